@@ -1,0 +1,26 @@
+// The engine as the launcher drives it, and the one function the engine exports.
+#pragma once
+#include <string>
+#include "IObject.h"
+#include "types.h"
+
+struct IClientFramework;
+struct IRenderer;
+
+struct IClient : IObject {
+    virtual bool Connect(const std::string& address, int port) = 0;
+    virtual void Run() = 0;
+    virtual bool IsConnected() = 0;
+    virtual void Disconnect(int) = 0;
+    virtual void RequestScreenshot() = 0;
+    virtual const char* GetBuildDate() = 0;
+    virtual void AddMessage(const std::string& text, const uint32& colour) = 0;
+};
+
+typedef IClient* (*CreateClientFn)(int argc, char** argv, const char* game_folder,
+                                   const char* user_folder, IClientFramework* framework,
+                                   IRenderer* renderer);
+
+extern "C" __attribute__((visibility("default"))) IClient* CreateClient(
+    int argc, char** argv, const char* game_folder, const char* user_folder,
+    IClientFramework* framework, IRenderer* renderer);

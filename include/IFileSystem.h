@@ -1,0 +1,19 @@
+// Game files from the search folders and their numbered packages.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+#include "IObject.h"
+
+struct IFile : IResource {
+    virtual const unsigned char* GetData() const = 0;  // null when the file holds no bytes
+    virtual int GetSize() const = 0;
+    virtual std::vector<unsigned char>& GetBytes() = 0;
+};
+
+struct IFileSystem : IObject {
+    virtual void AddPath(const std::string& folder) = 0;
+    virtual bool CheckFile(const std::string& name) = 0;
+    // raw = false is the text mode: UTF-16 little-endian with a byte-order mark becomes 8-bit text.
+    virtual std::shared_ptr<IFile> Open(const std::string& name, bool raw) = 0;
+};

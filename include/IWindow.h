@@ -1,0 +1,20 @@
+// The launcher's main window as the engine sees it.
+#pragma once
+#include "IObject.h"
+#include "types.h"
+
+struct IWindow : IObject {
+    enum Cursor { None = 0, Arrow = 1, Hand = 2, Hold = 3, Wait = 4 };
+
+    virtual void Show(bool visible) = 0;
+    virtual bool Reserved() = 0;
+    virtual bool Place() = 0;
+    virtual bool IsFullscreen() = 0;
+    virtual void* GetHandle() = 0;  // the SDL_Window*
+    virtual void* GetDC() = 0;      // the window's OpenGL context
+    virtual dim_t size() = 0;       // always the logical 1024 x 768
+    virtual point_t GetMouse() = 0;
+    virtual void SetMouse(const point_t& point) = 0;
+    virtual void SetCursor(Cursor kind) = 0;
+    virtual Cursor GetCursor() = 0;
+};
