@@ -2,9 +2,9 @@
 #include <string>
 #include "IClient.h"
 #include "IFramework.h"
+#include "foundation/framework.h"
 
 namespace {
-IClientFramework* g_framework = nullptr;
 std::string g_user_folder;
 
 class StubClient : public IClient {
@@ -19,11 +19,9 @@ public:
 };
 }  // namespace
 
-IClientFramework* GetFramework() { return g_framework; }
-
 extern "C" IClient* CreateClient(int, char**, const char*, const char* user_folder,
                                  IClientFramework* framework, IRenderer*) {
-    g_framework = framework;
+    SetFramework(framework);
     g_user_folder = user_folder ? user_folder : "";
     return new StubClient();
 }
