@@ -1,0 +1,51 @@
+// An engine for the launcher's run tests. LM_TEST_CLIENT chooses what CreateClient does:
+// "throw", "null", "crash" (in Run), "error" (logs a level-2 line in Run), else a client
+// whose Run returns at once.
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include "IClient.h"
+#include "IFramework.h"
+
+namespace {
+IClientFramework* g_registry = nullptr;
+
+const char* Mode() {
+    const char* mode = std::getenv("LM_TEST_CLIENT");
+    return mode ? mode : "";
+}
+
+class TestClient : public IClient {
+public:
+    bool Connect(const std::string&, int) override { return true; }
+    void Run() override {
+        if (std::strcmp(Mode(), "crash") == 0) {
+            volatile int* volatile nowhere = nullptr;
+            *nowhere = 1;
+        }
+        if (std::strcmp(Mode(), "error") == 0)
+            g_registry->Log(2, "test error");
+    }
+    bool IsConnected() override { return true; }
+    void Disconnect(int) override {}
+    void RequestScreenshot() override {}
+    const char* GetBuildDate() override { return "test build"; }
+    void AddMessage(const std::string& text, const uint32&) override {
+        std::printf("console: %s\n", text.c_str());
+    }
+};
+}  // namespace
+
+extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
+                                 const char* user_folder, IClientFramework* framework,
+                                 IRenderer*) {
+    g_registry = framework;
+    std::printf("argc %d argv0 %s game %s user %s\n", argc, argv && argv[0] ? argv[0] : "(none)",
+                game_folder, user_folder);
+    if (std::strcmp(Mode(), "throw") == 0)
+        throw std::runtime_error("client start failed");
+    if (std::strcmp(Mode(), "null") == 0)
+        return nullptr;
+    return new TestClient();
+}
