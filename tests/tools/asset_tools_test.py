@@ -234,6 +234,16 @@ class BitmapFontTest(unittest.TestCase):
         layer = entry.find("layer")
         self.assertEqual((layer.get("BLENDFUNC"), layer.get("MAP")), ("BLEND", "fonts/title_0"))
 
+    def test_command_line_writes_a_test_game_font(self):
+        with tempfile.TemporaryDirectory() as game:
+            run_tool("bitmapfont.py", os.path.join(game, "fonts"),
+                     "--materials", os.path.join(game, "materials", "materials.xml"))
+            root = ET.parse(os.path.join(game, "materials", "materials.xml")).getroot()
+            (material,) = list(root)
+            self.assertEqual(material.get("name"), "fonts/system_0")
+            self.assertTrue(os.path.isfile(os.path.join(game, "fonts", "system_0.tga")))
+            self.assertTrue(os.path.isfile(os.path.join(game, "fonts", "system.fnt")))
+
 
 class BlockFileTest(unittest.TestCase):
     def walk(self, data, offset, end):

@@ -2,12 +2,13 @@
 """The game's bitmap fonts: an 8x8 console face rasterised into a page texture and a ".fnt"
 descriptor in the XML form of the BMFont descriptor, which the engine reads.
 
-    bitmapfont.py OUT_DIR [--name system] [--scale 1|2|3|4]
+    bitmapfont.py OUT_DIR [--name system] [--scale 1|2|3|4] [--materials FILE]
 
 writes OUT_DIR/NAME.fnt and its page OUT_DIR/NAME_0.tga (32-bit BGRA, rows from the bottom):
 white everywhere, the glyphs' pixels opaque, the rest transparent (white under zero alpha
 keeps linear filtering from darkening the edges). The engine looks for the page's material
-as "fonts/NAME_0"; material_entry() gives the materials.xml element that draws it blended.
+as "fonts/NAME_0"; material_entry() gives the materials.xml element that draws it blended,
+and --materials FILE writes a materials.xml holding just that element (for test games).
 
 Descriptor, for scale s (cell = 8 s pixels):
   info    face, size = 8 s, bold 0, italic 0, outline 0
@@ -174,10 +175,19 @@ def main(argv=None):
     parser.add_argument("out_dir")
     parser.add_argument("--name", default="system")
     parser.add_argument("--scale", type=int, default=1, choices=(1, 2, 3, 4))
+    parser.add_argument("--materials", metavar="FILE",
+                        help="also write a materials.xml with the page's material")
     args = parser.parse_args(argv)
     font = Font(args.name, args.scale)
     for path in font.write(args.out_dir):
         print(path)
+    if args.materials:
+        os.makedirs(os.path.dirname(os.path.abspath(args.materials)), exist_ok=True)
+        with open(args.materials, "w", encoding="ascii", newline="\n") as f:
+            f.write('<?xml version="1.0"?>\n<materials>\n')
+            f.write("".join("  " + line + "\n" for line in font.material_entry().splitlines()))
+            f.write("</materials>\n")
+        print(args.materials)
 
 
 if __name__ == "__main__":
