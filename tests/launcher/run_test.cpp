@@ -63,6 +63,9 @@ protected:
             setenv("XDG_DATA_HOME", "", 1);
             setenv("LM_TEST_CLIENT", mode.c_str(), 1);
             unsetenv("LD_LIBRARY_PATH");
+            // No display and no sound card needed.
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
             const std::string program = (bin_ / "Lanternmoor").string();
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (std::string& a : args)

@@ -1,15 +1,20 @@
 // An engine for the launcher's run tests. LM_TEST_CLIENT chooses what CreateClient does:
 // "throw", "null", "crash" (in Run), "error" (logs a level-2 line in Run), else a client
 // whose Run returns at once.
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include "IClient.h"
 #include "IFramework.h"
+#include "IRenderer.h"
+#include "IWindow.h"
 
 namespace {
 IClientFramework* g_registry = nullptr;
+IRenderer* g_renderer = nullptr;
 
 const char* Mode() {
     const char* mode = std::getenv("LM_TEST_CLIENT");
@@ -20,6 +25,10 @@ class TestClient : public IClient {
 public:
     bool Connect(const std::string&, int) override { return true; }
     void Run() override {
+        // As the real engine does: the renderer starts on the launcher's window.
+        std::shared_ptr<IWindow> window = g_registry->GetWindow();
+        if (!g_renderer->Init(window.get()))
+            std::printf("renderer start failed\n");
         if (std::strcmp(Mode(), "crash") == 0) {
             volatile int* volatile nowhere = nullptr;
             *nowhere = 1;
@@ -39,8 +48,9 @@ public:
 
 extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
                                  const char* user_folder, IClientFramework* framework,
-                                 IRenderer*) {
+                                 IRenderer* renderer) {
     g_registry = framework;
+    g_renderer = renderer;
     std::printf("argc %d argv0 %s game %s user %s\n", argc, argv && argv[0] ? argv[0] : "(none)",
                 game_folder, user_folder);
     if (std::strcmp(Mode(), "throw") == 0)
