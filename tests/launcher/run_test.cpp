@@ -174,20 +174,39 @@ TEST_F(LauncherRun, ErrorLoggedWhileRunningReachesTheConsole) {
 }
 
 TEST_F(LauncherRun, CrashLeavesDumpAndDiesByItsSignal) {
+    const struct {
+        const char* mode;
+        int signal;
+        const char* line;
+    } cases[] = {
+        {"crash", SIGSEGV, "signal 11 (SIGSEGV)"},
+        {"abort", SIGABRT, "signal 6 (SIGABRT)"},
+        // The writer runs on its reserve stack when the program's own is used up.
+        {"overflow", SIGSEGV, "signal 11 (SIGSEGV)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove(work_ / "Lanternmoor.dmp");
+        Result r = Run(c.mode, {});
+        ASSERT_TRUE(WIFSIGNALED(r.status)) << r.output;
+        EXPECT_EQ(WTERMSIG(r.status), c.signal);
+        const std::string dump = ReadFile(work_ / "Lanternmoor.dmp");
+        ASSERT_FALSE(dump.empty());
+        EXPECT_NE(dump.find(c.line), std::string::npos) << dump;
+        EXPECT_NE(dump.find("fault address 0x"), std::string::npos);
+        EXPECT_NE(dump.find("registers:"), std::string::npos);
+        EXPECT_NE(dump.find("backtrace:"), std::string::npos);
+        EXPECT_NE(dump.find("memory map:"), std::string::npos);
+        EXPECT_NE(dump.find("libengine.so"), std::string::npos);  // the map names the libraries
+        // The last lines survived the crash.
+        EXPECT_TRUE(InOrder(r.output, {"Debug helper initialized",
+                                       "Starting client from test build"}))
+            << r.output;
+    }
+    // A null write faults at address 0.
     Result r = Run("crash", {});
-    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.output;
-    EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
-    const std::string dump = ReadFile(work_ / "Lanternmoor.dmp");
-    ASSERT_FALSE(dump.empty());
-    EXPECT_NE(dump.find("signal 11 (SIGSEGV)"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("fault address 0x0000000000000000"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("registers:"), std::string::npos);
-    EXPECT_NE(dump.find("backtrace:"), std::string::npos);
-    EXPECT_NE(dump.find("memory map:"), std::string::npos);
-    EXPECT_NE(dump.find("libengine.so"), std::string::npos);  // the map names the libraries
-    // The last log lines survived the crash.
-    EXPECT_TRUE(InOrder(r.output, {"Debug helper initialized", "Starting client from test build"}))
-        << r.output;
+    EXPECT_NE(ReadFile(work_ / "Lanternmoor.dmp").find("fault address 0x0000000000000000"),
+              std::string::npos);
 }
 
 TEST_F(LauncherRun, WithoutDumpLibraryRunsOnAndWritesNoDump) {

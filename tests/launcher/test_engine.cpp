@@ -1,5 +1,5 @@
 // An engine for the launcher's run tests. LM_TEST_CLIENT chooses what CreateClient does:
-// "throw", "null", "crash" (in Run), "error" (logs a level-2 line in Run), else a client
+// "throw", "null", "crash", "abort" or "overflow" (in Run), "error" (logs a level-2 line in Run), else a client
 // whose Run returns at once.
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,18 @@
 namespace {
 IClientFramework* g_registry = nullptr;
 IRenderer* g_renderer = nullptr;
+
+// Deep enough to run off the end of the stack; the array keeps each frame large and the
+// use after the call keeps the recursion from becoming a loop.
+volatile int g_never = -1;
+
+int Overflow(int depth) {
+    if (depth == g_never)
+        return 0;
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    return Overflow(depth + 1) + frame[0];
+}
 
 const char* Mode() {
     const char* mode = std::getenv("LM_TEST_CLIENT");
@@ -33,6 +45,10 @@ public:
             volatile int* volatile nowhere = nullptr;
             *nowhere = 1;
         }
+        if (std::strcmp(Mode(), "abort") == 0)
+            std::abort();
+        if (std::strcmp(Mode(), "overflow") == 0)
+            std::printf("%d\n", Overflow(0));
         if (std::strcmp(Mode(), "error") == 0)
             g_registry->Log(2, "test error");
     }
