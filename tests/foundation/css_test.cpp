@@ -234,6 +234,33 @@ TEST(CssClass, MergeEraseAndAssign) {
     EXPECT_EQ(copy.parts.front().element, "Button");
 }
 
+TEST_F(CssTest, PathologicalInputsStayLinear) {
+    auto repeat = [](const std::string& piece, std::size_t bytes) {
+        std::string out;
+        while (out.size() < bytes)
+            out += piece;
+        return out;
+    };
+    // A quarter of a megabyte: a rescan per position would take minutes, one pass well under a second.
+    const std::size_t mb = 1 << 18;
+    const std::string cases[] = {
+        repeat("a ", mb),
+        repeat("a, ", mb),
+        "a{" + repeat("width:1;", mb),
+        repeat("/*", mb),
+        repeat("// ", mb),
+        repeat("a:b ", mb),
+        repeat("a{}", mb) + "!",
+    };
+    for (const std::string& text : cases) {
+        auto start = std::chrono::steady_clock::now();
+        const std::string result = Parse(text);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(ms, 2000.0) << text.substr(0, 12);
+        EXPECT_EQ(result.substr(0, 2), "! ") << text.substr(0, 12);
+    }
+}
+
 TEST_F(CssTest, HundredKilobytesParseInMilliseconds) {
     std::string text;
     for (int i = 0; text.size() < 100 * 1024; ++i)

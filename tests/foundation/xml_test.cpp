@@ -154,6 +154,36 @@ TEST_F(XmlTest, HostileNestingFailsCleanly) {
     EXPECT_FALSE(Failed());
 }
 
+std::string Repeat(const std::string& piece, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes)
+        out += piece;
+    return out;
+}
+
+// Inputs made to defeat a naive parser (rescanning for comment ends, closing tags or text ends
+// at every position) still take one pass.
+TEST_F(XmlTest, PathologicalInputsStayLinear) {
+    const std::size_t mb = 1 << 20;
+    const std::string cases[] = {
+        "<a>" + Repeat(" ", mb),
+        "<a>" + Repeat("<!--", mb),
+        "<a>" + Repeat("<?", mb),
+        "<a>" + Repeat("</ ", mb),
+        "<a>" + Repeat("x <!-- -->", mb) + "</a",
+        Repeat("<a>", 1200) + Repeat("x ", mb),
+        Repeat("<a>", 400) + Repeat("x ", mb),
+        "<a " + Repeat("b=\"\" ", mb),
+    };
+    for (const std::string& text : cases) {
+        auto start = std::chrono::steady_clock::now();
+        Read(text);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(ms, 1000.0) << text.substr(0, 12);
+        EXPECT_TRUE(Failed()) << text.substr(0, 12);
+    }
+}
+
 TEST_F(XmlTest, Lookups) {
     XmlNodePtr root = Read(
         "<root><Item id=\"1\"/><item id=\"2\"><sub id=\"3\"/></item><other><deep id=\"4\"/></other></root>");
