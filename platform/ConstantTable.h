@@ -18,6 +18,10 @@ public:
     int Count() const { return int(values_.size() / 4); }
     std::uint64_t GetVersion() const { return version_; }
     void Touch() { ++version_; }
+    void Clear() {
+        values_.assign(values_.size(), 0.0f);
+        Touch();
+    }
 
 private:
     std::vector<float> values_ = std::vector<float>(256 * 4, 0.0f);

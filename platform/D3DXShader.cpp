@@ -54,9 +54,13 @@ HRESULT D3DXCompileShader(const char* source, UINT size, const D3DXMACRO* macros
     dx9::CompiledShader compiled;
     std::string messages;
     const bool ok = dx9::CompileHlsl(source, size, list, entry, profile, compiled, messages);
-    if (errors && !messages.empty()) *errors = new D3DXBuffer(messages);
+    if (errors && !messages.empty()) {
+        std::vector<BYTE> text(messages.begin(), messages.end());
+        text.push_back(0);
+        *errors = new D3DXBuffer(std::move(text));
+    }
     if (!ok) return E_FAIL;
-    if (code) *code = new D3DXBuffer(compiled);
+    if (code) *code = new D3DXShaderCode(compiled);
     if (table) *table = new D3DXConstantTable(compiled);
     return D3D_OK;
 }

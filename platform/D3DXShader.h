@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include "platform/ConstantTable.h"
+#include "platform/D3DX.h"
 #include "platform/Direct3DUnknown.h"
 #include "platform/HlslCompiler.h"
 
@@ -14,20 +15,16 @@ struct D3DXMACRO {
     const char* Definition;
 };
 
-// A block of bytes: compiler messages, or the compiled code (GetCode).
-class D3DXBuffer : public Direct3DUnknown {
+// The code D3DXCompileShader makes: the GLSL text as its bytes, and the record the device's
+// CreateVertexShader and CreatePixelShader read.
+class D3DXShaderCode : public D3DXBuffer {
 public:
-    explicit D3DXBuffer(std::string bytes) : bytes(std::move(bytes)) {}
-    explicit D3DXBuffer(const dx9::CompiledShader& code) : code(code), is_code(true) {}
-
-    void* GetBufferPointer() { return is_code ? static_cast<void*>(&code) : &bytes[0]; }
-    DWORD GetBufferSize() const { return DWORD(is_code ? sizeof code : bytes.size()); }
-    const dx9::CompiledShader* GetCode() const { return is_code ? &code : nullptr; }
+    explicit D3DXShaderCode(const dx9::CompiledShader& code)
+        : D3DXBuffer(std::vector<BYTE>(code.glsl.begin(), code.glsl.end())), code(code) {}
+    const dx9::CompiledShader& GetCode() const { return code; }
 
 private:
-    std::string bytes;
     dx9::CompiledShader code;
-    bool is_code = false;
 };
 
 // Sets a stage's constants by name on the device, as ID3DXConstantTable does. Names the
@@ -52,8 +49,9 @@ private:
 };
 
 // Compiles HLSL (macros end with a null name; include handler and flags are not used).
-// Messages (errors and warnings) go to errors when there are any; code and the constant
-// table come out when compilation succeeded. Failure: E_FAIL.
+// Messages (errors and warnings, zero-terminated text) go to errors when there are any; code
+// (a D3DXShaderCode) and the constant table come out when compilation succeeded. Failure:
+// E_FAIL.
 HRESULT D3DXCompileShader(const char* source, UINT size, const D3DXMACRO* macros,
                           const void* include, const char* entry, const char* profile, DWORD flags,
                           D3DXBuffer** code, D3DXBuffer** errors, D3DXConstantTable** table);

@@ -191,7 +191,8 @@ bool DrawPipeline::ProgramKey::operator==(const ProgramKey& o) const {
     return true;
 }
 
-DrawPipeline::DrawPipeline() {
+void DrawPipeline::ResetState() {
+    Unbind();
     for (DWORD s = 0; s < kStages; ++s) {
         DWORD* ts = stage_states[s];
         ts[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
@@ -214,6 +215,20 @@ DrawPipeline::DrawPipeline() {
         light.Diffuse = {1, 1, 1, 0};
         light.Direction = {0, 0, 1};
     }
+    std::memset(light_enabled, 0, sizeof light_enabled);
+    material = D3DMATERIAL9();
+    fvf = 0;
+    fvf_elements.clear();
+    use_declaration = false;
+    vertex_registers.Clear();
+    pixel_registers.Clear();
+    ++fixed_version;
+    state_valid = false;
+    vertices_dirty = indices_dirty = true;
+}
+
+DrawPipeline::DrawPipeline() {
+    ResetState();
     glGenVertexArrays(1, &vertex_array);
     glBindVertexArray(vertex_array);
     glGenSamplers(GLsizei(kStages), samplers);

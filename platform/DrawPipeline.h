@@ -73,6 +73,8 @@ public:
 
     // Drops every binding (the device is being reset or destroyed).
     void Unbind();
+    // Direct3D's defaults for every drawing state, bindings dropped (creation and Reset).
+    void ResetState();
     // Someone else changed OpenGL state (a clear, a present): apply everything anew.
     void InvalidateState();
     // Programs linked so far: the tests check that drawing stops building them.

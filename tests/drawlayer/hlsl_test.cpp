@@ -155,8 +155,10 @@ TEST(Hlsl, MacrosAndEntryPointsChooseTheStage) {
                                 0, &code, &errors, &table),
               D3D_OK);
     ASSERT_NE(code, nullptr);
-    ASSERT_NE(code->GetCode(), nullptr);
-    EXPECT_FALSE(code->GetCode()->vertex);
+    const D3DXShaderCode* compiled = dynamic_cast<const D3DXShaderCode*>(code);
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_FALSE(compiled->GetCode().vertex);
+    EXPECT_NE(std::string(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize()).find("o_COLOR0"), std::string::npos);
     ASSERT_NE(table, nullptr);
     EXPECT_NE(table->GetTable().Find("TeamColor"), nullptr);
     code->Release();

@@ -331,8 +331,8 @@ float4 ps_main(float4 col : COLOR0) : COLOR { return col * Tint; }
     ASSERT_EQ(D3DXCompileShader(source, sizeof source - 1, pm, nullptr, "ps_main", "ps_2_0", 0, &pcode, &errors, &ptable), D3D_OK);
     Direct3DVertexShader9* vs = nullptr;
     Direct3DPixelShader9* ps = nullptr;
-    ASSERT_EQ(Direct3DVertexShader9::Create(vcode->GetCode(), &vs), D3D_OK);
-    ASSERT_EQ(Direct3DPixelShader9::Create(pcode->GetCode(), &ps), D3D_OK);
+    ASSERT_EQ(Direct3DVertexShader9::Create(&static_cast<D3DXShaderCode*>(vcode)->GetCode(), &vs), D3D_OK);
+    ASSERT_EQ(Direct3DPixelShader9::Create(&static_cast<D3DXShaderCode*>(pcode)->GetCode(), &ps), D3D_OK);
     const D3DVERTEXELEMENT9 elements[] = {
         {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
         {0, 44, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
