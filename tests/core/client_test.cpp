@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include "ClientHost.h"
 #include "IBucket.h"
+#include "IRendererObjectManager.h"
 #include "ILocalization.h"
 #include "Resource.h"
 #include "core/Client.h"
@@ -192,6 +193,39 @@ TEST(Client, FailedDeviceThrowsAfterTheMessageBox) {
         EXPECT_STREQ(e.what(), "Can't open renderer device");
     }
     EXPECT_EQ(host.window->shown, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the run does with the renderer objects.
+struct RecordingObjects : IRendererObjectManager {
+    std::vector<IRenderer*> released;
+    bool scene_set_at_release = false;
+    void Register(std::shared_ptr<IRendererObject>) override {}
+    void Update(IRenderer*) override {}
+    void ReleaseAll(IRenderer* renderer) override { released.push_back(renderer); }
+    void Clear(IRenderer*) override {}
+    std::shared_ptr<IRendererBuffer> CreateBuffer(int, const void*, int) override { return nullptr; }
+    std::shared_ptr<IShader> GetShader(const std::string&) override { return nullptr; }
+    std::shared_ptr<ITexture> CopyTexture(const client::Texture&) override { return nullptr; }
+    std::shared_ptr<ITexture> CreateTextureFromMemory(const void*, int) override { return nullptr; }
+    std::shared_ptr<ITexture> GetTexture(const std::string&) override { return nullptr; }
+    std::shared_ptr<ITexture> CreateTexture(int, int, int, int, int, const void*) override {
+        return nullptr;
+    }
+    std::shared_ptr<ITexture> CreateDynamicTexture(int, int) override { return nullptr; }
+};
+
+TEST(Client, RunReleasesTheRendererObjectsWhenStartReturns) {
+    test::Host host;
+    host.Write("game/scripts/start.py", "import core\n");
+    std::unique_ptr<IClient> client(host.Create());
+    auto objects = std::make_shared<RecordingObjects>();
+    host.framework.renderer_objects = objects;  // the renderables' manager stands in here
+    client->Run();
+    EXPECT_EQ(objects->released, (std::vector<IRenderer*>{&host.renderer}));
 }
 
 }  // namespace
