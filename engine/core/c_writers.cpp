@@ -54,10 +54,22 @@ bp::class_<W> Declare(const char* name) {
     return writer;
 }
 
+// The interpreter's own streams are flushed before they are replaced: it is never finalised,
+// so text a script printed before importing core would otherwise stay in their buffers.
+void FlushStream(bp::object& sys, const char* name) {
+    PyObject* stream = PyObject_GetAttrString(sys.ptr(), name);
+    PyObject* result = stream ? PyObject_CallMethod(stream, "flush", nullptr) : nullptr;
+    Py_XDECREF(result);
+    Py_XDECREF(stream);
+    PyErr_Clear();
+}
+
 }  // namespace
 
 void export_Writers() {
     bp::object sys = bp::import("sys");
+    FlushStream(sys, "stderr");
+    FlushStream(sys, "stdout");
     Declare<MSG_ERROR_writer>("MSG_ERROR_writer");
     sys.attr("stderr") = bp::object(bp::ptr(&ErrorWriter()));
     Declare<MSG_LOG_writer>("MSG_LOG_writer");

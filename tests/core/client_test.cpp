@@ -229,3 +229,18 @@ TEST(Client, RunReleasesTheRendererObjectsWhenStartReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Client, OutputBeforeCoreGoesToTheInterpretersOwnStream) {
+    test::Host host;
+    host.Write("game/scripts/start.py", "print('early')\nimport core\nprint('late')\n");
+    std::unique_ptr<IClient> client(host.Create());
+    ::testing::internal::CaptureStdout();
+    client->Run();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("early"), std::string::npos) << out;
+    EXPECT_EQ(host.Lines(0), (Paths{"Client initialized", "late"}));
+}
+
+}  // namespace
