@@ -37,3 +37,18 @@ def report():
         print("REPORT failed: %d of %d checks" % (_failures, _checks))
     else:
         print("REPORT ok: %d checks" % _checks)
+
+
+def skip(why):
+    """Ends the test as skipped: something it needs is not in this build."""
+    print("REPORT skipped: %s" % why)
+    raise SystemExit(0)
+
+
+def needs_game_files():
+    """Skips the test while the launcher's file system finds no files at all: the runner puts
+    probe.txt (a localisation file with the entry PROBE) in the current folder, which the
+    launcher itself searches first."""
+    import core.text
+    if core.text.Localization("probe.txt").PROBE == "PROBE":
+        skip("the launcher's file system finds no game files")

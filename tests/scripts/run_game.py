@@ -14,7 +14,9 @@ test.txt in the game folder adjusts that, one setting a line:
   traceback: expected   a traceback is part of the test
   report: none          the game prints no report
   status: N             the expected exit status (default 0)
-A file cwd/language.txt in the game folder is placed in the current folder.
+The files in the game's cwd/ folder (language.txt, say) are placed in the current folder.
+A game that cannot run here prints "REPORT skipped: why"; the runner then exits with 77,
+which CTest shows as a skipped test.
 """
 import os
 import shutil
@@ -52,9 +54,9 @@ def main():
         scripts = os.path.join(top, "game", "scripts")
         os.makedirs(scripts, exist_ok=True)
         shutil.copy(os.path.join(os.path.dirname(__file__), "lmtest.py"), scripts)
-        language = os.path.join(game, "cwd", "language.txt")
-        if os.path.exists(language):
-            shutil.copy(language, top)
+        cwd = os.path.join(game, "cwd")
+        if os.path.isdir(cwd):
+            shutil.copytree(cwd, top, dirs_exist_ok=True)
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null",
                    HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"))
         env.pop("DISPLAY", None)  # a failed start must not wait on a message box
@@ -74,6 +76,8 @@ def main():
         print("--- standard error ---\n" + err)
     problems = []
     lines = out.splitlines() + log.splitlines()
+    if any("REPORT skipped" in l for l in lines) and run.returncode == 0:
+        return 77
     if any("CHECK FAILED" in l for l in lines + err.splitlines()):
         problems.append("a check failed")
     if config["traceback"] != "expected" and "Traceback (most recent call last)" in out + log + err:

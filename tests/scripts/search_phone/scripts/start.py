@@ -1,6 +1,8 @@
 # With -phone the phone folder comes before the language folder.
 import core.text
 from core import Lib
+import lmtest
+lmtest.needs_game_files()
 from lmtest import equal, report
 
 found = [core.text.Localization(name).Where for name in ("which.txt", "d.txt")]

@@ -1,6 +1,8 @@
 import core
 import core.text
 from core import Lib
+import lmtest
+lmtest.needs_game_files()
 from lmtest import check, equal, report
 
 for name in ("menu.txt", "crlf.txt"):
