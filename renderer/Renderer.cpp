@@ -92,7 +92,9 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Init(IWindow* main) {
-    main_window = main;
+    // A second start replaces the first device rather than leaking it.
+    ReleaseFrameResources();
+    SafeRelease(device);
     window = main ? main->GetHandle() : nullptr;
     SDL_Window* sdl_window = static_cast<SDL_Window*>(window);
     if (sdl_window) {

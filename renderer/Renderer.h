@@ -85,7 +85,6 @@ private:
     rect_t window_rect = {};       // the window's rectangle when Init ran
     bool window_bordered = true;   // its style when Init ran
     void* window = nullptr;        // the device window (SDL_Window*)
-    IWindow* main_window = nullptr;
     int frame_count = 0;
     int draw_count = 0;
     int triangle_count = 0;
