@@ -221,6 +221,8 @@ HRESULT Direct3DDevice9::Present(const RECT* source, const RECT* dest, void* ove
                           (bw == width && bh == height) ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(window);
+    // Draws go on into the back buffer. (Render targets other than the back buffer, when
+    // the drawing half adds them, rebind the current one here instead.)
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (scissor_test)
         glEnable(GL_SCISSOR_TEST);
