@@ -13,6 +13,8 @@ void export_Random();
 void export_Lib();
 void export_Bucket();
 void export_Event();
+void export_Overlay();
+void export_Helper();
 
 namespace {
 
@@ -49,8 +51,8 @@ BOOST_PYTHON_MODULE(core) {
     export_Bucket();
     export_Event();
     // export_Material();
-    // export_Overlay();
-    // export_Helper();
+    export_Overlay();
+    export_Helper();
     // export_Entity();
     // export_Widget();
     // export_Sprite();
