@@ -13,6 +13,9 @@ void export_Random();
 void export_Lib();
 void export_Bucket();
 void export_Event();
+void export_Entity();
+void export_Controllers();
+void export_Camera();
 
 namespace {
 
@@ -51,7 +54,7 @@ BOOST_PYTHON_MODULE(core) {
     // export_Material();
     // export_Overlay();
     // export_Helper();
-    // export_Entity();
+    export_Entity();
     // export_Widget();
     // export_Sprite();
     // export_Text();
@@ -67,13 +70,13 @@ BOOST_PYTHON_MODULE(core) {
         // export_SysWidgets();
     });
     Submodule("mod", [] {
-        // export_Controllers();
+        export_Controllers();
     });
     Submodule("anim", [] {
         // export_Animation();
     });
     Submodule("media", [] {
-        // export_Camera();
+        export_Camera();
         // export_Sound();
     });
     Submodule("pflow", [] {
