@@ -447,44 +447,67 @@ void Scene::AddBackgroundPiece(const rect_t& screen, const rect_t& uv,
 
 // -- entity trees from block files ------------------------------------------------------------
 
-void Scene::LoadEntities(const shared::BlockFile::Block& block, Entity* parent) {
-    namespace bp = boost::python;
+namespace {
+
+struct EntityBlock {
     std::string name, pack;
     std::list<const shared::BlockFile::Block*> children;
+};
+
+// The class (NAME), its module (PACK) and the child trees (CHLD) of one block; a later NAME or
+// PACK replaces an earlier one, other tags are passed over.
+EntityBlock ReadEntityBlock(const shared::BlockFile::Block& block) {
+    EntityBlock read;
     for (const shared::BlockFile::Block& child : block.children) {
         std::string text;
         if (child.GetTag() == shared::BlockTag("NAME")) {
             child.ReadString(text);
-            name = text.c_str();  // the payload ends with its zero
+            read.name = text.c_str();  // the payload ends with its zero
         } else if (child.GetTag() == shared::BlockTag("PACK")) {
             child.ReadString(text);
-            pack = text.c_str();
+            read.pack = text.c_str();
         } else if (child.GetTag() == shared::BlockTag("CHLD")) {
-            children.push_back(&child);
+            read.children.push_back(&child);
         }
     }
-    if (!parent) return;
-    if (dynamic_cast<Scene*>(parent)) {
-        for (const shared::BlockFile::Block* child : children) LoadEntities(*child, parent);
-        return;
-    }
+    return read;
+}
+
+// Makes the block's entity, loads its children into it and only then attaches it.
+void LoadEntity(const shared::BlockFile::Block& block, Entity* parent) {
+    namespace bp = boost::python;
+    const EntityBlock read = ReadEntityBlock(block);
     try {
-        bp::object module(bp::handle<>(PyImport_ImportModule(pack.c_str())));
-        bp::object made = bp::dict(module.attr("__dict__"))[name]();
+        bp::object module(bp::handle<>(PyImport_ImportModule(read.pack.c_str())));
+        bp::object made = bp::dict(module.attr("__dict__"))[read.name]();
         if (!made) return;
         bp::extract<std::shared_ptr<Entity>> entity(made);
         if (!entity.check()) {
             if (IClientFramework* framework = GetFramework())
-                framework->Log(2, "Unable to create object %s.%s", pack.c_str(), name.c_str());
+                framework->Log(2, "Unable to create object %s.%s", read.pack.c_str(),
+                               read.name.c_str());
             return;
         }
         std::shared_ptr<Entity> made_entity = entity();
-        for (const shared::BlockFile::Block* child : children)
-            LoadEntities(*child, made_entity.get());
+        for (const shared::BlockFile::Block* child : read.children)
+            LoadEntity(*child, made_entity.get());
         parent->AddChild(made_entity);
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }
+}
+
+}  // namespace
+
+void Scene::LoadEntities(const shared::BlockFile::Block& block, Entity* parent) {
+    if (!parent) return;
+    // A block loaded into a scene stands for the scene itself: only its children are made.
+    if (dynamic_cast<Scene*>(parent)) {
+        for (const shared::BlockFile::Block* child : ReadEntityBlock(block).children)
+            LoadEntity(*child, parent);
+        return;
+    }
+    LoadEntity(block, parent);
 }
 
 }  // namespace client

@@ -90,7 +90,8 @@ public:
     int GetLoadingCounter() const { return loading_counter; }
     bool HasRenderedFirstFrame() const { return first_frame; }
     RenderLists& GetRenderLists() { return render_lists; }
-    IHelper* GetDebugHelper() { return helpers.current().get(); }
+    // The helper the last collection filled, which the render pass draws.
+    IHelper* GetDebugHelper() { return helpers.other().get(); }
     const std::list<BackgroundPiece>& GetBackgroundPieces() const { return pieces; }
 
     // Process-wide: set by the quit message and never cleared; both rings never cleared.

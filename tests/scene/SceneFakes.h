@@ -124,6 +124,8 @@ struct RecordingRenderer : IRenderer {
     std::vector<Drawn> drawn;
     RendererInfo info{};
     int screenshots = 0;
+    bool record = true;  // off: only count, so that a frame can be shown to allocate nothing
+    int draws = 0;
 
     RecordingRenderer() : log(&own_log) {}
     void Line(const std::string& s) { log->push_back(s); }
@@ -136,6 +138,8 @@ struct RecordingRenderer : IRenderer {
     void SetTransform(int, const float*) override {}
     void GetTransform(int, float*) override {}
     void Draw(ISurface* s) override {
+        ++draws;
+        if (!record) return;
         Drawn d;
         const IMaterial* m = s->GetMaterial();
         d.material = m ? m->name : "";
@@ -159,8 +163,8 @@ struct RecordingRenderer : IRenderer {
     bool ReleaseShader(IShader*) override { return true; }
     int GetDisplayFormat() override { return 22; }
     dim_t GetVideoMode() override { return {1024, 768}; }
-    void BeginFrame() override { Line("begin"); }
-    void EndFrame() override { Line("end"); }
+    void BeginFrame() override { if (record) Line("begin"); }
+    void EndFrame() override { if (record) Line("end"); }
     void Clear(int, uint32, float, int) override {}
     bool SetFullscreen(bool) override { return true; }
     bool IsFullscreen() override { return false; }
