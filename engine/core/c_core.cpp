@@ -18,6 +18,7 @@ void export_Helper();
 void export_Entity();
 void export_Controllers();
 void export_Camera();
+void export_Scene();
 
 namespace {
 
@@ -64,7 +65,7 @@ BOOST_PYTHON_MODULE(core) {
     // export_StaticMesh();
     // export_Primitive();
     // export_Grid();
-    // export_Scene();
+    export_Scene();
     // export_Effect();
     // export_Console();
 

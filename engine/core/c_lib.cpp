@@ -4,6 +4,7 @@
 // localised texts) and the phone switch; the launcher's services join it here.
 #include <boost/python.hpp>
 #include "IBucket.h"
+#include "IClientScene.h"
 #include "IFramework.h"
 #include "ILocalization.h"
 #include "core/Client.h"
@@ -18,6 +19,9 @@ struct Lib {};
 std::shared_ptr<IBucket> GetVars() { return GetFramework()->GetBucket(); }
 std::shared_ptr<ILocalization> GetTexts() { return GetFramework()->GetLocalization(); }
 bool GetPhone() { return client::Process().phone; }
+// The current scene: only the current scene receives input.
+std::shared_ptr<IClientScene> GetScene() { return GetFramework()->GetScene(); }
+void SetScene(std::shared_ptr<IClientScene> scene) { GetFramework()->SetScene(std::move(scene)); }
 }  // namespace
 
 void export_Lib() {
@@ -27,6 +31,7 @@ void export_Lib() {
     bp::class_<Lib> lib("Lib", bp::no_init);
     lib.add_static_property("vars", &GetVars)
         .add_static_property("texts", &GetTexts)
-        .add_static_property("phone", &GetPhone);
+        .add_static_property("phone", &GetPhone)
+        .add_static_property("scene", &GetScene, &SetScene);
     RegisterScriptClass("c_lib", lib.ptr(), client::CoreClass);
 }
