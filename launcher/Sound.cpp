@@ -1,8 +1,7 @@
 #include "launcher/Sound.h"
 #include <vorbis/vorbisfile.h>
-#include <algorithm>
-#include <cstring>
 #include "IFileSystem.h"
+#include "launcher/MemoryStream.h"
 #include "launcher/SoundSystem.h"
 
 namespace sound {
@@ -15,49 +14,6 @@ constexpr int chunk_size = 16384;
 // Decoding is whole and up front; a stream that would decode to more than this is broken
 // or hostile (a few bytes of Vorbis can announce hours of silence).
 constexpr size_t max_samples = 256u << 20;
-
-// The decoder reads the file from memory through these callbacks, with the C library's
-// file semantics.
-struct MemorySource {
-    const std::vector<unsigned char>& bytes;
-    size_t position = 0;
-};
-
-size_t ReadSource(void* to, size_t size, size_t count, void* from) {
-    MemorySource& source = *static_cast<MemorySource*>(from);
-    size_t left = source.bytes.size() - source.position;
-    if (size == 0)
-        return 0;
-    size_t n = std::min(count, left / size) * size;
-    if (n > 0) {
-        std::memcpy(to, source.bytes.data() + source.position, n);
-        source.position += n;
-    }
-    return n / size;
-}
-
-// Like fseek: from the start, the position or the end (size + offset); the end itself is
-// a valid place to be, past it is not.
-int SeekSource(void* from, ogg_int64_t offset, int origin) {
-    MemorySource& source = *static_cast<MemorySource*>(from);
-    ogg_int64_t size = ogg_int64_t(source.bytes.size());
-    ogg_int64_t target = ogg_int64_t(source.position);
-    bool overflow = false;
-    if (origin == SEEK_SET)
-        target = offset;
-    else if (origin == SEEK_CUR)
-        overflow = __builtin_add_overflow(target, offset, &target);
-    else if (origin == SEEK_END)
-        overflow = __builtin_add_overflow(size, offset, &target);
-    if (overflow || target < 0 || target > size)
-        return -1;
-    source.position = size_t(target);
-    return 0;
-}
-
-int CloseSource(void*) { return 0; }
-
-long TellSource(void* from) { return long(static_cast<MemorySource*>(from)->position); }
 
 IClientFramework* Registry() {
     SoundSystem* system = CurrentSystem();
@@ -94,10 +50,9 @@ Sound::~Sound() {
 bool Sound::Decode(const std::vector<unsigned char>& file) {
     IClientFramework* registry = Registry();
     const char* name = GetName().c_str();
-    MemorySource source{file};
+    MemoryStream source{file};
     OggVorbis_File stream;
-    ov_callbacks callbacks = {ReadSource, SeekSource, CloseSource, TellSource};
-    if (ov_open_callbacks(&source, &stream, nullptr, 0, callbacks) < 0) {
+    if (ov_open_callbacks(&source, &stream, nullptr, 0, MemoryStreamCallbacks()) < 0) {
         registry->Log(level_error, "Cannot open %s for decoding.", name);
         return false;
     }
@@ -131,6 +86,8 @@ bool Sound::Decode(const std::vector<unsigned char>& file) {
         samples.insert(samples.end(), chunk.begin(), chunk.begin() + got);
     }
     ov_clear(&stream);
+    if (samples.empty())
+        registry->Log(level_error, "Error decoding %s", name);  // a stream without audio
     return !samples.empty();
 }
 
