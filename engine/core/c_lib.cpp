@@ -10,6 +10,7 @@
 #include "core/Client.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "foundation/math/c_convert.h"
 
 namespace bp = boost::python;
 
@@ -34,4 +35,11 @@ void export_Lib() {
         .add_static_property("phone", &GetPhone)
         .add_static_property("scene", &GetScene, &SetScene);
     RegisterScriptClass("c_lib", lib.ptr(), client::CoreClass);
+
+    // Text for the integer records ("10,20"); each belongs right after its script class
+    // (Point, Size, Range, Rectangle) once those are declared here.
+    script_convert::RegisterPointFromText();
+    script_convert::RegisterSizeFromText();
+    script_convert::RegisterRangeFromText();
+    script_convert::RegisterRectangleFromText();
 }
