@@ -33,6 +33,12 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"IBucket", 4}, {"Lib", 4},                                   // services
         {"Bucket", 4},                                                // variables
         {"Event", 4}, {"MouseEventArgs", 4},                          // events
+        {"Helper", 4},                                                // debug lines
+        {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
+        {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Pauser", 4}, {"Desktop", 4}, {"IScene", 4}, {"Scene", 4},  // the scene
+        {"Controller", 3},                                            // core.mod
+        {"ICamera", 3}, {"Camera", 3},                                // core.media
     };
     EXPECT_EQ(got, expected);
     Py_DECREF(again);
