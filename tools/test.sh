@@ -17,3 +17,23 @@ export LM_EXTENDED=$extended
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# Extended: the parsers' fuzz targets, from a second build made with clang's libFuzzer, each run
+# for LM_FUZZ_SECONDS (60) from its corpus in the repository. New inputs go to a scratch folder;
+# a finding stops the run and leaves its input in the fuzz build folder.
+if [ "$extended" = 1 ]; then
+  fuzz_build=${LM_FUZZ_BUILD:-$build-fuzz}
+  if [ ! -f "$fuzz_build/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLM_FUZZ=ON
+  fi
+  cmake --build "$fuzz_build" --parallel "$(nproc)" --target fuzz_targets
+  for corpus in "$top"/tests/fuzz/corpus/*/; do
+    name=$(basename "$corpus")
+    scratch=$(mktemp -d)
+    echo "Fuzzing $name for ${LM_FUZZ_SECONDS:-60} s"
+    "$fuzz_build/fuzz/${name}_fuzz" -max_total_time="${LM_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
+      -artifact_prefix="$fuzz_build/${name}-" -print_final_stats=1 "$scratch" "$corpus"
+    rm -rf "$scratch"
+  done
+fi

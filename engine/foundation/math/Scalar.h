@@ -1,0 +1,28 @@
+// Scalar helpers of the math library: angle conversion, sign and powers of two.
+#pragma once
+
+namespace math {
+
+// Angles cross every interface in degrees and are converted at the point of use.
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansToDegrees = 57.295776f;
+constexpr float kPi = 3.1415927f;
+
+// 1 for positive values, -1 otherwise (zero included).
+inline float Sign(float v) { return v > 0 ? 1.0f : -1.0f; }
+
+// The smallest power of two not below n, starting from 1. n stays at most 2^31.
+inline unsigned NextPowerOfTwo(unsigned n) {
+    unsigned p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+
+// floor(log2 n); 0 for n of 0 or 1.
+inline unsigned Log2(unsigned n) {
+    unsigned bits = 0;
+    while (n > 1) { n >>= 1; ++bits; }
+    return bits;
+}
+
+}  // namespace math

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "foundation/framework.h"
+#include "foundation/xml.h"
+#include "support/FakeFramework.h"
+#include "support/MemoryFileSystem.h"
+
+namespace {
+
+using shared::xml::XmlNode;
+using shared::xml::XmlNodePtr;
+using shared::xml::XmlReader;
+
+// A tree as one line: name{attr=value,...}(children), attributes in map order.
+std::string Show(const XmlNodePtr& node) {
+    if (!node)
+        return "-";
+    std::string out = node->GetName();
+    if (!node->GetAttributes().empty()) {
+        out += "{";
+        bool first = true;
+        for (const auto& a : node->GetAttributes()) {
+            out += (first ? "" : ",") + a.first + "=" + a.second;
+            first = false;
+        }
+        out += "}";
+    }
+    if (!node->GetChildren().empty()) {
+        out += "(";
+        bool first = true;
+        for (const auto& c : node->GetChildren()) {
+            out += (first ? "" : " ") + Show(c);
+            first = false;
+        }
+        out += ")";
+    }
+    return out;
+}
+
+class XmlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        framework.file_system = files;
+        SetFramework(&framework);
+    }
+    void TearDown() override { SetFramework(nullptr); }
+
+    XmlNodePtr Read(const std::string& text) {
+        files->Add("doc.xml", text);
+        framework.lines.clear();
+        return XmlReader("doc.xml").GetRoot();
+    }
+    bool Failed() const { return framework.Logged(2, "Parsing of doc.xml failed"); }
+
+    FakeFramework framework;
+    std::shared_ptr<MemoryFileSystem> files = std::make_shared<MemoryFileSystem>();
+};
+
+TEST_F(XmlTest, AcceptedDocuments) {
+    struct Case { const char* text; const char* tree; } cases[] = {
+        {"<a/>", "a"},
+        {"<?xml version=\"1.0\"?>\n<!-- c -->\n<a/>\n<!-- after -->\n", "a"},
+        {"<a>  hello world  </a>", "a{text=  hello world}"},
+        {"<a>\n\thello\n</a>", "a{text=\thello}"},
+        {"<a X=\"1\" x=\"2\"/>", "a{X=2}"},
+        {"<a text=\"attr\">body</a>", "a{text=body}"},
+        {"<a></b>", "a"},
+        {"<a>text<b/></a>", "a{text=text<b/>}"},
+        {"<a v=\"  v \"/>", "a{v=v }"},
+        {"<a> <!-- only --> <?pi?> </a>", "a"},
+        {"<a><b x=1/></a>", "a{text=<b x=1/>}"},
+        {"<a b=\"1\"c=\"2\"/>", "a{b=1,c=2}"},
+        {"<a e=\"\" q=\"it's <&amp;>\"/>", "a{e=,q=it's <&amp;>}"},
+        {"< a ><b/>  <c k=\"v\"></ c ></a>", "a(b c{k=v})"},
+        {"<a><b/><c><d/></c></a>", "a(b c(d))"},
+        {"<n_1.x-y:z/>", "n_1.x-y:z"},
+        {"<a>x <!-- c --> y <!-- tail --> </a>", "a{text=x <!-- c --> y}"},
+        {"<a>one\ntwo</a>", "a{text=one\ntwo}"},
+        {"<a>x < y</a>", "a{text=x < y}"},
+        {"<a x=\"line\nbreak\"/>", "a{x=line\nbreak}"},
+    };
+    for (const Case& c : cases) {
+        XmlNodePtr root = Read(c.text);
+        EXPECT_EQ(Show(root), c.tree) << c.text;
+        EXPECT_FALSE(Failed()) << c.text;
+    }
+}
+
+TEST_F(XmlTest, RejectedDocuments) {
+    // What stays as the root: the document element when it was complete, else nothing.
+    struct Case { const char* text; const char* root; } cases[] = {
+        {"", "-"},
+        {"<!-- only a comment -->", "-"},
+        {"<a/><b/>", "a"},
+        {"<a>", "-"},
+        {"<a><b/>text</a>", "-"},
+        {"<a x=1/>", "-"},
+        {"<a x='1'/>", "-"},
+        {"<a/> trailing", "a"},
+        {"<!-- open <a/>", "-"},
+        {"<1a/>", "-"},
+        {"<a>&#32;</a", "-"},
+        {"<a x=\"unclosed/>", "-"},
+        {"<!DOCTYPE a><a/>", "-"},
+        {"<a><![CDATA[x]]></a>", "a{text=<![CDATA[x]]>}"},
+    };
+    for (const Case& c : cases) {
+        XmlNodePtr root = Read(c.text);
+        if (std::string(c.text).find("CDATA") != std::string::npos) {
+            // Not CDATA, only text that happens to look like it.
+            EXPECT_FALSE(Failed());
+            EXPECT_EQ(Show(root), c.root);
+            continue;
+        }
+        EXPECT_TRUE(Failed()) << c.text;
+        EXPECT_EQ(Show(root), c.root) << c.text;
+    }
+}
+
+TEST_F(XmlTest, MissingFileGivesAnEmptyRootSilently) {
+    XmlReader reader("nothing.xml");
+    EXPECT_EQ(reader.GetRoot(), nullptr);
+    EXPECT_TRUE(framework.lines.empty());
+    EXPECT_EQ(reader.GetName(), "nothing.xml");
+}
+
+TEST_F(XmlTest, TextModeReadsUtf16Files) {
+    std::vector<unsigned char> bytes = {0xFF, 0xFE};
+    for (char c : std::string("<a t=\"v\"/>")) {
+        bytes.push_back(static_cast<unsigned char>(c));
+        bytes.push_back(0);
+    }
+    files->Add("wide.xml", bytes);
+    EXPECT_EQ(Show(XmlReader("wide.xml").GetRoot()), "a{t=v}");
+}
+
+TEST_F(XmlTest, HostileNestingFailsCleanly) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    EXPECT_EQ(Read(deep), nullptr);
+    EXPECT_TRUE(Failed());
+
+    std::string fine;
+    for (int i = 0; i < 300; ++i)
+        fine += "<a>";
+    for (int i = 0; i < 300; ++i)
+        fine += "</a>";
+    EXPECT_NE(Read(fine), nullptr);
+    EXPECT_FALSE(Failed());
+}
+
+std::string Repeat(const std::string& piece, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes)
+        out += piece;
+    return out;
+}
+
+// Inputs made to defeat a naive parser (rescanning for comment ends, closing tags or text ends
+// at every position) still take one pass.
+TEST_F(XmlTest, PathologicalInputsStayLinear) {
+    const std::size_t mb = 1 << 20;
+    const std::string cases[] = {
+        "<a>" + Repeat(" ", mb),
+        "<a>" + Repeat("<!--", mb),
+        "<a>" + Repeat("<?", mb),
+        "<a>" + Repeat("</ ", mb),
+        "<a>" + Repeat("x <!-- -->", mb) + "</a",
+        Repeat("<a>", 1200) + Repeat("x ", mb),
+        Repeat("<a>", 400) + Repeat("x ", mb),
+        "<a " + Repeat("b=\"\" ", mb),
+    };
+    for (const std::string& text : cases) {
+        auto start = std::chrono::steady_clock::now();
+        Read(text);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(ms, 1000.0) << text.substr(0, 12);
+        EXPECT_TRUE(Failed()) << text.substr(0, 12);
+    }
+}
+
+TEST_F(XmlTest, Lookups) {
+    XmlNodePtr root = Read(
+        "<root><Item id=\"1\"/><item id=\"2\"><sub id=\"3\"/></item><other><deep id=\"4\"/></other></root>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNode("ITEM")->GetAttribute("id"), "1");
+    EXPECT_EQ(root->GetNode("sub"), nullptr);  // grandchildren are not searched by name
+    EXPECT_EQ(root->GetNode("ite"), nullptr);
+    EXPECT_EQ(root->GetNode("id", "3")->GetName(), "sub");
+    EXPECT_EQ(root->GetNode("id", "4")->GetName(), "deep");
+    EXPECT_EQ(root->GetNode("id", "5"), nullptr);
+    // An empty value matches the first direct child without the attribute, before any depth.
+    EXPECT_EQ(root->GetNode("id", "")->GetName(), "other");
+    EXPECT_EQ(root->GetNode("ID", "2")->GetName(), "item");
+    EXPECT_EQ(root->GetAttribute("missing"), "");
+}
+
+TEST_F(XmlTest, TypedGetAndAdd) {
+    XmlNodePtr node = std::make_shared<XmlNode>("n");
+    node->SetAttribute("f", "3.5 abc");
+    node->SetAttribute("s", " spaced ");
+    node->SetAttribute("bad", "abc");
+    EXPECT_FLOAT_EQ(node->get("f", 1.0f), 3.5f);
+    EXPECT_FLOAT_EQ(node->get("bad", 2.0f), 2.0f);
+    EXPECT_FLOAT_EQ(node->get("missing", 5.0f), 5.0f);
+    EXPECT_EQ(node->get("missing", 7), 7);
+    EXPECT_EQ(node->get("s", std::string("d")), " spaced ");
+    EXPECT_EQ(node->get("missing", "fallback"), "fallback");
+
+    XmlNodePtr same = node->add("pos", 1.5f)->add("POS", 2.25f)->add("label", std::string("x y"));
+    EXPECT_EQ(same, node);
+    EXPECT_EQ(node->GetAttributes().count("pos"), 1u);
+    EXPECT_EQ(node->GetAttributes().find("POS")->first, "pos");  // the first letter case stays
+    EXPECT_EQ(node->GetAttribute("pos"), "2.25");
+    EXPECT_EQ(node->add("big", 1234567.0f)->GetAttribute("big"), "1.23457e+06");  // six digits
+    EXPECT_EQ(node->GetAttribute("label"), "x y");
+}
+
+TEST_F(XmlTest, EmptyNode) {
+    ASSERT_NE(XmlNode::Empty, nullptr);
+    EXPECT_EQ(XmlNode::Empty->GetName(), "");
+    EXPECT_TRUE(XmlNode::Empty->GetAttributes().empty());
+    EXPECT_TRUE(XmlNode::Empty->GetChildren().empty());
+}
+
+TEST_F(XmlTest, WriterOutput) {
+    std::ostringstream one;
+    shared::xml::WriteNode(Read("<a>hello</a>"), one, "");
+    EXPECT_EQ(one.str(), "<a text=\"hello\"/>\n");
+
+    auto a = std::make_shared<XmlNode>("a");
+    a->AddChild(std::make_shared<XmlNode>("b"));
+    std::ostringstream three;
+    shared::xml::WriteNode(a, three, "");
+    EXPECT_EQ(three.str(), "<a>\n\t<b/>\n</a>\n");
+
+    // Attributes by name ignoring case, unescaped; indentation grows by a tab per level.
+    std::ostringstream nested;
+    shared::xml::WriteNode(Read("<r c=\"3\" A=\"&lt;\" b=\"2\"><x><y/></x></r>"), nested, "  ");
+    EXPECT_EQ(nested.str(), "  <r A=\"&lt;\" b=\"2\" c=\"3\">\n  \t<x>\n  \t\t<y/>\n  \t</x>\n  </r>\n");
+}
+
+TEST_F(XmlTest, SaveAndReload) {
+    XmlNodePtr original = Read("<game><level name=\"One\" size=\"3\"><spawn x=\"1\"/></level><note>two words</note></game>");
+    ASSERT_NE(original, nullptr);
+    const std::string path = std::string(LM_BUILD_DIR) + "/xml_save_test.xml";
+    ASSERT_TRUE(shared::xml::SaveNode(original, path));
+
+    std::ifstream in(path);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    std::remove(path.c_str());
+    XmlNodePtr reloaded = Read(saved.str());
+    EXPECT_EQ(Show(reloaded), Show(original));
+    EXPECT_FALSE(Failed());
+}
+
+TEST_F(XmlTest, SaveFailureIsReported) {
+    XmlNodePtr node = std::make_shared<XmlNode>("a");
+    EXPECT_FALSE(shared::xml::SaveNode(node, "/nonexistent-folder/x.xml"));
+    EXPECT_TRUE(framework.Logged(2, "Saving of /nonexistent-folder/x.xml failed"));
+    if (std::ifstream("/dev/full").good()) {
+        framework.lines.clear();
+        EXPECT_FALSE(shared::xml::SaveNode(node, "/dev/full"));  // opens, but can't be written
+        EXPECT_TRUE(framework.Logged(2, "Saving of /dev/full failed"));
+    }
+}
+
+TEST_F(XmlTest, MegabyteParsesInMilliseconds) {
+    std::string doc = "<?xml version=\"1.0\"?>\n<materials>\n";
+    for (int i = 0; doc.size() < (1 << 20); ++i)
+        doc += "  <material name=\"stone" + std::to_string(i) +
+               "\" shader=\"lit\" blend=\"none\">\n    <layer texture=\"t.tga\" u=\"0.5\"/>\n"
+               "    <!-- a comment -->\n    <note>   some text that runs on a while   </note>\n"
+               "  </material>\n";
+    doc += "</materials>\n";
+    auto start = std::chrono::steady_clock::now();
+    XmlNodePtr root = Read(doc);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(Failed());
+    EXPECT_GT(root->GetChildren().size(), 1000u);
+    EXPECT_LT(ms, 500.0);  // milliseconds in practice; generous for a loaded machine
+    RecordProperty("milliseconds", std::to_string(ms));
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// A registry with an in-memory file system, set up once per fuzzing process.
+#pragma once
+#include <memory>
+#include <string>
+#include "foundation/framework.h"
+#include "support/FakeFramework.h"
+#include "support/MemoryFileSystem.h"
+
+inline MemoryFileSystem& FuzzFiles() {
+    static FakeFramework framework;
+    static std::shared_ptr<MemoryFileSystem> files = [] {
+        auto fs = std::make_shared<MemoryFileSystem>();
+        framework.file_system = fs;
+        SetFramework(&framework);
+        return fs;
+    }();
+    framework.lines.clear();  // a long run would otherwise keep every logged line
+    return *files;
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "IClient.h"
+#include "launcher/ClientFramework.h"
+#include "launcher/CommandLine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class RecordingClient : public IClient {
+public:
+    struct Message {
+        std::string text;
+        uint32 colour;
+    };
+    std::vector<Message> messages;
+
+    bool Connect(const std::string&, int) override { return true; }
+    void Run() override {}
+    bool IsConnected() override { return true; }
+    void Disconnect(int) override {}
+    void RequestScreenshot() override {}
+    const char* GetBuildDate() override { return ""; }
+    void AddMessage(const std::string& text, const uint32& colour) override {
+        messages.push_back({text, colour});
+    }
+};
+
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LauncherFlags() = 0;
+        SetLogClient(nullptr);
+        path_ = (fs::temp_directory_path() /
+                 ("lm_system_log_" + std::to_string(::getpid()) + ".log"))
+                    .string();
+        ASSERT_TRUE(OpenSystemLog(path_));
+    }
+    void TearDown() override {
+        SetLogClient(nullptr);
+        CloseSystemLog();
+        LauncherFlags() = 0;
+        fs::remove(path_);
+    }
+    std::string LogFile() {
+        std::ifstream in(path_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ClientFramework registry_;
+    std::string path_;
+};
+
+struct LevelCase {
+    int level;
+    bool to_console;
+    uint32 colour;
+    bool marks_error;
+};
+const LevelCase kLevels[] = {
+    {0, true, 0xFFFFFFFF, false}, {1, true, 0xFFFFFF00, false}, {2, true, 0xFFFF0000, true},
+    {5, false, 0, false},         {-1, false, 0, false},
+};
+}  // namespace
+
+TEST(PackedColorTest, Table) {
+    const struct {
+        float r, g, b, a;
+        uint32 word;
+    } cases[] = {
+        {1, 1, 1, 1, 0xFFFFFFFF},   {1, 1, 0, 1, 0xFFFFFF00}, {1, 0, 0, 1, 0xFFFF0000},
+        {2.0f, -1.0f, 0.5f, 1.0f, 0xFFFF007F},  {0, 0, 0, 0, 0},
+        {0.999f, 0.1f, 0.2f, 0.5f, 0x7FFE1933},
+    };
+    for (const auto& c : cases) {
+        PackedColor p(c.r, c.g, c.b, c.a);
+        EXPECT_EQ(p.word(), c.word) << c.r << " " << c.g << " " << c.b << " " << c.a;
+        unsigned char bytes[4];
+        std::memcpy(bytes, &p, 4);  // stored blue, green, red, alpha
+        EXPECT_EQ(bytes[0], c.word & 0xFF);
+        EXPECT_EQ(bytes[3], c.word >> 24);
+    }
+}
+
+TEST_F(Log, WithClientEveryLevel) {
+    for (const LevelCase& c : kLevels) {
+        SCOPED_TRACE(c.level);
+        RecordingClient client;
+        SetLogClient(&client);
+        LauncherFlags() = kFlagConsole;
+        ::testing::internal::CaptureStdout();
+        registry_.Log(c.level, "line %d of %s", c.level, "test");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "line " + std::to_string(c.level) + " of test\n");
+        if (c.to_console) {
+            ASSERT_EQ(client.messages.size(), 1u);
+            EXPECT_EQ(client.messages[0].text, "line " + std::to_string(c.level) + " of test");
+            EXPECT_EQ(client.messages[0].colour, c.colour);
+        } else {
+            EXPECT_TRUE(client.messages.empty());
+        }
+        EXPECT_EQ((LauncherFlags() & kFlagError) != 0, c.marks_error);
+        EXPECT_EQ(LauncherFlags() & kFlagConsole, kFlagConsole);  // other bits untouched
+        SetLogClient(nullptr);
+    }
+    EXPECT_EQ(LogFile(), "line 0 of test\nline 1 of test\nline 2 of test\nline 5 of test\n"
+                         "line -1 of test\n");
+}
+
+TEST_F(Log, WithoutClientNoConsoleAndNoErrorMark) {
+    for (const LevelCase& c : kLevels) {
+        ::testing::internal::CaptureStdout();
+        registry_.Log(c.level, "level %d", c.level);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "level " + std::to_string(c.level) + "\n");
+    }
+    EXPECT_EQ(LauncherFlags(), 0u);
+}
+
+TEST_F(Log, AfterTheClientIsGoneNothingReachesIt) {
+    RecordingClient client;
+    SetLogClient(&client);
+    registry_.Log(0, "while running");
+    SetLogClient(nullptr);
+    registry_.Log(2, "after");
+    EXPECT_EQ(client.messages.size(), 1u);
+    EXPECT_EQ(LauncherFlags() & kFlagError, 0u);
+    EXPECT_EQ(LogFile(), "while running\nafter\n");
+}
+
+TEST_F(Log, LongMessageIsCutAt1023Characters) {
+    RecordingClient client;
+    SetLogClient(&client);
+    const std::string long_text(5000, 'x');
+    ::testing::internal::CaptureStdout();
+    registry_.Log(0, "%s", long_text.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(1023, 'x') + "\n");
+    ASSERT_EQ(client.messages.size(), 1u);
+    EXPECT_EQ(client.messages[0].text, std::string(1023, 'x'));
+    EXPECT_EQ(LogFile(), std::string(1023, 'x') + "\n");
+}
+
+TEST_F(Log, FileIsWrittenLineByLine) {
+    // Readable before the log is closed, so a crash keeps the last lines.
+    registry_.Log(0, "first");
+    EXPECT_EQ(LogFile(), "first\n");
+    EXPECT_TRUE(OpenSystemLog(path_));  // reopening truncates
+    EXPECT_EQ(LogFile(), "");
+}
+
+TEST_F(Log, WithoutFileOnlyStandardOutput) {
+    CloseSystemLog();
+    EXPECT_FALSE(OpenSystemLog("/nonexistent-folder/system.log"));
+    ::testing::internal::CaptureStdout();
+    registry_.Log(1, "still printed");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "still printed\n");
+}

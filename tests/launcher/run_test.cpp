@@ -1,0 +1,253 @@
+// The launcher program end to end, with a test engine in place of the real one. Each case
+// runs a copy of Lanternmoor in a folder of its own, next to the test engine (and, unless
+// the case leaves it out, the crash-dump library), with a fresh home.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Result {
+    int status = 0;
+    std::string output;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LauncherRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        top_ = fs::temp_directory_path() /
+               ("lm_run_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(top_);
+        fs::create_directories(bin_ = top_ / "bin");
+        fs::create_directories(home_ = top_ / "home");
+        fs::create_directories(work_ = top_ / "work");
+        const fs::path build = LM_BUILD_DIR;
+        fs::copy_file(build / "bin" / "Lanternmoor", bin_ / "Lanternmoor");
+        fs::copy_file(build / "tests" / "test_engine" / "libengine.so", bin_ / "libengine.so");
+        fs::copy_file(build / "bin" / "libcrashdump.so", bin_ / "libcrashdump.so");
+    }
+    void TearDown() override { fs::remove_all(top_); }
+
+    fs::path UserFolder() const { return home_ / ".local/share/Brindlecraft/Lanternmoor"; }
+
+    // Runs the program in the work folder with standard input from /dev/null (not a
+    // terminal, so a failed start never waits for a key).
+    Result Run(const std::string& mode, std::vector<std::string> args) {
+        const fs::path out = top_ / "output.txt";
+        pid_t pid = fork();
+        if (pid == 0) {
+            struct rlimit no_core = {0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            int in = open("/dev/null", O_RDONLY);
+            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in, 0);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (chdir(work_.c_str()) != 0)
+                _exit(127);
+            setenv("HOME", home_.c_str(), 1);
+            setenv("XDG_DATA_HOME", "", 1);
+            setenv("LM_TEST_CLIENT", mode.c_str(), 1);
+            unsetenv("LD_LIBRARY_PATH");
+            // No display and no sound card needed.
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            const std::string program = (bin_ / "Lanternmoor").string();
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (std::string& a : args)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        Result r;
+        waitpid(pid, &r.status, 0);
+        r.output = ReadFile(out);
+        return r;
+    }
+
+    fs::path top_, bin_, home_, work_;
+};
+
+// What the renderer logs when the test engine starts it on the offscreen driver's window.
+const std::string kRendererStart =
+    "Maximum vertex shader constants: 256\nSupported VertexShaderVersion 3.0\n"
+    "Supported PixelShaderVersion 3.0\nDirectX 9.0 renderer initialized\n"
+    "Video mode: 1024x768\n";
+
+// True when the lines appear in the output in this order, each as a whole line.
+bool InOrder(const std::string& output, const std::vector<std::string>& lines) {
+    std::string::size_type at = 0;
+    for (const std::string& line : lines) {
+        const std::string whole = line + "\n";
+        std::string::size_type found = output.find(whole, at);
+        while (found != std::string::npos && found != 0 && output[found - 1] != '\n')
+            found = output.find(whole, found + 1);
+        if (found == std::string::npos)
+            return false;
+        at = found + whole.size();
+    }
+    return true;
+}
+}  // namespace
+
+TEST_F(LauncherRun, NormalRunWritesOptionsAndLog) {
+    Result r = Run("", {"-console", "-window"});
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.output;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+    EXPECT_TRUE(InOrder(r.output, {"Framework version 1.10", "Debug helper initialized",
+                                   "Standard filesystem initialized",
+                                   "Starting client from test build", "", "Launcher quit"}))
+        << r.output;
+    // The window flag made the window (and so the renderer) windowed: byte 0 becomes 0.
+    EXPECT_EQ(ReadFile(UserFolder() / "options.dat"), std::string("\0\1\1\1", 4));
+    EXPECT_EQ(ReadFile(UserFolder() / "system.log"),
+              "Standard filesystem initialized\n" + kRendererStart);
+    EXPECT_FALSE(fs::exists(work_ / "Lanternmoor.dmp"));
+}
+
+TEST_F(LauncherRun, EngineSeesTheVectorAndFolders) {
+    Result r = Run("", {"-G=My/Game", "-Window"});
+    EXPECT_NE(r.output.find("argc 3 argv0 autolock game My/Game user " + UserFolder().string()),
+              std::string::npos)
+        << r.output;
+    r = Run("", {});
+    EXPECT_NE(r.output.find("argc 1 argv0 autolock game . user"), std::string::npos) << r.output;
+}
+
+TEST_F(LauncherRun, OptionsAreCarriedThroughTheRun) {
+    const struct {
+        std::string before;
+        std::vector<std::string> args;
+        std::string after;
+    } cases[] = {
+        {std::string("\0\0", 2), {}, std::string("\0\0\1\1", 4)},
+        {std::string("\1\1\0\0", 4), {}, std::string("\1\1\0\0", 4)},
+        {std::string("\1\1\0\0", 4), {"-devwindow"}, std::string("\0\1\0\0", 4)},
+        {std::string("\5\0\7\0", 4), {}, std::string("\1\0\1\0", 4)},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(UserFolder());
+        std::ofstream(UserFolder() / "options.dat", std::ios::binary) << c.before;
+        Result r = Run("", c.args);
+        EXPECT_EQ(ReadFile(UserFolder() / "options.dat"), c.after) << r.output;
+    }
+}
+
+TEST_F(LauncherRun, FailedStartsExitWithOne) {
+    const struct {
+        const char* mode;
+        const char* message;
+    } cases[] = {
+        {"throw", "client start failed"},
+        {"null", "Can't open client module"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove(UserFolder() / "options.dat");
+        Result r = Run(c.mode, {"-console"});
+        ASSERT_TRUE(WIFEXITED(r.status)) << r.output;
+        EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.output;
+        EXPECT_TRUE(InOrder(r.output, {"Framework version 1.10", c.message, "", "Launcher quit"}))
+            << r.output;
+        EXPECT_EQ(r.output.find("Starting client"), std::string::npos);
+        EXPECT_FALSE(fs::exists(UserFolder() / "options.dat"));
+        EXPECT_TRUE(fs::exists(UserFolder() / "system.log"));
+    }
+}
+
+TEST_F(LauncherRun, ErrorLoggedWhileRunningReachesTheConsole) {
+    Result r = Run("error", {"-console"});
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);  // a logged error is no failed start
+    EXPECT_TRUE(InOrder(r.output, {"console: test error", "test error", "", "Launcher quit"}))
+        << r.output;
+    EXPECT_EQ(ReadFile(UserFolder() / "system.log"),
+              "Standard filesystem initialized\n" + kRendererStart + "test error\n");
+}
+
+TEST_F(LauncherRun, CrashLeavesDumpAndDiesByItsSignal) {
+    const struct {
+        const char* mode;
+        int signal;
+        const char* line;
+    } cases[] = {
+        {"crash", SIGSEGV, "signal 11 (SIGSEGV)"},
+        {"abort", SIGABRT, "signal 6 (SIGABRT)"},
+        // The writer runs on its reserve stack when the program's own is used up.
+        {"overflow", SIGSEGV, "signal 11 (SIGSEGV)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove(work_ / "Lanternmoor.dmp");
+        Result r = Run(c.mode, {});
+        ASSERT_TRUE(WIFSIGNALED(r.status)) << r.output;
+        EXPECT_EQ(WTERMSIG(r.status), c.signal);
+        const std::string dump = ReadFile(work_ / "Lanternmoor.dmp");
+        ASSERT_FALSE(dump.empty());
+        EXPECT_NE(dump.find(c.line), std::string::npos) << dump;
+        EXPECT_NE(dump.find("fault address 0x"), std::string::npos);
+        EXPECT_NE(dump.find("registers:"), std::string::npos);
+        EXPECT_NE(dump.find("backtrace:"), std::string::npos);
+        EXPECT_NE(dump.find("memory map:"), std::string::npos);
+        EXPECT_NE(dump.find("libengine.so"), std::string::npos);  // the map names the libraries
+        // The last lines survived the crash.
+        EXPECT_TRUE(InOrder(r.output, {"Debug helper initialized",
+                                       "Starting client from test build"}))
+            << r.output;
+    }
+    // A null write faults at address 0.
+    Result r = Run("crash", {});
+    EXPECT_NE(ReadFile(work_ / "Lanternmoor.dmp").find("fault address 0x0000000000000000"),
+              std::string::npos);
+}
+
+TEST_F(LauncherRun, WithoutDumpLibraryRunsOnAndWritesNoDump) {
+    fs::remove(bin_ / "libcrashdump.so");
+    Result r = Run("", {});
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    EXPECT_TRUE(InOrder(r.output, {"Framework version 1.10",
+                                   "Debug helper library not found, crash dump will not be "
+                                   "created",
+                                   "Launcher quit"}))
+        << r.output;
+    r = Run("crash", {});
+    ASSERT_TRUE(WIFSIGNALED(r.status));
+    EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
+    EXPECT_FALSE(fs::exists(work_ / "Lanternmoor.dmp"));
+}
+
+TEST_F(LauncherRun, DumpLibraryWithoutEntryPoint) {
+    // Any shared library without the writer stands for a broken helper.
+    fs::copy_file(bin_ / "libengine.so", bin_ / "libcrashdump.so",
+                  fs::copy_options::overwrite_existing);
+    Result r = Run("", {});
+    EXPECT_TRUE(InOrder(r.output, {"Debug helper could not be initialized, crash dump will not "
+                                   "be created"}))
+        << r.output;
+}
+
+TEST_F(LauncherRun, UnwritableUserFolderStillRuns) {
+    // A file where the folder should be: neither options nor log can be opened.
+    fs::create_directories(home_ / ".local/share/Brindlecraft");
+    std::ofstream(home_ / ".local/share/Brindlecraft/Lanternmoor") << "x";
+    Result r = Run("", {});
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+    EXPECT_TRUE(InOrder(r.output, {"Could not open system log for writing",
+                                   "Framework version 1.10", "Launcher quit"}))
+        << r.output;
+}

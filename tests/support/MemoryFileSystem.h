@@ -1,0 +1,54 @@
+// A file system for tests: files held in memory by exact name, opened raw or in text mode
+// (a UTF-16 little-endian file with a byte-order mark reduced to its low bytes, as the real one
+// does). Missing files give an empty pointer and log nothing.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include "IFileSystem.h"
+
+class MemoryFile : public IFile {
+public:
+    MemoryFile(std::string name, std::vector<unsigned char> bytes)
+        : name(std::move(name)), bytes(std::move(bytes)) {}
+    const std::string& GetName() const override { return name; }
+    const unsigned char* GetData() const override { return bytes.empty() ? nullptr : bytes.data(); }
+    int GetSize() const override { return static_cast<int>(bytes.size()); }
+    std::vector<unsigned char>& GetBytes() override { return bytes; }
+
+private:
+    std::string name;
+    std::vector<unsigned char> bytes;
+};
+
+class MemoryFileSystem : public IFileSystem {
+public:
+    std::map<std::string, std::vector<unsigned char>> files;
+    std::vector<std::string> paths;  // what AddPath was given
+    int opens = 0;                   // every Open call, found or not
+
+    void Add(const std::string& name, const std::string& text) {
+        files[name] = std::vector<unsigned char>(text.begin(), text.end());
+    }
+    void Add(const std::string& name, std::vector<unsigned char> bytes) { files[name] = std::move(bytes); }
+
+    void AddPath(const std::string& folder) override { paths.push_back(folder); }
+    bool CheckFile(const std::string& name) override { return files.count(name) != 0; }
+
+    std::shared_ptr<IFile> Open(const std::string& name, bool raw) override {
+        ++opens;
+        auto found = files.find(name);
+        if (found == files.end())
+            return nullptr;
+        std::vector<unsigned char> bytes = found->second;
+        if (!raw && bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+            std::vector<unsigned char> text;
+            for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+                text.push_back(bytes[i]);
+            bytes.swap(text);
+        }
+        return std::make_shared<MemoryFile>(name, std::move(bytes));
+    }
+};

@@ -1,0 +1,480 @@
+#!/usr/bin/python3.11
+"""Checks the asset writers of tools/assets: the bytes they write are the formats the engine
+reads. Run by CTest with one test group per run:  asset_tools_test.py TgaTest
+LM_SOURCE_DIR and LM_BUILD_DIR name the tree and the build (CTest sets them)."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("LM_SOURCE_DIR", os.path.normpath(os.path.join(HERE, "..", "..")))
+BUILD_DIR = os.environ.get("LM_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
+TOOLS = os.path.join(SOURCE_DIR, "tools", "assets")
+sys.path.insert(0, TOOLS)
+
+import bitmapfont  # noqa: E402
+import blockfile  # noqa: E402
+import make_game_assets  # noqa: E402
+import tga  # noqa: E402
+
+
+def run_tool(script, *args):
+    return subprocess.run([sys.executable, "-B", os.path.join(TOOLS, script)] + list(args),
+                          capture_output=True, text=True, check=True)
+
+
+def tga_header(data):
+    keys = ("id_len", "cmap_type", "type", "cmap_first", "cmap_len", "cmap_bits",
+            "x0", "y0", "width", "height", "bits", "descriptor")
+    return dict(zip(keys, struct.unpack_from("<BBBHHBHHHHBB", data)))
+
+
+class TgaTest(unittest.TestCase):
+    # Four pixels that differ in every channel: (x, y) -> RGBA.
+    PIXELS = {(0, 0): (10, 20, 30, 40), (1, 0): (50, 60, 70, 80),
+              (0, 1): (90, 100, 110, 120), (1, 1): (130, 140, 150, 160)}
+
+    def image(self):
+        image = tga.Image(2, 2)
+        for (x, y), color in self.PIXELS.items():
+            image.set(x, y, color)
+        return image
+
+    def test_headers(self):
+        cases = [  # bits, origin, image type, descriptor
+            (32, "top", 2, 0x28), (32, "bottom", 2, 0x08),
+            (24, "top", 2, 0x20), (24, "bottom", 2, 0x00),
+            (8, "top", 3, 0x20), (8, "bottom", 3, 0x00)]
+        for bits, origin, image_type, descriptor in cases:
+            with self.subTest(bits=bits, origin=origin):
+                data = tga.encode_tga(tga.Image(3, 5), bits, origin)
+                h = tga_header(data)
+                self.assertEqual((h["id_len"], h["cmap_type"], h["type"]), (0, 0, image_type))
+                self.assertEqual((h["cmap_first"], h["cmap_len"], h["cmap_bits"]), (0, 0, 0))
+                self.assertEqual((h["x0"], h["y0"], h["width"], h["height"]), (0, 0, 3, 5))
+                self.assertEqual((h["bits"], h["descriptor"]), (bits, descriptor))
+                self.assertEqual(len(data), 18 + 3 * 5 * bits // 8)
+
+    def test_pixel_bytes_follow_channel_order_and_row_order(self):
+        image = self.image()
+        top = tga.encode_tga(image, 32, "top")[18:]
+        self.assertEqual(top, bytes([30, 20, 10, 40, 70, 60, 50, 80,
+                                     110, 100, 90, 120, 150, 140, 130, 160]))
+        bottom = tga.encode_tga(image, 32, "bottom")[18:]
+        self.assertEqual(bottom, top[8:] + top[:8])
+        self.assertEqual(tga.encode_tga(image, 24, "top")[18:],
+                         bytes([30, 20, 10, 70, 60, 50, 110, 100, 90, 150, 140, 130]))
+        self.assertEqual(tga.encode_tga(image, 8, "bottom")[18:], bytes([90, 130, 10, 50]))
+
+    def test_decode_reads_back_every_form(self):
+        image = self.image()
+        for bits in (32, 24, 8):
+            for origin in tga.ORIGINS:
+                with self.subTest(bits=bits, origin=origin):
+                    back = tga.decode_tga(tga.encode_tga(image, bits, origin))
+                    for (x, y), (r, g, b, a) in self.PIXELS.items():
+                        want = {32: (r, g, b, a), 24: (r, g, b, 255), 8: (r, r, r, 255)}[bits]
+                        self.assertEqual(back.get(x, y), want)
+
+    def test_bad_input_is_refused(self):
+        for w, h in ((0, 4), (4, 0), (70000, 1)):
+            with self.assertRaises(ValueError):
+                tga.Image(w, h)
+        with self.assertRaises(ValueError):
+            tga.encode_tga(tga.Image(1, 1), bits=16)
+        with self.assertRaises(ValueError):
+            tga.encode_tga(tga.Image(1, 1), origin="left")
+        with self.assertRaises(ValueError):
+            tga.Image(1, 1).set(0, 0, (256, 0, 0))
+        with self.assertRaises(ValueError):
+            tga.decode_tga(tga.encode_tga(tga.Image(4, 4))[:40])
+
+    def test_patterns(self):
+        checker = tga.checker(16, 16, 4, (255, 255, 255), (0, 0, 0))
+        self.assertEqual(checker.get(0, 0), (255, 255, 255, 255))
+        self.assertEqual(checker.get(4, 0), (0, 0, 0, 255))
+        self.assertEqual(checker.get(4, 4), (255, 255, 255, 255))
+        self.assertEqual(checker.get(15, 11), (0, 0, 0, 255))
+
+        gradient = tga.gradient(2, 5, (0, 0, 0, 0), (200, 100, 40, 255))
+        self.assertEqual(gradient.get(1, 0), (0, 0, 0, 0))
+        self.assertEqual(gradient.get(1, 2), (100, 50, 20, 128))
+        self.assertEqual(gradient.get(0, 4), (200, 100, 40, 255))
+        across = tga.gradient(3, 1, (0, 0, 0), (255, 255, 255), vertical=False)
+        self.assertEqual(across.get(2, 0), (255, 255, 255, 255))
+
+        pattern = tga.test_pattern(8, 8)
+        red, green, blue, white = tga.TEST_QUADRANTS
+        self.assertEqual([pattern.get(1, 1), pattern.get(6, 1), pattern.get(1, 6),
+                          pattern.get(6, 6)], [red, green, blue, white])
+        self.assertEqual(pattern.get(7, 0), (128, 128, 128, 128))
+        self.assertEqual(tga.solid(2, 2, (1, 2, 3)).get(1, 1), (1, 2, 3, 255))
+
+    def test_command_line_writes_a_pattern(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "p.tga")
+            run_tool("tga.py", "pattern", "test", out, "8", "4", "--bits", "24", "--origin", "top")
+            with open(out, "rb") as f:
+                data = f.read()
+        h = tga_header(data)
+        self.assertEqual((h["width"], h["height"], h["bits"], h["descriptor"]), (8, 4, 24, 0x20))
+        self.assertEqual(tga.decode_tga(data).get(7, 3), (255, 255, 255, 255))
+
+
+class BitmapFontTest(unittest.TestCase):
+    CHAR_FIELDS = ("id", "x", "y", "width", "height", "xoffset", "yoffset", "xadvance", "page",
+                   "chnl")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.fonts = {}
+        for scale in (1, 2):
+            out = os.path.join(cls.tmp.name, "x%d" % scale)
+            run_tool("bitmapfont.py", out, "--name", "probe", "--scale", str(scale))
+            root = ET.parse(os.path.join(out, "probe.fnt")).getroot()
+            with open(os.path.join(out, "probe_0.tga"), "rb") as f:
+                page = tga.decode_tga(f.read())
+            cls.fonts[scale] = (root, page)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def chars(self, root):
+        return {int(c.get("id")): {k: int(c.get(k)) for k in self.CHAR_FIELDS}
+                for c in root.find("chars")}
+
+    def test_descriptor_has_the_fields_the_engine_reads(self):
+        for scale, (root, page) in self.fonts.items():
+            with self.subTest(scale=scale):
+                info, common = root.find("info"), root.find("common")
+                self.assertEqual(int(info.get("size")), 8 * scale)
+                self.assertEqual(int(info.get("outline")), 0)
+                self.assertEqual(int(common.get("lineHeight")), 10 * scale)
+                self.assertEqual(int(common.get("base")), 7 * scale)
+                self.assertEqual((int(common.get("scaleW")), int(common.get("scaleH"))),
+                                 (page.width, page.height))
+                pages = list(root.find("pages"))
+                self.assertEqual([(p.get("id"), p.get("file")) for p in pages],
+                                 [("0", "probe_0.tga")])
+                chars = self.chars(root)
+                self.assertEqual(sorted(chars), list(range(32, 127)))
+                for code, c in chars.items():
+                    self.assertEqual((c["width"], c["height"], c["xadvance"]),
+                                     (8 * scale,) * 3)
+                    self.assertEqual((c["xoffset"], c["yoffset"], c["page"]), (0, 0, 0))
+
+    def test_values_avoid_what_the_engine_reader_cannot_decode(self):
+        # The engine's XML reader knows no entity references and only double quotes.
+        with tempfile.TemporaryDirectory() as tmp:
+            run_tool("bitmapfont.py", tmp)
+            with open(os.path.join(tmp, "system.fnt"), encoding="ascii") as f:
+                text = f.read()
+        self.assertNotIn("&", text)
+        self.assertNotIn("'", text)
+        for element in ET.fromstring(text).iter():
+            for value in element.attrib.values():
+                self.assertFalse(set(value) & set('<>"'), value)
+
+    def test_glyph_cells_are_inside_the_page_and_apart(self):
+        for scale, (root, page) in self.fonts.items():
+            cells = []
+            for c in self.chars(root).values():
+                self.assertGreaterEqual(min(c["x"], c["y"]), 1)
+                self.assertLessEqual(c["x"] + c["width"] + 1, page.width)
+                self.assertLessEqual(c["y"] + c["height"] + 1, page.height)
+                cells.append((c["x"], c["y"], c["width"], c["height"]))
+            for i, (x, y, w, h) in enumerate(cells):
+                for x2, y2, w2, h2 in cells[i + 1:]:
+                    apart = x + w < x2 or x2 + w2 < x or y + h < y2 or y2 + h2 < y
+                    self.assertTrue(apart, "cells touch: %r %r" % ((x, y), (x2, y2)))
+
+    def test_page_pixels_are_the_glyphs_in_white(self):
+        for scale, (root, page) in self.fonts.items():
+            chars = self.chars(root)
+            inked = 0
+            for code in (ord("A"), ord("g"), ord("~"), ord(" ")):
+                c = chars[code]
+                rows = bitmapfont.glyph_rows(code)
+                for y in range(c["height"]):
+                    for x in range(c["width"]):
+                        bit = rows[y // scale] >> (x // scale) & 1
+                        pixel = page.get(c["x"] + x, c["y"] + y)
+                        self.assertEqual(pixel, (255, 255, 255, 255 if bit else 0),
+                                         "%r at %d,%d" % (chr(code), x, y))
+            for x in range(page.width):
+                for y in range(page.height):
+                    r, g, b, a = page.get(x, y)
+                    self.assertEqual((r, g, b), (255, 255, 255))
+                    inked += a == 255
+            total = sum(bin(v).count("1") for code in range(32, 127)
+                        for v in bitmapfont.glyph_rows(code))
+            self.assertEqual(inked, total * scale * scale)  # nothing outside the cells
+
+    def test_glyph_table_is_legible(self):
+        # Every visible character has ink and no two characters look alike.
+        seen = {}
+        for code in range(33, 127):
+            rows = tuple(bitmapfont.glyph_rows(code))
+            self.assertTrue(any(rows), chr(code))
+            self.assertNotIn(rows, seen, "%r looks like %r" % (chr(code), seen.get(rows)))
+            seen[rows] = chr(code)
+        self.assertFalse(any(bitmapfont.glyph_rows(32)))
+
+    def test_page_material(self):
+        font = bitmapfont.Font("title", 2)
+        self.assertEqual(font.material_name, "fonts/title_0")
+        entry = ET.fromstring(font.material_entry())
+        self.assertEqual(entry.get("name"), "fonts/title_0")
+        layer = entry.find("layer")
+        self.assertEqual((layer.get("BLENDFUNC"), layer.get("MAP")), ("BLEND", "fonts/title_0"))
+
+    def test_command_line_writes_a_test_game_font(self):
+        with tempfile.TemporaryDirectory() as game:
+            run_tool("bitmapfont.py", os.path.join(game, "fonts"),
+                     "--materials", os.path.join(game, "materials", "materials.xml"))
+            root = ET.parse(os.path.join(game, "materials", "materials.xml")).getroot()
+            (material,) = list(root)
+            self.assertEqual(material.get("name"), "fonts/system_0")
+            self.assertTrue(os.path.isfile(os.path.join(game, "fonts", "system_0.tga")))
+            self.assertTrue(os.path.isfile(os.path.join(game, "fonts", "system.fnt")))
+
+
+class BlockFileTest(unittest.TestCase):
+    def walk(self, data, offset, end):
+        """An independent reader: checks that every container's size is exactly the sum of
+        its children's bytes; gives [(tag, size, children or payload)]."""
+        blocks = []
+        while offset < end:
+            tag, size = struct.unpack_from("<4si", data, offset)
+            offset += 8
+            if size > 0:
+                blocks.append((tag, size, data[offset:offset + size]))
+                offset += size
+            else:
+                blocks.append((tag, size, self.walk(data, offset, offset - size)))
+                offset -= size
+        self.assertEqual(offset, end, "children overrun their container")
+        return blocks
+
+    def test_leaf_and_container_bytes(self):
+        self.assertEqual(blockfile.leaf("RATE", b"\x1e\x00").encode(),
+                         b"RATE" + struct.pack("<i", 2) + b"\x1e\x00")
+        self.assertEqual(blockfile.container("MODL").encode(), b"MODL" + struct.pack("<i", 0))
+        # Two leaves of four bytes each: twelve bytes per leaf, stored size -24.
+        two = blockfile.container("ANIM", blockfile.leaf("A\0\0\0", b"1234"),
+                                  blockfile.leaf("B\0\0\0", b"5678")).encode()
+        self.assertEqual(struct.unpack_from("<4si", two), (b"ANIM", -24))
+        self.assertEqual(len(two), 32)
+        self.assertEqual(two[8:20], b"A\0\0\0" + struct.pack("<i", 4) + b"1234")
+
+    def test_nested_sizes_add_up(self):
+        deep = blockfile.container("ROOT",
+                                   blockfile.leaf("NAME", blockfile.text("x")),
+                                   blockfile.container("CHLD",
+                                                       blockfile.container("CHLD"),
+                                                       blockfile.leaf("DATA", bytes(7)),
+                                                       blockfile.container("CHLD",
+                                                                           blockfile.leaf("ONE ", b"\1"))),
+                                   blockfile.leaf("TAIL", blockfile.int32(1, 2, 3)))
+        data = deep.encode()
+        tree = self.walk(data, 0, len(data))
+        ((tag, size, kids),) = tree
+        self.assertEqual((tag, -size), (b"ROOT", len(data) - 8))
+        self.assertEqual([k[0] for k in kids], [b"NAME", b"CHLD", b"TAIL"])
+        chld = kids[1]
+        self.assertEqual([k[0] for k in chld[2]], [b"CHLD", b"DATA", b"CHLD"])
+        self.assertEqual(chld[2][0][1], 0)  # empty container
+        self.assertEqual(chld[1], -(8 + (8 + 7) + (8 + 8 + 1)))
+
+    def test_parse_reads_back_and_refuses_cut_files(self):
+        tree = blockfile.entity_tree("game.things", "Lantern",
+                                     [blockfile.entity_tree("game.things", "Flame")])
+        data = tree.encode()
+        back, end = blockfile.parse(data + b"trailing bytes are not read")
+        self.assertEqual(end, len(data))
+        self.assertEqual(back.encode(), data)
+        for cut in (4, 12, len(data) - 1):
+            with self.assertRaises(ValueError):
+                blockfile.parse(data[:cut])
+
+    def test_bad_blocks_are_refused(self):
+        for make in (lambda: blockfile.leaf("NAME", b""),
+                     lambda: blockfile.leaf("TOOLONG", b"x"),
+                     lambda: blockfile.Block("NAME", b"x", [blockfile.container("CHLD")])):
+            with self.assertRaises(ValueError):
+                make()
+
+    def test_entity_tree_blocks(self):
+        tree = blockfile.entity_tree("game.props", "Crate", [
+            blockfile.entity_tree("game.props", "Lid"),
+            blockfile.entity_tree("game.fx", "Smoke", [blockfile.entity_tree("game.fx", "Puff")])])
+        self.assertEqual(tree.tag, b"CHLD")
+        self.assertEqual([c.tag for c in tree.children], [b"NAME", b"PACK", b"CHLD", b"CHLD"])
+        self.assertEqual(tree.find("NAME")[0].data, b"Crate\0")
+        self.assertEqual(tree.find("PACK")[0].data, b"game.props\0")
+        smoke = tree.find("CHLD")[1]
+        self.assertEqual(smoke.find("NAME")[0].data, b"Smoke\0")
+        self.assertEqual(smoke.find("CHLD")[0].find("NAME")[0].data, b"Puff\0")
+        data = tree.encode()
+        self.walk(data, 0, len(data))
+
+    def test_entities_command_nests_outermost_first(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "tree.blk")
+            run_tool("blockfile.py", "entities", out, "m1", "A", "m2", "B")
+            root = blockfile.read(out)
+            dump = run_tool("blockfile.py", "dump", out).stdout
+        self.assertEqual(root.find("NAME")[0].data, b"A\0")
+        self.assertEqual(root.find("CHLD")[0].find("PACK")[0].data, b"m2\0")
+        self.assertIn("PACK 3:", dump)
+
+    def test_sprite_file_trailer(self):
+        frames = [blockfile.frame((32, 16), (0.0, 0.0, 0.5, 1.0), (1, 2, 31, 15), "f0")]
+        prefix = b"image bytes"
+        data = blockfile.sprite_file([("walk", 12, frames), ("idle", 1, [])], prefix)
+        self.assertEqual(data[-4:], b"SPRT")
+        (length,) = struct.unpack_from("<I", data, len(data) - 8)
+        self.assertEqual(len(prefix) + length + 8, len(data))
+        self.assertTrue(data.startswith(prefix))
+        root, end = blockfile.parse(data[len(prefix):len(data) - 8])
+        self.assertEqual((root.tag, end), (b"SPRT", length))
+        walk, idle = root.find("ANIM")
+        self.assertEqual(walk.find("NAME")[0].data, b"walk")  # exact length, no zero
+        self.assertEqual(walk.find("RATE")[0].data, struct.pack("<h", 12))
+        fram = walk.find("FRAM")[0]
+        self.assertEqual(struct.unpack("<2i", fram.find("SIZE")[0].data), (32, 16))
+        self.assertEqual(struct.unpack("<4f", fram.find("PACK")[0].data), (0.0, 0.0, 0.5, 1.0))
+        self.assertEqual(struct.unpack("<4i", fram.find("RECT")[0].data), (1, 2, 31, 15))
+        self.assertEqual(idle.find("FRAM"), [])
+
+
+# The keyword tables of materials.xml: attribute -> accepted words (upper case).
+FUNC = {"LESS", "EQUAL", "LESSEQUAL", "GREATER", "NOTEQUAL", "GREATEREQUAL", "ALWAYS"}
+BLEND = {"ZERO", "ONE", "SRCCOLOR", "INVSRCCOLOR", "SRCALPHA", "INVSRCALPHA", "DESTALPHA",
+         "INVDESTALPHA", "DESTCOLOR", "INVDESTCOLOR", "SRCALPHASAT", "BOTHSRCALPHA",
+         "BOTHINVSRCALPHA"}
+FILTER = {"NONE", "POINT", "LINEAR", "ANISOTROPIC", "FLATCUBIC", "GAUSSIANCUBIC"}
+MATERIAL_KEYWORDS = {
+    "RENDERPASS": {"SOLID", "ALPHA", "PLANARSHADOWS", "VOLUMESHADOWS", "SHADOWMAP", "TEXTURE",
+                   "STENCIL1", "STENCIL2", "INTERFACE"},
+    "CULLFACE": {"NONE", "FRONT", "BACK"},
+    "COLORMASK": {"TRUE", "FALSE"}, "DEPTHMASK": {"TRUE", "FALSE"}, "DEPTHFUNC": FUNC,
+    "STENCILPASS": {"KEEP", "ZERO", "REPLACE", "INCREMENT", "DECREMENT"},
+    "STENCILFAIL": {"KEEP", "ZERO", "REPLACE", "INCREMENT", "DECREMENT"},
+}
+LAYER_KEYWORDS = {"ADDRESSING": {"REPEAT", "CLAMP"}, "MAGFILTER": FILTER, "MIPFILTER": FILTER,
+                  "TCGEN": {"VERTEX", "ENVIRONMENT"}}
+BLENDINGS = {"NONE", "BLEND", "MODULATE", "MODULATE2X", "ADD"}
+
+
+class GameAssetsTest(unittest.TestCase):
+    EXPECTED = ["fonts/system.fnt", "fonts/system_0.tga", "fonts/large.fnt", "fonts/large_0.tga",
+                "textures/checker.tga", "textures/logo.tga", "textures/background.tga",
+                "textures/testpattern.tga", "textures/amber.tga", "sprites/lantern.spr",
+                "sprites/lantern.tga", "materials/materials.xml"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.out = cls.tmp.name
+        cls.log = run_tool("make_game_assets.py", cls.out).stdout
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.out, name)
+
+    def test_every_asset_is_written(self):
+        for name in self.EXPECTED:
+            self.assertTrue(os.path.isfile(self.path(name)), name)
+        if make_game_assets.sox_writes_ogg():
+            with open(self.path("sounds/click.ogg"), "rb") as f:
+                self.assertEqual(f.read(4), b"OggS")
+        elif not os.path.exists(self.path("sounds/click.ogg")):
+            self.assertIn("skipped", self.log)
+
+    def test_images_decode(self):
+        for name in self.EXPECTED:
+            if name.endswith(".tga"):
+                with open(self.path(name), "rb") as f:
+                    image = tga.decode_tga(f.read())
+                self.assertGreater(image.width * image.height, 0, name)
+        with open(self.path("textures/testpattern.tga"), "rb") as f:
+            pattern = tga.decode_tga(f.read())
+        self.assertEqual(pattern.get(0, pattern.height - 1), tga.TEST_QUADRANTS[2])
+
+    def materials(self):
+        root = ET.parse(self.path("materials/materials.xml")).getroot()
+        return [m for m in root if m.tag.lower() == "material"]
+
+    def test_materials_use_known_keywords_and_existing_textures(self):
+        materials = self.materials()
+        names = [m.get("name") for m in materials]
+        self.assertEqual(len(names), len(set(names)))
+        for m in materials:
+            for attr, value in m.attrib.items():
+                if attr in MATERIAL_KEYWORDS:
+                    self.assertIn(value.upper(), MATERIAL_KEYWORDS[attr], (m.get("name"), attr))
+                else:
+                    self.assertIn(attr, ("name", "FLAGS", "SHADER", "ALPHAFUNC", "STENCILFUNC"))
+            for layer in m:
+                for attr, value in layer.attrib.items():
+                    if attr == "BLENDFUNC":
+                        words = value.split(" ")
+                        self.assertTrue(len(words) == 1 and value.upper() in BLENDINGS or
+                                        len(words) == 2 and {w.upper() for w in words} <= BLEND,
+                                        value)
+                    elif attr == "MAP":
+                        self.assertTrue(os.path.isfile(self.path(value + ".tga")), value)
+                    else:
+                        self.assertIn(value.upper(), LAYER_KEYWORDS[attr], (attr, value))
+
+    def test_font_pages_have_their_materials(self):
+        names = {m.get("name") for m in self.materials()}
+        for fnt in ("fonts/system.fnt", "fonts/large.fnt"):
+            root = ET.parse(self.path(fnt)).getroot()
+            for page in root.find("pages"):
+                # The engine asks for "fonts/" + the page file without its extension.
+                material = "fonts/" + page.get("file").rsplit(".", 1)[0]
+                self.assertIn(material, names)
+                self.assertTrue(os.path.isfile(self.path(material + ".tga")))
+
+    def test_sprite_names_its_texture(self):
+        with open(self.path("sprites/lantern.spr"), "rb") as f:
+            data = f.read()
+        (length,) = struct.unpack_from("<I", data, len(data) - 8)
+        root, _ = blockfile.parse(data[len(data) - 8 - length:len(data) - 8])
+        (anim,) = root.find("ANIM")
+        self.assertEqual(anim.find("NAME")[0].data, b"flicker")
+        self.assertEqual(len(anim.find("FRAM")), 4)
+        self.assertIn("sprites/lantern", {m.get("name") for m in self.materials()})
+
+    def test_build_lays_out_the_game_folder(self):
+        # What the game_assets target leaves in the build tree for tools/run.sh.
+        for folder in ("game-assets", "game"):
+            for name in self.EXPECTED:
+                built = os.path.join(BUILD_DIR, folder, name)
+                self.assertTrue(os.path.isfile(built), built)
+        with open(os.path.join(BUILD_DIR, "game", "fonts", "system.fnt"), "rb") as f:
+            built = f.read()
+        with open(self.path("fonts/system.fnt"), "rb") as f:
+            self.assertEqual(built, f.read())
+        source_game = os.path.join(SOURCE_DIR, "game")
+        for dirpath, _, files in os.walk(source_game):
+            for name in files:
+                rel = os.path.relpath(os.path.join(dirpath, name), source_game)
+                if "__pycache__" not in rel:
+                    self.assertTrue(os.path.isfile(os.path.join(BUILD_DIR, "game", rel)), rel)
+        self.assertFalse(os.path.exists(os.path.join(source_game, "generated")))
+
+
+if __name__ == "__main__":
+    unittest.main()

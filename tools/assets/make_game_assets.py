@@ -1,0 +1,204 @@
+#!/usr/bin/python3.11
+"""Writes the demo game's generated assets into OUT_DIR (the game folder or a staging folder):
+
+    fonts/system.fnt, fonts/system_0.tga        the console face, 8 pixels
+    fonts/large.fnt, fonts/large_0.tga          the same face drawn twice as large
+    textures/checker.tga                        64x64 checker board (tiles with REPEAT)
+    textures/logo.tga                           256x64 title plate with transparent corners
+    textures/background.tga                     256x256 night-sky gradient
+    textures/testpattern.tga                    64x64 quadrants (red, green / blue, white)
+    textures/amber.tga                          8x8 solid amber
+    sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
+    materials/materials.xml                     the materials of all of the above
+    sounds/click.ogg                            a short click, when sox (or oggenc) can
+                                                write Ogg Vorbis; otherwise skipped
+
+    make_game_assets.py OUT_DIR
+"""
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bitmapfont  # noqa: E402
+import blockfile  # noqa: E402
+import tga  # noqa: E402
+
+AMBER = (255, 176, 48, 255)
+
+# Fonts: (name, scale). "system" is the one every overlay loads first.
+FONTS = (("system", 1), ("large", 2))
+
+# The other materials, in materials.xml order. The engine takes the first definition whose
+# name matches, so there are no wildcard patterns here.
+MATERIALS = """\
+<material name="textures/checker">
+  <layer ADDRESSING="REPEAT" MAGFILTER="POINT" MAP="textures/checker"/>
+</material>
+<material name="textures/logo" RENDERPASS="ALPHA" CULLFACE="NONE">
+  <layer BLENDFUNC="BLEND" MAP="textures/logo"/>
+</material>
+<material name="textures/background" CULLFACE="NONE">
+  <layer MAP="textures/background"/>
+</material>
+<material name="textures/testpattern" CULLFACE="NONE">
+  <layer MAGFILTER="POINT" MAP="textures/testpattern"/>
+</material>
+<material name="sprites/lantern" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
+  <layer BLENDFUNC="ADD" MAP="sprites/lantern"/>
+</material>
+<material name="colors/amber" CULLFACE="NONE">
+  <layer MAP="textures/amber"/>
+</material>
+<!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
+<material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
+  <layer BLENDFUNC="BLEND"/>
+</material>
+"""
+
+
+def logo():
+    """A warm plate with rounded, transparent corners and the game's name on it."""
+    w, h, r = 256, 64, 12
+    image = tga.gradient(w, h, (150, 88, 24, 235), (60, 30, 12, 235))
+    for y in range(h):
+        for x in range(w):
+            cx = min(max(x, r), w - 1 - r)
+            cy = min(max(y, r), h - 1 - r)
+            d = math.hypot(x - cx, y - cy)
+            if d > r:
+                image.set(x, y, (0, 0, 0, 0))
+            elif d > r - 2 or x in (1, w - 2) and r <= y < h - r or y in (1, h - 2) and r <= x < w - r:
+                image.set(x, y, AMBER)
+    title = "LANTERNMOOR"
+    scale = 2
+    tx = (w - len(title) * 8 * scale) // 2
+    ty = (h - 8 * scale) // 2
+    bitmapfont.draw_text(image, title, tx + 2, ty + 2, (0, 0, 0, 160), scale)
+    bitmapfont.draw_text(image, title, tx, ty, (255, 244, 214, 255), scale)
+    return image
+
+
+def background():
+    """Deep blue at the top to a dusky violet at the horizon, with a few fixed stars."""
+    image = tga.gradient(256, 256, (8, 12, 40), (70, 40, 90))
+    for i in range(40):
+        x = (i * 97 + 13) % 256
+        y = (i * 57 + 29) % 160
+        image.set(x, y, (255, 255, 230, 255))
+    return image
+
+
+def flame_frames(size=32, count=4):
+    """The atlas of the lantern sprite: count frames side by side, a glow whose radius
+    breathes from frame to frame."""
+    image = tga.Image(size * count, size, (255, 200, 120, 0))
+    for f in range(count):
+        radius = size * (0.34 + 0.06 * math.sin(f * math.pi / 2))
+        for y in range(size):
+            for x in range(size):
+                d = math.hypot(x + 0.5 - size / 2, (y + 0.5 - size / 2) * 0.8)
+                a = max(0.0, 1.0 - d / radius)
+                if a > 0:
+                    image.set(f * size + x, y, (255, 200 - int(80 * (1 - a)), 120 - int(100 * (1 - a)),
+                                                round(255 * a * a)))
+    return image
+
+
+def lantern_sprite(size=32, count=4):
+    frames = [blockfile.frame((size, size), (f / count, 0.0, (f + 1) / count, 1.0),
+                              (0, 0, size, size), "flame%d" % f) for f in range(count)]
+    return blockfile.sprite_file([("flicker", 8, frames)])
+
+
+def click_wav(path, rate=22050):
+    """A 60 ms decaying 1.5 kHz tick, 16-bit mono."""
+    n = int(rate * 0.06)
+    samples = bytearray()
+    for i in range(n):
+        t = i / rate
+        v = math.sin(2 * math.pi * 1500 * t) * math.exp(-t * 60) * 0.8
+        samples += int(v * 32767).to_bytes(2, "little", signed=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(samples))
+
+
+def sox_writes_ogg():
+    if not shutil.which("sox"):
+        return False
+    out = subprocess.run(["sox", "-h"], capture_output=True, text=True).stdout
+    formats = next((line for line in out.splitlines() if line.startswith("AUDIO FILE FORMATS")), "")
+    return " ogg" in formats or " vorbis" in formats
+
+
+def write_click(out_path):
+    """Encodes the click with sox, or with oggenc; gives False when neither can."""
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "click.wav")
+        click_wav(wav)
+        if sox_writes_ogg():
+            cmd = ["sox", wav, "-C", "3", out_path]
+        elif shutil.which("oggenc"):
+            cmd = ["oggenc", "-Q", "-q", "3", "-o", out_path, wav]
+        else:
+            return False
+        done = subprocess.run(cmd, capture_output=True, text=True)
+        if done.returncode != 0:
+            print("make_game_assets: %s failed: %s" % (cmd[0], done.stderr.strip()))
+            return False
+    return True
+
+
+def make(out_dir):
+    def path(*parts):
+        p = os.path.join(out_dir, *parts)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        return p
+
+    entries = []
+    for name, scale in FONTS:
+        font = bitmapfont.Font(name, scale)
+        font.write(path("fonts"))
+        entries.append(font.material_entry())
+
+    tga.write_tga(path("textures", "checker.tga"), tga.checker(64, 64, 8))
+    tga.write_tga(path("textures", "logo.tga"), logo())
+    tga.write_tga(path("textures", "background.tga"), background(), bits=24)
+    tga.write_tga(path("textures", "testpattern.tga"), tga.test_pattern(64, 64), origin="top")
+    tga.write_tga(path("textures", "amber.tga"), tga.solid(8, 8, AMBER), bits=24)
+
+    with open(path("sprites", "lantern.spr"), "wb") as f:
+        f.write(lantern_sprite())
+    tga.write_tga(path("sprites", "lantern.tga"), flame_frames())
+
+    with open(path("materials", "materials.xml"), "w", encoding="ascii", newline="\n") as f:
+        f.write('<?xml version="1.0"?>\n')
+        f.write("<!-- Written by tools/assets/make_game_assets.py; edit the tool, not this. -->\n")
+        f.write("<materials>\n")
+        body = "\n".join(entries) + "\n" + MATERIALS
+        f.write("".join("  " + line + "\n" if line else "\n" for line in body.splitlines()))
+        f.write("</materials>\n")
+
+    if not write_click(path("sounds", "click.ogg")):
+        print("make_game_assets: no Ogg Vorbis encoder (sox with ogg, or oggenc); "
+              "sounds/click.ogg skipped")
+
+
+def main(argv=None):
+    argv = sys.argv[1:] if argv is None else argv
+    if len(argv) != 1:
+        print(__doc__)
+        return 2
+    make(argv[0])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
