@@ -1,5 +1,6 @@
 // Draw's limits, draw and triangle counters, layer loop and the dynamic vertex ring.
 #include "draw/DrawFixture.h"
+#include "platform/DrawPipeline.h"
 
 namespace {
 
@@ -141,4 +142,39 @@ TEST_F(DrawTest, SurfacesWithTheirOwnBuffersSkipTheRing) {
     renderer->ReleaseBuffer(&vertices);
     renderer->ReleaseBuffer(&indices);
     EXPECT_EQ(renderer->GetInfo()->vram_bytes, 0);
+}
+
+TEST_F(DrawTest, SteadyFramesBuildNoPrograms) {
+    Begin();
+    TestMaterial plain;
+    plain.AddLayer(Solid(0xFFFFFFFF));
+    TestMaterial pair;
+    pair.AddLayer(Solid(0xFF808080));
+    pair.AddLayer(Solid(0xFF808080)).src_blend = ILayer::ONE;
+    pair.layers.back()->dst_blend = ILayer::ONE;
+    TestMaterial tested;
+    tested.AddLayer();
+    tested.alpha_func = IMaterial::GREATER;
+    light_t light = {};
+    light.type = 3;
+    light.direction = {0, 0, 1};
+    light.enabled = true;
+    std::vector<TestSurface> surfaces(4);
+    const IMaterial* materials[4] = {&plain, &pair, &tested, nullptr};
+    for (int i = 0; i < 4; ++i) {
+        surfaces[size_t(i)].material = materials[i];
+        surfaces[size_t(i)].AddRect(float(8 * i), 0, float(8 * i + 8), 8, 0xFFFFFFFF);
+    }
+    surfaces[0].light = reinterpret_cast<const math::Light*>(&light);
+    auto frame = [&] {
+        renderer->BeginFrame();
+        for (TestSurface& s : surfaces) Draw(s);
+        renderer->EndFrame();
+    };
+    frame();
+    DrawPipeline& pipeline = renderer->GetDevice()->GetDrawPipeline();
+    const int built = pipeline.GetProgramBuilds();
+    EXPECT_GE(built, 3);  // lit and textured, a pair, vertex colour (alpha test is a uniform)
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(pipeline.GetProgramBuilds(), built);
 }
