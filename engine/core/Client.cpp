@@ -1,27 +1,214 @@
-// The engine's entry. Until the client is built out, Run returns at once.
-#include <string>
-#include "IClient.h"
+#include "core/Client.h"
+#include <SDL.h>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include "IBucket.h"
+#include "IFileSystem.h"
 #include "IFramework.h"
+#include "ILocalization.h"
+#include "IRenderer.h"
+#include "IRendererObjectManager.h"
+#include "ITimer.h"
+#include "IWindow.h"
+#include "core/Bucket.h"
+#include "core/Localization.h"
+#include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "foundation/math/Random.h"
+
+namespace client {
 
 namespace {
-std::string g_user_folder;
+const char* const kBuildDate = "Nov 16 2014";
 
-class StubClient : public IClient {
-public:
-    bool Connect(const std::string&, int) override { return true; }
-    void Run() override {}
-    bool IsConnected() override { return true; }
-    void Disconnect(int) override {}
-    void RequestScreenshot() override {}
-    const char* GetBuildDate() override { return "Nov 16 2014"; }
-    void AddMessage(const std::string&, const uint32&) override {}
-};
+// Whole-string equality, each character upper-cased: "-Phone" matches, "-phone2" does not.
+bool SameSwitch(const char* argument, const char* name) {
+    for (; *argument && *name; ++argument, ++name)
+        if (std::toupper(static_cast<unsigned char>(*argument)) !=
+            std::toupper(static_cast<unsigned char>(*name)))
+            return false;
+    return *argument == *name;
+}
+
+std::string Trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// A C string as a Python str; bytes that are not UTF-8 survive as surrogate escapes.
+PyObject* Text(const char* text) {
+    return PyUnicode_DecodeUTF8(text, std::strlen(text), "surrogateescape");
+}
 }  // namespace
 
-extern "C" IClient* CreateClient(int, char**, const char*, const char* user_folder,
-                                 IClientFramework* framework, IRenderer*) {
+ProcessValues& Process() {
+    static ProcessValues values;
+    return values;
+}
+
+Client::Client(int argc, char** argv, const std::string& game_folder, IRenderer* renderer)
+    : renderer(renderer) {
+    ReadSwitches(argc, argv);
+    Process().game_folder = game_folder;
+    ReadLanguage();
+    CreateServices();
+    AddSearchFolders();
+    if (ITimer* timer = GetFramework()->GetTimer().get())
+        SeedRandom(timer->msec());
+    StartInterpreter(argc, argv);
+    GetFramework()->Log(0, "Client initialized");
+    Process().renderer = renderer;
+}
+
+void Client::ReadSwitches(int argc, char** argv) {
+    ProcessValues& process = Process();
+    for (int i = 0; argv && i < argc && argv[i]; ++i) {
+        if (SameSwitch(argv[i], "-developer"))
+            process.developer = true;
+        else if (SameSwitch(argv[i], "-nocompile"))
+            process.nocompile = true;
+        else if (SameSwitch(argv[i], "-phone"))
+            process.phone = true;
+    }
+}
+
+// Read from the current folder, not through the file system. Blanks and line breaks around
+// the name are dropped so that an editor's trailing newline does not name another folder.
+void Client::ReadLanguage() {
+    std::string language = "en";
+    std::ifstream file("language.txt");
+    if (file) {
+        language = Trimmed(std::string(std::istreambuf_iterator<char>(file),
+                                       std::istreambuf_iterator<char>()));
+        if (language.empty())
+            language = "en";
+    }
+    Process().language = language;
+}
+
+void Client::CreateServices() {
+    IClientFramework* framework = GetFramework();
+    framework->SetBucket(std::shared_ptr<IBucket>(CreateBucket()));
+    framework->SetResources(std::make_shared<Manager<IResource>>());
+    framework->SetLocalization(std::shared_ptr<ILocalization>(CreateLocalization()));
+    // The renderer-object manager comes with the renderables; until then the slot stays empty.
+}
+
+void Client::AddSearchFolders() {
+    std::shared_ptr<IFileSystem> files = GetFramework()->GetFileSystem();
+    if (!files)
+        return;
+    const ProcessValues& process = Process();
+    const std::string& game = process.game_folder;
+    if (process.phone)
+        files->AddPath(game + "/phone");
+    if (process.language != "en")
+        files->AddPath(game + "/language/" + process.language);
+    std::string renderer_name = "direct3d9";
+    if (renderer && renderer->GetInfo())
+        renderer_name = renderer->GetInfo()->name;
+    files->AddPath(game + "/renderer/" + renderer_name);
+    files->AddPath(game + "/language/en");
+    files->AddPath(game);
+}
+
+void Client::StartInterpreter(int argc, char** argv) {
+    StartScriptSystem();
+    if (Process().nocompile)
+        PySys_SetObject("dont_write_bytecode", Py_True);
+
+    // sys.argv is the launcher's vector unchanged; the module path is not touched by it.
+    PyObject* args = PyList_New(0);
+    for (int i = 0; argv && i < argc && argv[i]; ++i) {
+        PyObject* item = Text(argv[i]);
+        if (item) {
+            PyList_Append(args, item);
+            Py_DECREF(item);
+        }
+    }
+    PyErr_Clear();
+    PySys_SetObject("argv", args);
+    Py_DECREF(args);
+
+    // The scripts folder first: "start" and every game module come from there. Python 3
+    // cannot run without its own standard library, so that stays behind it.
+    PyObject* path = PyList_New(0);
+    PyObject* scripts = Text((Process().game_folder + "/scripts").c_str());
+    PyList_Append(path, scripts);
+    Py_XDECREF(scripts);
+    if (PyObject* standard = PySys_GetObject("path")) {  // borrowed
+        for (Py_ssize_t i = 0; i < PyList_Size(standard); ++i)
+            PyList_Append(path, PyList_GetItem(standard, i));
+    }
+    PySys_SetObject("path", path);
+    Py_DECREF(path);
+    PyErr_Clear();
+}
+
+Client::~Client() {
+    // A script error that ended "start" is reported now: through the log once core has
+    // replaced sys.stderr, else on the interpreter's own stream. An exit request ends the
+    // process here with its status.
+    PrintScriptError();
+}
+
+bool Client::Connect(const std::string& address, int) {
+    GetFramework()->Log(0, "Connecting to %s", address.c_str());
+    return true;
+}
+
+void Client::Run() {
+    CheckHardware();
+    PyObject* start = PyImport_ImportModule("start");
+    Py_XDECREF(start);  // sys.modules keeps the module; an error stays pending
+    IClientFramework* framework = GetFramework();
+    if (std::shared_ptr<IRendererObjectManager> objects = framework->GetRendererObjectManager())
+        objects->ReleaseAll(renderer);
+    framework->SetScene(nullptr);
+}
+
+void Client::CheckHardware() {
+    std::shared_ptr<IWindow> window = GetFramework()->GetWindow();
+    if (!renderer || !renderer->Init(window.get())) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Video device is not supported",
+                                 "Unfortunately your hardware is not capable of running the game.",
+                                 nullptr);
+        throw std::runtime_error("Can't open renderer device");
+    }
+    if (window)
+        window->Show(true);
+}
+
+bool Client::IsConnected() { return true; }
+
+void Client::Disconnect(int) {}
+
+void Client::RequestScreenshot() { Process().screenshot_request = true; }
+
+const char* Client::GetBuildDate() { return kBuildDate; }
+
+void Client::AddMessage(const std::string& text, const uint32& colour) {
+    Process().messages.emplace_back(colour, text);
+}
+
+void SeedRandom(unsigned seed) { math::srand(seed); }
+
+}  // namespace client
+
+extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
+                                 const char* user_folder, IClientFramework* framework,
+                                 IRenderer* renderer) {
+    // Without a registry the engine has nothing to run on: the launcher reports the null.
+    if (!framework)
+        return nullptr;
     SetFramework(framework);
-    g_user_folder = user_folder ? user_folder : "";
-    return new StubClient();
+    client::Process().user_folder = user_folder ? user_folder : "";
+    return new client::Client(argc, argv, game_folder ? game_folder : ".", renderer);
 }

@@ -1,0 +1,68 @@
+// The engine's one event type: Python handlers fired by engine code or scripts.
+#pragma once
+#include <Python.h>
+#include <boost/python/dict.hpp>
+#include <boost/python/object.hpp>
+#include <boost/python/tuple.hpp>
+#include <list>
+#include <memory>
+
+namespace client {
+
+// A bound method is held through a weak reference to its object, so listening to another
+// object's event never keeps the listener alive. Removal only marks an entry; firing erases
+// what is marked once it completes. Handlers may add, remove, clear, fire again or destroy
+// the event's owner from inside a firing: the lists being walked outlive the walk.
+class Event {
+public:
+    struct Handler {
+        boost::python::object callable;    // the function of a bound method, else the handler
+        boost::python::object weak_self;   // weak reference to the method's self, else None
+        bool removed = false;
+    };
+
+    Event();
+    Event(const Event& other);
+    Event& operator=(const Event& other);
+    ~Event();
+
+    Event& operator+=(const boost::python::object& handler);
+    Event& operator-=(const boost::python::object& handler);
+    // A handler called at the next firing only, after the regular ones.
+    void TriggerOnce(const boost::python::object& handler);
+    // Drops the regular handlers; the ones waiting for a single firing stay.
+    void Clear();
+
+    // Fires the event. Errors of handlers are printed to sys.stderr, never raised.
+    boost::python::object Invoke(const boost::python::tuple& args, const boost::python::dict& kwargs);
+    void Invoke();
+    void Invoke(const boost::python::object& sender, const boost::python::object& e);
+
+    // Regular entries, counting marked and dead ones that no firing has erased yet.
+    int Count() const;
+    int GetHitCount() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};
+
+enum MouseButtons {
+    MouseNone = 0,
+    MouseLeft = 1,
+    MouseRight = 2,
+    MouseMiddle = 4,
+    MouseXButton1 = 8,
+    MouseXButton2 = 16,
+};
+
+// The "e" of mouse events.
+struct MouseEventArgs {
+    MouseButtons button = MouseNone;
+    int clicks = 0;
+    int delta = 0;
+    int x = 0;
+    int y = 0;
+};
+
+}  // namespace client

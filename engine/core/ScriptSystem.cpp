@@ -1,0 +1,64 @@
+#include "core/ScriptSystem.h"
+#include <cstdio>
+#include <stdexcept>
+
+extern "C" PyObject* PyInit_core();
+
+namespace {
+std::list<client::ScriptClassRecord>& Classes() {
+    static std::list<client::ScriptClassRecord> classes;
+    return classes;
+}
+
+void Check(PyStatus status) {
+    if (PyStatus_Exception(status))
+        throw std::runtime_error(status.err_msg ? status.err_msg : "Python start-up failed");
+}
+}  // namespace
+
+void RegisterScriptClass(const char* source, PyObject* type, int kind) {
+    Classes().push_back({source, type, kind});
+}
+
+namespace client {
+
+const std::list<ScriptClassRecord>& GetScriptClasses() { return Classes(); }
+
+void PrintScriptError() {
+    if (PyErr_Occurred())
+        PyErr_Print();
+}
+
+void StartScriptSystem() {
+    std::puts("Script threads initialized");
+    std::fflush(stdout);
+    // The interpreter is never finalised: a later client of the same process reuses it.
+    if (Py_IsInitialized()) {
+        std::puts("Script system initialized");
+        std::fflush(stdout);
+        return;
+    }
+    if (PyImport_AppendInittab("core", &PyInit_core) == -1)
+        throw std::runtime_error("Failed to add 'core' to the interpreter's builtin modules");
+
+    // Isolated: no site, the environment's Python settings ignored, the signals left to the
+    // launcher, and no warnings while the default paths are worked out (the old frozen flag).
+    PyConfig config;
+    PyConfig_InitIsolatedConfig(&config);
+    config.site_import = 0;
+    config.install_signal_handlers = 0;
+    config.parse_argv = 0;
+    config.pathconfig_warnings = 0;
+    try {
+        Check(PyConfig_SetString(&config, &config.program_name, L"engine"));
+        Check(Py_InitializeFromConfig(&config));
+    } catch (...) {
+        PyConfig_Clear(&config);
+        throw;
+    }
+    PyConfig_Clear(&config);
+    std::puts("Script system initialized");
+    std::fflush(stdout);
+}
+
+}  // namespace client

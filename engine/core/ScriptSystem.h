@@ -1,0 +1,34 @@
+// The embedded interpreter and the registry of the classes the module core exports.
+#pragma once
+#include <Python.h>
+#include <list>
+
+namespace client {
+
+// Kinds recorded for an exported class.
+enum ScriptClassKind {
+    NestedClass = 2,      // declared inside another class
+    SubmoduleClass = 3,   // declared in a submodule of core, or an iterator class
+    CoreClass = 4,        // declared directly in core
+    WriterClass = 5,      // the two output writers
+};
+
+struct ScriptClassRecord {
+    const char* source;   // the binding file that declared it, e.g. "c_event"
+    PyObject* type;       // not referenced: the list never reads it back
+    int kind;
+};
+
+// Starts the interpreter with core as a built-in module; throws std::runtime_error.
+void StartScriptSystem();
+
+// Every exported class, in registration order.
+const std::list<ScriptClassRecord>& GetScriptClasses();
+
+// Prints the pending Python error through sys.stderr and clears it (no-op when none).
+void PrintScriptError();
+
+}  // namespace client
+
+// Called by each registration function once after each class it declares.
+void RegisterScriptClass(const char* source, PyObject* type, int kind);

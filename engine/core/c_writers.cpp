@@ -1,0 +1,77 @@
+// The writers that replace sys.stdout and sys.stderr: script output reaches the log line by
+// line, standard output at level 0 and standard error at level 2.
+#include <boost/python.hpp>
+#include "IFramework.h"
+#include "core/ScriptSystem.h"
+#include "foundation/framework.h"
+
+namespace bp = boost::python;
+
+namespace {
+
+template <int Level>
+class Writer {
+public:
+    // A line is logged at its line feed; text after the last one waits for the next write.
+    void write(const std::string& text) {
+        for (char c : text) {
+            if (c == '\n') {
+                if (IClientFramework* framework = GetFramework())
+                    framework->Log(Level, "%s", line.c_str());
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+    }
+    // Python 3 flushes its streams (print(flush=True), interpreter exit); lines are already
+    // logged as they complete.
+    void flush() {}
+
+private:
+    std::string line;
+};
+
+typedef Writer<0> MSG_LOG_writer;
+typedef Writer<2> MSG_ERROR_writer;
+
+// One process-wide instance each, living until the process ends (the interpreter is never
+// finalised before that).
+MSG_LOG_writer& LogWriter() {
+    static MSG_LOG_writer* writer = new MSG_LOG_writer();
+    return *writer;
+}
+MSG_ERROR_writer& ErrorWriter() {
+    static MSG_ERROR_writer* writer = new MSG_ERROR_writer();
+    return *writer;
+}
+
+template <class W>
+bp::class_<W> Declare(const char* name) {
+    bp::class_<W> writer(name);
+    writer.def("write", &W::write).def("flush", &W::flush);
+    RegisterScriptClass("c_writers", writer.ptr(), client::WriterClass);
+    return writer;
+}
+
+// The interpreter's own streams are flushed before they are replaced: it is never finalised,
+// so text a script printed before importing core would otherwise stay in their buffers.
+void FlushStream(bp::object& sys, const char* name) {
+    PyObject* stream = PyObject_GetAttrString(sys.ptr(), name);
+    PyObject* result = stream ? PyObject_CallMethod(stream, "flush", nullptr) : nullptr;
+    Py_XDECREF(result);
+    Py_XDECREF(stream);
+    PyErr_Clear();
+}
+
+}  // namespace
+
+void export_Writers() {
+    bp::object sys = bp::import("sys");
+    FlushStream(sys, "stderr");
+    FlushStream(sys, "stdout");
+    Declare<MSG_ERROR_writer>("MSG_ERROR_writer");
+    sys.attr("stderr") = bp::object(bp::ptr(&ErrorWriter()));
+    Declare<MSG_LOG_writer>("MSG_LOG_writer");
+    sys.attr("stdout") = bp::object(bp::ptr(&LogWriter()));
+}

@@ -1,0 +1,177 @@
+// A test host for the engine's client: the recording registry plus small stand-ins for the
+// launcher's file system, timer, window and renderer.
+#pragma once
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+#include "IClient.h"
+#include "IFileSystem.h"
+#include "IRenderer.h"
+#include "IRendererObjectManager.h"
+#include "ITimer.h"
+#include "IWindow.h"
+#include "support/FakeFramework.h"
+
+namespace test {
+
+class File : public IFile {
+public:
+    File(const std::string& name, std::vector<unsigned char> bytes) : name(name), bytes(std::move(bytes)) {}
+    const std::string& GetName() const override { return name; }
+    const unsigned char* GetData() const override { return bytes.empty() ? nullptr : bytes.data(); }
+    int GetSize() const override { return static_cast<int>(bytes.size()); }
+    std::vector<unsigned char>& GetBytes() override { return bytes; }
+
+private:
+    std::string name;
+    std::vector<unsigned char> bytes;
+};
+
+// Loose files only, searched in the order the folders were added.
+class FileSystem : public IFileSystem {
+public:
+    std::vector<std::string> paths{"."};
+    void AddPath(const std::string& folder) override { paths.push_back(folder); }
+    bool CheckFile(const std::string& name) override { return !Find(name).empty(); }
+    std::shared_ptr<IFile> Open(const std::string& name, bool) override {
+        const std::string path = Find(name);
+        if (path.empty())
+            return nullptr;
+        std::ifstream in(path, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::make_shared<File>(name, std::move(bytes));
+    }
+
+private:
+    std::string Find(const std::string& name) const {
+        for (const std::string& p : paths)
+            if (std::filesystem::is_regular_file(p + "/" + name))
+                return p + "/" + name;
+        return std::string();
+    }
+};
+
+class Timer : public ITimer {
+public:
+    float Tick() override { return 0.0f; }
+    std::uint32_t msec() override { return 1234; }
+    float fps() override { return 0.0f; }
+    void Reset() override {}
+};
+
+class Window : public IWindow {
+public:
+    int shown = 0;
+    void Show(bool visible) override { shown += visible ? 1 : 0; }
+    bool Reserved() override { return false; }
+    bool Place() override { return true; }
+    bool IsFullscreen() override { return false; }
+    void* GetHandle() override { return nullptr; }
+    void* GetDC() override { return nullptr; }
+    dim_t size() override { return {1024, 768}; }
+    point_t GetMouse() override { return {0, 0}; }
+    void SetMouse(const point_t&) override {}
+    void SetCursor(Cursor) override {}
+    Cursor GetCursor() override { return Arrow; }
+    bool PumpMessages() override { return true; }
+};
+
+class Renderer : public IRenderer {
+public:
+    bool init_result = true;
+    IWindow* init_window = nullptr;
+    RendererInfo info{};
+    Renderer() { info.name = "direct3d9"; }
+    bool Init(IWindow* window) override {
+        init_window = window;
+        return init_result;
+    }
+    void SetFlag(bool) override {}
+    void Screenshot() override {}
+    void SetViewport(const rect_t&) override {}
+    rect_t GetViewport() override { return {0, 0, 1024, 768}; }
+    void SetTransform(int, const float*) override {}
+    void GetTransform(int, float*) override {}
+    void Draw(ISurface*) override {}
+    bool CreateBuffer(IRendererBuffer*) override { return true; }
+    void ReleaseBuffer(IRendererBuffer*) override {}
+    bool CreateTexture(ITexture*) override { return true; }
+    bool ReleaseTexture(ITexture*) override { return true; }
+    bool CreateTextureFromMemory(ITexture*, const void*, int) override { return true; }
+    void* LockTexture(ITexture*) override { return nullptr; }
+    void UnlockTexture(ITexture*) override {}
+    bool CheckShader(IShader*) override { return true; }
+    bool CreateVertexShader(IShader*, const char*, int) override { return true; }
+    bool CreatePixelShader(IShader*, const char*, int) override { return true; }
+    bool ReleaseShader(IShader*) override { return true; }
+    int GetDisplayFormat() override { return 22; }
+    dim_t GetVideoMode() override { return {1024, 768}; }
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    void Clear(int, uint32, float, int) override {}
+    bool SetFullscreen(bool) override { return true; }
+    bool IsFullscreen() override { return false; }
+    RendererInfo* GetInfo() override { return &info; }
+    void SetScissor(const rect_t*, bool) override {}
+    rect_t GetScissor() override { return {0, 0, 0, 0}; }
+};
+
+// A game folder in a fresh temporary directory, which is also the current folder.
+class Host {
+public:
+    FakeFramework framework;
+    std::shared_ptr<FileSystem> files = std::make_shared<FileSystem>();
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    Renderer renderer;
+    std::string root;
+
+    Host() {
+        char pattern[] = "/tmp/lm-client-XXXXXX";
+        root = mkdtemp(pattern);
+        std::filesystem::current_path(root);
+        std::filesystem::create_directories(root + "/game/scripts");
+        framework.file_system = files;
+        framework.timer = std::make_shared<Timer>();
+        framework.window = window;
+    }
+    ~Host() {
+        std::error_code ignored;
+        std::filesystem::current_path("/", ignored);
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    void Write(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(root + "/" + path).parent_path());
+        std::ofstream(root + "/" + path, std::ios::binary) << text;
+    }
+
+    // CreateClient with "autolock" and the extra switches, the game folder "game".
+    IClient* Create(std::vector<std::string> switches = {}, const char* game = "game") {
+        switches.insert(switches.begin(), "autolock");
+        argv_storage = switches;
+        argv.clear();
+        for (std::string& s : argv_storage)
+            argv.push_back(&s[0]);
+        argv.push_back(nullptr);
+        return CreateClient(static_cast<int>(argv_storage.size()), argv.data(), game, "/user",
+                            &framework, &renderer);
+    }
+
+    std::vector<std::string> Lines(int level) const {
+        std::vector<std::string> out;
+        for (const auto& l : framework.lines)
+            if (l.level == level)
+                out.push_back(l.text);
+        return out;
+    }
+
+private:
+    std::vector<std::string> argv_storage;
+    std::vector<char*> argv;
+};
+
+}  // namespace test

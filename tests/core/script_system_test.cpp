@@ -1,0 +1,81 @@
+// The module core: its submodules and the classes recorded in registration order.
+#include <gtest/gtest.h>
+#include <Python.h>
+#include "ClientHost.h"
+#include "core/ScriptSystem.h"
+
+namespace {
+
+std::string TypeName(PyObject* type) {
+    return reinterpret_cast<PyTypeObject*>(type)->tp_name;
+}
+
+TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
+    test::Host host;
+    std::unique_ptr<IClient> client(host.Create());
+    EXPECT_TRUE(client::GetScriptClasses().empty());  // core runs on its first import
+    PyObject* core = PyImport_ImportModule("core");
+    ASSERT_NE(core, nullptr);
+    PyObject* again = PyImport_ImportModule("core");
+    EXPECT_EQ(again, core);
+
+    std::vector<std::pair<std::string, int>> got;
+    for (const auto& record : client::GetScriptClasses())
+        got.emplace_back(TypeName(record.type), record.kind);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Vector2", 3}, {"Vector3", 3}, {"Vector4", 3}, {"Quaternion", 3},  // core.geom
+        {"Matrix", 3}, {"Box2", 3}, {"Box3", 3}, {"Triangle", 3}, {"Line", 3}, {"Color", 3},
+        {"Range", 2}, {"Attenuation", 2}, {"Angle", 2}, {"Light", 3},
+        {"Node", 3}, {"Reader", 3}, {"iterator", 3}, {"iterator", 3},       // core.xml
+        {"ILocalization", 3}, {"Localization", 3},                    // core.text
+        {"MSG_ERROR_writer", 5}, {"MSG_LOG_writer", 5},               // writers
+        {"Random", 4},                                                // random numbers
+        {"IBucket", 4}, {"Lib", 4},                                   // services
+        {"Bucket", 4},                                                // variables
+        {"Event", 4}, {"MouseEventArgs", 4},                          // events
+    };
+    EXPECT_EQ(got, expected);
+    Py_DECREF(again);
+    Py_DECREF(core);
+}
+
+TEST(ScriptSystem, SubmodulesAreModulesOfTheirOwn) {
+    test::Host host;
+    host.Write("game/scripts/start.py",
+               "import core.geom\n"
+               "import core.media\n"
+               "import sys, core\n"
+               "names = ['geom', 'xml', 'text', 'system', 'mod', 'anim', 'media', 'pflow']\n"
+               "for n in names:\n"
+               "    assert sys.modules['core.' + n] is getattr(core, n), n\n"
+               "assert core.__path__ == 'core'\n"
+               "assert core.text.Localization is not None\n"
+               "assert not hasattr(core, 'None')\n"
+               "print('submodules ok')\n");
+    std::unique_ptr<IClient> client(host.Create());
+    client->Run();
+    client.reset();
+    EXPECT_TRUE(host.framework.Logged(0, "submodules ok"));
+    EXPECT_TRUE(host.Lines(2).empty()) << host.Lines(2).back();
+}
+
+TEST(ScriptSystem, NoCompileStopsByteCodeFiles) {
+    for (const char* switches : {"-NOCOMPILE", ""}) {
+        SCOPED_TRACE(switches);
+        EXPECT_EXIT(
+            {
+                test::Host host;
+                host.Write("game/scripts/start.py", "import helper\n");
+                host.Write("game/scripts/helper.py", "x = 1\n");
+                IClient* client = host.Create(*switches ? std::vector<std::string>{switches}
+                                                        : std::vector<std::string>{});
+                client->Run();
+                delete client;
+                const bool cached = std::filesystem::exists(host.root + "/game/scripts/__pycache__");
+                std::exit(cached ? 1 : 2);
+            },
+            ::testing::ExitedWithCode(*switches ? 2 : 1), "");
+    }
+}
+
+}  // namespace

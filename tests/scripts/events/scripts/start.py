@@ -1,0 +1,166 @@
+import gc
+import core
+from lmtest import check, equal, raises, report
+
+calls = []
+
+
+def f(sender=None, e=None):
+    calls.append(("f", sender, e))
+
+
+def g(**kwargs):
+    calls.append("g")
+
+
+class Listener:
+    def __init__(self, name):
+        self.name = name
+
+    def Method(self, sender=None, e=None):
+        calls.append(self.name)
+
+    def Raising(self, **kwargs):
+        calls.append(self.name + " raised")
+        raise ValueError("from a bound method")
+
+
+# Firing without handlers returns None and counts.
+ev = core.Event()
+equal(ev.hitcount, 0, "hit count of a new event")
+equal(ev(), None, "a firing's result")
+equal(ev.hitcount, 1, "an empty firing counts")
+
+# Arguments reach the handler; the same function twice runs twice, removing it once leaves one.
+ev = core.Event()
+ev += f
+ev += f
+ev(sender="s", e=5)
+equal(calls, [("f", "s", 5)] * 2, "f added twice runs twice")
+del calls[:]
+ev -= f
+ev()
+equal(len(calls), 1, "one f left after one removal")
+ev -= g  # never added: nothing happens
+del calls[:]
+
+# Bound methods are held weakly and matched by function and object.
+ev = core.Event()
+obj = Listener("obj")
+ev += obj.Method
+ev()
+equal(calls, ["obj"], "bound method called")
+del obj
+gc.collect()
+del calls[:]
+ev()
+equal(calls, [], "a dead listener is not called")
+other = Listener("other")
+ev += other.Method
+ev -= other.Method  # a new method object, the same function and self
+ev()
+equal(calls, [], "removal matches a fresh bound method")
+
+# Removal marks; the handler after a remover is skipped in the same firing.
+ev = core.Event()
+ev += lambda **kw: ev.__isub__(g)
+ev += g
+del calls[:]
+ev()
+equal(calls, [], "g removed by an earlier handler is not called")
+
+# A handler added during a firing runs in it.
+ev = core.Event()
+def adder(**kw):
+    calls.append("adder")
+    if ev.hitcount == 0:
+        ev.__iadd__(g)
+ev += adder
+del calls[:]
+ev()
+equal(calls, ["adder", "g"], "a handler added while firing runs in that firing")
+
+# TriggerOnce: after the regular handlers, once only, untouched by Clear and -=.
+ev = core.Event()
+ev.TriggerOnce(g)
+ev += f
+ev.Clear()
+ev -= g
+ev += lambda **kw: calls.append("regular")
+del calls[:]
+ev()
+ev()
+equal(calls, ["regular", "g", "regular"], "a once handler runs once, last")
+
+# A raising plain handler ends the firing; a raising bound method does not.
+ev = core.Event()
+ev += lambda **kw: 1 / 0
+ev += g
+ev.TriggerOnce(f)
+del calls[:]
+ev()
+equal(calls, [], "handlers after a raising lambda are not called")
+equal(ev.hitcount, 0, "an ended firing does not count")
+ev = core.Event()
+bad = Listener("bad")
+ev += bad.Raising
+ev += g
+del calls[:]
+ev()
+equal(calls, ["bad raised", "g"], "handlers after a raising method still run")
+equal(ev.hitcount, 1, "that firing counts")
+
+# A handler of an object without weak references is refused without raising.
+ev = core.Event()
+ev += (1).__add__  # a builtin method, not a method object: stored as it is
+ev += [].append
+check(True, "adding odd callables raises nothing")
+
+# Re-entrancy: clearing, firing again and dropping the event from inside a handler.
+ev = core.Event()
+def clearer(**kw):
+    calls.append("clearer")
+    ev.Clear()
+ev += clearer
+ev += g
+del calls[:]
+ev()
+equal(calls, ["clearer"], "nothing runs after Clear")
+ev()
+equal(calls, ["clearer"], "the cleared event has no handlers")
+
+ev = core.Event()
+depth = []
+def again(**kw):
+    depth.append(1)
+    if len(depth) < 3:
+        ev()
+    calls.append("again")
+ev += again
+ev.TriggerOnce(g)
+del calls[:]
+ev()
+equal(calls, ["again", "g", "again", "again"], "nested firings: the innermost completes first, the once handler runs once")
+equal(ev.hitcount, 3, "each nested firing counts")
+ev()
+equal(calls.count("g"), 1, "the once handler is gone")
+
+# The owner's attribute pattern: += on an attribute assigns the same event back.
+class Owner:
+    def __init__(self):
+        self.Click = core.Event()
+owner = Owner()
+owner.Click += g
+del calls[:]
+owner.Click()
+equal(calls, ["g"], "augmented assignment on an attribute")
+raises(TypeError, core.Event.__call__, 5)
+
+# Mouse buttons and arguments.
+equal(int(core.MouseButtons.Middle), 4, "Middle")
+check(core.Left == core.MouseButtons.Left, "core.Left is MouseButtons.Left")
+equal(int(getattr(core.MouseButtons, "None")), 0, "None is reached with getattr")
+args = core.MouseEventArgs()
+equal((int(args.button), args.clicks, args.delta, args.x, args.y), (0, 0, 0, 0, 0), "default mouse args")
+raises(AttributeError, setattr, args, "x", 3)
+report()

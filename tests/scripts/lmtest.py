@@ -1,0 +1,54 @@
+# Checks for script tests. The runner copies this module into each test game's scripts
+# folder; a test's start script calls the checks and ends with report().
+import sys
+import traceback
+
+_checks = 0
+_failures = 0
+
+
+def check(condition, what):
+    global _checks, _failures
+    _checks += 1
+    if not condition:
+        _failures += 1
+        caller = traceback.extract_stack(limit=2)[0]
+        sys.stderr.write("CHECK FAILED: %s (line %d)\n" % (what, caller.lineno))
+
+
+def equal(got, expected, what):
+    check(got == expected, "%s: got %r, expected %r" % (what, got, expected))
+
+
+def raises(kind, function, *args, **kwargs):
+    try:
+        function(*args, **kwargs)
+    except kind:
+        return True
+    except Exception as error:  # the wrong kind of error
+        check(False, "%s raised %r, expected %s" % (function, error, kind.__name__))
+        return False
+    check(False, "%s raised nothing, expected %s" % (function, kind.__name__))
+    return False
+
+
+def report():
+    if _failures:
+        print("REPORT failed: %d of %d checks" % (_failures, _checks))
+    else:
+        print("REPORT ok: %d checks" % _checks)
+
+
+def skip(why):
+    """Ends the test as skipped: something it needs is not in this build."""
+    print("REPORT skipped: %s" % why)
+    raise SystemExit(0)
+
+
+def needs_game_files():
+    """Skips the test while the launcher's file system finds no files at all: the runner puts
+    probe.txt (a localisation file with the entry PROBE) in the current folder, which the
+    launcher itself searches first."""
+    import core.text
+    if core.text.Localization("probe.txt").PROBE == "PROBE":
+        skip("the launcher's file system finds no game files")

@@ -1,0 +1,3 @@
+import core
+print("before the error")
+undefined_name

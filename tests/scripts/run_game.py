@@ -1,0 +1,101 @@
+#!/usr/bin/python3.11
+"""Runs one script test: a small game folder whose "start" exercises the engine through core.
+
+  run_game.py LAUNCHER GAME_FOLDER
+
+The game folder is copied into a fresh temporary folder (the launcher's current folder, so
+byte code and logs never touch the tree) together with lmtest.py, and the launcher runs it
+headless with a temporary per-user folder. The test fails on a failed check, a traceback in
+the output, a missing "REPORT ok" line, or an unexpected exit status. An optional file
+test.txt in the game folder adjusts that, one setting a line:
+  args: SWITCHES        more switches after -g=game
+  expect: TEXT          a line of the output (stdout and system.log) must contain TEXT
+  expect-stderr: TEXT   the launcher's standard error must contain TEXT
+  traceback: expected   a traceback is part of the test
+  report: none          the game prints no report
+  status: N             the expected exit status (default 0)
+The files in the game's cwd/ folder (language.txt, say) are placed in the current folder.
+A game that cannot run here prints "REPORT skipped: why"; the runner then exits with 77,
+which CTest shows as a skipped test.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def settings(folder):
+    result = {"args": [], "expect": [], "expect-stderr": [], "traceback": "", "report": "ok",
+              "status": "0"}
+    path = os.path.join(folder, "test.txt")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.rstrip("\n")
+                if not line.strip() or line.startswith("#"):
+                    continue
+                key, _, value = line.partition(": ")
+                if key == "args":
+                    result["args"] += value.split()
+                elif key in ("expect", "expect-stderr"):
+                    result[key].append(value)
+                else:
+                    result[key] = value
+    return result
+
+
+def main():
+    launcher, game = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    name = os.path.basename(game)
+    config = settings(game)
+    with tempfile.TemporaryDirectory(prefix="lm-script-") as top:
+        shutil.copytree(game, os.path.join(top, "game"))
+        scripts = os.path.join(top, "game", "scripts")
+        os.makedirs(scripts, exist_ok=True)
+        shutil.copy(os.path.join(os.path.dirname(__file__), "lmtest.py"), scripts)
+        cwd = os.path.join(game, "cwd")
+        if os.path.isdir(cwd):
+            shutil.copytree(cwd, top, dirs_exist_ok=True)
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null",
+                   HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"))
+        env.pop("DISPLAY", None)  # a failed start must not wait on a message box
+        try:
+            run = subprocess.run([launcher, "-g=game"] + config["args"], cwd=top, env=env,
+                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            print("%s: the launcher did not end within 60 s" % name)
+            return 1
+        out = run.stdout.decode("utf-8", "replace")
+        err = run.stderr.decode("utf-8", "replace")
+        log_path = os.path.join(top, "data", "Brindlecraft", "Lanternmoor", "system.log")
+        log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
+
+    print(out)
+    if err:
+        print("--- standard error ---\n" + err)
+    problems = []
+    lines = out.splitlines() + log.splitlines()
+    if any("REPORT skipped" in l for l in lines) and run.returncode == 0:
+        return 77
+    if any("CHECK FAILED" in l for l in lines + err.splitlines()):
+        problems.append("a check failed")
+    if config["traceback"] != "expected" and "Traceback (most recent call last)" in out + log + err:
+        problems.append("a traceback was printed")
+    if config["report"] == "ok" and not any("REPORT ok" in l for l in lines):
+        problems.append("no 'REPORT ok' line")
+    for text in config["expect"]:
+        if not any(text in l for l in lines):
+            problems.append("no output line contains %r" % text)
+    for text in config["expect-stderr"]:
+        if text not in err:
+            problems.append("standard error lacks %r" % text)
+    if run.returncode != int(config["status"]):
+        problems.append("exit status %d, expected %s" % (run.returncode, config["status"]))
+    for p in problems:
+        print("%s: %s" % (name, p))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
