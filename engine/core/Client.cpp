@@ -1,12 +1,10 @@
 #include "core/Client.h"
 #include <SDL.h>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include "IBucket.h"
 #include "IFileSystem.h"
@@ -20,6 +18,7 @@
 #include "core/Localization.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "foundation/math/Random.h"
 
 namespace client {
 
@@ -199,8 +198,7 @@ void Client::AddMessage(const std::string& text, const uint32& colour) {
     Process().messages.emplace_back(colour, text);
 }
 
-// Until the engine's own generator lands this seeds the C library's.
-void SeedRandom(unsigned seed) { std::srand(seed); }
+void SeedRandom(unsigned seed) { math::srand(seed); }
 
 }  // namespace client
 

@@ -52,7 +52,7 @@ private:
     IRenderer* renderer;
 };
 
-// Seeds the engine's C-library-style generator; the start-up seeds it from the timer.
+// Seeds the engine's own rand (the C library's sequence); start-up seeds it from the timer.
 void SeedRandom(unsigned seed);
 
 }  // namespace client

@@ -9,6 +9,7 @@
 #include "ILocalization.h"
 #include "Resource.h"
 #include "core/Client.h"
+#include "foundation/math/Random.h"
 
 namespace {
 
@@ -241,6 +242,18 @@ TEST(Client, OutputBeforeCoreGoesToTheInterpretersOwnStream) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("early"), std::string::npos) << out;
     EXPECT_EQ(host.Lines(0), (Paths{"Client initialized", "late"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Client, StartUpSeedsTheEnginesGeneratorFromTheTimer) {
+    test::Host host;  // its timer reads 1234 ms
+    std::unique_ptr<IClient> client(host.Create());
+    const int first = math::rand();
+    math::srand(1234);
+    EXPECT_EQ(first, math::rand());
 }
 
 }  // namespace

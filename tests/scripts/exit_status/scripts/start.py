@@ -1,0 +1,4 @@
+import sys
+import core
+print("leaving")
+sys.exit(3)
