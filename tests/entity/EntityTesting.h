@@ -72,6 +72,7 @@ public:
         cursors.push_back(kind);
     }
     Cursor GetCursor() override { return cursor; }
+    bool PumpMessages() override { return true; }
 };
 
 class FakeScene : public IClientScene {

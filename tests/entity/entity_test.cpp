@@ -133,8 +133,7 @@ TEST(EntityTransform, NoRotationKeepsTheParentsTranslationOnly) {
     auto child = Make("C", math::Vector3(1, 0, 0));
     parent->AddChild(child);
     EXPECT_EQ(child->GetWorldMatrix().GetTranslation(), math::Vector3(0, 6, 0));  // turned
-    child->SetFlag(Flags::NoRotation, true);
-    child->InvalidateTransform(Entity::AllParts);
+    child->SetFlag(Flags::NoRotation, true);  // makes the cached world matrix stale
     EXPECT_EQ(child->GetWorldMatrix().GetTranslation(), math::Vector3(1, 5, 0));
     EXPECT_EQ(child->GetWorldMatrix().GetFront(), math::Vector3(1, 0, 0));
 }
