@@ -326,6 +326,8 @@ void Entity::SetFlag(std::uint32_t mask, bool value) {
             flag_word &= ~mask;
         }
     } else if (value) {
+        if ((mask & Flags::Disposed) && GetParent())
+            GetParent()->disposed_children = true;
         flag_word |= mask;
     } else {
         flag_word &= ~mask;
@@ -414,6 +416,8 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
     tree_with_python_objects<Entity>::AddChild(child);
     if (child->GetParent() != this)
         return;  // refused: the child is this entity or one of its ancestors
+    if (child->HasFlag(Flags::Disposed))
+        disposed_children = true;
     child->Link(RenderList);
     child->Link(DebugList);
     child->Link(UpdateList);
@@ -602,6 +606,9 @@ void Entity::RunTriggers() {
 }
 
 void Entity::RemoveDisposedChildren() {
+    if (!disposed_children)
+        return;
+    disposed_children = false;
     for (auto it = children.begin(); it != children.end();) {
         Entity* child = it->get();
         if (child->HasFlag(Flags::Disposed)) {

@@ -146,6 +146,12 @@ TEST(EntityUpdate, DisposedChildIsDroppedAtTheNextUpdateButKeepsAWeakParentLink)
     EXPECT_EQ(root->GetChildren().front(), stays);
     EXPECT_EQ(root->GetRenderChildren().size(), 1u);
     EXPECT_EQ(goes->GetParent(), root.get());  // not told
+    // A child that comes disposed leaves at the next update too.
+    auto late = Make();
+    late->SetFlag(Flags::Disposed, true);
+    root->AddChild(late);
+    root->Animate(0.1f);
+    EXPECT_EQ(root->GetChildren().size(), 1u);
     EXPECT_EQ(goes->GetParentPtr(), root);
     root.reset();
     EXPECT_EQ(goes->GetParent(), nullptr);  // never reaches the destroyed parent
