@@ -40,7 +40,7 @@ TEST(EntityFrames, UpdatingAndDrawingAllocateNothing) {
     test::StartPython();
     test::World world;
     for (int depth : {1, 10}) {
-        auto root = Tree(1000, depth);
+        auto root = Tree(10000, depth);
         auto controller = std::make_shared<test::StepCounter>();
         root->AttachController(controller);
         controller->steps.reserve(64);
