@@ -181,4 +181,17 @@ if has_rectangle:
 root.Attach(cam)
 check(cam.parent is root and root.FindEntity(cam.id) is cam, "a camera is an entity")
 
+
+class Eye(core.media.Camera):
+    def __init__(self):
+        core.media.Camera.__init__(self, id="eye", fov=30)
+        self.mark = 1
+
+
+eye = Eye()
+root.Attach(eye)
+found = root.FindEntity("eye")
+check(found is eye and found.mark == 1 and found.fov == 30, "a camera subclass comes back as itself")
+check(isinstance(found, core.Object) and isinstance(found, core.media.ICamera), "Object and ICamera")
+
 report()
