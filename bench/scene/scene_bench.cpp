@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 #include "IMaterial.h"
 #include "IRenderer.h"
@@ -148,10 +149,19 @@ void MakeQuads(std::vector<vertex_t>& vertices) {
     }
 }
 
+// CPU time of this thread: the engine's own work and the driver's submission, without the
+// rasteriser's threads.
+double ThreadMilliseconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 30;
+    // 64 frames fill the scene's frame-time rings, so their means are this run's.
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 64;
     Platform platform;
     if (!OpenPlatform(platform, kWidth, kHeight)) {
         std::fprintf(stderr, "no device\n");
@@ -183,7 +193,7 @@ int main(int argc, char** argv) {
     std::vector<vertex_t> vertices;
     MakeQuads(vertices);
 
-    double scene_ms = 0;
+    double scene_ms = 0, scene_cpu = 0;
     int draws = 0, entries = 0;
     {
         auto scene = std::make_shared<client::Scene>();
@@ -196,7 +206,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 3; ++i) scene->Frame(result);  // the first pass renders nothing
         FinishDrawing();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = ThreadMilliseconds();
         for (int i = 0; i < frames; ++i) scene->Frame(result);
+        scene_cpu = (ThreadMilliseconds() - cpu0) / frames;
         FinishDrawing();
         scene_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
         draws = platform.renderer->GetInfo()->draw_count;
@@ -210,8 +222,9 @@ int main(int argc, char** argv) {
     std::printf("  scene (update + collect + render): %8.2f ms per frame, %7.1f fps "
                 "(%d render-list entries, %d draw calls)\n",
                 scene_ms, 1000.0 / scene_ms, entries, draws);
-    std::printf("  of which update + collect %d ms, render pass %d ms (means of the scene's rings)\n",
-                client::Scene::update_ring.Mean(), client::Scene::render_ring.Mean());
+    std::printf("  of which update + collect %d ms, render pass %d ms (means of the scene's rings);\n"
+                "  main-thread CPU time %.2f ms per frame\n",
+                client::Scene::update_ring.Mean(), client::Scene::render_ring.Mean(), scene_cpu);
     std::printf("  hand-written OpenGL quad loop:     %8.2f ms per frame, %7.1f fps\n", hand_ms,
                 1000.0 / hand_ms);
     std::printf("  ratio scene fps / hand-written fps: %.2f\n", hand_ms / scene_ms);
