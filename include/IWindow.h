@@ -17,4 +17,8 @@ struct IWindow : IObject {
     virtual void SetMouse(const point_t& point) = 0;
     virtual void SetCursor(Cursor kind) = 0;
     virtual Cursor GetCursor() = 0;
+    // The engine's frame loop calls this once per pass in place of the Windows message loop:
+    // it handles every pending event (input reaches the current scene's OnInput) and answers
+    // false when the quit message was among them.
+    virtual bool PumpMessages() = 0;
 };

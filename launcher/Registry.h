@@ -3,5 +3,12 @@
 #pragma once
 #include "IFramework.h"
 
+struct IClient;
+
 IClientFramework* GetLauncherFramework();
 void SetLauncherFramework(IClientFramework* framework);
+
+// The client while it exists (set by the start-up after CreateClient, cleared before the
+// client is deleted): the window sends its screenshot requests (F12) there.
+IClient* GetLauncherClient();
+void SetLauncherClient(IClient* client);

@@ -1,18 +1,192 @@
-// Placeholder window that only answers its getters; stands until the real window lands.
 #include "launcher/VideoWindow.h"
+#include <cstdlib>
+#include "IClient.h"
+#include "IClientScene.h"
+#include "IRenderer.h"
+#include "launcher/Registry.h"
+#include "renderer/Renderer.h"
+
+namespace {
+
+// Division rounded down, also for a negative difference (a window larger than the screen).
+int FloorHalf(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+}  // namespace
 
 VideoWindow::VideoWindow(const std::string& title, dim_t size, bool fullscreen, bool top,
                          bool right)
-    : title_(title), size_(size), fullscreen_(fullscreen), top_(top), right_(right) {}
+    : top(top), fullscreen(fullscreen), right(right) {
+    video_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (video_started) {
+        // The window class's name, as X11 sees it.
+        setenv("SDL_VIDEO_X11_WMCLASS", "T_DIRECT3D", 0);
+        // The renderer draws into its own framebuffer and blits to the window, so the
+        // window needs colour only; OpenGL 3.3 core is what the device layer expects.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        if (top)
+            flags |= SDL_WINDOW_BORDERLESS;
+        window = SDL_CreateWindow(title.c_str(), 0, 0, size.width, size.height, flags);
+    }
+    if (window) {
+        context = SDL_GL_CreateContext(window);
+        arrow_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        hand_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        wait_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    }
+    Place();
+    Show(false);
+    SetCursor(Arrow);
+}
 
-void VideoWindow::Show(bool visible) { visible_ = visible; }
-bool VideoWindow::Reserved() { return false; }
-bool VideoWindow::Place() { return true; }
-bool VideoWindow::IsFullscreen() { return fullscreen_; }
-void* VideoWindow::GetHandle() { return nullptr; }
-void* VideoWindow::GetDC() { return nullptr; }
-dim_t VideoWindow::size() { return {1024, 768}; }
-point_t VideoWindow::GetMouse() { return mouse_; }
-void VideoWindow::SetMouse(const point_t& point) { mouse_ = point; }
-void VideoWindow::SetCursor(Cursor kind) { cursor_ = kind; }
-IWindow::Cursor VideoWindow::GetCursor() { return cursor_; }
+VideoWindow::~VideoWindow() {
+    if (context)
+        SDL_GL_DeleteContext(context);
+    if (window)
+        SDL_DestroyWindow(window);
+    for (SDL_Cursor* shape : {arrow_shape, hand_shape, wait_shape})
+        if (shape)
+            SDL_FreeCursor(shape);
+    if (video_started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void VideoWindow::Show(bool visible) {
+    if (!window)
+        return;
+    if (visible)
+        SDL_ShowWindow(window);
+    else
+        SDL_HideWindow(window);
+}
+
+rect_t VideoWindow::PlaceRect(dim_t window, dim_t screen, bool top, bool right) {
+    rect_t r;
+    if (right) {
+        r.left = screen.width - window.width;
+        r.right = screen.width;
+    } else {
+        r.left = FloorHalf(screen.width - window.width);
+        r.right = r.left + window.width;
+    }
+    r.top = FloorHalf(screen.height - window.height);
+    r.bottom = r.top + window.height;
+    if (top) {
+        r.top = 0;
+        r.bottom = window.height;
+    }
+    return r;
+}
+
+bool VideoWindow::Place() {
+    if (!window)
+        return false;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return false;
+    // SDL places and sizes the client area; the frame goes around it, so the client area
+    // keeps the requested size.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const rect_t r = PlaceRect({w, h}, {mode.w, mode.h}, top, right);
+    SDL_SetWindowPosition(window, r.left, r.top);
+    SDL_SetWindowSize(window, r.right - r.left, r.bottom - r.top);
+    return true;
+}
+
+point_t VideoWindow::FullscreenMouse(point_t screen, dim_t video, dim_t logical) {
+    const float a = static_cast<float>(video.width) / video.height;
+    const float b = static_cast<float>(logical.width) / logical.height;
+    point_t p;
+    p.y = screen.y * logical.height / video.height;
+    const float bar = video.height * (a - b) / 2;
+    p.x = static_cast<int>((screen.x - bar) * logical.height / video.height);
+    return p;
+}
+
+point_t VideoWindow::GetMouse() {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    IRenderer* renderer = GetLauncherRenderer();
+    if (renderer && renderer->IsFullscreen()) {
+        const dim_t video = renderer->GetVideoMode();
+        if (video.width > 0 && video.height > 0)
+            return FullscreenMouse({x, y}, video, size());
+    }
+    int left = 0, top_edge = 0;
+    if (window)
+        SDL_GetWindowPosition(window, &left, &top_edge);
+    return {x - left, y - top_edge};
+}
+
+void VideoWindow::SetMouse(const point_t& point) {
+    if (window)
+        SDL_WarpMouseInWindow(window, point.x, point.y);
+}
+
+void VideoWindow::ApplyCursor(SDL_Cursor* shape, int counter_change) {
+    if (shape)
+        ::SDL_SetCursor(shape);
+    cursor_counter += counter_change;
+    if (video_started)
+        SDL_ShowCursor(cursor_counter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void VideoWindow::SetCursor(Cursor kind) {
+    cursor = kind;
+    switch (kind) {
+    case None: ApplyCursor(arrow_shape, -1); break;
+    case Arrow: ApplyCursor(arrow_shape, +1); break;
+    case Hand:
+    case Hold: ApplyCursor(hand_shape, +1); break;
+    case Wait: ApplyCursor(wait_shape, +1); break;
+    default: break;  // stored only
+    }
+}
+
+bool VideoWindow::HandleEvent(const SDL_Event& event) {
+    if (event.type == SDL_QUIT)
+        return false;
+
+    IClientFramework* registry = GetLauncherFramework();
+    std::shared_ptr<IClientScene> scene = registry ? registry->GetScene() : nullptr;
+    for (const InputEvent& input : input::TranslateEvent(event, input_state))
+        if (scene)
+            scene->OnInput(input.code, input.param);
+
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        PostQuit();  // the window itself stays until its owner destroys it
+    } else if (event.type == SDL_KEYDOWN) {
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        const SDL_Scancode key = event.key.keysym.scancode;
+        if (alt && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER)) {
+            if (IRenderer* renderer = GetLauncherRenderer())
+                renderer->SetFullscreen(!renderer->IsFullscreen());
+        } else if (alt && key == SDL_SCANCODE_F4) {
+            PostQuit();
+        } else if (key == SDL_SCANCODE_F12) {
+            if (IClient* client = GetLauncherClient())
+                client->RequestScreenshot();
+        }
+    }
+    return true;
+}
+
+bool VideoWindow::PumpMessages() {
+    bool running = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (!HandleEvent(event))
+            running = false;
+    if (quit_posted) {
+        quit_posted = false;
+        running = false;
+    }
+    return running;
+}

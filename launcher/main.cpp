@@ -74,6 +74,7 @@ void RunClient(const CommandLine& line, const Switches& switches, const std::str
     IClient* client = CreateClient(line.argc, line.argv, switches.game_folder.c_str(),
                                    user_folder.c_str(), &registry, renderer);
     SetLogClient(client);
+    SetLauncherClient(client);  // the window's F12 asks it for screenshots
     if (!client)
         throw std::runtime_error("Can't open client module");
 
@@ -81,6 +82,7 @@ void RunClient(const CommandLine& line, const Switches& switches, const std::str
     std::printf("Starting client from %s\n", g_build_date.c_str());
     client->Run();
 
+    SetLauncherClient(nullptr);
     delete client;
     SetLogClient(nullptr);
     // The renderer's state, so a switch made during the game survives the run.
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
         failed = true;
     }
     SetLogClient(nullptr);
+    SetLauncherClient(nullptr);
 
     std::puts("");
     std::puts("Launcher quit");

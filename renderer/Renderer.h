@@ -1,5 +1,104 @@
-// The renderer. Placeholder that draws nothing: stands until the real renderer lands.
+// The renderer over the Direct3D 9 device layer: the device and its recovery, frames,
+// viewport, transforms, scissor, full screen and screenshots (Renderer.cpp), drawing of
+// surfaces (RendererDraw.cpp) and the engine's textures, shaders and buffers
+// (RendererObjects.cpp).
 #pragma once
 #include "IRenderer.h"
+#include "platform/D3DX.h"
+#include "platform/DXErr.h"
+#include "platform/Direct3D9.h"
+#include "platform/Direct3DDevice9.h"
 
+// Makes the launcher's one renderer (no device yet) and fills RendererInfo.
 IRenderer* CreateRenderer();
+
+// The renderer CreateRenderer made, until it is deleted (null otherwise). The window asks
+// it for the full-screen state and switches it with Alt+Enter.
+IRenderer* GetLauncherRenderer();
+
+// A log line through the launcher's registry (nothing when there is none).
+void RendererLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Logs a failed device-layer call as "%s returned %s at %s(%d)" (level 2) and hands the
+// result back, so work can go on after it: hr = RENDERER_CHECK(device->Reset(&present));
+HRESULT CheckResult(HRESULT hr, const char* call, const char* file, int line);
+#define RENDERER_CHECK(call) CheckResult((call), #call, __FILE__, __LINE__)
+
+class Renderer : public IRenderer {
+public:
+    Renderer() = default;
+    ~Renderer() override;
+
+    bool Init(IWindow* window) override;
+    void SetFlag(bool) override {}
+    void Screenshot() override;
+    void SetViewport(const rect_t& rect) override;
+    rect_t GetViewport() override;
+    void SetTransform(int kind, const float* matrix) override;
+    void GetTransform(int kind, float* matrix) override;
+    int GetDisplayFormat() override;
+    dim_t GetVideoMode() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void Clear(int flags, uint32 colour, float depth, int stencil) override;
+    bool SetFullscreen(bool on) override;
+    bool IsFullscreen() override;
+    RendererInfo* GetInfo() override;
+    void SetScissor(const rect_t* rect, bool enable) override;
+    rect_t GetScissor() override;
+
+    // Drawing and renderer objects (RendererDraw.cpp, RendererObjects.cpp).
+    void Draw(ISurface* surface) override;
+    bool CreateBuffer(IRendererBuffer* buffer) override;
+    void ReleaseBuffer(IRendererBuffer* buffer) override;
+    bool CreateTexture(ITexture* texture) override;
+    bool ReleaseTexture(ITexture* texture) override;
+    bool CreateTextureFromMemory(ITexture* texture, const void* data, int size) override;
+    void* LockTexture(ITexture* texture) override;
+    void UnlockTexture(ITexture* texture) override;
+    bool CheckShader(IShader* shader) override;
+    bool CreateVertexShader(IShader* shader, const char* source, int size) override;
+    bool CreatePixelShader(IShader* shader, const char* source, int size) override;
+    bool ReleaseShader(IShader* shader) override;
+
+    // The layer's objects, for tests and the drawing half.
+    Direct3DDevice9* GetDevice() const { return device; }
+    DWORD GetBehaviourFlags() const { return behaviour; }
+    bool HasPixelShader20() const { return pixel_shader_20; }
+
+private:
+    // Device creation with its fallbacks and log lines; false when no device was made.
+    bool CreateDevice();
+    // The back buffer and the drawing half's frame resources.
+    void CreateFrameResources();
+    void ReleaseFrameResources();
+    // After a lost device and every full-screen switch.
+    bool ResetDevice();
+
+    // The drawing half's part of the frame resources (dynamic vertex and index buffers,
+    // vertex declaration) and of its state (stream and buffer cursors), RendererDraw.cpp.
+    void CreateDrawResources();
+    void ReleaseDrawResources();
+    void ResetDrawState();
+
+    D3DPRESENT_PARAMETERS present = {};
+    rect_t window_rect = {};       // the window's rectangle when Init ran
+    bool window_bordered = true;   // its style when Init ran
+    void* window = nullptr;        // the device window (SDL_Window*)
+    int frame_count = 0;
+    int draw_count = 0;
+    int triangle_count = 0;
+    int vram_bytes = 0;
+
+    Direct3D9* d3d = nullptr;
+    Direct3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS created_present = {};  // of the last successful creation
+    dim_t screen_size = {};
+    dim_t client_size = {};
+    // Hardware vertex processing until a fallback switches to software for good.
+    DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    bool pixel_shader_20 = false;
+    Direct3DSurface9* back_buffer = nullptr;
+
+    // --- The drawing half's frame resources and draw state go here. ---
+};

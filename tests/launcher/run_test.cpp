@@ -83,6 +83,12 @@ protected:
     fs::path top_, bin_, home_, work_;
 };
 
+// What the renderer logs when the test engine starts it on the offscreen driver's window.
+const std::string kRendererStart =
+    "Maximum vertex shader constants: 256\nSupported VertexShaderVersion 3.0\n"
+    "Supported PixelShaderVersion 3.0\nDirectX 9.0 renderer initialized\n"
+    "Video mode: 1024x768\n";
+
 // True when the lines appear in the output in this order, each as a whole line.
 bool InOrder(const std::string& output, const std::vector<std::string>& lines) {
     std::string::size_type at = 0;
@@ -109,7 +115,8 @@ TEST_F(LauncherRun, NormalRunWritesOptionsAndLog) {
         << r.output;
     // The window flag made the window (and so the renderer) windowed: byte 0 becomes 0.
     EXPECT_EQ(ReadFile(UserFolder() / "options.dat"), std::string("\0\1\1\1", 4));
-    EXPECT_EQ(ReadFile(UserFolder() / "system.log"), "Standard filesystem initialized\n");
+    EXPECT_EQ(ReadFile(UserFolder() / "system.log"),
+              "Standard filesystem initialized\n" + kRendererStart);
     EXPECT_FALSE(fs::exists(work_ / "Lanternmoor.dmp"));
 }
 
@@ -170,7 +177,7 @@ TEST_F(LauncherRun, ErrorLoggedWhileRunningReachesTheConsole) {
     EXPECT_TRUE(InOrder(r.output, {"console: test error", "test error", "", "Launcher quit"}))
         << r.output;
     EXPECT_EQ(ReadFile(UserFolder() / "system.log"),
-              "Standard filesystem initialized\ntest error\n");
+              "Standard filesystem initialized\n" + kRendererStart + "test error\n");
 }
 
 TEST_F(LauncherRun, CrashLeavesDumpAndDiesByItsSignal) {

@@ -1,0 +1,81 @@
+// Frames per second of empty renderer frames (BeginFrame, EndFrame: clear of the offscreen
+// back buffer, blit to the window, swap) against a bare SDL + OpenGL loop that clears the
+// window and swaps, on the same size of window, in the same run.
+//   window_bench [frames]   (x11 when DISPLAY is set, else SDL's offscreen driver)
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include "launcher/VideoWindow.h"
+#include "renderer/Renderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Frame>
+double FramesPerSecond(int frames, Frame frame) {
+    for (int i = 0; i < 20; ++i)  // warm-up
+        frame();
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < frames; ++i)
+        frame();
+    glFinish();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return frames / seconds;
+}
+
+double BareLoop(int frames) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_SetSwapInterval(0);
+    double fps = FramesPerSecond(frames, [&] {
+        SDL_PumpEvents();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+    });
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fps;
+}
+
+double RendererLoop(int frames) {
+    VideoWindow window("renderer", {1024, 768}, false, false, false);
+    window.Show(true);
+    IRenderer* renderer = CreateRenderer();
+    if (!renderer->Init(&window)) {
+        std::fprintf(stderr, "no device\n");
+        std::exit(1);
+    }
+    double fps = FramesPerSecond(frames, [&] {
+        window.PumpMessages();
+        renderer->BeginFrame();
+        renderer->EndFrame();
+    });
+    delete renderer;
+    return fps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Under X (xvfb-run) the swap really copies pixels; offscreen swaps cost next to nothing.
+    const char* display = std::getenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "offscreen", 0);
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 500;
+    const double bare = BareLoop(frames);
+    const double ours = RendererLoop(frames);
+    std::printf("window size 1024x768, %d frames, video driver %s\n", frames,
+                std::getenv("SDL_VIDEODRIVER"));
+    std::printf("bare SDL + OpenGL clear and swap: %8.1f fps\n", bare);
+    std::printf("renderer BeginFrame + EndFrame:   %8.1f fps\n", ours);
+    std::printf("ratio renderer / bare:            %8.3f\n", ours / bare);
+    return 0;
+}

@@ -1,0 +1,124 @@
+// The device: Direct3D 9's drawing interface over the OpenGL 3.3 core context of an SDL
+// window, with Direct3D's conventions (depth 0..1 and a top-left origin through
+// glClipControl, viewport and scissor in back-buffer pixels from the top-left).
+//
+// The back buffer is an offscreen framebuffer (colour RGBA8, depth-stencil D24S8); Present
+// blits it to the window, flipped to the window's bottom-up rows, and keeps it, so a
+// screenshot taken after Present reads exactly what was drawn.
+//
+// State is stored the Direct3D way (render states in an array indexed by the render-state
+// number, transforms by the transform-state number) and turned into OpenGL state only where
+// it is used. Viewport and scissor rectangle go to OpenGL at once (glViewport, glDepthRange,
+// glScissor); every other render state, the transforms and the vertex format are applied by
+// the drawing operations, just before each draw, from the stored values. The *_changed bits
+// say which values changed since the drawing half last applied them.
+//
+// Every operation expects the device's OpenGL context to be current (one window, one
+// context, one thread).
+#pragma once
+#include <SDL.h>
+#include <array>
+#include <bitset>
+#include "platform/Direct3DSurface9.h"
+#include "platform/Direct3DUnknown.h"
+#include "platform/d3d9types.h"
+
+class Direct3DDevice9 : public Direct3DUnknown {
+public:
+    // Called by Direct3D9::CreateDevice, which has checked the adapter, type and flags.
+    static HRESULT Create(const D3DDEVICE_CREATION_PARAMETERS& creation, const D3DCAPS9& caps,
+                          D3DPRESENT_PARAMETERS* present, Direct3DDevice9** device);
+
+    // --- Device, frames and presentation (Direct3DDevice9.cpp) ---
+    HRESULT TestCooperativeLevel();
+    // Direct3D's rule: every reference to the back buffer taken with GetBackBuffer must have
+    // been released, else D3DERR_INVALIDCALL. Returns every state to its default.
+    HRESULT Reset(D3DPRESENT_PARAMETERS* present);
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    // All arguments must be null (the whole back buffer to the whole window).
+    HRESULT Present(const RECT* source = nullptr, const RECT* dest = nullptr,
+                    void* override_window = nullptr, const void* dirty_region = nullptr);
+    HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
+                          Direct3DSurface9** surface);
+    HRESULT GetDeviceCaps(D3DCAPS9* caps);
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters);
+    HRESULT GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode);
+
+    // Clears the viewport (and, with the scissor test on, only inside the scissor rectangle;
+    // with rects, only inside them). Direct3D's Clear ignores the colour and depth write
+    // masks, so they are opened around glClear.
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
+                  DWORD stencil);
+
+    // --- Viewport, scissor, render states, transforms, vertex format (DeviceState.cpp) ---
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport);
+    HRESULT GetViewport(D3DVIEWPORT9* viewport);
+    HRESULT SetScissorRect(const RECT* rect);
+    HRESULT GetScissorRect(RECT* rect);
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix);
+    HRESULT SetFVF(DWORD fvf);
+    HRESULT GetFVF(DWORD* fvf);
+
+    // --- Drawing: textures, vertex and index buffers, vertex declarations, shaders and
+    // their constants, SetTexture, SetSamplerState, SetTextureStageState, SetMaterial,
+    // SetLight/LightEnable, SetStreamSource/SetIndices, DrawPrimitive/DrawIndexedPrimitive
+    // (and the UP forms) and the fixed-function emulation. Declared here, defined in the
+    // drawing half's own source files. Their state joins the members below; its defaults
+    // go into ResetState and its OpenGL objects are freed in the destructor. ---
+
+    // The layer's own.
+    SDL_Window* GetWindow() const { return window; }
+    const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return present; }
+    // The back buffer's framebuffer object (draws go to it; Present reads it).
+    unsigned GetBackBufferFramebuffer() const { return framebuffer; }
+
+private:
+    Direct3DDevice9() = default;
+    ~Direct3DDevice9() override;
+
+    // Window mode, back-buffer size and format of *present, completed from the window.
+    HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS* present);
+    bool CreateBackBuffer(UINT width, UINT height);
+    void ReleaseBackBuffer();
+    // Direct3D's defaults for every state (after creation and after Reset).
+    void ResetState();
+    // Turns viewport and scissor rectangle into OpenGL state.
+    void ApplyViewport();
+    void ApplyScissorRect();
+
+    D3DDEVICE_CREATION_PARAMETERS creation = {};
+    D3DCAPS9 caps = {};
+    D3DPRESENT_PARAMETERS present = {};
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool owns_context = false;
+
+    // Back buffer: framebuffer with colour and depth-stencil renderbuffers.
+    unsigned framebuffer = 0;
+    unsigned colour_buffer = 0;
+    unsigned depth_buffer = 0;
+    Direct3DSurface9* back_buffer = nullptr;  // the device's own reference
+
+    bool in_scene = false;
+    bool lost = false;
+    int presents = 0;   // counted against the "lost=N" setting
+    int lost_wait = 0;  // TestCooperativeLevel answers left before the device may be reset
+
+    // Stored state. Render states are indexed by the Direct3D render-state number,
+    // transforms by the transform-state number (VIEW 2, PROJECTION 3, TEXTURE0..7 16..23,
+    // WORLD 256 and the world matrices after it).
+    std::array<DWORD, D3DRS_MAX> render_states = {};
+    std::bitset<D3DRS_MAX> render_states_changed;
+    std::array<D3DMATRIX, D3DTS_MAX> transforms = {};
+    std::bitset<D3DTS_MAX> transforms_changed;
+    D3DVIEWPORT9 viewport = {};
+    RECT scissor = {};
+    DWORD fvf = 0;
+    bool fvf_changed = false;
+
+    // --- Drawing half's state goes here. ---
+};
