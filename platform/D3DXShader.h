@@ -9,6 +9,7 @@
 #include "platform/HlslCompiler.h"
 
 class DrawPipeline;
+class Direct3DDevice9;
 
 struct D3DXMACRO {
     const char* Name;
@@ -38,6 +39,13 @@ public:
     HRESULT SetFloatArray(DrawPipeline* device, const char* name, const float* values, UINT count);
     HRESULT SetVectorArray(DrawPipeline* device, const char* name, const float* vectors, UINT count);
     HRESULT SetMatrixArray(DrawPipeline* device, const char* name, const D3DMATRIX* matrices,
+                           UINT count);
+    // The same on a device (its drawing half's registers).
+    HRESULT SetIntArray(Direct3DDevice9* device, const char* name, const int* values, UINT count);
+    HRESULT SetBoolArray(Direct3DDevice9* device, const char* name, const bool* values, UINT count);
+    HRESULT SetFloatArray(Direct3DDevice9* device, const char* name, const float* values, UINT count);
+    HRESULT SetVectorArray(Direct3DDevice9* device, const char* name, const float* vectors, UINT count);
+    HRESULT SetMatrixArray(Direct3DDevice9* device, const char* name, const D3DMATRIX* matrices,
                            UINT count);
     const dx9::ConstantTable& GetTable() const { return table; }
 

@@ -17,6 +17,8 @@ Direct3DBuffer9::~Direct3DBuffer9() {
 
 bool Direct3DBuffer9::Allocate() {
     if (size == 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }  // earlier errors are not this buffer's
     glGenBuffers(1, &name);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
     glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr,

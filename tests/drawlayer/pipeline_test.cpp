@@ -164,6 +164,7 @@ TEST_F(Pipeline, FormatsSampleAsDirect3DSamplesThem) {
     const FormatCase cases[] = {
         {D3DFMT_A8R8G8B8, {0x33, 0x22, 0x11, 0x80}, 0x80112233},
         {D3DFMT_X8R8G8B8, {0x33, 0x22, 0x11, 0x00}, 0xFF112233},
+        {D3DFMT_A8B8G8R8, {0x11, 0x22, 0x33, 0x80}, 0x80112233},
         {D3DFMT_A8, {0x80}, 0x80000000},
         {D3DFMT_L8, {0x40}, 0xFF404040},
         {D3DFMT_A8L8, {0x40, 0x80}, 0x80404040},
