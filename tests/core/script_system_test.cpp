@@ -29,6 +29,8 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"IBucket", 4}, {"Lib", 4},                                   // services
         {"Bucket", 4},                                                // variables
         {"Event", 4}, {"MouseEventArgs", 4},                          // events
+        {"Material", 4},                                              // materials
+        {"Helper", 4},                                                // debug lines
     };
     EXPECT_EQ(got, expected);
     Py_DECREF(again);
