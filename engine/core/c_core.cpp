@@ -18,6 +18,9 @@ void export_Event();
 void export_Material();
 void export_Overlay();
 void export_Helper();
+void export_Entity();
+void export_Controllers();
+void export_Camera();
 
 namespace {
 
@@ -56,7 +59,7 @@ BOOST_PYTHON_MODULE(core) {
     export_Material();
     export_Overlay();
     export_Helper();
-    // export_Entity();
+    export_Entity();
     // export_Widget();
     // export_Sprite();
     // export_Text();
@@ -72,13 +75,13 @@ BOOST_PYTHON_MODULE(core) {
         // export_SysWidgets();
     });
     Submodule("mod", [] {
-        // export_Controllers();
+        export_Controllers();
     });
     Submodule("anim", [] {
         // export_Animation();
     });
     Submodule("media", [] {
-        // export_Camera();
+        export_Camera();
         // export_Sound();
     });
     Submodule("pflow", [] {

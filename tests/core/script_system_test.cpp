@@ -35,6 +35,10 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Event", 4}, {"MouseEventArgs", 4},                          // events
         {"Material", 4},                                              // materials
         {"Helper", 4},                                                // debug lines
+        {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
+        {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Controller", 3},                                            // core.mod
+        {"ICamera", 3}, {"Camera", 3},                                // core.media
     };
     EXPECT_EQ(got, expected);
     Py_DECREF(again);
