@@ -178,3 +178,31 @@ TEST_F(DrawTest, SteadyFramesBuildNoPrograms) {
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(pipeline.GetProgramBuilds(), built);
 }
+
+TEST_F(DrawTest, FixedFunctionAfterAShaderDrawsWithTheVertexFormatAgain) {
+    Begin();
+    const std::string source =
+        "float4x4 WorldViewProj;\n"
+        "float4 vs_main(float4 p : POSITION) : POSITION { return mul(p, WorldViewProj); }\n";
+    TestShader* shader = MakeShader(source);
+    ASSERT_NE(shader, nullptr);
+    TestMaterial with_shader;
+    with_shader.shader = shader;
+    with_shader.AddLayer();
+    TestMaterial without;
+    without.AddLayer();
+    DrawPipeline& pipeline = renderer->GetDevice()->GetDrawPipeline();
+    DWORD fvf = 1;
+    for (int i = 0; i < 2; ++i) {
+        TestSurface a = Points(6);
+        a.material = &with_shader;
+        Draw(a);
+        pipeline.GetFVF(&fvf);
+        EXPECT_EQ(fvf, 0u);  // drawn with the declaration
+        TestSurface b = Points(6);
+        b.material = &without;
+        Draw(b);
+        pipeline.GetFVF(&fvf);
+        EXPECT_EQ(fvf, 0x135Eu);
+    }
+}
