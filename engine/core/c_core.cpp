@@ -15,6 +15,7 @@ void export_Random();
 void export_Lib();
 void export_Bucket();
 void export_Event();
+void export_Material();
 void export_Overlay();
 void export_Helper();
 void export_Entity();
@@ -56,7 +57,7 @@ BOOST_PYTHON_MODULE(core) {
     export_Lib();
     export_Bucket();
     export_Event();
-    // export_Material();
+    export_Material();
     export_Overlay();
     export_Helper();
     export_Entity();

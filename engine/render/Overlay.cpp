@@ -21,6 +21,23 @@ float ScaleOf(const Overlay::Font2& font, int size) {
     return size > 0 && font.size > 0 ? static_cast<float>(size) / font.size : 1.0f;
 }
 
+// Overlay vertices lie in the plane z = 0, so the row vector (x, y, 0, 1) times the matrix
+// needs only rows 0, 1 and 3; the division by w is skipped when the matrix is affine.
+void PlaceFlat(std::vector<vertex_t>& vertices, const math::Matrix& matrix) {
+    const float* m = matrix.m;
+    const bool affine = m[3] == 0 && m[7] == 0 && m[15] == 1;
+    for (vertex_t& v : vertices) {
+        const float x = v.position.x, y = v.position.y;
+        float3_t p{x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13],
+                   x * m[2] + y * m[6] + m[14]};
+        if (!affine) {
+            const float w = x * m[3] + y * m[7] + m[15];
+            p = {p.x / w, p.y / w, p.z / w};
+        }
+        v.position = p;
+    }
+}
+
 }  // namespace
 
 Overlay::Overlay() { GetFont("system"); }
@@ -38,7 +55,9 @@ std::shared_ptr<Overlay::Font2> Overlay::GetFont(const std::string& name) {
     std::shared_ptr<Font2> font;
     if (auto resources = framework ? framework->GetResources() : nullptr)
         font = resources->Get<Font2>(name);
-    else
+    // Without a cache, or with the name cached as something else, the font is this
+    // overlay's own.
+    if (!font)
         font = std::make_shared<Font2>(name);
     fonts.emplace(name, font);
     return font;
@@ -247,8 +266,7 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
         out_size[0] = static_cast<int>(w);
         out_size[1] = static_cast<int>(height * static_cast<float>(lines.size()));
     }
-    for (vertex_t& v : mesh.vertices)
-        v.position = ToFloat3(FromFloat3(v.position) * matrix);
+    PlaceFlat(mesh.vertices, matrix);
     mesh.material = font.GetPage(0);
     mesh.use_world = false;
     return &mesh;
