@@ -77,6 +77,7 @@ public:
     void SetMouse(const point_t&) override {}
     void SetCursor(Cursor) override {}
     Cursor GetCursor() override { return Arrow; }
+    bool PumpMessages() override { return true; }
 };
 
 class Renderer : public IRenderer {
