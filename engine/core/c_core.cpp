@@ -10,7 +10,9 @@ namespace bp = boost::python;
 void export_Localization();
 void export_Writers();
 void export_Random();
+void export_File();
 void export_Lib();
+void export_Sound();
 void export_Bucket();
 void export_Event();
 
@@ -43,7 +45,7 @@ BOOST_PYTHON_MODULE(core) {
 
     // core itself
     export_Writers();
-    // export_File();
+    export_File();
     export_Random();
     export_Lib();
     export_Bucket();
@@ -74,7 +76,7 @@ BOOST_PYTHON_MODULE(core) {
     });
     Submodule("media", [] {
         // export_Camera();
-        // export_Sound();
+        export_Sound();
     });
     Submodule("pflow", [] {
         // export_Emitter();
