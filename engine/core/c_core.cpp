@@ -15,6 +15,9 @@ void export_Lib();
 void export_Sound();
 void export_Bucket();
 void export_Event();
+void export_Material();
+void export_Overlay();
+void export_Helper();
 
 namespace {
 
@@ -50,9 +53,9 @@ BOOST_PYTHON_MODULE(core) {
     export_Lib();
     export_Bucket();
     export_Event();
-    // export_Material();
-    // export_Overlay();
-    // export_Helper();
+    export_Material();
+    export_Overlay();
+    export_Helper();
     // export_Entity();
     // export_Widget();
     // export_Sprite();

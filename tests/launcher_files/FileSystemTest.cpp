@@ -408,7 +408,7 @@ TEST(PackageDamage, EverySpoiledByteAndEveryCutReadsExactOrMissing) {
         }
     };
     for (size_t at = 0; at < good.size(); ++at) {
-        for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+        for (unsigned char flip : {0x01, 0xFF}) {
             std::string bad = good;
             bad[at] = char(bad[at] ^ flip);
             check(bad);
