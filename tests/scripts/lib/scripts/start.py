@@ -174,4 +174,23 @@ if os.path.exists("game/sounds/tone.ogg"):
 else:
     print("no Ogg Vorbis encoder: the sound checks are skipped")
 
+# --- materials: cached by name until the cache is cleared ---------------------------------
+# The material list is read when a material is made; a changed list shows only in a material
+# made anew.
+def write_materials(body):
+    os.makedirs("game/materials", exist_ok=True)
+    with open("game/materials/materials.xml", "w") as out:
+        out.write("<materials>%s</materials>" % body)
+
+
+write_materials('<material name="ui/swatch"><layer/></material>')
+m = core.Material("ui/swatch")
+equal((m.width, m.height), (32, 32), "a listed material with an untextured layer")
+write_materials('<material name="ui/swatch"/>')
+equal(core.Material("ui/swatch").width, 32, "the same name gives the cached material")
+Lib.manager.Clear()
+equal(m.width, 32, "a material a script holds outlives the cache entry")
+del m
+equal(core.Material("ui/swatch").width, 1, "after Clear the material is made anew")
+
 report()
