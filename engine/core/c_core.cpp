@@ -18,6 +18,7 @@ void export_Event();
 void export_Material();
 void export_Overlay();
 void export_Helper();
+void export_Console();
 
 namespace {
 
@@ -66,7 +67,7 @@ BOOST_PYTHON_MODULE(core) {
     // export_Grid();
     // export_Scene();
     // export_Effect();
-    // export_Console();
+    export_Console();
 
     Submodule("system", [] {
         // export_SysWidgets();
