@@ -113,6 +113,7 @@ void ExportValueTypes() {
         .def_readwrite("y", &point_t::y)
         .def("__repr__", &PointRepr);
     RegisterScriptClass("c_lib", point.ptr(), client::CoreClass);
+    script_convert::RegisterPointFromText();  // "x,y" wherever a binding takes one
 
     auto size = ValueClass<dim_t>("Size");
     size.def("__init__", bp::make_constructor(&FromPair<dim_t>))
@@ -121,6 +122,7 @@ void ExportValueTypes() {
         .def_readwrite("height", &dim_t::height)
         .def("__repr__", &SizeRepr);
     RegisterScriptClass("c_lib", size.ptr(), client::CoreClass);
+    script_convert::RegisterSizeFromText();
 
     auto range = ValueClass<range_t>("Range");
     range.def("__init__", bp::make_constructor(&FromPair<range_t>))
@@ -129,6 +131,7 @@ void ExportValueTypes() {
         .def_readwrite("max", &range_t::max)
         .def("__repr__", &RangeRepr);
     RegisterScriptClass("c_lib", range.ptr(), client::CoreClass);
+    script_convert::RegisterRangeFromText();
 
     auto rectangle = ValueClass<rect_t>("Rectangle");
     rectangle.def("__init__", bp::make_constructor(&RectangleFromInts))
@@ -141,6 +144,7 @@ void ExportValueTypes() {
         .add_property("location", &GetRectLocation, &SetRectLocation)
         .def("__repr__", &RectangleRepr);
     RegisterScriptClass("c_lib", rectangle.ptr(), client::CoreClass);
+    script_convert::RegisterRectangleFromText();
 }
 
 // --- the resource cache --------------------------------------------------------------------
@@ -312,11 +316,4 @@ void export_Lib() {
         .staticmethod("decref")
         .add_static_property("phone", &GetPhone);
     RegisterScriptClass("c_lib", lib.ptr(), client::CoreClass);
-
-    // Text for the integer records ("10,20"); each belongs right after its script class
-    // (Point, Size, Range, Rectangle) once those are declared here.
-    script_convert::RegisterPointFromText();
-    script_convert::RegisterSizeFromText();
-    script_convert::RegisterRangeFromText();
-    script_convert::RegisterRectangleFromText();
 }
