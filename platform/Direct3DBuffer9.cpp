@@ -37,7 +37,7 @@ HRESULT Direct3DBuffer9::Lock(UINT offset, UINT length, void** data, DWORD flags
     if (flags & D3DLOCK_DISCARD)
         access |= GL_MAP_INVALIDATE_BUFFER_BIT;
     else if (flags & D3DLOCK_NOOVERWRITE)
-        access |= GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        access |= GL_MAP_UNSYNCHRONIZED_BIT;
     else if (!(usage & D3DUSAGE_WRITEONLY))
         access |= GL_MAP_READ_BIT;
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);

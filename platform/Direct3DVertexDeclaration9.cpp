@@ -63,12 +63,13 @@ std::vector<D3DVERTEXELEMENT9> Direct3DVertexDeclaration9::ElementsOfFVF(DWORD f
 }
 
 void Direct3DVertexDeclaration9::Bind(const std::vector<D3DVERTEXELEMENT9>& elements,
-                                      unsigned buffer, UINT offset, UINT stride) {
+                                      unsigned buffer, UINT offset, UINT stride,
+                                      unsigned used) {
     bool bound[kAttributeCount] = {};
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     for (const D3DVERTEXELEMENT9& e : elements) {
         const int location = AttributeLocation(e.Usage, e.UsageIndex);
-        if (location < 0 || e.Stream != 0) continue;
+        if (location < 0 || e.Stream != 0 || !(used & (1u << location))) continue;
         const void* at = reinterpret_cast<const void*>(uintptr_t(offset + e.Offset));
         switch (e.Type) {
         case D3DDECLTYPE_FLOAT1:

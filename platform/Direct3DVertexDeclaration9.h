@@ -16,9 +16,10 @@ public:
     const std::vector<D3DVERTEXELEMENT9>& GetElements() const { return elements; }
 
     // Points the current vertex array's attributes at buffer (stream 0) with the stride;
-    // attributes the declaration lacks are switched off.
+    // attributes the declaration lacks, or that the program does not read (bits of used, by
+    // location), are switched off: the driver fetches every enabled array.
     static void Bind(const std::vector<D3DVERTEXELEMENT9>& elements, unsigned buffer,
-                     UINT offset, UINT stride);
+                     UINT offset, UINT stride, unsigned used = ~0u);
 
 private:
     Direct3DVertexDeclaration9() = default;

@@ -13,6 +13,7 @@ struct DrawPipeline::Program {
     ProgramKey key;
     GLuint name = 0;  // 0: linking failed; draws with this state are skipped
     bool fixed_vertex = false;
+    unsigned attributes = 0;  // bits of the attribute locations the program reads
     GLint half_pixel = -1, alpha_func = -1, alpha_ref = -1;
     GLint vertex_registers = -1, pixel_registers = -1;
     GLint vertex_register_count = 0, pixel_register_count = 0;
@@ -619,6 +620,8 @@ DrawPipeline::Program* DrawPipeline::BuildProgram(const ProgramKey& key) {
         return program;
     }
     program->name = name;
+    for (GLuint i = 0; i < kAttributeCount; ++i)
+        if (glGetAttribLocation(name, attributes[i]) >= 0) program->attributes |= 1u << i;
     glUseProgram(name);
     used_program = name;
     auto at = [&](const char* n) { return glGetUniformLocation(name, n); };
@@ -760,7 +763,7 @@ void DrawPipeline::BindVertices() {
         const std::vector<D3DVERTEXELEMENT9>& elements =
             use_declaration && declaration ? declaration->GetElements() : fvf_elements;
         Direct3DVertexDeclaration9::Bind(elements, stream ? stream->GetName() : 0, stream_offset,
-                                         stream_stride);
+                                         stream_stride, bound_attributes);
         vertices_dirty = false;
     }
     if (indices_dirty) {
@@ -771,7 +774,8 @@ void DrawPipeline::BindVertices() {
 
 bool DrawPipeline::Prepare(const DrawFrame& frame) {
     if (!frame.render_states || !stream) return false;
-    glBindVertexArray(vertex_array);
+    // Binding the vertex array makes the driver check every array again: the layer's vertex
+    // array stays bound, and InvalidateState binds it after others' OpenGL work.
     ApplyRenderStates(frame.render_states);
     ProgramKey key;
     MakeKey(frame.render_states, key);
@@ -783,6 +787,10 @@ bool DrawPipeline::Prepare(const DrawFrame& frame) {
     }
     UploadUniforms(*program, frame);
     BindTextures();
+    if (program->attributes != bound_attributes) {
+        bound_attributes = program->attributes;
+        vertices_dirty = true;
+    }
     BindVertices();
     return true;
 }

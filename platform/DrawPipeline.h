@@ -137,6 +137,7 @@ private:
     bool vertices_dirty = true;
     bool indices_dirty = true;
     unsigned used_program = 0;
+    unsigned bound_attributes = ~0u;
 
     std::vector<Program*> programs;
     Program* last_program = nullptr;

@@ -20,6 +20,10 @@ void export_Event();
 void export_Material();
 void export_Overlay();
 void export_Helper();
+void export_Entity();
+void export_Controllers();
+void export_Camera();
+void export_Scene();
 void export_Console();
 
 namespace {
@@ -59,7 +63,7 @@ BOOST_PYTHON_MODULE(core) {
     export_Material();
     export_Overlay();
     export_Helper();
-    // export_Entity();
+    export_Entity();
     // export_Widget();
     // export_Sprite();
     // export_Text();
@@ -67,7 +71,7 @@ BOOST_PYTHON_MODULE(core) {
     // export_StaticMesh();
     // export_Primitive();
     // export_Grid();
-    // export_Scene();
+    export_Scene();
     // export_Effect();
     export_Console();
 
@@ -75,13 +79,13 @@ BOOST_PYTHON_MODULE(core) {
         // export_SysWidgets();
     });
     Submodule("mod", [] {
-        // export_Controllers();
+        export_Controllers();
     });
     Submodule("anim", [] {
         // export_Animation();
     });
     Submodule("media", [] {
-        // export_Camera();
+        export_Camera();
         export_Sound();
     });
     Submodule("pflow", [] {

@@ -38,8 +38,13 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Event", 4}, {"MouseEventArgs", 4},                          // events
         {"Material", 4},                                              // materials
         {"Helper", 4},                                                // debug lines
+        {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
+        {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console
-        {"Sound", 3},                                                 // core.media
+        {"Controller", 3},                                            // core.mod
+        {"ICamera", 3}, {"Camera", 3},                                // core.media
+        {"Sound", 3},
     };
     EXPECT_EQ(got, expected);
     Py_DECREF(again);
