@@ -308,6 +308,7 @@ bool Entity::Intersect(const math::Line& ray) {
 // ---- flags -------------------------------------------------------------------------------------
 
 void Entity::SetFlag(std::uint32_t mask, bool value) {
+    const std::uint32_t before = flag_word;
     const bool visibility_changes = (mask & Flags::Visible) && HasFlag(Flags::Visible) != value;
     if ((mask & Flags::Disposed) && value && !HasFlag(Flags::Disposed))
         FireEvent(this->Disposed, this, true);  // the handlers still see the flag clear
@@ -325,10 +326,16 @@ void Entity::SetFlag(std::uint32_t mask, bool value) {
             flag_word &= ~mask;
         }
     } else if (value) {
+        if ((mask & Flags::Disposed) && GetParent())
+            GetParent()->disposed_children = true;
         flag_word |= mask;
     } else {
         flag_word &= ~mask;
     }
+    // The cached world matrix depends on these three: a change makes it stale, here and below.
+    const std::uint32_t parent_parts = Flags::NoRotation | Flags::NoPosition | Flags::NoScale;
+    if ((flag_word & parent_parts) != (before & parent_parts))
+        InvalidateTransform(0);
     if (mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate))
         for (const std::shared_ptr<Entity>& child : children)
             child->SetFlag(mask, value);
@@ -409,6 +416,8 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
     tree_with_python_objects<Entity>::AddChild(child);
     if (child->GetParent() != this)
         return;  // refused: the child is this entity or one of its ancestors
+    if (child->HasFlag(Flags::Disposed))
+        disposed_children = true;
     child->Link(RenderList);
     child->Link(DebugList);
     child->Link(UpdateList);
@@ -570,7 +579,8 @@ void Entity::Animate(float dt) {
 }
 
 void Entity::HoverTest() {
-    if (HasClickHandlers() && intersect_hook && !IsHoverBlocked(false)) {
+    // The hook is tested first: it lives in the entity, the handler counts behind pointers.
+    if (intersect_hook && HasClickHandlers() && !IsHoverBlocked(false)) {
         // Without a scene or camera there is no mouse ray: nothing is hovered.
         if (std::shared_ptr<ICamera> camera = CurrentCamera()) {
             SetFlag(Flags::Hovered, Intersect(camera->GetMouseRay()));
@@ -596,6 +606,9 @@ void Entity::RunTriggers() {
 }
 
 void Entity::RemoveDisposedChildren() {
+    if (!disposed_children)
+        return;
+    disposed_children = false;
     for (auto it = children.begin(); it != children.end();) {
         Entity* child = it->get();
         if (child->HasFlag(Flags::Disposed)) {

@@ -254,6 +254,9 @@ public:
 private:
     // Whether this entity stands in its parent's list of each kind.
     bool listed[3] = {false, false, false};
+    // Set when a child may carry the disposed flag: only then does the update look through all
+    // children for the ones to drop.
+    bool disposed_children = false;
 
     bool Qualifies(ListKind kind) const;
     std::list<Entity*>& List(ListKind kind);

@@ -329,5 +329,7 @@ void export_Entity() {
 
     // Engine-made entities reach scripts as new Object wrappers; script-made ones as themselves.
     bp::register_ptr_to_python<std::shared_ptr<Entity>>();
+    bp::register_ptr_to_python<std::shared_ptr<const Entity>>();
+    bp::converter::shared_ptr_from_python<const Entity, std::shared_ptr>();
     bp::implicitly_convertible<std::shared_ptr<client::Entity_ClassWrapper>, std::shared_ptr<Entity>>();
 }
