@@ -18,6 +18,7 @@ import tempfile
 import time
 
 SKIP = 77
+AMBER = (255, 176, 48)
 
 
 def xdotool(*args):
@@ -67,20 +68,32 @@ class Run:
         self.out.close()
 
 
-def bitmap_colours(path):
-    """The number of distinct colours of a 24- or 32-bit BMP, and its size."""
-    with open(path, "rb") as f:
-        data = f.read()
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-    step = bits // 8
-    row = (width * step + 3) & ~3
-    colours = set()
-    for y in range(0, abs(height), 4):
-        base = offset + y * row
-        for x in range(0, width, 4):
-            colours.add(data[base + x * step: base + x * step + 3])
-    return len(colours), width, abs(height)
+class Bitmap:
+    """A 24- or 32-bit BMP, read for its size and its pixels as (red, green, blue)."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+        self.offset, = struct.unpack_from("<I", self.data, 10)
+        self.width, height, _, bits = struct.unpack_from("<iiHH", self.data, 18)
+        self.height, self.bottom_up = abs(height), height > 0
+        self.step = bits // 8
+        self.row = (self.width * self.step + 3) & ~3
+
+    def pixel(self, x, y):
+        if self.bottom_up:
+            y = self.height - 1 - y
+        at = self.offset + y * self.row + x * self.step
+        b, g, r = self.data[at:at + 3]
+        return r, g, b
+
+    def colours(self):
+        return len({self.pixel(x, y) for y in range(0, self.height, 4)
+                    for x in range(0, self.width, 4)})
+
+
+def near(colour, expected, slack=24):
+    return all(abs(a - b) <= slack for a, b in zip(colour, expected))
 
 
 def main():
@@ -135,10 +148,18 @@ def main():
                 os.makedirs(artifacts, exist_ok=True)
                 kept = os.path.join(artifacts, "demo-title.bmp")
                 shutil.move(shot, kept)
-                colours, width, height = bitmap_colours(kept)
-                print("screenshot kept as %s: %dx%d, %d colours" % (kept, width, height, colours))
-                expect((width, height) == (1024, 768), "screenshot size %dx%d" % (width, height))
-                expect(colours > 16, "the screenshot shows too few colours (%d) to be the scene" % colours)
+                image = Bitmap(kept)
+                print("screenshot kept as %s: %dx%d, %d colours"
+                      % (kept, image.width, image.height, image.colours()))
+                expect((image.width, image.height) == (1024, 768),
+                       "screenshot size %dx%d" % (image.width, image.height))
+                expect(image.colours() > 16, "the screenshot shows too few colours to be the scene")
+                # The amber glows sit where the player clicked; the title plate is no sky.
+                for x, y in ((300, 200), (700, 500)):
+                    expect(near(image.pixel(x, y), AMBER), "no amber glow at %d,%d: %r"
+                           % (x, y, image.pixel(x, y)))
+                expect(not near(image.pixel(400, 128), image.pixel(400, 300)),
+                       "the title plate is missing")
 
             xdotool("key", "Return")
             expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")

@@ -13,7 +13,7 @@ class DemoScene(core.Scene):
 
     name = "demo"
     next_scene = "title"
-    background_material = "textures/background"
+    background_material = "demo/sky"
 
     def __init__(self):
         core.Scene.__init__(self)
@@ -42,9 +42,9 @@ class DemoScene(core.Scene):
         self.ClearBackgroundPieces()
         self.draw_pieces()
         for at in self.marks[-12:]:
-            # A lantern mark, centred on the click.
-            self.AddBackgroundPiece(Point(at.x - 16, at.y - 16), Rectangle(0, 0, 32, 32),
-                                    "textures/testpattern")
+            # An amber lantern glow, centred on the click.
+            self.AddBackgroundPieceRect(Rectangle(at.x - 12, at.y - 12, at.x + 12, at.y + 12),
+                                        Rectangle(0, 0, 8, 8), "colors/amber")
 
     def draw_pieces(self):
         pass
@@ -93,7 +93,7 @@ class TitleScene(DemoScene):
 class NightScene(DemoScene):
     name = "night"
     next_scene = "title"
-    background_material = "textures/checker"
+    background_material = "demo/ground"
 
     def draw_pieces(self):
         for i in range(5):
