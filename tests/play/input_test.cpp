@@ -254,3 +254,52 @@ TEST_F(KeyTest, DeactivationFiresActivateFalseAndMutesTheMusic) {
     scene->OnInput(Activate, 0);
     EXPECT_EQ(Keys().size(), 1u);
 }
+
+namespace {
+
+// A desktop with one widget under the mouse at (300, 200).
+struct WidgetTest : KeyTest {
+    std::shared_ptr<client::Desktop> desktop = std::make_shared<client::Desktop>();
+    std::shared_ptr<client::Widget> w = std::make_shared<client::Widget>(
+        "button", math::Vector2(250, 150), 200.0f, 100.0f, 0.0f, math::Vector2(1, 1),
+        math::Color(0xFFFFFFFFu), "", nullptr);
+
+    void SetUp() override {
+        KeyTest::SetUp();
+        desktop->AddChild(w);
+        scene->ui = desktop;
+        w->Click += py["rec"]("W.Click");
+        w->MouseDown += py["rec"]("W.MouseDown");
+        w->MouseUp += py["rec"]("W.MouseUp");
+        w->KeyDown += py["rec"]("W.KeyDown");
+        for (int i = 0; i < 3 && !desktop->GetHoveredWidget(); ++i)
+            scene->Update(0.01f, 1.0f);
+        Fired();
+    }
+};
+
+}  // namespace
+
+TEST_F(WidgetTest, ALeftClickOnTheHoveredWidgetGoesToTheSceneThenTheWidget) {
+    ASSERT_EQ(desktop->GetHoveredWidget(), w);
+    ASSERT_FALSE(scene->GetHoveredEntity());  // a hovered widget drops the entity candidates
+    scene->OnInput(LeftDown, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.Click", -1}, {"W.Click", -1}, {"scene.MouseDown", -1},
+                               {"W.MouseDown", -1}}));
+    EXPECT_TRUE(w->HasState("click"));
+    scene->OnInput(LeftUp, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.MouseUp", -1}, {"W.MouseUp", -1}}));
+    EXPECT_FALSE(w->HasState("click"));
+
+    scene->SetFlag(Entity::Flags::NoSignals, true);
+    scene->OnInput(LeftDown, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.Click", -1}, {"scene.MouseDown", -1}}));
+}
+
+TEST_F(WidgetTest, SelectedWidgetsHearKeys) {
+    Press(0x1E);
+    EXPECT_EQ(Fired(), (Events{{"scene.KeyDown", scene->uid}}));
+    w->SetFlag(client::Widget::Flags::Selected, true);
+    Press(0x1E);
+    EXPECT_EQ(Fired(), (Events{{"scene.KeyDown", scene->uid}, {"W.KeyDown", -1}}));
+}
