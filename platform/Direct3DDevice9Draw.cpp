@@ -42,8 +42,10 @@ HRESULT Direct3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elemen
 }
 
 // As in Direct3D, a declaration and a vertex format replace each other: the last one set is
-// the one drawn with.
+// the one drawn with. The vertex format reads 0 after a declaration, so that setting the same
+// format again counts as a change.
 HRESULT Direct3DDevice9::SetVertexDeclaration(Direct3DVertexDeclaration9* declaration) {
+    fvf = 0;
     fvf_changed = false;
     return GetDrawPipeline().SetVertexDeclaration(declaration);
 }

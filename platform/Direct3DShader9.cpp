@@ -18,7 +18,7 @@ std::string VertexProgramMain() {
 
 // lm_alpha_func is a Direct3D comparison (0: no test), lm_alpha_ref the byte reference;
 // alpha is compared as the byte the frame buffer would store.
-std::string FragmentProgramMain(const std::string& colour_output) {
+std::string FragmentProgramMain(const std::string& colour_output, bool alpha_test) {
     std::string text =
         "\nuniform int lm_alpha_func;\nuniform int lm_alpha_ref;\n"
         "bool lm_alpha_passes(float alpha)\n{\n"
@@ -34,7 +34,7 @@ std::string FragmentProgramMain(const std::string& colour_output) {
         "    default: return true;\n"
         "    }\n}\n"
         "void main()\n{\n    lm_entry();\n";
-    if (!colour_output.empty())
+    if (alpha_test && !colour_output.empty())
         text += "    if (!lm_alpha_passes(" + colour_output + ".a))\n        discard;\n";
     return text + "}\n";
 }
@@ -63,11 +63,23 @@ Direct3DShader9::Direct3DShader9(const dx9::CompiledShader& code)
 
 Direct3DShader9::~Direct3DShader9() {
     if (name) glDeleteShader(name);
+    if (tested_name) glDeleteShader(tested_name);
+}
+
+unsigned Direct3DShader9::GetAlphaTestedName() {
+    if (code.vertex) return name;
+    if (!tested_name && !tested_failed) {
+        std::string log;
+        tested_name = dx9::CompileStage(GL_FRAGMENT_SHADER,
+                                        code.glsl + dx9::FragmentProgramMain(code.fragment_output, true), log);
+        tested_failed = tested_name == 0;
+    }
+    return tested_name;
 }
 
 bool Direct3DShader9::Build(std::string& log) {
     const std::string source =
-        code.glsl + (code.vertex ? dx9::VertexProgramMain() : dx9::FragmentProgramMain(code.fragment_output));
+        code.glsl + (code.vertex ? dx9::VertexProgramMain() : dx9::FragmentProgramMain(code.fragment_output, false));
     name = dx9::CompileStage(code.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source, log);
     return name != 0;
 }

@@ -11,6 +11,9 @@
 class Direct3DShader9 : public Direct3DUnknown {
 public:
     unsigned GetName() const { return name; }
+    // A pixel shader's program with the alpha test after it (built on first use): programs
+    // without the test have no discard, which lets the rasteriser test depth early.
+    unsigned GetAlphaTestedName();
     const dx9::CompiledShader& GetCode() const { return code; }
     // A number no other shader object of the process has, for program caches.
     unsigned GetId() const { return id; }
@@ -22,6 +25,8 @@ protected:
 
     dx9::CompiledShader code;
     unsigned name = 0;
+    unsigned tested_name = 0;
+    bool tested_failed = false;
     unsigned id;
 };
 
@@ -46,7 +51,7 @@ namespace dx9 {
 
 // The fixed stages around a program's lm_entry(), shared with generated fixed-function code.
 std::string VertexProgramMain();
-std::string FragmentProgramMain(const std::string& colour_output);
+std::string FragmentProgramMain(const std::string& colour_output, bool alpha_test);
 // Compiles one stage; 0 on failure with the compiler's log.
 unsigned CompileStage(unsigned type, const std::string& source, std::string& log);
 unsigned NextShaderId();

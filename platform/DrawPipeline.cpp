@@ -185,7 +185,7 @@ void SetDefaultRenderStates(DWORD* rs) {
 
 bool DrawPipeline::ProgramKey::operator==(const ProgramKey& o) const {
     if (vertex_shader != o.vertex_shader || pixel_shader != o.pixel_shader ||
-        lighting != o.lighting || stages != o.stages)
+        lighting != o.lighting || alpha_test != o.alpha_test || stages != o.stages)
         return false;
     for (int i = 0; i < stages; ++i)
         if (!(stage[i] == o.stage[i])) return false;
@@ -526,6 +526,7 @@ void DrawPipeline::MakeKey(const DWORD* rs, ProgramKey& key) const {
     key = ProgramKey();
     key.vertex_shader = vertex_shader ? vertex_shader->GetId() : 0;
     key.pixel_shader = pixel_shader ? pixel_shader->GetId() : 0;
+    key.alpha_test = rs[D3DRS_ALPHATESTENABLE] != 0;
     if (!vertex_shader && rs[D3DRS_LIGHTING])
         key.lighting = std::uint8_t(light_enabled[0] ? 1 + lights[0].Type : 1);
     if (pixel_shader) return;
@@ -593,10 +594,11 @@ DrawPipeline::Program* DrawPipeline::BuildProgram(const ProgramKey& key) {
         program->fixed_vertex = true;
     }
     if (pixel_shader) {
-        ps = pixel_shader->GetName();
+        ps = key.alpha_test ? pixel_shader->GetAlphaTestedName() : pixel_shader->GetName();
     } else {
         FixedFragmentKey fk;
         fk.stages = key.stages;
+        fk.alpha_test = key.alpha_test;
         for (int i = 0; i < key.stages; ++i) fk.stage[i] = key.stage[i];
         if (vertex_shader) fk.inputs = vertex_shader->GetCode().varyings;
         ps = FixedFragmentShader(fk, key.vertex_shader);

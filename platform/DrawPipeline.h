@@ -85,6 +85,7 @@ private:
         std::uint32_t vertex_shader;    // shader id, 0 for fixed function
         std::uint32_t pixel_shader;
         std::uint8_t lighting;
+        bool alpha_test;
         std::uint8_t stages;
         dx9::FixedStageKey stage[dx9::kFixedStages];
         bool operator==(const ProgramKey& o) const;

@@ -13,7 +13,8 @@ bool FixedStageKey::operator==(const FixedStageKey& o) const {
 }
 
 bool FixedFragmentKey::operator==(const FixedFragmentKey& o) const {
-    if (stages != o.stages || inputs.size() != o.inputs.size()) return false;
+    if (stages != o.stages || alpha_test != o.alpha_test || inputs.size() != o.inputs.size())
+        return false;
     for (int i = 0; i < stages; ++i)
         if (!(stage[i] == o.stage[i])) return false;
     for (size_t i = 0; i < inputs.size(); ++i)
@@ -211,7 +212,7 @@ std::string FixedFragmentProgram(const FixedFragmentKey& key) {
         text += "        current = vec4(rgb, alpha);\n    }\n";
     }
     text += "    o_COLOR0 = current;\n}\n";
-    return text + FragmentProgramMain("o_COLOR0");
+    return text + FragmentProgramMain("o_COLOR0", key.alpha_test);
 }
 
 }  // namespace dx9

@@ -1,7 +1,8 @@
 // Direct3D 9's fixed-function pipeline as generated GLSL. A program is made from the few
 // states that change its code (lighting and the light's type; the operations and arguments of
-// the active texture stages) and cached by that key, so drawing never compiles once a state
-// has been seen. Everything else (matrices, colours, the alpha test) is uniforms.
+// the active texture stages; whether the alpha test is on) and cached by that key, so drawing never compiles once a state
+// has been seen. Everything else (matrices, colours, the alpha test's function and reference)
+// is uniforms.
 //
 // Direct3D's defaults that the renderer relies on are built in: with lighting on, the diffuse
 // colour comes from the vertex colour and the ambient from the material; no specular; no
@@ -32,6 +33,7 @@ struct FixedStageKey {
 
 struct FixedFragmentKey {
     int stages = 0;  // stages before the first disabled colour operation
+    bool alpha_test = false;  // the test's function and reference are uniforms
     FixedStageKey stage[kFixedStages];
     // The varyings the vertex program writes (a compiled vertex shader's outputs); empty for
     // the fixed-function vertex program.

@@ -205,13 +205,15 @@ void Renderer::SetConstants(const ISurface* surface, D3DXConstantTable* table, f
         std::memcpy(name, c.name, sizeof c.name);
         name[sizeof c.name] = 0;  // a full name without its terminator stays inside the record
         const float* floats = static_cast<const float*>(c.values);
-        if (!pixel_shader_20 && floats && c.count > 0) {
-            if (std::strcmp(name, "OverlayColor") == 0 && c.kind == shader_constant_t::VectorArray &&
-                floats[3] > 0.95f) {
+        // A colour is four floats; a constant holding fewer is not read past its end.
+        const bool four_floats = floats && ((c.kind == shader_constant_t::FloatArray && c.count >= 4) ||
+                                            ((c.kind == shader_constant_t::VectorArray ||
+                                              c.kind == shader_constant_t::MatrixArray) && c.count >= 1));
+        if (!pixel_shader_20 && four_floats) {
+            if (std::strcmp(name, "OverlayColor") == 0 && floats[3] > 0.95f) {
                 overlay_colour_seen = true;
                 std::memcpy(captured, floats, 4 * sizeof(float));
-            } else if (!overlay_colour_seen && std::strcmp(name, "TeamColor") == 0 &&
-                       c.kind == shader_constant_t::VectorArray) {
+            } else if (!overlay_colour_seen && std::strcmp(name, "TeamColor") == 0) {
                 team_colour_seen = true;
                 std::memcpy(captured, floats, 4 * sizeof(float));
             }

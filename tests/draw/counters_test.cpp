@@ -178,3 +178,88 @@ TEST_F(DrawTest, SteadyFramesBuildNoPrograms) {
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(pipeline.GetProgramBuilds(), built);
 }
+
+TEST_F(DrawTest, FixedFunctionAfterAShaderDrawsWithTheVertexFormatAgain) {
+    Begin();
+    const std::string source =
+        "float4x4 WorldViewProj;\n"
+        "float4 vs_main(float4 p : POSITION) : POSITION { return mul(p, WorldViewProj); }\n";
+    TestShader* shader = MakeShader(source);
+    ASSERT_NE(shader, nullptr);
+    TestMaterial with_shader;
+    with_shader.shader = shader;
+    with_shader.AddLayer();
+    TestMaterial without;
+    without.AddLayer();
+    DrawPipeline& pipeline = renderer->GetDevice()->GetDrawPipeline();
+    DWORD fvf = 1;
+    for (int i = 0; i < 2; ++i) {
+        TestSurface a = Points(6);
+        a.material = &with_shader;
+        Draw(a);
+        pipeline.GetFVF(&fvf);
+        EXPECT_EQ(fvf, 0u);  // drawn with the declaration
+        TestSurface b = Points(6);
+        b.material = &without;
+        Draw(b);
+        pipeline.GetFVF(&fvf);
+        EXPECT_EQ(fvf, 0x135Eu);
+    }
+}
+
+TEST_F(DrawTest, DrawingGoesOnAfterADeviceReset) {
+    Begin("lostonce");
+    const std::string source = R"(
+float4x4 WorldViewProj;
+#ifdef VERTEX_SHADER
+void vs_main(float4 p : POSITION, float4 c : COLOR0, out float4 o : POSITION, out float4 oc : COLOR0) {
+    o = mul(p, WorldViewProj);
+    oc = c;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 ps_main(float4 c : COLOR0) : COLOR { return c.bgra; }
+#endif
+)";
+    TestShader* shader = MakeShader(source);
+    ASSERT_NE(shader, nullptr);
+    TestMaterial textured;
+    textured.AddLayer(Solid(0xFF00FF00));
+    TestMaterial swizzled;
+    swizzled.shader = shader;
+    swizzled.AddLayer();
+    auto frame = [&] {
+        TestSurface a;
+        a.material = &textured;
+        a.AddRect(0, 0, 8, 8, 0xFFFFFFFF);
+        Draw(a);
+        TestSurface b;
+        b.material = &swizzled;
+        b.AddRect(8, 0, 16, 8, 0xFFFF0000);
+        Draw(b);
+    };
+    frame();
+    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(12, 4), 0xFF0000FF));
+    renderer->EndFrame();  // lost, and reset: every device state back to its default
+    ASSERT_EQ(renderer->GetDevice()->TestCooperativeLevel(), D3D_OK);
+    float projection[16] = {2.0f / kSize, 0, 0, 0, 0, -2.0f / kSize, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    renderer->SetTransform(0, projection);
+    renderer->BeginFrame();
+    dirty = true;
+    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0));
+    frame();
+    EXPECT_EQ(Draws(), 2);
+    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(12, 4), 0xFF0000FF));
+}
+
+TEST_F(DrawTest, WithoutFrameResourcesDrawDoesNothing) {
+    Begin("lostonce,failreset");
+    renderer->EndFrame();  // the reset fails: no back buffer, no dynamic buffers
+    renderer->BeginFrame();
+    TestSurface surface;
+    surface.AddRect(0, 0, 8, 8, 0xFFFFFFFF);
+    renderer->Draw(&surface);
+    EXPECT_EQ(Draws(), 0);
+}

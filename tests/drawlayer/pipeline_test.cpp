@@ -359,6 +359,15 @@ float4 ps_main(float4 col : COLOR0) : COLOR { return col * Tint; }
     EXPECT_TRUE(ColourNear(gl->Pixel(16, 0), 0xFFFF8000));
     EXPECT_TRUE(ColourNear(gl->Pixel(23, 7), 0xFFFF8000));
     EXPECT_TRUE(ColourNear(gl->Pixel(24, 7), 0xFF000000));
+    // The alpha test follows a compiled pixel shader too.
+    states[D3DRS_ALPHATESTENABLE] = TRUE;
+    states[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+    states[D3DRS_ALPHAREF] = 0x80;
+    ASSERT_EQ(DrawQuad(0, 32, 8, 40, 0x40FFFFFF), D3D_OK);
+    EXPECT_TRUE(ColourNear(gl->Pixel(19, 35), 0xFF000000));
+    ASSERT_EQ(DrawQuad(0, 32, 8, 40, 0xC0FFFFFF), D3D_OK);
+    EXPECT_TRUE(ColourNear(gl->Pixel(19, 35), 0xC0FF8000));
+    states[D3DRS_ALPHATESTENABLE] = FALSE;
     // A compiled vertex shader with fixed-function stages.
     pipeline->SetPixelShader(nullptr);
     ASSERT_EQ(DrawQuad(0, 16, 8, 24, 0xFF0000FF), D3D_OK);
