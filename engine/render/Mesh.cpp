@@ -16,22 +16,35 @@ vertex_t Corner(float x, float y, float z, float u, float v, std::uint32_t colou
 
 void AddQuadIndices(std::vector<std::uint16_t>& indices, std::size_t first) {
     const auto n = static_cast<std::uint16_t>(first);
-    const std::uint16_t quad[6] = {n, static_cast<std::uint16_t>(n + 1),
-                                   static_cast<std::uint16_t>(n + 2),
-                                   static_cast<std::uint16_t>(n + 2),
-                                   static_cast<std::uint16_t>(n + 3), n};
-    indices.insert(indices.end(), quad, quad + 6);
+    const std::size_t at = indices.size();
+    indices.resize(at + 6);
+    std::uint16_t* quad = &indices[at];
+    quad[0] = n;
+    quad[1] = static_cast<std::uint16_t>(n + 1);
+    quad[2] = quad[3] = static_cast<std::uint16_t>(n + 2);
+    quad[4] = static_cast<std::uint16_t>(n + 3);
+    quad[5] = n;
 }
 
 }  // namespace
 
+// Grows each array once per quad and writes the corners in place: this runs for every
+// glyph of every text, every frame.
 void Mesh::AddQuad(const math::Box2& rect, const math::Box2& uv, const math::Color& color) {
-    AddQuadIndices(indices, vertices.size());
-    const std::uint32_t c = color.internal;
-    vertices.push_back(Corner(rect.min.x, rect.min.y, 0, uv.min.x, uv.min.y, c));
-    vertices.push_back(Corner(rect.max.x, rect.min.y, 0, uv.max.x, uv.min.y, c));
-    vertices.push_back(Corner(rect.max.x, rect.max.y, 0, uv.max.x, uv.max.y, c));
-    vertices.push_back(Corner(rect.min.x, rect.max.y, 0, uv.min.x, uv.max.y, c));
+    const std::size_t n = vertices.size();
+    AddQuadIndices(indices, n);
+    vertices.resize(n + 4);
+    vertex_t* v = &vertices[n];
+    v[0].position = {rect.min.x, rect.min.y, 0};
+    v[1].position = {rect.max.x, rect.min.y, 0};
+    v[2].position = {rect.max.x, rect.max.y, 0};
+    v[3].position = {rect.min.x, rect.max.y, 0};
+    v[0].uv0 = {uv.min.x, uv.min.y};
+    v[1].uv0 = {uv.max.x, uv.min.y};
+    v[2].uv0 = {uv.max.x, uv.max.y};
+    v[3].uv0 = {uv.min.x, uv.max.y};
+    for (int k = 0; k < 4; ++k)
+        v[k].colour = color.internal;
 }
 
 void Mesh::AddPlaneQuad(const math::Vector3& a, const math::Vector3& b, const math::Vector3& c) {

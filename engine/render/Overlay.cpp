@@ -55,7 +55,9 @@ std::shared_ptr<Overlay::Font2> Overlay::GetFont(const std::string& name) {
     std::shared_ptr<Font2> font;
     if (auto resources = framework ? framework->GetResources() : nullptr)
         font = resources->Get<Font2>(name);
-    else
+    // Without a cache, or with the name cached as something else, the font is this
+    // overlay's own.
+    if (!font)
         font = std::make_shared<Font2>(name);
     fonts.emplace(name, font);
     return font;

@@ -130,7 +130,7 @@ TEST_F(ObjectsTest, ATgaNameTakesItsSizeFromTheHeader) {
 }
 
 TEST_F(ObjectsTest, RawTexturesCopyTheirSizeFromTheFormat) {
-    std::vector<unsigned char> pixels(64, 7);
+    std::vector<unsigned char> pixels(128, 7);
     struct Case {
         int format, bytes;
     } cases[] = {{21, 32}, {0, 0}, {20, 24}, {23, 16}, {28, 8}, {0x31545844, 4},
