@@ -103,7 +103,7 @@ std::size_t RenderLists::ConstantBytes(const shader_constant_t* records, int cou
 // same material, no buffer objects of their own, no constants (one batch has one set), both
 // or neither indexed, the previous batch's vertices the last ones written to the shared pool
 // (another list may have written after them), and the merged batch still addressable by
-// 16-bit indices.
+// renderer's limits for one draw.
 bool RenderLists::CanMerge(const ListHalf& half, ISurface* surface, const IMaterial* material,
                            int nv, int ni, int nc) const {
     if (half.count == 0) return false;
@@ -115,7 +115,8 @@ bool RenderLists::CanMerge(const ListHalf& half, ISurface* surface, const IMater
     if ((ni != 0) != (previous.index_count != 0)) return false;
     vertex_t* pool = pools.current().vertices();
     if (previous.vertices + previous.vertex_count != pool + vertex_cursor) return false;
-    return previous.vertex_count + nv <= MaxBatchVertices;
+    return previous.vertex_count + nv <= MaxBatchVertices &&
+           previous.index_count + ni <= MaxBatchIndices;
 }
 
 int RenderLists::File(ISurface* surface, const IMaterial* override_material, int phase,

@@ -99,8 +99,10 @@ public:
     static constexpr std::size_t PoolBytes = 4u << 20;
     static constexpr int MaxVertices = PoolBytes / sizeof(vertex_t);          // 65 536
     static constexpr int MaxIndices = PoolBytes / sizeof(std::uint16_t);      // 2 097 152
-    // A merged batch is drawn with 16-bit indices: its vertices must stay addressable.
-    static constexpr int MaxBatchVertices = 65536;
+    // The renderer draws nothing of a surface beyond 16 384 vertices or 32 768 indices (its
+    // dynamic buffers): a merge never makes a batch that the renderer would refuse.
+    static constexpr int MaxBatchVertices = 16384;
+    static constexpr int MaxBatchIndices = 32768;
 
     // The collection phases, numbered as the scene's.
     enum Phase { ScenePhase = 0, BackgroundPhase = 1, DesktopPhase = 2 };

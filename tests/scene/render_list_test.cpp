@@ -171,6 +171,30 @@ TEST_F(RenderListTest, AnotherListsVerticesInBetweenPreventAMerge) {
     EXPECT_EQ(1, lists.CurrentCount(2));
 }
 
+TEST_F(RenderListTest, AMergedBatchStaysWithinWhatTheRendererDraws) {
+    // 16 384 vertices and 32 768 indices at most: the renderer draws nothing of a larger one.
+    struct Case {
+        const char* what;
+        int vertices;
+        int index_copies;  // the six quad indices repeated
+        int expected_entries;
+    } cases[] = {
+        {"vertices up to the limit", 8192, 1, 1},
+        {"one vertex too many", 8193, 1, 2},
+        {"indices up to the limit", 4, 16384 / 6, 1},
+        {"indices beyond the limit", 4, 16384 / 6 + 1, 2},
+    };
+    for (const Case& c : cases) {
+        lists.BeginCollection();
+        FakeSurface s(&solid, c.vertices);
+        s.indices.clear();
+        for (int i = 0; i < c.index_copies; ++i) s.indices.insert(s.indices.end(), {0, 1, 2, 0, 2, 3});
+        File(s);
+        File(s);
+        EXPECT_EQ(c.expected_entries, lists.CurrentCount(1)) << c.what;
+    }
+}
+
 TEST_F(RenderListTest, The1025thSurfaceOfAListIsDropped) {
     std::vector<FakeMaterial> materials(RenderLists::MaxEntries + 1);
     std::vector<FakeSurface> surfaces;

@@ -99,7 +99,7 @@ TEST_F(SceneTest, RunReturnsTheResultAfterTheFadeOut) {
     scene->SetResult("next");
     EXPECT_EQ("next", scene->Run());
     EXPECT_TRUE(scene->GetRenderLists().IsAllocated());
-    EXPECT_EQ(1, host.timer->resets - 1);  // once at the start, once for the new scene
+    EXPECT_EQ(2, host.timer->resets);  // once at the start, once after the new scene's first pass
 }
 
 TEST_F(SceneTest, AfterTheQuitMessageEveryRunReturnsAnEmptyTextAtOnce) {

@@ -51,9 +51,21 @@ with open("game/tree.bin", "wb") as f:
     f.write(data)
 scene.LoadEntities("tree.bin")
 equal(len(things.made), 4, "four entities made")
-top = [c for c in scene.children] if hasattr(scene, "children") else None
-if top is not None:
-    equal(len(top), 2, "two entities under the scene")
+first = things.made[0]
+check(first.parent is None or first.parent.uid == scene.uid, "the first tree hangs under the scene")
+check(things.made[1].parent.uid == first.uid, "its children hang under it")
 raises(Exception, scene.LoadEntities, "missing.bin")
+# Attributes that give a view into the scene change the scene itself.
+colour = scene.background_color
+colour.red = 0.0
+equal(scene.background_color.internal & 0xFFFFFF, 0x00FFFF, "the background colour is a live view")
+scene.light.enabled = True
+check(scene.light.enabled, "the light is the scene's own")
+equal((scene.mouse.x, scene.mouse.y), (0.0, 0.0), "the mouse of a window that never saw one")
+scene.time = 2.5
+equal(scene.time, 2.5, "scene time")
+scene.sleep = 1
+equal(scene.sleep, 1, "sleep")
+check(scene.camera is not None and scene.camera.width == 1024, "the default camera")
 core.Lib.scene = None
 report()
