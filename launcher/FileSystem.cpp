@@ -1,19 +1,213 @@
-// Placeholder file system that finds nothing; stands until the real file system lands.
 #include "launcher/FileSystem.h"
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <algorithm>
+#include <cstdio>
 
 namespace {
-class EmptyFileSystem : public IFileSystem {
-public:
-    void AddPath(const std::string&) override {}
-    bool CheckFile(const std::string&) override { return false; }
-    std::shared_ptr<IFile> Open(const std::string&, bool) override { return nullptr; }
+
+constexpr int level_info = 0;
+constexpr int level_error = 2;
+
+// Closes a C file when it goes out of scope.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+FileHandle OpenForReading(const std::string& path) { return FileHandle(std::fopen(path.c_str(), "rb")); }
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The one entry of the folder whose name equals `name` ignoring case; when several
+// do, the first in byte order, so the choice does not depend on the directory's order.
+std::string MatchIgnoringCase(const std::string& folder, const std::string& name) {
+    std::string match;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return match;
+    while (dirent* item = readdir(dir)) {
+        if (strcasecmp(item->d_name, name.c_str()) == 0 && (match.empty() || match > item->d_name))
+            match = item->d_name;
+    }
+    closedir(dir);
+    return match;
+}
+
+// Game data was written for a file system that ignores case: when the exact path is
+// missing, each component is looked up ignoring case. Empty when nothing matches.
+std::string ResolveIgnoringCase(const std::string& path) {
+    std::string found = path.compare(0, 1, "/") == 0 ? "/" : "";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = std::min(path.find('/', start), path.size());
+        std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty())
+            continue;
+        std::string exact = Join(found, part);
+        if (Exists(exact)) {
+            found = exact;
+            continue;
+        }
+        if (part == "." || part == "..")
+            return std::string();
+        std::string match = MatchIgnoringCase(found, part);
+        if (match.empty())
+            return std::string();
+        found = Join(found, match);
+    }
+    return found;
+}
+
+// The path of a loose file in a folder, or empty when there is no such regular file.
+// Names may use Windows' `\` as the separator.
+std::string FindLoose(const std::string& folder, const std::string& name) {
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    std::string path = folder + "/" + relative;
+    if (IsRegularFile(path))
+        return path;
+    if (Exists(path))
+        return std::string();  // a folder or a device by that name is not a file
+    path = ResolveIgnoringCase(path);
+    return !path.empty() && IsRegularFile(path) ? path : std::string();
+}
+
+// Reads a whole loose file; a short read is a failure, not a shorter file.
+bool ReadLoose(const std::string& path, std::vector<unsigned char>& bytes) {
+    FileHandle file = OpenForReading(path);
+    if (!file)
+        return false;
+    long size = package::FileSize(file.get());
+    if (size < 0 || size > long(package::max_member_size) || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return false;
+    bytes.resize(size_t(size));
+    if (size && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+// Text mode: a UTF-16 little-endian file with a byte-order mark becomes 8-bit text by
+// keeping the low byte of each unit after the mark.
+void ReduceUtf16(std::vector<unsigned char>& bytes) {
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
+        return;
+    size_t count = bytes.size() / 2 - 1;
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = bytes[2 + 2 * i];
+    bytes.resize(count);
+}
+
 }  // namespace
 
-std::shared_ptr<IFileSystem> CreateFileSystem(IClientFramework* registry) {
-    auto files = std::make_shared<EmptyFileSystem>();
+FileSystem::FileSystem(IClientFramework* registry) : registry(registry) {
     if (registry)
-        registry->Log(0, "Standard filesystem initialized");
-    files->AddPath(".");
-    return files;
+        registry->Log(level_info, "Standard filesystem initialized");
+    AddPath(".");
+}
+
+void FileSystem::AddPath(const std::string& folder) {
+    folders.push_back(folder);
+    for (int i = 0; i < max_packages; ++i) {
+        std::string path = folder + "/pak" + std::to_string(i) + ".pak";
+        // The numbering ends at the first missing package.
+        if (!IsRegularFile(path))
+            break;
+        AddPackage(path);
+    }
+}
+
+void FileSystem::AddPackage(const std::string& path) {
+    FileHandle file = OpenForReading(path);
+    Package package{path, {}};
+    package::DirectoryResult result =
+        file ? package::ReadDirectory(file.get(), package.entries) : package::DirectoryResult::no_end;
+    if (result != package::DirectoryResult::ok && registry)
+        registry->Log(level_error, "Error in package %s", path.c_str());
+    if (result == package::DirectoryResult::no_end)
+        return;
+    packages.push_back(std::move(package));
+    if (registry)
+        registry->Log(level_info, "Package %s was successfuly added", path.c_str());
+}
+
+bool FileSystem::CheckFile(const std::string& name) {
+    for (const std::string& folder : folders)
+        if (!FindLoose(folder, name).empty())
+            return true;
+    for (const Package& package : packages)
+        for (const package::Entry& entry : package.entries)
+            if (entry.name == name && OpenForReading(package.path))
+                return true;
+    return false;
+}
+
+std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
+    auto file = std::make_shared<File>(name);
+    bool found = false;
+    for (const std::string& folder : folders) {
+        std::string path = FindLoose(folder, name);
+        if (path.empty() || !ReadLoose(path, file->GetBytes()))
+            continue;
+        // An empty loose file hides every later copy of the name.
+        if (file->GetBytes().empty())
+            return nullptr;
+        found = true;
+        break;
+    }
+    for (auto package = packages.begin(); !found && package != packages.end(); ++package)
+        for (auto entry = package->entries.begin(); !found && entry != package->entries.end(); ++entry)
+            found = entry->name == name && OpenMember(*package, *entry, *file);
+    if (!found) {
+        if (registry)
+            registry->Log(level_error, "File %s is not found", name.c_str());
+        return nullptr;
+    }
+    if (!raw)
+        ReduceUtf16(file->GetBytes());
+    return file;
+}
+
+// A member that cannot be extracted is logged and read as missing, so the search goes on.
+bool FileSystem::OpenMember(const Package& package, const package::Entry& entry, File& file) {
+    FileHandle handle = OpenForReading(package.path);
+    if (!handle)
+        return false;
+    int method = -1;
+    switch (package::ExtractMember(handle.get(), entry, file.GetBytes(), method)) {
+    case package::ExtractResult::ok:
+        return true;
+    case package::ExtractResult::unsupported:
+        if (registry)
+            registry->Log(level_error, "Unsupported compression method %d of %s in package %s",
+                          method, entry.name.c_str(), package.path.c_str());
+        return false;
+    case package::ExtractResult::damaged:
+        break;
+    }
+    if (registry)
+        registry->Log(level_error, "Error in package %s", package.path.c_str());
+    return false;
+}
+
+std::shared_ptr<IFileSystem> CreateFileSystem(IClientFramework* registry) {
+    return std::make_shared<FileSystem>(registry);
 }

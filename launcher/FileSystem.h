@@ -1,7 +1,50 @@
-// Game files from the search folders. Placeholder: stands until the real file system lands.
+// The launcher's file service: loose files in the search folders first, then the members
+// of each folder's numbered packages pak0.pak ... pak49.pak.
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 #include "IFileSystem.h"
 #include "IFramework.h"
+#include "launcher/Package.h"
+
+// A whole file in memory under the name it was opened by. There is no terminating zero.
+class File : public IFile {
+public:
+    explicit File(const std::string& name) : name(name) {}
+    const std::string& GetName() const override { return name; }
+    const unsigned char* GetData() const override { return bytes.empty() ? nullptr : bytes.data(); }
+    int GetSize() const override { return int(bytes.size()); }
+    std::vector<unsigned char>& GetBytes() override { return bytes; }
+
+private:
+    std::string name;
+    std::vector<unsigned char> bytes;
+};
+
+class FileSystem : public IFileSystem {
+public:
+    // Logs through the registry, then mounts the current folder.
+    explicit FileSystem(IClientFramework* registry);
+
+    void AddPath(const std::string& folder) override;
+    bool CheckFile(const std::string& name) override;
+    std::shared_ptr<IFile> Open(const std::string& name, bool raw) override;
+
+    static constexpr int max_packages = 50;
+
+private:
+    struct Package {
+        std::string path;  // as opened: folder + "/pak%i.pak"
+        std::vector<package::Entry> entries;
+    };
+
+    void AddPackage(const std::string& path);
+    bool OpenMember(const Package& package, const package::Entry& entry, File& file);
+
+    IClientFramework* registry;
+    std::vector<Package> packages;
+    std::vector<std::string> folders;
+};
 
 std::shared_ptr<IFileSystem> CreateFileSystem(IClientFramework* registry);

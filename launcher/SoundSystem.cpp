@@ -1,24 +1,119 @@
-// Placeholder sound system that keeps its two switches only; stands until the real one lands.
 #include "launcher/SoundSystem.h"
+#include <AL/al.h>
+#include "launcher/Sound.h"
+
+namespace sound {
 
 namespace {
-class SilentSoundSystem : public ISoundSystem {
-public:
-    std::shared_ptr<ISound> LoadMusic(const std::string&) override { return nullptr; }
-    std::shared_ptr<const ISound> LoadSound(const std::string&) override { return nullptr; }
-    bool sound_enabled() override { return sound_; }
-    bool music_enabled() override { return music_; }
-    void SetSoundEnabled(bool on) override { sound_ = on; }
-    void SetMusicEnabled(bool on) override { music_ = on; }
-    void Reserved(int) override {}
-    std::shared_ptr<ISound> GetMusic() override { return nullptr; }
 
-private:
-    bool sound_ = true;
-    bool music_ = true;
+constexpr int level_error = 2;
+
+SoundSystem* g_system = nullptr;
+
+// OpenAL is opened once for the process: one device, one current context.
+struct OpenAL {
+    ALCcontext* context = nullptr;
+    unsigned opening = 0;  // how many times it has been opened
+    bool open = false;
 };
+OpenAL g_openal;
+
+bool OpenDevice(ALCdevice* device, const ALCint* attributes) {
+    if (g_openal.open) {
+        if (device)
+            alcCloseDevice(device);
+        return false;
+    }
+    if (!device)
+        device = alcOpenDevice(nullptr);
+    if (!device)
+        return false;
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context)
+            alcDestroyContext(context);
+        alcCloseDevice(device);
+        return false;
+    }
+    g_openal.context = context;
+    g_openal.open = true;
+    ++g_openal.opening;
+    return true;
+}
+
+void CloseDevice() {
+    if (!g_openal.open)
+        return;
+    alcMakeContextCurrent(nullptr);
+    ALCdevice* device = alcGetContextsDevice(g_openal.context);
+    alcDestroyContext(g_openal.context);
+    if (device)
+        alcCloseDevice(device);
+    g_openal.context = nullptr;
+    g_openal.open = false;
+}
+
 }  // namespace
 
-std::shared_ptr<ISoundSystem> CreateSoundSystem(IClientFramework*) {
-    return std::make_shared<SilentSoundSystem>();
+SoundSystem* CurrentSystem() { return g_system; }
+
+unsigned OpenContext() { return g_openal.open ? g_openal.opening : 0; }
+
+SoundSystem::SoundSystem(IClientFramework* registry, ALCdevice* device, const ALCint* attributes)
+    : registry(registry) {
+    g_system = this;
+    if (OpenDevice(device, attributes))
+        alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    else if (registry)
+        registry->Log(level_error, "Failed to initialize OpenAL");
+}
+
+SoundSystem::~SoundSystem() {
+    // The music goes first so that, when nothing else holds it, its source is deleted
+    // while its context still exists.
+    music.reset();
+    CloseDevice();
+    if (g_system == this)
+        g_system = nullptr;
+}
+
+// Finds the sound in the resource cache or makes it there. Music and effects share the
+// cache: whichever kind loads a name first makes the object, and the other gets it. A name
+// cached as some other resource is not a sound and gives an empty result.
+template <class Kind>
+std::shared_ptr<Sound> SoundSystem::Load(const std::string& name) {
+    std::shared_ptr<Manager<IResource>> cache = registry ? registry->GetResources() : nullptr;
+    if (!cache)
+        return std::make_shared<Kind>(name);  // nowhere to keep it yet: the engine makes the cache
+    std::shared_ptr<IResource>& entry = (*cache)[name];
+    if (!entry)
+        entry = std::make_shared<Kind>(name);
+    return std::dynamic_pointer_cast<Sound>(entry);
+}
+
+std::shared_ptr<ISound> SoundSystem::LoadMusic(const std::string& name) {
+    // The previous music is not stopped: it plays on until someone stops it.
+    music = Load<Music>(name);
+    return music;
+}
+
+std::shared_ptr<const ISound> SoundSystem::LoadSound(const std::string& name) {
+    return Load<Sound>(name);
+}
+
+void SoundSystem::SetMusicEnabled(bool on) {
+    music_on = on;
+    if (music)
+        music->SetEnabled(on);
+}
+
+std::shared_ptr<ISoundSystem> CreateSoundSystemOn(IClientFramework* registry, ALCdevice* device,
+                                                  const ALCint* attributes) {
+    return std::make_shared<SoundSystem>(registry, device, attributes);
+}
+
+}  // namespace sound
+
+std::shared_ptr<ISoundSystem> CreateSoundSystem(IClientFramework* registry) {
+    return std::make_shared<sound::SoundSystem>(registry);
 }

@@ -1,0 +1,47 @@
+// ZIP packages: the central directory read once when a package is mounted, and members
+// extracted one at a time from a reopened package. Every number read from the file is
+// checked against the file's real size before it is used, so a truncated or hostile
+// package yields an error result, never a read outside what was read from disk.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace package {
+
+struct Entry {
+    std::string name;     // exactly as stored, up to its first zero byte
+    uint32_t size = 0;    // uncompressed size from the central directory
+    uint32_t offset = 0;  // where the member's local header starts
+};
+
+enum class DirectoryResult {
+    ok,          // every central header read
+    no_end,      // no end record in the last 22 bytes: the package is not mounted
+    bad_header,  // a central header was wrong or cut short: entries holds those before it
+};
+
+// Reads the end record from exactly the last 22 bytes (so a package with an archive
+// comment has none) and the central headers it announces.
+DirectoryResult ReadDirectory(std::FILE* file, std::vector<Entry>& entries);
+
+enum class ExtractResult {
+    ok,
+    unsupported,  // shrunk, reduced, imploded or an unknown method: `method` says which
+    damaged,      // bad header, sizes or offsets, encryption, data descriptor, bad data, CRC
+};
+
+// The largest member we are prepared to hold in memory: sizes beyond it are hostile
+// or broken, and files are handed on with an int size.
+constexpr uint32_t max_member_size = 512u << 20;
+
+// Extracts the member of `entry` into `out` (exactly entry.size bytes on success).
+// `method` receives the member's compression method when the local header was readable.
+ExtractResult ExtractMember(std::FILE* file, const Entry& entry,
+                            std::vector<unsigned char>& out, int& method);
+
+// The size of an open file, or -1 when it cannot be told.
+long FileSize(std::FILE* file);
+
+}  // namespace package
