@@ -7,6 +7,8 @@
 namespace bp = boost::python;
 
 // Registration functions, each declaring into the current scope.
+void export_MathLib();
+void export_Xml();
 void export_Localization();
 void export_Writers();
 void export_Random();
@@ -34,10 +36,10 @@ BOOST_PYTHON_MODULE(core) {
     bp::scope().attr("__path__") = "core";
 
     Submodule("geom", [] {
-        // export_MathLib();
+        export_MathLib();
     });
     Submodule("xml", [] {
-        // export_Xml();
+        export_Xml();
     });
     Submodule("text", [] { export_Localization(); });
 

@@ -9,6 +9,7 @@
 #include "core/Client.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "foundation/math/c_convert.h"
 
 namespace bp = boost::python;
 
@@ -29,4 +30,11 @@ void export_Lib() {
         .add_static_property("texts", &GetTexts)
         .add_static_property("phone", &GetPhone);
     RegisterScriptClass("c_lib", lib.ptr(), client::CoreClass);
+
+    // Text for the integer records ("10,20"); each belongs right after its script class
+    // (Point, Size, Range, Rectangle) once those are declared here.
+    script_convert::RegisterPointFromText();
+    script_convert::RegisterSizeFromText();
+    script_convert::RegisterRangeFromText();
+    script_convert::RegisterRectangleFromText();
 }

@@ -1,0 +1,173 @@
+// Script submodule core.xml: scripts open data files with Reader and walk, read and extend
+// the trees through Node.
+#include <boost/python.hpp>
+#include <utility>
+#include <vector>
+#include "core/ScriptSystem.h"
+#include "foundation/math/Math.h"
+#include "foundation/xml.h"
+
+namespace bp = boost::python;
+using shared::xml::XmlNode;
+using shared::xml::XmlNodePtr;
+using shared::xml::XmlReader;
+
+namespace {
+
+const char* const kSource = "c_xml";
+
+// Pairs of a name and a value cross as 2-tuples: the attribute iterator hands them out and
+// the search operator takes one. Every const variant of the pair converts to a tuple.
+template <class T>
+struct PairTupleConverter {
+    using Pair = std::pair<std::string, T>;
+
+    template <class P>
+    struct ToTuple {
+        static PyObject* convert(const P& pair) {
+            return bp::incref(bp::make_tuple(std::string(pair.first), T(pair.second)).ptr());
+        }
+    };
+
+    // Any tuple is taken; a short one fails on the item read, with the interpreter's error.
+    static void* Convertible(PyObject* object) { return PyTuple_Check(object) ? object : nullptr; }
+    static void Construct(PyObject* object, bp::converter::rvalue_from_python_stage1_data* data) {
+        bp::object items{bp::handle<>(bp::borrowed(object))};
+        std::string first = bp::extract<std::string>(items[0]);
+        T second = bp::extract<T>(items[1]);
+        void* storage = reinterpret_cast<bp::converter::rvalue_from_python_storage<Pair>*>(data)->storage.bytes;
+        data->convertible = new (storage) Pair(std::move(first), std::move(second));
+    }
+
+    static void Register() {
+        bp::to_python_converter<std::pair<std::string, T>, ToTuple<std::pair<std::string, T>>>();
+        bp::to_python_converter<std::pair<const std::string, T>, ToTuple<std::pair<const std::string, T>>>();
+        bp::to_python_converter<std::pair<std::string, const T>, ToTuple<std::pair<std::string, const T>>>();
+        bp::to_python_converter<std::pair<const std::string, const T>,
+                                ToTuple<std::pair<const std::string, const T>>>();
+        bp::converter::registry::push_back(&Convertible, &Construct, bp::type_id<Pair>());
+    }
+};
+
+// Walks a snapshot of the items taken when the walk began, holding the node: a script may
+// move or drop children while it walks without leaving the walk on a freed list entry.
+template <class Item>
+struct SnapshotIterator {
+    XmlNodePtr node;
+    std::vector<Item> items;
+    std::size_t next = 0;
+
+    Item Next() {
+        if (next >= items.size()) {
+            PyErr_SetNone(PyExc_StopIteration);
+            bp::throw_error_already_set();
+        }
+        return items[next++];
+    }
+};
+
+using ChildIterator = SnapshotIterator<XmlNodePtr>;
+using AttributeIterator = SnapshotIterator<std::pair<const std::string, std::string>>;
+
+ChildIterator Children(const XmlNodePtr& node) {
+    const auto& children = node->GetChildren();
+    return ChildIterator{node, {children.begin(), children.end()}, 0};
+}
+
+AttributeIterator Attributes(const XmlNodePtr& node) {
+    const auto& attributes = node->GetAttributes();
+    return AttributeIterator{node, {attributes.begin(), attributes.end()}, 0};
+}
+
+template <class Iterator>
+void ExportIterator() {
+    bp::class_<Iterator> iterator("iterator", bp::no_init);
+    iterator.def("__iter__", bp::objects::identity_function())
+        .def("__next__", &Iterator::Next);
+    RegisterScriptClass(kSource, iterator.ptr(), client::SubmoduleClass);
+}
+
+bp::dict Dict(const XmlNode& node) {
+    bp::dict result;
+    for (const auto& attribute : node.GetAttributes())
+        result[attribute.first] = attribute.second;
+    return result;
+}
+
+// The typed forms of get and add: the binding layer tries them last-registered first, so the
+// text form wins for text, each math type for its own values, and numbers fall to float.
+template <class V>
+V Get(const XmlNode& node, const std::string& key, const V& fallback) { return node.get(key, fallback); }
+
+template <class V>
+void Add(XmlNode& node, const std::string& key, const V& value) { node.add(key, value); }
+
+template <class V>
+void DefineTyped(bp::class_<XmlNode, XmlNodePtr, boost::noncopyable>& node) {
+    node.def("get", &Get<V>).def("add", &Add<V>, bp::return_self<>());
+}
+
+// Nodes come from readers, searches and iteration only; a made-up node would belong to no tree.
+bp::object RefuseConstruction(bp::tuple, bp::dict) {
+    PyErr_SetString(PyExc_TypeError, "This class cannot be instantiated from Python");
+    bp::throw_error_already_set();
+    return bp::object();
+}
+
+void ExportNode() {
+    bp::class_<XmlNode, XmlNodePtr, boost::noncopyable> node("Node", bp::no_init);
+    node.def("__init__", bp::raw_function(&RefuseConstruction));
+    DefineTyped<float>(node);
+    DefineTyped<math::Color>(node);
+    DefineTyped<math::Vector2>(node);
+    DefineTyped<math::Vector3>(node);
+    DefineTyped<math::Vector4>(node);
+    DefineTyped<math::Quaternion>(node);
+    DefineTyped<math::Box2>(node);
+    DefineTyped<math::Box3>(node);
+    DefineTyped<std::string>(node);
+
+    XmlNodePtr (XmlNode::*by_name)(const std::string&) const = &XmlNode::GetNode;
+    XmlNodePtr (XmlNode::*by_attribute)(const std::string&, const std::string&) const = &XmlNode::GetNode;
+    node.def("GetNode", by_name)
+        .def("GetNode", by_attribute)
+        .def("__getitem__", &XmlNode::GetAttribute)
+        .add_property("name", &XmlNode::GetName, &XmlNode::SetName)
+        .add_property("text", +[](const XmlNode& n) { return n.GetAttribute("text"); })
+        .add_property("nodes", &Children)
+        .add_property("attributes", &Attributes)
+        .def("dict", &Dict)
+        .def("__rshift__", by_name)
+        .def("__rshift__", +[](const XmlNode& n, const std::pair<std::string, std::string>& search) {
+            return n.GetNode(search.first, search.second); })
+        .def("__lshift__", +[](XmlNode& n, const XmlNodePtr& child) { n.AddChild(child); }, bp::return_self<>())
+        .add_static_property("Empty", +[] { return XmlNode::Empty; });
+    RegisterScriptClass(kSource, node.ptr(), client::SubmoduleClass);
+}
+
+void ExportReader() {
+    bp::class_<XmlReader, std::shared_ptr<XmlReader>, boost::noncopyable> reader(
+        "Reader", bp::init<const std::string&>());
+    reader.add_property("root", &XmlReader::GetRoot)
+        .add_property("name", +[](const XmlReader& r) { return r.GetName(); });
+    RegisterScriptClass(kSource, reader.ptr(), client::SubmoduleClass);
+}
+
+}  // namespace
+
+// Declares core.xml into the current scope (the submodule).
+void export_Xml() {
+    ExportNode();
+    ExportReader();
+    ExportIterator<ChildIterator>();
+    ExportIterator<AttributeIterator>();
+
+    PairTupleConverter<float>::Register();
+    PairTupleConverter<std::string>::Register();
+    PairTupleConverter<math::Vector2>::Register();
+    PairTupleConverter<math::Vector3>::Register();
+    PairTupleConverter<math::Vector4>::Register();
+    PairTupleConverter<math::Quaternion>::Register();
+    PairTupleConverter<math::Box2>::Register();
+    PairTupleConverter<math::Box3>::Register();
+}

@@ -1,0 +1,474 @@
+// Script submodule core.geom: the engine's math value types for game scripts.
+//
+// Each script object owns its own value. Lower-case methods change the object in place and
+// return it; capitalised names are static and return new values. Attributes of class type
+// are views into their owner (changing the view changes the owner, and the view keeps the
+// owner alive). Operators exist only with the value on the left, under Python 3 names.
+#include <boost/python.hpp>
+#include <cstdint>
+#include "core/ScriptSystem.h"
+#include "foundation/math/Math.h"
+#include "foundation/math/c_convert.h"
+
+namespace bp = boost::python;
+using namespace math;
+
+namespace {
+
+const char* const kSource = "c_math";
+
+template <class Class>
+void Record(const Class& c, int kind = client::SubmoduleClass) {
+    RegisterScriptClass(kSource, c.ptr(), kind);
+}
+
+// The shared constants are handed out as copies: no script can change the library's own.
+template <class T, const T* Constant>
+T CopyOf() { return *Constant; }
+
+// Methods and operators of one value type, as free functions over the C++ operations.
+template <class T>
+struct Ops {
+    static T Add(const T& a, const T& b) { T r; return T::Add(r, a, b); }
+    static T Substract(const T& a, const T& b) { T r; return T::Substract(r, a, b); }
+    static T Multiply(const T& a, const T& b) { T r; return T::Multiply(r, a, b); }
+    static T Divide(const T& a, const T& b) { T r; return T::Divide(r, a, b); }
+    static T Normalize(const T& v) { T r; return T::Normalize(r, v); }
+    static T Lerp(float t, const T& a, const T& b) { T r; return T::Lerp(r, t, a, b); }
+    static float Length(const T& v) { return T::Length(v); }
+    static float Dot(const T& a, const T& b) { return T::Dot(a, b); }
+    static float length(const T& v) { return v.length(); }
+    static float dot(const T& v, const T& w) { return v.dot(w); }
+
+    static void add(T& v, const T& w) { v.add(w); }
+    static void substract(T& v, const T& w) { v.substract(w); }
+    static void multiply(T& v, const T& w) { v.multiply(w); }
+    static void divide(T& v, const T& w) { v.divide(w); }
+    static void normalize(T& v) { v.normalize(); }
+
+    static T Plus(const T& a, const T& b) { return a + b; }
+    static T Minus(const T& a, const T& b) { return a - b; }
+    static T Times(const T& a, const T& b) { return a * b; }
+    static T Over(const T& a, const T& b) { return a / b; }
+    static T TimesScalar(const T& a, float s) { return a * s; }
+    static T OverScalar(const T& a, float s) { return a / s; }
+    static T Negative(const T& a) { return -a; }
+    static void PlusAssign(T& a, const T& b) { a += b; }
+    static void MinusAssign(T& a, const T& b) { a -= b; }
+    static void TimesAssign(T& a, const T& b) { a *= b; }
+    static void OverAssign(T& a, const T& b) { a /= b; }
+    static void TimesScalarAssign(T& a, float s) { a *= s; }
+    static void OverScalarAssign(T& a, float s) { a /= s; }
+
+    template <class M>
+    static T TimesOther(const T& a, const M& m) { return a * m; }
+    template <class M>
+    static void TimesOtherAssign(T& a, const M& m) { a *= m; }
+    template <class M>
+    static void multiplyOther(T& v, const M& m) { v.multiply(m); }
+    template <class M>
+    static T MultiplyOther(const T& v, const M& m) { T r; return T::Multiply(r, v, m); }
+};
+
+// Members shared by the vectors and the quaternion (Part of every class in the table).
+template <class T, class Class>
+void DefineCommon(Class& c) {
+    using O = Ops<T>;
+    const bp::return_self<> self;
+    c.add_property("length", &O::length)
+        .def("dot", &O::dot)
+        .def("normalize", &O::normalize, self)
+        .def("add", &O::add, self)
+        .def("substract", &O::substract, self)
+        .def("multiply", &O::multiply, self)
+        .def("divide", &O::divide, self)
+        .def("Length", &O::Length).staticmethod("Length")
+        .def("Dot", &O::Dot).staticmethod("Dot")
+        .def("Normalize", &O::Normalize).staticmethod("Normalize")
+        .def("Lerp", &O::Lerp).staticmethod("Lerp")
+        .def("Add", &O::Add).staticmethod("Add")
+        .def("Substract", &O::Substract).staticmethod("Substract")
+        .def("Divide", &O::Divide)
+        .def("__add__", &O::Plus)
+        .def("__sub__", &O::Minus)
+        .def("__mul__", &O::TimesScalar)
+        .def("__mul__", &O::Times)
+        .def("__truediv__", &O::OverScalar)
+        .def("__truediv__", &O::Over)
+        .def("__neg__", &O::Negative)
+        .def("__iadd__", &O::PlusAssign, self)
+        .def("__isub__", &O::MinusAssign, self)
+        .def("__imul__", &O::TimesScalarAssign, self)
+        .def("__imul__", &O::TimesAssign, self)
+        .def("__itruediv__", &O::OverScalarAssign, self)
+        .def("__itruediv__", &O::OverAssign, self);
+}
+
+// What the three vectors share beyond the common members.
+template <class T, class Class>
+void DefineVector(Class& c) {
+    const bp::return_self<> self;
+    c.def("maximize", +[](T& v) { v.maximize(); }, self)
+        .def("minimize", +[](T& v) { v.minimize(); }, self)
+        .add_static_property("One", &CopyOf<T, &T::One>)
+        .add_static_property("Zero", &CopyOf<T, &T::Zero>);
+}
+
+void ExportVector2() {
+    bp::class_<Vector2> c("Vector2", bp::init<>());
+    c.def(bp::init<float, float>())
+        .def(bp::init<const std::string&>())
+        .def(bp::init<const Vector2&>())
+        .def_readwrite("x", &Vector2::x)
+        .def_readwrite("y", &Vector2::y)
+        .def("assign", +[](Vector2& v, float x, float y) { v.assign(x, y); }, bp::return_self<>());
+    DefineCommon<Vector2>(c);
+    DefineVector<Vector2>(c);
+    c.def("Multiply", &Ops<Vector2>::Multiply).staticmethod("Multiply").staticmethod("Divide");
+    Record(c);
+    script_convert::RegisterFromText<Vector2>();
+}
+
+void ExportVector3() {
+    using O = Ops<Vector3>;
+    const bp::return_self<> self;
+    bp::class_<Vector3> c("Vector3", bp::init<>());
+    c.def(bp::init<float, float, float>())
+        .def(bp::init<const std::string&>())
+        .def(bp::init<const Vector3&>())
+        .def_readwrite("x", &Vector3::x)
+        .def_readwrite("y", &Vector3::y)
+        .def_readwrite("z", &Vector3::z)
+        .def("assign", +[](Vector3& v, float x, float y, float z) { v.assign(x, y, z); }, self)
+        .def("cross", +[](Vector3& v, const Vector3& w) { v.cross(w); }, self)
+        .def("Cross", +[](const Vector3& a, const Vector3& b) { Vector3 r; return Vector3::Cross(r, a, b); })
+        .staticmethod("Cross");
+    DefineCommon<Vector3>(c);
+    DefineVector<Vector3>(c);
+    c.def("multiply", &O::multiplyOther<Matrix>, self)
+        .def("multiply", &O::multiplyOther<Quaternion>, self)
+        .def("Multiply", &O::Multiply)
+        .def("Multiply", &O::MultiplyOther<Matrix>)
+        .def("Multiply", &O::MultiplyOther<Quaternion>)
+        .staticmethod("Multiply").staticmethod("Divide")
+        .def("__mul__", &O::TimesOther<Matrix>)
+        .def("__mul__", &O::TimesOther<Quaternion>)
+        .def("__imul__", &O::TimesOtherAssign<Matrix>, self)
+        .def("__imul__", &O::TimesOtherAssign<Quaternion>, self);
+    Record(c);
+    script_convert::RegisterFromText<Vector3>();
+}
+
+void ExportVector4() {
+    using O = Ops<Vector4>;
+    const bp::return_self<> self;
+    bp::class_<Vector4> c("Vector4", bp::init<>());
+    c.def(bp::init<float, float, float, float>())
+        .def(bp::init<const std::string&>())
+        .def(bp::init<const Vector4&>())
+        .def_readwrite("x", &Vector4::x)
+        .def_readwrite("y", &Vector4::y)
+        .def_readwrite("z", &Vector4::z)
+        .def_readwrite("w", &Vector4::w)
+        .def("assign", +[](Vector4& v, float x, float y, float z, float w) { v.assign(x, y, z, w); }, self);
+    DefineCommon<Vector4>(c);
+    DefineVector<Vector4>(c);
+    c.def("multiply", &O::multiplyOther<Matrix>, self)
+        .def("Multiply", &O::Multiply)
+        .def("Multiply", &O::MultiplyOther<Matrix>)
+        .staticmethod("Multiply").staticmethod("Divide")
+        .def("__mul__", &O::TimesOther<Matrix>)
+        .def("__imul__", &O::TimesOtherAssign<Matrix>, self);
+    Record(c);
+    script_convert::RegisterFromText<Vector4>();
+}
+
+void ExportQuaternion() {
+    bp::class_<Quaternion> c("Quaternion", bp::init<>());
+    c.def(bp::init<const Matrix&>())
+        .def(bp::init<float, float, float>())
+        .def(bp::init<float, float, float, float>())
+        .def(bp::init<const std::string&>())
+        .def(bp::init<const Quaternion&>())
+        .def_readwrite("x", &Quaternion::x)
+        .def_readwrite("y", &Quaternion::y)
+        .def_readwrite("z", &Quaternion::z)
+        .def_readwrite("w", &Quaternion::w)
+        .add_property("roll", &Quaternion::GetRoll, &Quaternion::SetRoll)
+        .add_property("pitch", &Quaternion::GetPitch, &Quaternion::SetPitch)
+        .add_property("yaw", &Quaternion::GetYaw, &Quaternion::SetYaw)
+        .add_static_property("Identity", &CopyOf<Quaternion, &Quaternion::Identity>)
+        .add_static_property("Zero", &CopyOf<Quaternion, &Quaternion::Zero>)
+        // The only lower-case method that does not hand the object back.
+        .def("assign", +[](Quaternion& q, float x, float y, float z, float w) { q.assign(x, y, z, w); })
+        .def("RotationYawPitchRoll", +[](float yaw, float pitch, float roll) { return Quaternion(yaw, pitch, roll); })
+        .staticmethod("RotationYawPitchRoll")
+        .def("RotationMatrix", +[](const Matrix& m) { return Quaternion(m); })
+        .staticmethod("RotationMatrix");
+    DefineCommon<Quaternion>(c);
+    c.def("Multiply", &Ops<Quaternion>::Multiply).staticmethod("Multiply").staticmethod("Divide");
+    Record(c);
+    script_convert::RegisterFromText<Quaternion>();
+}
+
+// A static that builds a new matrix with one of the out-parameter forms.
+template <class... A>
+using MatrixMaker = Matrix& (*)(Matrix&, A...);
+
+void ExportMatrix() {
+    const bp::return_self<> self;
+    const bp::return_internal_reference<> view;
+    bp::class_<Matrix> c("Matrix", bp::init<>());
+    c.def(bp::init<const Quaternion&>())
+        .def(bp::init<const Vector3&, const Vector3&, const Vector3&, const Vector3&>())
+        .def(bp::init<const Matrix&>())
+        .add_property("front", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetFront(); }, view),
+                      +[](Matrix& m, const Vector3& v) { m.SetFront(v); })
+        .add_property("right", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetRight(); }, view),
+                      +[](Matrix& m, const Vector3& v) { m.SetRight(v); })
+        .add_property("up", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetUp(); }, view),
+                      +[](Matrix& m, const Vector3& v) { m.SetUp(v); })
+        .add_property("translation",
+                      bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetTranslation(); }, view),
+                      +[](Matrix& m, const Vector3& v) { m.SetTranslation(v); })
+        .add_property("scale", &Matrix::GetScale, +[](Matrix& m, const Vector3& s) { m.SetScale(s); })
+        .add_property("rotation", &Matrix::GetRotation, &Matrix::SetRotation)
+        .add_static_property("Identity", &CopyOf<Matrix, &Matrix::Identity>)
+        .def("reset", +[](Matrix& m) { m.reset(); }, self)
+        .def("transpose", +[](Matrix& m) { m.transpose(); }, self)
+        .def("invert", +[](Matrix& m) { m.invert(); }, self)
+        .def("multiply", +[](Matrix& m, const Matrix& o) { m.multiply(o); }, self)
+        .def("LookAt", +[](const Vector3& eye, const Vector3& at, const Vector3& up) {
+            Matrix r; Matrix::LookAt(r, eye, at, up); return r; })
+        .staticmethod("LookAt")
+        .def("Perspective", +[](float fov, float aspect, float zn, float zf) {
+            Matrix r; Matrix::Perspective(r, fov, aspect, zn, zf); return r; })
+        .staticmethod("Perspective")
+        .def("Ortho", +[](float w, float h, float zn, float zf) { Matrix r; Matrix::Ortho(r, w, h, zn, zf); return r; })
+        .staticmethod("Ortho")
+        .def("Transpose", +[](const Matrix& m) { Matrix r; Matrix::Transpose(r, m); return r; })
+        .staticmethod("Transpose")
+        .def("Invert", +[](const Matrix& m) { Matrix r; Matrix::Invert(r, m); return r; })
+        .staticmethod("Invert")
+        .def("RotationYawPitchRoll", +[](float yaw, float pitch, float roll) {
+            Matrix r; Matrix::RotationYawPitchRoll(r, yaw, pitch, roll); return r; })
+        .staticmethod("RotationYawPitchRoll")
+        .def("RotationQuaternion", +[](const Quaternion& q) { Matrix r; Matrix::RotationQuaternion(r, q); return r; })
+        .staticmethod("RotationQuaternion")
+        .def("Scaling", +[](float x, float y, float z) { Matrix r; Matrix::Scaling(r, x, y, z); return r; })
+        .def("Scaling", +[](const Vector3& v) { Matrix r; Matrix::Scaling(r, v); return r; })
+        .staticmethod("Scaling")
+        .def("Translation", +[](float x, float y, float z) { Matrix r; Matrix::Translation(r, x, y, z); return r; })
+        .def("Translation", +[](const Vector3& v) { Matrix r; Matrix::Translation(r, v); return r; })
+        .staticmethod("Translation")
+        .def("Multiply", +[](const Matrix& a, const Matrix& b) { Matrix r; Matrix::Multiply(r, a, b); return r; })
+        .staticmethod("Multiply")
+        .def("__mul__", +[](const Matrix& a, const Matrix& b) { return a * b; })
+        .def("__imul__", +[](Matrix& a, const Matrix& b) { a *= b; }, self);
+    Record(c);
+}
+
+// Box2 and Box3 share their members; V is the corner type.
+template <class Box, class V>
+void DefineBox(bp::class_<Box>& c) {
+    const bp::return_self<> self;
+    const bp::return_internal_reference<> view;
+    c.add_property("min", bp::make_function(+[](Box& b) -> V& { return b.min; }, view),
+                   +[](Box& b, const V& v) { b.min = v; })
+        .add_property("max", bp::make_function(+[](Box& b) -> V& { return b.max; }, view),
+                      +[](Box& b, const V& v) { b.max = v; })
+        .add_property("width", +[](const Box& b) { return b.width(); })
+        .add_property("height", +[](const Box& b) { return b.height(); })
+        .add_static_property("Identity", &CopyOf<Box, &Box::Identity>)
+        .def("add", +[](Box& b, const V& p) { b.add(p); }, self)
+        .def("multiply", +[](Box& b, const V& f) { b.multiply(f); }, self)
+        .def("divide", +[](Box& b, const V& d) { b.divide(d); }, self)
+        .def("expand", +[](Box& b, float amount) { b.expand(amount); }, self)
+        .def("expand", +[](Box& b, const V& amount) { b.expand(amount); }, self)
+        .def("contains", +[](const Box& b, const V& p) { return b.contains(p); })
+        .def("Add", +[](const Box& b, const V& p) { Box r; return Box::Add(r, b, p); })
+        .staticmethod("Add")
+        .def("Multiply", +[](const Box& b, const V& f) { Box r; return Box::Multiply(r, b, f); })
+        .staticmethod("Multiply")
+        .def("Divide", +[](const Box& b, const V& d) { Box r; return Box::Divide(r, b, d); })
+        .staticmethod("Divide")
+        .def("Expand", +[](const Box& b, float amount) { Box r; return Box::Expand(r, b, amount); })
+        .def("Expand", +[](const Box& b, const V& amount) { Box r; return Box::Expand(r, b, amount); })
+        .staticmethod("Expand")
+        .def("Contains", +[](const Box& b, const V& p) { return Box::Contains(b, p); })
+        .staticmethod("Contains")
+        .def("__add__", +[](const Box& b, const V& p) { return b + p; })
+        .def("__iadd__", +[](Box& b, const V& p) { b += p; }, self)
+        .def("__mul__", +[](const Box& b, float s) { return b * s; })
+        .def("__mul__", +[](const Box& b, const V& f) { return b * f; })
+        .def("__truediv__", +[](const Box& b, float s) { return b / s; })
+        .def("__truediv__", +[](const Box& b, const V& d) { return b / d; })
+        .def("__imul__", +[](Box& b, float s) { b *= s; }, self)
+        .def("__imul__", +[](Box& b, const V& f) { b *= f; }, self)
+        .def("__itruediv__", +[](Box& b, float s) { b /= s; }, self)
+        .def("__itruediv__", +[](Box& b, const V& d) { b /= d; }, self);
+}
+
+void ExportBoxes() {
+    bp::class_<Box2> box2("Box2", bp::init<>());
+    box2.def(bp::init<float, float, float, float>())
+        .def(bp::init<const Vector2&, const Vector2&>())
+        .def(bp::init<const std::string&>())
+        .def(bp::init<const Box2&>());
+    DefineBox<Box2, Vector2>(box2);
+    Record(box2);
+
+    bp::class_<Box3> box3("Box3", bp::init<>());
+    box3.def(bp::init<float, float, float, float, float, float>())
+        .def(bp::init<const Vector3&, const Vector3&>())
+        .def(bp::init<const std::string&>())
+        .def(bp::init<const Box3&>())
+        .add_property("length", +[](const Box3& b) { return b.length(); });
+    DefineBox<Box3, Vector3>(box3);
+    Record(box3);
+}
+
+// hit is a Vector3 that receives the intersection point, or None.
+Vector3* HitTarget(const bp::object& hit) {
+    if (hit.is_none()) return nullptr;
+    return &bp::extract<Vector3&>(hit)();
+}
+
+void ExportSegments() {
+    bp::class_<Triangle> triangle("Triangle", bp::init<>());
+    triangle.def(bp::init<const Vector3&, const Vector3&, const Vector3&>())
+        .def(bp::init<const Vector3&, const Vector3&, const Vector3&, const Vector3&>())
+        .def(bp::init<const Triangle&>())
+        .def_readwrite("a", &Triangle::a)
+        .def_readwrite("b", &Triangle::b)
+        .def_readwrite("c", &Triangle::c)
+        .def_readwrite("n", &Triangle::n);
+    Record(triangle);
+
+    bp::class_<Line> line("Line", bp::init<>());
+    line.def(bp::init<const Vector3&, const Vector3&>())
+        .def(bp::init<const Line&>())
+        .def_readwrite("a", &Line::a)
+        .def_readwrite("b", &Line::b)
+        .def("intersects", +[](const Line& l, const Triangle& t, const bp::object& hit) {
+            return l.intersects(t, HitTarget(hit)); })
+        .def("intersects", +[](const Line& l, const Box3& b, const bp::object& hit) {
+            return l.intersects(b, HitTarget(hit)); })
+        .def("Multiply", +[](const Line& l, const Matrix& m) { return l * m; })
+        .staticmethod("Multiply")
+        .def("__mul__", +[](const Line& l, const Matrix& m) { return l * m; })
+        .def("__imul__", +[](Line& l, const Matrix& m) { l *= m; }, bp::return_self<>());
+    Record(line);
+}
+
+// Colours compare by their packed value, so they also hash by it; anything that is not a
+// colour (None included) is simply unequal.
+bp::object ColorEquals(const Color& c, const bp::object& other) {
+    bp::extract<Color> as_color(other);
+    if (!as_color.check()) return bp::object(bp::handle<>(bp::borrowed(Py_NotImplemented)));
+    return bp::object(c == as_color());
+}
+
+bp::object ColorDiffers(const Color& c, const bp::object& other) {
+    bp::extract<Color> as_color(other);
+    if (!as_color.check()) return bp::object(bp::handle<>(bp::borrowed(Py_NotImplemented)));
+    return bp::object(c != as_color());
+}
+
+void ExportColor() {
+    bp::class_<Color> c("Color", bp::init<>());
+    c.def(bp::init<float, float, float, float>(
+              (bp::arg("red"), bp::arg("green"), bp::arg("blue"), bp::arg("alpha"))))
+        .def(bp::init<std::uint32_t>())
+        .def(bp::init<const std::string&>())
+        .def(bp::init<const Color&>())
+        .add_property("red", &Color::GetRed, &Color::SetRed)
+        .add_property("green", &Color::GetGreen, &Color::SetGreen)
+        .add_property("blue", &Color::GetBlue, &Color::SetBlue)
+        .add_property("alpha", &Color::GetAlpha, &Color::SetAlpha)
+        // Scripts see the packed value as a signed int: opaque white reads -1.
+        .add_property("internal", +[](const Color& c) { return static_cast<std::int32_t>(c.internal); },
+                      +[](Color& c, int v) { c.internal = static_cast<std::uint32_t>(v); })
+        .def("Lerp", +[](float t, const Color& a, const Color& b) { Color r; return Color::Lerp(r, t, a, b); })
+        .staticmethod("Lerp")
+        .def("__mul__", +[](const Color& a, const Color& b) { return a * b; })
+        .def("__imul__", +[](Color& a, const Color& b) { a *= b; }, bp::return_self<>())
+        .def("__eq__", &ColorEquals)
+        .def("__ne__", &ColorDiffers)
+        .def("__hash__", +[](const Color& c) { return static_cast<long>(c.internal); });
+    Record(c);
+    script_convert::RegisterFromText<Color>();
+}
+
+void ExportEasing() {
+    bp::enum_<InterpolationType>("Interpolation")
+        .value("Linear", InterpolationType::Linear)
+        .value("Sine", InterpolationType::Sine)
+        .value("Quint", InterpolationType::Quint)
+        .value("Quart", InterpolationType::Quart)
+        .value("Expo", InterpolationType::Expo)
+        .value("Elastic", InterpolationType::Elastic)
+        .value("Cubic", InterpolationType::Cubic)
+        .value("Circ", InterpolationType::Circ)
+        .value("Bounce", InterpolationType::Bounce)
+        .value("Back", InterpolationType::Back)
+        .export_values();
+    bp::enum_<EaseFlags>("Ease")
+        .value("In", EaseFlags::In)
+        .value("Out", EaseFlags::Out)
+        .value("InOut", EaseFlags::InOut)
+        .export_values();
+}
+
+void ExportLight() {
+    bp::class_<Light> light("Light", bp::init<>());
+    {
+        bp::scope inside(light);
+        bp::enum_<Light::LightType>("Type")
+            .value("Point", Light::Point)
+            .value("Spot", Light::Spot)
+            .value("Directional", Light::Directional)
+            .export_values();
+        bp::class_<Light::range_t> range("Range", bp::init<>());
+        range.def_readwrite("cutoff", &Light::range_t::cutoff).def_readwrite("falloff", &Light::range_t::falloff);
+        Record(range, client::NestedClass);
+        bp::class_<Light::attenuation_t> attenuation("Attenuation", bp::init<>());
+        attenuation.def_readwrite("constant", &Light::attenuation_t::constant)
+            .def_readwrite("linear", &Light::attenuation_t::linear)
+            .def_readwrite("quadratic", &Light::attenuation_t::quadratic);
+        Record(attenuation, client::NestedClass);
+        bp::class_<Light::angle_t> angle("Angle", bp::init<>());
+        angle.def_readwrite("inner", &Light::angle_t::inner).def_readwrite("outer", &Light::angle_t::outer);
+        Record(angle, client::NestedClass);
+    }
+    light.def_readwrite("type", &Light::type)
+        .def_readwrite("diffuse", &Light::diffuse)
+        .def_readwrite("specular", &Light::specular)
+        .def_readwrite("ambient", &Light::ambient)
+        .def_readwrite("position", &Light::position)
+        .def_readwrite("direction", &Light::direction)
+        .def_readwrite("fake_shadow_direction", &Light::fake_shadow_direction)
+        .def_readwrite("range", &Light::range)
+        .def_readwrite("attenuation", &Light::attenuation)
+        .def_readwrite("angle", &Light::angle)
+        .def_readwrite("enabled", &Light::enabled);
+    Record(light);
+}
+
+}  // namespace
+
+// Declares core.geom into the current scope (the submodule), with the conversions that let
+// every binding of the engine take text and tuples for these types.
+void export_MathLib() {
+    ExportVector2();
+    ExportVector3();
+    ExportVector4();
+    ExportQuaternion();
+    ExportMatrix();
+    ExportBoxes();
+    ExportSegments();
+    ExportColor();
+    ExportEasing();
+    ExportLight();
+    script_convert::RegisterValueConversions();
+}
