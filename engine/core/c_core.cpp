@@ -15,6 +15,9 @@ void export_Random();
 void export_Lib();
 void export_Bucket();
 void export_Event();
+void export_Entity();
+void export_Controllers();
+void export_Camera();
 
 namespace {
 
@@ -53,7 +56,7 @@ BOOST_PYTHON_MODULE(core) {
     // export_Material();
     // export_Overlay();
     // export_Helper();
-    // export_Entity();
+    export_Entity();
     // export_Widget();
     // export_Sprite();
     // export_Text();
@@ -69,13 +72,13 @@ BOOST_PYTHON_MODULE(core) {
         // export_SysWidgets();
     });
     Submodule("mod", [] {
-        // export_Controllers();
+        export_Controllers();
     });
     Submodule("anim", [] {
         // export_Animation();
     });
     Submodule("media", [] {
-        // export_Camera();
+        export_Camera();
         // export_Sound();
     });
     Submodule("pflow", [] {

@@ -33,6 +33,10 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"IBucket", 4}, {"Lib", 4},                                   // services
         {"Bucket", 4},                                                // variables
         {"Event", 4}, {"MouseEventArgs", 4},                          // events
+        {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
+        {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Controller", 3},                                            // core.mod
+        {"ICamera", 3}, {"Camera", 3},                                // core.media
     };
     EXPECT_EQ(got, expected);
     Py_DECREF(again);

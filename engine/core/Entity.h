@@ -1,0 +1,273 @@
+// The node of the scene graph. The scene, the camera and every renderable are entities; scripts
+// see them as core.Object. Subclasses take part in the per-frame work by filling hooks in
+// their constructors, not by overriding an update or render operation: the traversals follow
+// only the children whose subtrees have something to do.
+#pragma once
+#include <Python.h>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include "IClientScene.h"
+#include "IObject.h"
+#include "core/Event.h"
+#include "core/PyTree.h"
+#include "core/Replication.h"
+#include "foundation/math/Box.h"
+#include "foundation/math/Color.h"
+#include "foundation/math/Line.h"
+#include "foundation/math/Matrix.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector.h"
+#include "foundation/tree.h"
+
+struct IHelper;
+
+namespace client {
+
+class Controller;
+
+class Entity : public IObject, public tree_with_python_objects<Entity> {
+public:
+    // The bits of the flag word; the script property of each has the bit's name.
+    struct Flags {
+        enum : std::uint32_t {
+            Disposed = 0x1,
+            Visible = 0x2,
+            Enabled = 0x4,
+            Hovered = 0x8,
+            Selected = 0x10,
+            NoPause = 0x20,
+            NoClip = 0x40,
+            NoHover = 0x80,
+            NoTime = 0x100,
+            NoEvents = 0x200,
+            NoSignals = 0x800,
+            NoScissor = 0x1000,
+            NoRender = 0x2000,
+            NoSort = 0x4000,
+            Workspace = 0x8000,
+            NoRotation = 0x10000,
+            NoPosition = 0x20000,
+            NoScale = 0x40000,
+            NoColor = 0x80000,
+            NoUpdate = 0x100000,
+            NoHoverSolo = 0x200000,
+            NoCamFrame = 0x400000,
+        };
+    };
+    static constexpr std::uint32_t kInitialFlags = Flags::Visible | Flags::Enabled | Flags::NoClip;
+
+    // Bits of transform_mask: which parts of the local transform differ from the identity.
+    enum TransformParts { HasPosition = 0x1, HasRotation = 0x2, HasScale = 0x4, AllParts = -1 };
+
+    // A category of named weights, and the named categories of an entity ("vars").
+    struct DistributionCategory {
+        std::map<std::string, float> options;
+
+        float Get(const std::string& option) { return options[option]; }
+        // Weights stay within 0..1.
+        void Set(const std::string& option, float weight);
+        // The option of the greatest weight, the first in name order among equals; throws
+        // std::runtime_error "Distribution category is empty." when there is none.
+        const std::string& Top() const;
+        bool Check(const std::string& option) const { return Top() == option; }
+    };
+    class Distribution {
+    public:
+        explicit Distribution(Entity* owner_) : owner(owner_) {}
+        DistributionCategory& Get(const std::string& category) { return categories[category]; }
+        // Selects one option of a category: it weighs 1, every other option 0.
+        void Select(const std::string& category, const std::string& option);
+
+        std::map<std::string, DistributionCategory> categories;
+        Entity* owner;
+        std::function<void()> change_hook;
+    };
+
+    Entity(const std::string& id = "Object#", const math::Vector3& position = math::Vector3(),
+           const math::Quaternion& rotation = math::Quaternion(),
+           const math::Vector3& scale = math::Vector3(1, 1, 1), math::Color color = math::Color());
+    ~Entity() override;
+
+    // The virtual operations every entity shares; subclasses override only the bounding box,
+    // the Python object and the class name.
+    virtual void EmptyHook(void*) {}
+    virtual const math::Box3& GetBoundingBox();
+    virtual const math::Matrix& GetWorldMatrix();
+    virtual const math::Matrix& GetLocalMatrix();
+    virtual void SetWorldMatrix(const math::Matrix& m);
+    virtual void SetLocalMatrix(const math::Matrix& m);
+    virtual math::Color GetWorldColor();
+    virtual void SetFlag(std::uint32_t mask, bool value);
+    virtual bool HasFlag(std::uint32_t mask) const { return (flag_word & mask) == mask; }
+    virtual PyObject* GetPyObject() const { return nullptr; }
+    virtual bool IsVisible() const { return HasFlag(Flags::Visible); }
+    virtual std::string GetClassName() const { return "Object"; }
+
+    // The tree, with the lists of the traversals kept in step.
+    void AddChild(std::shared_ptr<Entity> child) override;
+    bool Detach() override;
+    void SetParent(Entity* parent) override;
+
+    void SetId(const std::string& id);
+    const std::string& GetId() const { return id; }
+    std::uint32_t GetIdHash() const { return id_hash; }
+    int GetUid() const { return uid; }
+    void SetPosition(const math::Vector3& v);
+    void SetRotation(const math::Quaternion& q);
+    void SetScale(const math::Vector3& v);
+    void SetColor(const math::Color& c);
+    const math::Vector3& GetPosition() const { return position; }
+    const math::Quaternion& GetRotation() const { return rotation; }
+    const math::Vector3& GetScale() const { return scale; }
+    const math::Color& GetColor() const { return color; }
+    float GetTransparency() const;
+    void SetTransparency(float x);
+    int GetTeam() const { return team; }
+    void SetTeam(int t);
+    Distribution& GetDistribution() { return vars; }
+    std::uint32_t GetFlags() const { return flag_word; }
+    bool IsDirty() const { return dirty; }
+    std::uint32_t GetTransformMask() const { return transform_mask; }
+
+    void InvalidateTransform(int mask);
+    void UpdateWorldTransform(bool recurse);
+    bool RefreshTransform();
+    void NotifyColorChanged();
+    // A world-space ray through the intersect hook, in local space.
+    bool Intersect(const math::Line& ray);
+
+    // Tree searches and per-frame work.
+    Entity* GetRoot();
+    std::shared_ptr<Entity> FindEntity(const std::string& id);
+    std::shared_ptr<Entity> FindEntityByHash(std::uint32_t hash);
+    bool Show(const std::string& id);
+    bool Hide(const std::string& id);
+    void Clear();
+    bool AttachController(std::shared_ptr<Controller> controller);
+    void ClearControllers();
+    void AddTrigger(std::shared_ptr<Entity> entity);
+    void Animate(float dt);
+    void UpdateHover();
+    void RenderTree(IClientScene* scene);
+    void DebugDrawTree(IHelper* drawer);
+    bool IsHoverBlocked(bool from_child) const;
+    bool IsPaused() const;
+    bool HasClickHandlers() const;
+
+    // Events: engine code fires them with sender and e.
+    void FireEvent(Event& event, Entity* sender, bool e);
+    void FireEvent(Event& event, Entity* sender, Entity* e);
+    void FireEvent(Event& event, Entity* sender, int e);
+    void FireEvent(Event& event);
+    bool AddEventHandler(const std::string& name, const std::string& code, bool with_params);
+    void SetSelected(bool value);
+
+    const std::list<Entity*>& GetRenderChildren() const { return render_children; }
+    const std::list<Entity*>& GetUpdateChildren() const { return update_children; }
+    const std::list<Entity*>& GetDebugChildren() const { return debug_children; }
+    const std::list<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
+    const std::list<std::shared_ptr<Entity>>& GetHoverList() const { return hover_list; }
+    const std::shared_ptr<Entity>& GetHoveredEntity() const { return hovered_entity; }
+    const Replication<Entity>& GetReplication() const { return replication; }
+
+    // Process-wide: the live-entity count; the scene's background-pass and new-scene flags.
+    static int GetLiveCount();
+    // The number the next entity gets (tests start it near the end of the range).
+    static void SetNextUid(int uid);
+    static bool background_pass;
+    static bool new_scene;
+    // The Python form of an entity: its own script object when it has one, else a new one.
+    static boost::python::object ToPython(Entity* entity);
+    // The pointer that shares ownership with a script object and converts back to it.
+    static std::shared_ptr<Entity> FromPython(PyObject* self);
+
+    // The kinds of the traversal lists.
+    enum ListKind { RenderList, DebugList, UpdateList };
+
+protected:
+    friend class Replication<Entity>;
+    Replication<Entity> replication;
+
+public:
+    Distribution vars;
+    const int uid;
+    float updaterate = 1.0f;
+    math::Vector3 pivot;
+    math::Vector3 hit_point;
+
+protected:
+    std::list<Entity*> render_children;
+    std::list<Entity*> update_children;
+    std::list<Entity*> debug_children;
+
+public:
+    int team = -1;
+
+    // Filled by subclass constructors only, never changed afterwards: the traversal lists are
+    // built from which hooks are set when a child is attached.
+    std::function<bool(const math::Line&)> intersect_hook;
+    std::function<void(float)> update_hook;
+    std::function<void(IClientScene*)> render_hook;
+    std::function<void(IHelper*)> debug_hook;
+    std::function<void()> transform_hook;
+    std::function<void(int)> team_hook;
+    std::function<void()> color_hook;
+
+    Event TriggerEnter, TriggerLeave, Click, DoubleClick, MouseMove, MouseEnter, MouseLeave,
+        MouseDown, MouseUp, GotFocus, LostFocus, ParentChanged, VisibleChanged, KeyDown, KeyUp,
+        Created, Initializing, Disposed;
+
+protected:
+    // Ordered by pointer value.
+    std::map<std::shared_ptr<Entity>, bool> triggers;
+    std::list<std::shared_ptr<Controller>> controllers;
+    std::list<std::shared_ptr<Entity>> hover_list;
+    std::shared_ptr<Entity> hovered_entity;
+
+    math::Vector3 position;
+    math::Quaternion rotation;
+    math::Vector3 scale;
+    math::Color color;
+    std::uint32_t flag_word = kInitialFlags;
+
+public:
+    float xdelay = 0;
+
+protected:
+    std::uint32_t id_hash = 0;
+    std::string id;
+    bool dirty = true;
+    math::Matrix world_matrix;
+    math::Matrix local_matrix;
+    std::uint32_t transform_mask = 0;
+
+public:
+    int bone_index = -1;
+    bool topmost = false;
+    int flags = 0;
+    bool background = false;
+
+private:
+    // Whether this entity stands in its parent's list of each kind.
+    bool listed[3] = {false, false, false};
+    // Set when a child may carry the disposed flag: only then does the update look through all
+    // children for the ones to drop.
+    bool disposed_children = false;
+
+    bool Qualifies(ListKind kind) const;
+    std::list<Entity*>& List(ListKind kind);
+    void Link(ListKind kind);
+    void Unlink(ListKind kind);
+    void UnlinkAll();
+    void RemoveDisposedChildren();
+    void RunTriggers();
+    void HoverTest();
+    void InsertHover(std::shared_ptr<Entity> entity);
+    void FireHoverChange(Event Entity::*event, const std::shared_ptr<Entity>& target);
+};
+
+}  // namespace client

@@ -1,0 +1,196 @@
+// Shared pieces of the entity tests: the interpreter with core, a scene and a renderer that
+// record what they are asked, and an entity whose hooks count their calls.
+#pragma once
+#include <Python.h>
+#include <boost/python.hpp>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "IClientScene.h"
+#include "IRenderer.h"
+#include "IWindow.h"
+#include "core/Camera.h"
+#include "core/Controller.h"
+#include "core/Entity.h"
+#include "foundation/framework.h"
+#include "support/FakeFramework.h"
+
+extern "C" PyObject* PyInit_core();
+
+namespace test {
+
+namespace bp = boost::python;
+
+// The interpreter with core imported, once per process (each test runs in its own).
+inline void StartPython() {
+    if (!Py_IsInitialized()) {
+        PyImport_AppendInittab("core", &PyInit_core);
+        Py_Initialize();
+        bp::import("core");
+    }
+}
+
+// Runs script text with the given names bound; a Python error fails the test with its text.
+inline bp::object Run(const std::string& code, bp::dict names = bp::dict()) {
+    bp::object main = bp::import("__main__");
+    bp::object globals = main.attr("__dict__");  // the module's own dictionary, not a copy
+    globals.attr("update")(names);
+    try {
+        bp::exec(code.c_str(), globals, globals);
+    } catch (const bp::error_already_set&) {
+        PyObject *type, *value, *trace;
+        PyErr_Fetch(&type, &value, &trace);
+        std::string text = "python error";
+        if (value) {
+            bp::object v(bp::handle<>(bp::borrowed(value)));
+            text = bp::extract<std::string>(bp::str(v));
+        }
+        PyErr_Restore(type, value, trace);
+        PyErr_Clear();
+        ADD_FAILURE() << text;
+    }
+    return globals;
+}
+
+class FakeWindow : public IWindow {
+public:
+    point_t mouse{512, 384};
+    Cursor cursor = Arrow;
+    std::vector<Cursor> cursors;
+    void Show(bool) override {}
+    bool Reserved() override { return false; }
+    bool Place() override { return true; }
+    bool IsFullscreen() override { return false; }
+    void* GetHandle() override { return nullptr; }
+    void* GetDC() override { return nullptr; }
+    dim_t size() override { return {1024, 768}; }
+    point_t GetMouse() override { return mouse; }
+    void SetMouse(const point_t& p) override { mouse = p; }
+    void SetCursor(Cursor kind) override {
+        cursor = kind;
+        cursors.push_back(kind);
+    }
+    Cursor GetCursor() override { return cursor; }
+    bool PumpMessages() override { return true; }
+};
+
+class FakeScene : public IClientScene {
+public:
+    std::shared_ptr<ICamera> camera;
+    bool paused = false;
+    void OnInput(int, int) override {}
+    math::Vector2 GetMouse() override { return math::Vector2(); }
+    std::shared_ptr<ICamera> GetCamera() override { return camera; }
+    void SetCamera(std::shared_ptr<ICamera> c) override { camera = std::move(c); }
+    bool IsPaused() override { return paused; }
+    bool IsActive() override { return true; }
+    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
+    void SetNavigation(std::shared_ptr<INavigation>) override {}
+    std::string Run() override { return ""; }
+    math::Light& GetLight() override { throw std::logic_error("no light in tests"); }
+    void Draw(ISurface*, const IMaterial*) override {}
+    void Render(IRenderer*) override {}
+    void OnCommand(const std::string&) override {}
+    void DrawLoading(IRenderer*) override {}
+};
+
+class FakeRenderer : public IRenderer {
+public:
+    dim_t video{1024, 768};
+    RendererInfo info{};
+    rect_t viewport{0, 0, 0, 0};
+    math::Matrix projection, view;
+    bool Init(IWindow*) override { return true; }
+    void SetFlag(bool) override {}
+    void Screenshot() override {}
+    void SetViewport(const rect_t& r) override { viewport = r; }
+    rect_t GetViewport() override { return viewport; }
+    void SetTransform(int kind, const float* m) override {
+        math::Matrix& target = kind == 1 ? view : projection;
+        for (int i = 0; i < 16; ++i)
+            target.m[i] = m[i];
+    }
+    void GetTransform(int, float*) override {}
+    void Draw(ISurface*) override {}
+    bool CreateBuffer(IRendererBuffer*) override { return true; }
+    void ReleaseBuffer(IRendererBuffer*) override {}
+    bool CreateTexture(ITexture*) override { return true; }
+    bool ReleaseTexture(ITexture*) override { return true; }
+    bool CreateTextureFromMemory(ITexture*, const void*, int) override { return true; }
+    void* LockTexture(ITexture*) override { return nullptr; }
+    void UnlockTexture(ITexture*) override {}
+    bool CheckShader(IShader*) override { return true; }
+    bool CreateVertexShader(IShader*, const char*, int) override { return true; }
+    bool CreatePixelShader(IShader*, const char*, int) override { return true; }
+    bool ReleaseShader(IShader*) override { return true; }
+    int GetDisplayFormat() override { return 22; }
+    dim_t GetVideoMode() override { return video; }
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    void Clear(int, uint32, float, int) override {}
+    bool SetFullscreen(bool) override { return true; }
+    bool IsFullscreen() override { return false; }
+    RendererInfo* GetInfo() override { return &info; }
+    void SetScissor(const rect_t*, bool) override {}
+    rect_t GetScissor() override { return {0, 0, 0, 0}; }
+};
+
+// A registry with a window and a scene whose camera stands at the origin looking down -z.
+struct World {
+    FakeFramework framework;
+    std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
+    std::shared_ptr<FakeScene> scene = std::make_shared<FakeScene>();
+    std::shared_ptr<client::Camera> camera;
+    World() {
+        framework.window = window;
+        framework.scene = scene;
+        SetFramework(&framework);
+        camera = std::make_shared<client::Camera>();
+        scene->camera = camera;
+    }
+    ~World() { SetFramework(nullptr); }
+};
+
+// An entity whose hooks are set as asked and count their calls.
+class Probe : public client::Entity {
+public:
+    enum Hooks { Render = 1, Update = 2, Debug = 4, Intersect = 8, Transform = 16 };
+    int renders = 0, debug_draws = 0, updates = 0, transforms = 0;
+    float last_step = 0;
+    bool hit = false;
+    math::Box3 box;
+
+    explicit Probe(int hooks, const std::string& id = "Probe#") : Entity(id) {
+        if (hooks & Render)
+            render_hook = [this](IClientScene*) { ++renders; };
+        if (hooks & Update)
+            update_hook = [this](float step) {
+                ++updates;
+                last_step = step;
+            };
+        if (hooks & Debug)
+            debug_hook = [this](IHelper*) { ++debug_draws; };
+        if (hooks & Intersect)
+            intersect_hook = [this](const math::Line&) { return hit; };
+        if (hooks & Transform)
+            transform_hook = [this] { ++transforms; };
+    }
+    const math::Box3& GetBoundingBox() override { return box; }
+};
+
+// A controller that records its steps.
+class StepCounter : public client::Controller {
+public:
+    std::vector<float> steps;
+    bool refuse = false;
+    bool AttachEntity(client::Entity*) override { return !refuse; }
+    void Step(float dt) override { steps.push_back(dt); }
+};
+
+template <class T = client::Entity, class... A>
+std::shared_ptr<T> Make(A&&... args) {
+    return std::make_shared<T>(std::forward<A>(args)...);
+}
+
+}  // namespace test
