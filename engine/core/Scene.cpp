@@ -10,6 +10,7 @@
 #include "IWindow.h"
 #include "core/Camera.h"
 #include "core/Client.h"
+#include "core/Console.h"
 #include "core/Controller.h"
 #include "core/IConsole.h"
 #include "core/ScriptSystem.h"
@@ -46,6 +47,7 @@ Scene::Scene(PyObject* self_)
       self(self_) {
     light.diffuse = light.specular = light.ambient = math::Color(0u);
     text_overlay = std::make_shared<Overlay>();
+    console = std::make_shared<Console>();
     camera = MakeDefaultCamera();
     helpers.first() = std::make_shared<Helper>();
     helpers.second() = std::make_shared<Helper>();
@@ -77,14 +79,7 @@ math::Vector2 Scene::GetMouse() {
     return math::Vector2(float(mouse.x - offset.x), float(mouse.y - offset.y));
 }
 
-void Scene::OnInput(int code, int param) {
-    // Only activation is the scene's own business here; pointer and key dispatch belong to
-    // the input family.
-    if (code == 8) {
-        active = param != 0;
-        FireEvent(Activate, this, active);
-    }
-}
+// OnInput, the dispatch of the window's input, is in SceneInput.cpp.
 
 void Scene::OnCommand(const std::string& text) {
     boost::python::object sender = ToPython(this);

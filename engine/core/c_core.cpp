@@ -12,7 +12,9 @@ void export_Xml();
 void export_Localization();
 void export_Writers();
 void export_Random();
+void export_File();
 void export_Lib();
+void export_Sound();
 void export_Bucket();
 void export_Event();
 void export_Material();
@@ -22,6 +24,7 @@ void export_Entity();
 void export_Controllers();
 void export_Camera();
 void export_Scene();
+void export_Console();
 
 namespace {
 
@@ -52,7 +55,7 @@ BOOST_PYTHON_MODULE(core) {
 
     // core itself
     export_Writers();
-    // export_File();
+    export_File();
     export_Random();
     export_Lib();
     export_Bucket();
@@ -70,7 +73,7 @@ BOOST_PYTHON_MODULE(core) {
     // export_Grid();
     export_Scene();
     // export_Effect();
-    // export_Console();
+    export_Console();
 
     Submodule("system", [] {
         // export_SysWidgets();
@@ -83,7 +86,7 @@ BOOST_PYTHON_MODULE(core) {
     });
     Submodule("media", [] {
         export_Camera();
-        // export_Sound();
+        export_Sound();
     });
     Submodule("pflow", [] {
         // export_Emitter();

@@ -1,5 +1,5 @@
-// Script classes of the scene: Pauser, Desktop and Scene (with its interface IScene, which
-// carries Run).
+// Script classes of the scene: Pauser, Desktop and Scene (its interface IScene, which carries
+// Run, comes with the launcher's services).
 #include <boost/python.hpp>
 #include "IMaterial.h"
 #include "core/Desktop.h"
@@ -84,11 +84,7 @@ void export_Scene() {
     bp::register_ptr_to_python<std::shared_ptr<Desktop>>();
     bp::implicitly_convertible<std::shared_ptr<ScriptDesktop>, std::shared_ptr<Desktop>>();
 
-    bp::class_<IClientScene, std::shared_ptr<IClientScene>, boost::noncopyable> iscene("IScene",
-                                                                                      bp::no_init);
-    iscene.def("Run", &IClientScene::Run);
-    RegisterScriptClass("c_scene", iscene.ptr(), client::CoreClass);
-
+    // IScene, the interface that carries Run, is declared with the services in export_Lib.
     bp::class_<Scene, std::shared_ptr<ScriptScene>, bp::bases<client::Entity, IClientScene>,
                boost::noncopyable>
         scene("Scene", bp::init<>());
