@@ -165,6 +165,8 @@ check(red == g.Color("red"), "Color(1,0,0,1) == Color('red')")
 check(not (red != g.Color("red")), "!= agrees with ==")
 equal(hash(red), hash(g.Color("#ff0000")), "equal colours hash equal")
 equal(len({red, g.Color("red"), g.Color("blue")}), 2, "colours in a set")
+white = {g.Color(): "white"}  # opaque white packs to -1, a hash Python reserves
+equal(white.get(g.Color("white")), "white", "opaque white as a dictionary key")
 check(red != g.Color("blue"), "different colours")
 check((red == None) is False and (red != None) is True, "a colour and None")
 check((V3() == None) is False, "a vector and None")
