@@ -12,12 +12,19 @@ void export_Xml();
 void export_Localization();
 void export_Writers();
 void export_Random();
+void export_File();
 void export_Lib();
+void export_Sound();
 void export_Bucket();
 void export_Event();
+void export_Material();
+void export_Overlay();
+void export_Helper();
 void export_Entity();
 void export_Controllers();
 void export_Camera();
+void export_Scene();
+void export_Console();
 
 namespace {
 
@@ -48,14 +55,14 @@ BOOST_PYTHON_MODULE(core) {
 
     // core itself
     export_Writers();
-    // export_File();
+    export_File();
     export_Random();
     export_Lib();
     export_Bucket();
     export_Event();
-    // export_Material();
-    // export_Overlay();
-    // export_Helper();
+    export_Material();
+    export_Overlay();
+    export_Helper();
     export_Entity();
     // export_Widget();
     // export_Sprite();
@@ -64,9 +71,9 @@ BOOST_PYTHON_MODULE(core) {
     // export_StaticMesh();
     // export_Primitive();
     // export_Grid();
-    // export_Scene();
+    export_Scene();
     // export_Effect();
-    // export_Console();
+    export_Console();
 
     Submodule("system", [] {
         // export_SysWidgets();
@@ -79,7 +86,7 @@ BOOST_PYTHON_MODULE(core) {
     });
     Submodule("media", [] {
         export_Camera();
-        // export_Sound();
+        export_Sound();
     });
     Submodule("pflow", [] {
         // export_Emitter();
