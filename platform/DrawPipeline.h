@@ -13,6 +13,7 @@
 #include "platform/Direct3DTexture9.h"
 #include "platform/Direct3DVertexDeclaration9.h"
 #include "platform/FixedFunction.h"
+#include "platform/RenderStateDefaults.h"
 
 // What the device's other half keeps and a draw reads.
 struct DrawFrame {
@@ -23,9 +24,6 @@ struct DrawFrame {
     UINT viewport_width = 1;
     UINT viewport_height = 1;
 };
-
-// Direct3D 9's initial render states.
-void SetDefaultRenderStates(DWORD* states);
 
 class DrawPipeline {
 public:

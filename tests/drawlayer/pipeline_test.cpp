@@ -36,7 +36,7 @@ protected:
         gl = std::make_unique<GlContext>(kSize, kSize);
         ASSERT_TRUE(gl->ready);
         pipeline = std::make_unique<DrawPipeline>();
-        SetDefaultRenderStates(states);
+        SetDefaultRenderStates(states, true);
         states[D3DRS_LIGHTING] = FALSE;
         states[D3DRS_CULLMODE] = D3DCULL_NONE;
         world = view = Identity();
