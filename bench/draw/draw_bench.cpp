@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <memory>
 #include <new>
 #include <vector>
 #include "IMaterial.h"
 #include "IRendererObjects.h"
 #include "ISurface.h"
+#include "bench/common/BenchSupport.h"
 #include "launcher/VideoWindow.h"
 #include "platform/DrawPipeline.h"
 #include "renderer/Renderer.h"
@@ -35,29 +36,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kQuads = 10000;
 constexpr int kWidth = 1024, kHeight = 768;
 
-struct Texture : ITexture {
-    bool Create(IRenderer*) override { return false; }
-    void Release(IRenderer*) override {}
-    bool IsCreated() const override { return render_info != nullptr; }
-};
-
-struct Layer : ILayer {
-    ITexture* texture = nullptr;
-    ITexture* GetTexture(int) const override { return texture; }
-    int GetTextureCount() const override { return 1; }
-    int GetWidth() const override { return 16; }
-    int GetHeight() const override { return 16; }
-};
-
-struct Material : IMaterial {
-    Layer layer;
-    IShader* GetShader() const override { return nullptr; }
-    ILayer* GetLayer(int i) const override { return i == 0 ? const_cast<Layer*>(&layer) : nullptr; }
-    int GetLayerCount() const override { return 1; }
-    int width() const override { return 16; }
-    int height() const override { return 16; }
-};
-
 struct Quad : ISurface {
     vertex_t vertices[6];
     const IMaterial* material = nullptr;
@@ -73,27 +51,12 @@ struct Quad : ISurface {
 };
 
 void MakeQuads(std::vector<Quad>& quads, const IMaterial* material) {
-    unsigned seed = 12345;
-    auto next = [&] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
+    const std::vector<vertex_t> vertices = bench::MakeQuadVertices(kQuads, kWidth, kHeight);
     quads.resize(kQuads);
-    for (Quad& q : quads) {
-        q.material = material;
-        const float x = float(next() % (kWidth - 16)) - 0.5f, y = float(next() % (kHeight - 16)) - 0.5f;
-        const uint32 colour = 0xFF000000u | (next() << 9) | next();
-        const float c[6][4] = {{0, 0, 0, 0}, {16, 0, 1, 0}, {16, 16, 1, 1}, {16, 16, 1, 1}, {0, 16, 0, 1}, {0, 0, 0, 0}};
-        for (int i = 0; i < 6; ++i) {
-            q.vertices[i].position = {x + c[i][0], y + c[i][1], 0.5f};
-            q.vertices[i].uv0 = {c[i][2], c[i][3]};
-            q.vertices[i].colour = colour;
-        }
+    for (size_t q = 0; q < quads.size(); ++q) {
+        quads[q].material = material;
+        std::memcpy(quads[q].vertices, &vertices[q * 6], sizeof quads[q].vertices);
     }
-}
-
-// CPU time of this thread, so that other work on the machine does not count.
-double ThreadMilliseconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 template <class Frame>
@@ -105,36 +68,6 @@ double MillisecondsPerFrame(int frames, Frame frame) {
     for (int i = 0; i < frames; ++i) frame();
     glFinish();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
-}
-
-const char* kVertexSource = R"(#version 330 core
-in vec3 position; in vec4 colour; in vec2 uv;
-uniform mat4 projection;
-out vec4 v_colour; out vec2 v_uv;
-void main() { gl_Position = projection * vec4(position, 1.0); v_colour = colour; v_uv = uv; }
-)";
-const char* kFragmentSource = R"(#version 330 core
-in vec4 v_colour; in vec2 v_uv;
-uniform sampler2D image;
-out vec4 colour;
-void main() { colour = texture(image, v_uv) * v_colour; }
-)";
-
-GLuint Program() {
-    auto stage = [](GLenum type, const char* text) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &text, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    GLuint p = glCreateProgram();
-    glAttachShader(p, stage(GL_VERTEX_SHADER, kVertexSource));
-    glAttachShader(p, stage(GL_FRAGMENT_SHADER, kFragmentSource));
-    glBindAttribLocation(p, 0, "position");
-    glBindAttribLocation(p, 1, "colour");
-    glBindAttribLocation(p, 2, "uv");
-    glLinkProgram(p);
-    return p;
 }
 
 }  // namespace
@@ -151,16 +84,15 @@ int main(int argc, char** argv) {
     const float projection[16] = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-    Texture texture;
+    bench::Texture texture;
     texture.width = texture.height = 16;
     texture.miplevels = 1;
     texture.format = 21;  // A8R8G8B8
     renderer->CreateTexture(&texture);
-    std::vector<std::uint32_t> texels(256);
-    for (int i = 0; i < 256; ++i) texels[size_t(i)] = ((i / 16 + i) & 1) ? 0xFFFFFFFF : 0x80FFFFFF;
+    const std::vector<std::uint32_t> texels = bench::CheckerTexels();
     std::memcpy(renderer->LockTexture(&texture), texels.data(), texels.size() * 4);
     renderer->UnlockTexture(&texture);
-    Material material;
+    bench::Material material;
     material.layer.texture = &texture;
     material.layer.src_blend = ILayer::SRCALPHA;
     material.layer.dst_blend = ILayer::INVSRCALPHA;
@@ -183,9 +115,9 @@ int main(int argc, char** argv) {
         const double ms = MillisecondsPerFrame(frames, [&] {
             renderer->BeginFrame();
             const long before = g_allocations;
-            const double t0 = ThreadMilliseconds();
+            const double t0 = bench::ThreadMilliseconds();
             for (Quad& q : quads) renderer->Draw(&q);
-            submit_draw += ThreadMilliseconds() - t0;
+            submit_draw += bench::ThreadMilliseconds() - t0;
             if (builds_after_first < 0)
                 builds_after_first = pipeline.GetProgramBuilds();  // the first frame builds
             else
@@ -197,55 +129,16 @@ int main(int argc, char** argv) {
     };
 
     // The hand-written loop: the same quads, each streamed and drawn on its own.
-    const GLuint program = Program();
-    GLuint vertex_array = 0, buffer = 0, image = 0;
-    glGenVertexArrays(1, &vertex_array);
-    glBindVertexArray(vertex_array);
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, 16384 * 64, nullptr, GL_STREAM_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 64, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 64, reinterpret_cast<void*>(44));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 64, reinterpret_cast<void*>(48));
-    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
-    glGenTextures(1, &image);
-    glActiveTexture(GL_TEXTURE15);
-    glBindTexture(GL_TEXTURE_2D, image);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glUseProgram(program);
-    glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, projection);
-    glUniform1i(glGetUniformLocation(program, "image"), 15);
-    int next = 0;
+    auto hand = std::make_unique<bench::HandWrittenQuads>(texels.data(), kWidth, kHeight);
     auto by_hand_loop = [&] {
         submit_hand = 0;
-        glBindVertexArray(vertex_array);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glUseProgram(program);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_STENCIL_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        hand->Bind();
         const double ms = MillisecondsPerFrame(frames, [&] {
             glClear(GL_COLOR_BUFFER_BIT);
-            const double t0 = ThreadMilliseconds();
-            for (Quad& q : quads) {
-                GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
-                if (next + 6 > 16384) {
-                    next = 0;
-                    access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
-                }
-                void* at = glMapBufferRange(GL_ARRAY_BUFFER, next * 64, 6 * 64, access);
-                std::memcpy(at, q.vertices, sizeof q.vertices);
-                glUnmapBuffer(GL_ARRAY_BUFFER);
-                glDrawArrays(GL_TRIANGLES, next, 6);
-                next += 6;
-            }
-            submit_hand += ThreadMilliseconds() - t0;
+            const double t0 = bench::ThreadMilliseconds();
+            for (Quad& q : quads) hand->Draw(q.vertices);
+
+            submit_hand += bench::ThreadMilliseconds() - t0;
         });
         submit_hand /= frames + 2;
         return ms;
@@ -266,6 +159,7 @@ int main(int argc, char** argv) {
                 submit_hand);
     std::printf("  after the first frame: %d programs built, %ld heap allocations\n",
                 builds_at_end - builds_after_first, allocations);
+    hand.reset();  // while the renderer's context is still there
     renderer->ReleaseTexture(&texture);
     delete renderer;
     return 0;

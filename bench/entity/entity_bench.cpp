@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+#include "bench/common/BenchSupport.h"
 #include "core/Entity.h"
 
 namespace {
@@ -28,15 +29,7 @@ public:
 
 template <class Body>
 double MicrosecondsPerFrame(Body body) {
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < kFrames; ++frame)
-            body(frame);
-        std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count() / kFrames);
-    }
-    return best;
+    return bench::BestMicrosecondsPerFrame(kRuns, kFrames, body);
 }
 
 // depth 1: every entity a child of the root; depth 10: chains of ten below the root.

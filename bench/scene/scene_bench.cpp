@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 #include "IMaterial.h"
 #include "IRenderer.h"
@@ -21,6 +20,7 @@
 #include "foundation/framework.h"
 #include "foundation/math/Box.h"
 #include "foundation/math/Line.h"
+#include "bench/common/BenchSupport.h"
 #include "platform_side.h"
 #include "support/FakeFramework.h"
 
@@ -28,29 +28,6 @@ namespace {
 
 constexpr int kEntities = 10000;
 constexpr int kWidth = 1024, kHeight = 768;
-
-struct Texture : ITexture {
-    bool Create(IRenderer*) override { return false; }
-    void Release(IRenderer*) override {}
-    bool IsCreated() const override { return render_info != nullptr; }
-};
-
-struct Layer : ILayer {
-    ITexture* texture = nullptr;
-    ITexture* GetTexture(int) const override { return texture; }
-    int GetTextureCount() const override { return 1; }
-    int GetWidth() const override { return 16; }
-    int GetHeight() const override { return 16; }
-};
-
-struct Material : IMaterial {
-    Layer layer;
-    IShader* GetShader() const override { return nullptr; }
-    ILayer* GetLayer(int i) const override { return i == 0 ? const_cast<Layer*>(&layer) : nullptr; }
-    int GetLayerCount() const override { return 1; }
-    int width() const override { return 16; }
-    int height() const override { return 16; }
-};
 
 struct Quad : ISurface {
     vertex_t* vertices = nullptr;
@@ -132,31 +109,6 @@ struct Timer : ITimer {
     void Reset() override { last = Clock::now(); }
 };
 
-void MakeQuads(std::vector<vertex_t>& vertices) {
-    unsigned seed = 12345;
-    auto next = [&] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
-    vertices.resize(size_t(kEntities) * 6);
-    for (int q = 0; q < kEntities; ++q) {
-        const float x = float(next() % (kWidth - 16)) - 0.5f, y = float(next() % (kHeight - 16)) - 0.5f;
-        const uint32 colour = 0xFF000000u | (next() << 9) | next();
-        const float c[6][4] = {{0, 0, 0, 0}, {16, 0, 1, 0}, {16, 16, 1, 1}, {16, 16, 1, 1}, {0, 16, 0, 1}, {0, 0, 0, 0}};
-        for (int i = 0; i < 6; ++i) {
-            vertex_t& v = vertices[size_t(q) * 6 + size_t(i)];
-            v.position = {x + c[i][0], y + c[i][1], 0.5f};
-            v.uv0 = {c[i][2], c[i][3]};
-            v.colour = colour;
-        }
-    }
-}
-
-// CPU time of this thread: the engine's own work and the driver's submission, without the
-// rasteriser's threads.
-double ThreadMilliseconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,23 +127,21 @@ int main(int argc, char** argv) {
     client::StartScriptSystem();
     PyImport_ImportModule("core");  // the entities' script classes
 
-    Texture texture;
+    bench::Texture texture;
     texture.width = texture.height = 16;
     texture.miplevels = 1;
     texture.format = 21;  // A8R8G8B8
     platform.renderer->CreateTexture(&texture);
-    std::vector<std::uint32_t> texels(256);
-    for (int i = 0; i < 256; ++i) texels[size_t(i)] = ((i / 16 + i) & 1) ? 0xFFFFFFFF : 0x80FFFFFF;
+    const std::vector<std::uint32_t> texels = bench::CheckerTexels();
     std::memcpy(platform.renderer->LockTexture(&texture), texels.data(), texels.size() * 4);
     platform.renderer->UnlockTexture(&texture);
-    Material material;
+    bench::Material material;
     material.layer.texture = &texture;
     material.layer.src_blend = ILayer::SRCALPHA;
     material.layer.dst_blend = ILayer::INVSRCALPHA;
     material.depth_func = 0;
     material.cull = IMaterial::NONE;
-    std::vector<vertex_t> vertices;
-    MakeQuads(vertices);
+    std::vector<vertex_t> vertices = bench::MakeQuadVertices(kEntities, kWidth, kHeight);
 
     double scene_ms = 0, scene_cpu = 0;
     int draws = 0, entries = 0;
@@ -206,9 +156,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 3; ++i) scene->Frame(result);  // the first pass renders nothing
         FinishDrawing();
         const auto start = std::chrono::steady_clock::now();
-        const double cpu0 = ThreadMilliseconds();
+        const double cpu0 = bench::ThreadMilliseconds();
         for (int i = 0; i < frames; ++i) scene->Frame(result);
-        scene_cpu = (ThreadMilliseconds() - cpu0) / frames;
+        scene_cpu = (bench::ThreadMilliseconds() - cpu0) / frames;
         FinishDrawing();
         scene_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
         draws = platform.renderer->GetInfo()->draw_count;

@@ -8,6 +8,7 @@
 #include <vector>
 #include "IRenderer.h"
 #include "ISurface.h"
+#include "bench/common/BenchSupport.h"
 #include "foundation/framework.h"
 #include "render/Overlay.h"
 #include "render/RendererObjectManager.h"
@@ -77,15 +78,7 @@ std::vector<unsigned char> Page() {
 
 template <class Body>
 double MicrosecondsPerFrame(Body body) {
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < kFrames; ++frame)
-            body(frame);
-        std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count() / kFrames);
-    }
-    return best;
+    return bench::BestMicrosecondsPerFrame(kRuns, kFrames, body);
 }
 
 }  // namespace
