@@ -14,6 +14,7 @@
 #include "render/RendererObjectManager.h"
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
+#include "support/NullRenderer.h"
 
 namespace {
 
@@ -23,38 +24,10 @@ constexpr int kFrames = 200;  // frames per timing
 constexpr int kRuns = 5;      // the best run counts
 
 // Takes every batch and only counts its vertices, so the figure is the engine's own.
-class NullRenderer : public IRenderer {
+class CountingRenderer : public NullRenderer {
 public:
     long vertices = 0;
-    bool Init(IWindow*) override { return true; }
-    void SetFlag(bool) override {}
-    void Screenshot() override {}
-    void SetViewport(const rect_t&) override {}
-    rect_t GetViewport() override { return {}; }
-    void SetTransform(int, const float*) override {}
-    void GetTransform(int, float*) override {}
     void Draw(ISurface* surface) override { vertices += surface->GetVertexCount(); }
-    bool CreateBuffer(IRendererBuffer*) override { return true; }
-    void ReleaseBuffer(IRendererBuffer*) override {}
-    bool CreateTexture(ITexture*) override { return true; }
-    bool ReleaseTexture(ITexture*) override { return true; }
-    bool CreateTextureFromMemory(ITexture*, const void*, int) override { return true; }
-    void* LockTexture(ITexture*) override { return nullptr; }
-    void UnlockTexture(ITexture*) override {}
-    bool CheckShader(IShader*) override { return true; }
-    bool CreateVertexShader(IShader*, const char*, int) override { return true; }
-    bool CreatePixelShader(IShader*, const char*, int) override { return true; }
-    bool ReleaseShader(IShader*) override { return true; }
-    int GetDisplayFormat() override { return 22; }
-    dim_t GetVideoMode() override { return {1024, 768}; }
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void Clear(int, uint32, float, int) override {}
-    bool SetFullscreen(bool) override { return false; }
-    bool IsFullscreen() override { return false; }
-    RendererInfo* GetInfo() override { return nullptr; }
-    void SetScissor(const rect_t*, bool) override {}
-    rect_t GetScissor() override { return {}; }
 };
 
 // An 8-pixel console face: every printable code in a 16-column page.
@@ -107,7 +80,7 @@ int main() {
     long drawn = 0;
     {
         client::Overlay overlay;
-        NullRenderer renderer;
+        CountingRenderer renderer;
         const IOverlay::ColorPair white{math::Color(), math::Color()};
         const IOverlay::TextStyle style{IOverlay::Left, IOverlay::NORMAL, 0, 0, 0, 0, 0};
         const std::string font = "system";

@@ -15,6 +15,7 @@
 #include "core/Entity.h"
 #include "foundation/framework.h"
 #include "support/FakeFramework.h"
+#include "support/NullRenderer.h"
 
 extern "C" PyObject* PyInit_core();
 
@@ -95,15 +96,12 @@ public:
     void DrawLoading(IRenderer*) override {}
 };
 
-class FakeRenderer : public IRenderer {
+class FakeRenderer : public NullRenderer {
 public:
     dim_t video{1024, 768};
     RendererInfo info{};
     rect_t viewport{0, 0, 0, 0};
     math::Matrix projection, view;
-    bool Init(IWindow*) override { return true; }
-    void SetFlag(bool) override {}
-    void Screenshot() override {}
     void SetViewport(const rect_t& r) override { viewport = r; }
     rect_t GetViewport() override { return viewport; }
     void SetTransform(int kind, const float* m) override {
@@ -111,29 +109,9 @@ public:
         for (int i = 0; i < 16; ++i)
             target.m[i] = m[i];
     }
-    void GetTransform(int, float*) override {}
-    void Draw(ISurface*) override {}
-    bool CreateBuffer(IRendererBuffer*) override { return true; }
-    void ReleaseBuffer(IRendererBuffer*) override {}
-    bool CreateTexture(ITexture*) override { return true; }
-    bool ReleaseTexture(ITexture*) override { return true; }
-    bool CreateTextureFromMemory(ITexture*, const void*, int) override { return true; }
-    void* LockTexture(ITexture*) override { return nullptr; }
-    void UnlockTexture(ITexture*) override {}
-    bool CheckShader(IShader*) override { return true; }
-    bool CreateVertexShader(IShader*, const char*, int) override { return true; }
-    bool CreatePixelShader(IShader*, const char*, int) override { return true; }
-    bool ReleaseShader(IShader*) override { return true; }
-    int GetDisplayFormat() override { return 22; }
     dim_t GetVideoMode() override { return video; }
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void Clear(int, uint32, float, int) override {}
     bool SetFullscreen(bool) override { return true; }
-    bool IsFullscreen() override { return false; }
     RendererInfo* GetInfo() override { return &info; }
-    void SetScissor(const rect_t*, bool) override {}
-    rect_t GetScissor() override { return {0, 0, 0, 0}; }
 };
 
 // A registry with a window and a scene whose camera stands at the origin looking down -z.

@@ -12,6 +12,7 @@
 #include "foundation/math/Line.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/math/Vector.h"
+#include "support/NullRenderer.h"
 
 struct FakeMaterial : IMaterial {
     int layers = 1;
@@ -111,7 +112,7 @@ struct FakeCamera : ICamera {
 };
 
 // Every call that matters to the render pass becomes a line; every drawn surface is copied.
-struct RecordingRenderer : IRenderer {
+struct RecordingRenderer : NullRenderer {
     struct Drawn {
         std::string material;  // "" without one
         std::vector<vertex_t> vertices;
@@ -130,13 +131,8 @@ struct RecordingRenderer : IRenderer {
     RecordingRenderer() : log(&own_log) {}
     void Line(const std::string& s) { log->push_back(s); }
 
-    bool Init(IWindow*) override { return true; }
-    void SetFlag(bool) override {}
     void Screenshot() override { ++screenshots; Line("screenshot"); }
-    void SetViewport(const rect_t&) override {}
     rect_t GetViewport() override { return {0, 0, 1024, 768}; }
-    void SetTransform(int, const float*) override {}
-    void GetTransform(int, float*) override {}
     void Draw(ISurface* s) override {
         ++draws;
         if (!record) return;
@@ -150,25 +146,8 @@ struct RecordingRenderer : IRenderer {
         drawn.push_back(d);
         Line("draw " + d.material);
     }
-    bool CreateBuffer(IRendererBuffer*) override { return true; }
-    void ReleaseBuffer(IRendererBuffer*) override {}
-    bool CreateTexture(ITexture*) override { return true; }
-    bool ReleaseTexture(ITexture*) override { return true; }
-    bool CreateTextureFromMemory(ITexture*, const void*, int) override { return true; }
-    void* LockTexture(ITexture*) override { return nullptr; }
-    void UnlockTexture(ITexture*) override {}
-    bool CheckShader(IShader*) override { return true; }
-    bool CreateVertexShader(IShader*, const char*, int) override { return true; }
-    bool CreatePixelShader(IShader*, const char*, int) override { return true; }
-    bool ReleaseShader(IShader*) override { return true; }
-    int GetDisplayFormat() override { return 22; }
-    dim_t GetVideoMode() override { return {1024, 768}; }
     void BeginFrame() override { if (record) Line("begin"); }
     void EndFrame() override { if (record) Line("end"); }
-    void Clear(int, uint32, float, int) override {}
     bool SetFullscreen(bool) override { return true; }
-    bool IsFullscreen() override { return false; }
     RendererInfo* GetInfo() override { return &info; }
-    void SetScissor(const rect_t*, bool) override {}
-    rect_t GetScissor() override { return {0, 0, 0, 0}; }
 };
