@@ -16,6 +16,7 @@
 #include "foundation/framework.h"
 #include "support/FakeFramework.h"
 #include "support/NullRenderer.h"
+#include "support/NullWindow.h"
 
 extern "C" PyObject* PyInit_core();
 
@@ -54,26 +55,16 @@ inline bp::object Run(const std::string& code, bp::dict names = bp::dict()) {
     return globals;
 }
 
-class FakeWindow : public IWindow {
+class FakeWindow : public NullWindow {
 public:
-    point_t mouse{512, 384};
     Cursor cursor = Arrow;
     std::vector<Cursor> cursors;
-    void Show(bool) override {}
-    bool Reserved() override { return false; }
-    bool Place() override { return true; }
-    bool IsFullscreen() override { return false; }
-    void* GetHandle() override { return nullptr; }
-    void* GetDC() override { return nullptr; }
-    dim_t size() override { return {1024, 768}; }
-    point_t GetMouse() override { return mouse; }
-    void SetMouse(const point_t& p) override { mouse = p; }
+    FakeWindow() { mouse = {512, 384}; }  // the middle of the screen
     void SetCursor(Cursor kind) override {
         cursor = kind;
         cursors.push_back(kind);
     }
     Cursor GetCursor() override { return cursor; }
-    bool PumpMessages() override { return true; }
 };
 
 class FakeScene : public IClientScene {

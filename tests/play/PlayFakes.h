@@ -12,6 +12,7 @@
 #include "IWindow.h"
 #include "foundation/math/Box.h"
 #include "foundation/math/Matrix.h"
+#include "support/NullWindow.h"
 #include "render/IOverlay.h"
 
 namespace play_test {
@@ -35,22 +36,7 @@ public:
     void Reset() override {}
 };
 
-class Window : public IWindow {
-public:
-    point_t mouse{0, 0};
-    void Show(bool) override {}
-    bool Reserved() override { return false; }
-    bool Place() override { return true; }
-    bool IsFullscreen() override { return false; }
-    void* GetHandle() override { return nullptr; }
-    void* GetDC() override { return nullptr; }
-    dim_t size() override { return {1024, 768}; }
-    point_t GetMouse() override { return mouse; }
-    void SetMouse(const point_t& p) override { mouse = p; }
-    void SetCursor(Cursor) override {}
-    Cursor GetCursor() override { return Arrow; }
-    bool PumpMessages() override { return true; }
-};
+class Window : public NullWindow {};
 
 class Music : public ISound {
 public:
