@@ -148,6 +148,31 @@ TEST_F(LauncherRun, OptionsAreCarriedThroughTheRun) {
     }
 }
 
+// The keys the window handles itself, pressed while the client runs: Alt+Enter switches full
+// screen and the options file written at the end records the new state; Alt+F4 ends the pump.
+TEST_F(LauncherRun, AltEnterTogglesFullScreenAndTheOptionsFileRecordsIt) {
+    const struct {
+        std::string before;
+        std::string shown;
+        std::string after;
+    } cases[] = {
+        {std::string("\0\1\1\1", 4), "full screen 1", std::string("\1\1\1\1", 4)},
+        {std::string("\1\1\1\1", 4), "full screen 0", std::string("\0\1\1\1", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fs::create_directories(UserFolder());
+        std::ofstream(UserFolder() / "options.dat", std::ios::binary) << c.before;
+        Result r = Run("altenter", {});
+        ASSERT_TRUE(WIFEXITED(r.status)) << r.output;
+        EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+        EXPECT_TRUE(InOrder(r.output, {c.shown, "", "Launcher quit"})) << r.output;
+        EXPECT_EQ(ReadFile(UserFolder() / "options.dat"), c.after) << r.output;
+    }
+    Result r = Run("altf4", {"-window"});
+    EXPECT_TRUE(InOrder(r.output, {"pump quit", "", "Launcher quit"})) << r.output;
+}
+
 TEST_F(LauncherRun, FailedStartsExitWithOne) {
     const struct {
         const char* mode;
