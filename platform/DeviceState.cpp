@@ -97,6 +97,7 @@ void Direct3DDevice9::ResetState() {
     // --- The drawing half returns its state (textures, sampler and stage states, streams,
     // indices, declaration, shaders, constants, material, lights) to Direct3D's defaults
     // here. ---
+    ResetDrawState();
 }
 
 void Direct3DDevice9::ApplyViewport() {

@@ -61,6 +61,7 @@ HRESULT Direct3DDevice9::Create(const D3DDEVICE_CREATION_PARAMETERS& creation,
 
 Direct3DDevice9::~Direct3DDevice9() {
     // --- The drawing half frees its OpenGL objects here, before the context goes. ---
+    ReleaseDrawState();
     ReleaseBackBuffer();
     if (owns_context && context) {
         if (SDL_GL_GetCurrentContext() == context)

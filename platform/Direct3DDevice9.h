@@ -23,6 +23,15 @@
 #include "platform/Direct3DUnknown.h"
 #include "platform/d3d9types.h"
 
+class D3DXBuffer;
+class DrawPipeline;
+class Direct3DTexture9;
+class Direct3DVertexBuffer9;
+class Direct3DIndexBuffer9;
+class Direct3DVertexDeclaration9;
+class Direct3DVertexShader9;
+class Direct3DPixelShader9;
+
 class Direct3DDevice9 : public Direct3DUnknown {
 public:
     // Called by Direct3D9::CreateDevice, which has checked the adapter, type and flags.
@@ -69,6 +78,42 @@ public:
     // (and the UP forms) and the fixed-function emulation. Declared here, defined in the
     // drawing half's own source files. Their state joins the members below; its defaults
     // go into ResetState and its OpenGL objects are freed in the destructor. ---
+
+    // (Direct3DDevice9Draw.cpp.)
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, Direct3DTexture9** texture, void* shared = nullptr);
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               Direct3DVertexBuffer9** buffer, void* shared = nullptr);
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              Direct3DIndexBuffer9** buffer, void* shared = nullptr);
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    Direct3DVertexDeclaration9** declaration);
+    HRESULT SetVertexDeclaration(Direct3DVertexDeclaration9* declaration);
+    // code: what D3DXCompileShader made (the layer's stand-in for Direct3D's byte code).
+    HRESULT CreateVertexShader(const D3DXBuffer* code, Direct3DVertexShader9** shader);
+    HRESULT CreatePixelShader(const D3DXBuffer* code, Direct3DPixelShader9** shader);
+    HRESULT SetVertexShader(Direct3DVertexShader9* shader);
+    HRESULT SetPixelShader(Direct3DPixelShader9* shader);
+    HRESULT SetVertexShaderConstantF(UINT start, const float* values, UINT count);
+    HRESULT SetPixelShaderConstantF(UINT start, const float* values, UINT count);
+    HRESULT SetTexture(DWORD stage, Direct3DTexture9* texture);
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value);
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value);
+    HRESULT SetMaterial(const D3DMATERIAL9* material);
+    HRESULT GetMaterial(D3DMATERIAL9* material);
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light);
+    HRESULT GetLight(DWORD index, D3DLIGHT9* light);
+    HRESULT LightEnable(DWORD index, BOOL enable);
+    HRESULT GetLightEnable(DWORD index, BOOL* enable);
+    HRESULT SetStreamSource(UINT stream, Direct3DVertexBuffer9* buffer, UINT offset, UINT stride);
+    HRESULT SetIndices(Direct3DIndexBuffer9* buffer);
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives);
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int base_vertex, UINT min_index,
+                                 UINT vertices, UINT start_index, UINT primitives);
+    // The drawing half itself (constant tables write its registers).
+    DrawPipeline& GetDrawPipeline();
 
     // The layer's own.
     SDL_Window* GetWindow() const { return window; }
@@ -121,4 +166,7 @@ private:
     bool fvf_changed = false;
 
     // --- Drawing half's state goes here. ---
+    DrawPipeline* draw = nullptr;  // made with the context's first drawing call
+    void ResetDrawState();
+    void ReleaseDrawState();
 };

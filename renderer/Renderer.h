@@ -3,11 +3,20 @@
 // surfaces (RendererDraw.cpp) and the engine's textures, shaders and buffers
 // (RendererObjects.cpp).
 #pragma once
+#include <cstdint>
 #include "IRenderer.h"
 #include "platform/D3DX.h"
 #include "platform/DXErr.h"
 #include "platform/Direct3D9.h"
 #include "platform/Direct3DDevice9.h"
+
+struct ILayer;
+struct IMaterial;
+class D3DXConstantTable;
+
+// Bits per pixel of a Direct3D format, for the video-memory accounting (0 for formats the
+// table does not know).
+int TextureBitsPerPixel(DWORD format);
 
 // Makes the launcher's one renderer (no device yet) and fills RendererInfo.
 IRenderer* CreateRenderer();
@@ -65,6 +74,12 @@ public:
     Direct3DDevice9* GetDevice() const { return device; }
     DWORD GetBehaviourFlags() const { return behaviour; }
     bool HasPixelShader20() const { return pixel_shader_20; }
+    // The dynamic vertex ring: the next free vertex, and the locks taken so far (discard
+    // true: the discarding ones).
+    int GetNextVertex() const { return next_vertex; }
+    int GetVertexLocks(bool discard) const { return vertex_locks[discard ? 1 : 0]; }
+    static constexpr int kDynamicVertices = 16384;
+    static constexpr int kDynamicIndices = 32768;
 
 private:
     // Device creation with its fallbacks and log lines; false when no device was made.
@@ -101,4 +116,23 @@ private:
     Direct3DSurface9* back_buffer = nullptr;
 
     // --- The drawing half's frame resources and draw state go here. ---
+    bool SetSurfaceLight(const ISurface* surface);
+    void SetConstants(const ISurface* surface, D3DXConstantTable* table, float captured[4]);
+    void SetShader(const ISurface* surface, const IMaterial* material);
+    void SetMaterialStates(const ISurface* surface, const IMaterial* material);
+    void SetBlending(const ISurface* surface, const ILayer* layer);
+    void SetStage(DWORD stage, const ILayer* layer, const ISurface* surface, bool lit);
+    void UploadGeometry(const ISurface* surface, int vertices, int indices);
+    void DrawCall(const ISurface* surface, int vertices, int indices);
+
+    Direct3DVertexBuffer9* dynamic_vertices = nullptr;
+    Direct3DIndexBuffer9* dynamic_indices = nullptr;
+    Direct3DVertexDeclaration9* vertex_declaration = nullptr;
+    bool stream_bound = false;
+    bool indices_bound = false;
+    std::uint16_t next_vertex = 0;
+    std::uint16_t base_vertex = 0;
+    bool team_colour_seen = false;
+    bool overlay_colour_seen = false;
+    int vertex_locks[2] = {0, 0};  // no-overwrite, discard
 };

@@ -18,6 +18,7 @@
 #include "core/Localization.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "render/RendererObjectManager.h"
 #include "foundation/math/Random.h"
 
 namespace client {
@@ -98,7 +99,8 @@ void Client::CreateServices() {
     framework->SetBucket(std::shared_ptr<IBucket>(CreateBucket()));
     framework->SetResources(std::make_shared<Manager<IResource>>());
     framework->SetLocalization(std::shared_ptr<ILocalization>(CreateLocalization()));
-    // The renderer-object manager comes with the renderables; until then the slot stays empty.
+    framework->SetRendererObjectManager(
+        std::shared_ptr<IRendererObjectManager>(CreateRendererObjectManager()));
 }
 
 void Client::AddSearchFolders() {

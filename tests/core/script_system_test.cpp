@@ -33,6 +33,8 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"IBucket", 4}, {"Lib", 4},                                   // services
         {"Bucket", 4},                                                // variables
         {"Event", 4}, {"MouseEventArgs", 4},                          // events
+        {"Material", 4},                                              // materials
+        {"Helper", 4},                                                // debug lines
         {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"Controller", 3},                                            // core.mod

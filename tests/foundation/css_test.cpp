@@ -261,7 +261,8 @@ TEST_F(CssTest, PathologicalInputsStayLinear) {
     }
 }
 
-TEST_F(CssTest, HundredKilobytesParseInMilliseconds) {
+// How long this takes is measured by bench/parsers; here only the result counts.
+TEST_F(CssTest, HundredKilobyteSheetParses) {
     std::string text;
     for (int i = 0; text.size() < 100 * 1024; ++i)
         text += "/* widget " + std::to_string(i) + " */\nWindow Button#b" + std::to_string(i) +
@@ -269,13 +270,9 @@ TEST_F(CssTest, HundredKilobytesParseInMilliseconds) {
                 " {\n  border: 1px solid red;\n  margin: 1 2 3 4;\n  font: Arial 12 bold;\n"
                 "  color: #ffffff #000000;\n  width: 100;\n}\n";
     files->Add("big.css", text);
-    auto start = std::chrono::steady_clock::now();
     Sheet sheet("big.css");
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(sheet.size(), 500u);
     EXPECT_EQ(sheet.front().properties.size(), 12u + 4u + 3u + 2u + 1u);
-    EXPECT_LT(ms, 500.0);  // milliseconds in practice; generous for a loaded machine
-    RecordProperty("milliseconds", std::to_string(ms));
 }
 
 }  // namespace

@@ -271,7 +271,8 @@ TEST_F(XmlTest, SaveFailureIsReported) {
     }
 }
 
-TEST_F(XmlTest, MegabyteParsesInMilliseconds) {
+// How long this takes is measured by bench/parsers; here only the result counts.
+TEST_F(XmlTest, MegabyteDocumentParses) {
     std::string doc = "<?xml version=\"1.0\"?>\n<materials>\n";
     for (int i = 0; doc.size() < (1 << 20); ++i)
         doc += "  <material name=\"stone" + std::to_string(i) +
@@ -279,14 +280,10 @@ TEST_F(XmlTest, MegabyteParsesInMilliseconds) {
                "    <!-- a comment -->\n    <note>   some text that runs on a while   </note>\n"
                "  </material>\n";
     doc += "</materials>\n";
-    auto start = std::chrono::steady_clock::now();
     XmlNodePtr root = Read(doc);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(Failed());
     EXPECT_GT(root->GetChildren().size(), 1000u);
-    EXPECT_LT(ms, 500.0);  // milliseconds in practice; generous for a loaded machine
-    RecordProperty("milliseconds", std::to_string(ms));
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "foundation/framework.h"
+#include "foundation/xml.h"
+#include "render/Material.h"
+#include "render/Overlay.h"
+
+namespace client {
+
+namespace {
+
+std::shared_ptr<shared::xml::XmlReader> ReadDescriptor(const std::string& path) {
+    IClientFramework* framework = GetFramework();
+    if (auto resources = framework ? framework->GetResources() : nullptr)
+        return resources->Get<shared::xml::XmlReader>(path);
+    return std::make_shared<shared::xml::XmlReader>(path);
+}
+
+std::shared_ptr<IMaterial> PageMaterial(const std::string& name) {
+    IClientFramework* framework = GetFramework();
+    if (auto resources = framework ? framework->GetResources() : nullptr)
+        return resources->Get<Material>(name);
+    return std::make_shared<Material>(name);
+}
+
+void Log(int level, const char* format, const std::string& a, const std::string& b) {
+    if (IClientFramework* framework = GetFramework())
+        framework->Log(level, format, a.c_str(), b.c_str());
+}
+
+}  // namespace
+
+Overlay::Font2::Font2(const std::string& name) {
+    for (Glyph& glyph : glyphs)
+        glyph = Glyph{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0}, {0, 0}};
+
+    const std::string path = "fonts/" + name + ".fnt";
+    shared::xml::XmlNodePtr root = ReadDescriptor(path)->GetRoot();
+    if (!root) {
+        // Text in this font takes no room and shows nothing; the game runs on.
+        Log(2, "Font %s can't be read from %s", name, path);
+        return;
+    }
+    const char* const required[] = {"info", "common", "chars", "pages"};
+    for (const char* element : required)
+        if (!root->GetNode(element))
+            Log(2, "Font %s lacks the element %s", name, element);
+
+    if (auto info = root->GetNode("info")) {
+        size = info->get("size", size);
+        if (size < 0)
+            size = -size;
+        outline = info->get("outline", outline);
+    }
+    if (auto common = root->GetNode("common")) {
+        lineHeight = common->get("lineHeight", lineHeight);
+        base = common->get("base", base);
+        scaleW = common->get("scaleW", scaleW);
+        scaleH = common->get("scaleH", scaleH);
+    }
+    if (auto chars = root->GetNode("chars")) {
+        for (const shared::xml::XmlNodePtr& record : chars->GetChildren()) {
+            Glyph glyph{record->get("id", 0),      record->get("x", 0),
+                        record->get("y", 0),       record->get("width", 0),
+                        record->get("height", 0),  record->get("xoffset", 0),
+                        record->get("yoffset", 0), record->get("xadvance", 0),
+                        record->get("page", 0),    record->get("chnl", 0),
+                        {0, 0},                    {0, 0}};
+            if (glyph.id < 0 || glyph.id >= kGlyphCount)
+                continue;
+            const float w = static_cast<float>(scaleW), h = static_cast<float>(scaleH);
+            glyph.uv0 = math::Vector2(glyph.x / w, glyph.y / h);
+            glyph.uv1 = math::Vector2((glyph.x + glyph.width) / w, (glyph.y + glyph.height) / h);
+            glyphs[glyph.id] = glyph;
+        }
+    }
+    if (auto list = root->GetNode("pages")) {
+        for (const shared::xml::XmlNodePtr& page : list->GetChildren()) {
+            const std::string file = page->GetAttribute("file");
+            const int id = page->get("id", 0);
+            if (id < 0 || id >= kPageCount)
+                continue;
+            const std::size_t dot = file.rfind('.');
+            pages[id] = PageMaterial("fonts/" + (dot == std::string::npos ? file : file.substr(0, dot)));
+        }
+    }
+}
+
+Overlay::Font2::~Font2() = default;
+
+std::shared_ptr<IMaterial> Overlay::Font2::GetPage(int index) const {
+    return index >= 0 && index < kPageCount ? pages[index] : nullptr;
+}
+
+}  // namespace client

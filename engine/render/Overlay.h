@@ -1,0 +1,100 @@
+// The overlay: batches of text glyph quads and image quads in overlay space (x right, y down,
+// one unit per pixel at the font's own size), drawn at once or handed to the scene.
+#pragma once
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "foundation/strings.h"
+#include "render/IOverlay.h"
+#include "render/Mesh.h"
+
+namespace client {
+
+class Overlay : public IOverlay {
+public:
+    class Font2;
+
+    // Fetches the font "system", which every game has.
+    Overlay();
+    ~Overlay() override;
+
+    // Names are matched ignoring case within one overlay; a new name is fetched from the
+    // resource cache by its exact text.
+    std::shared_ptr<Font2> GetFont(const std::string& name);
+
+    ISurface* AddText(const std::string& text, const math::Matrix& matrix, const std::string& font,
+                      const ColorPair& colors, const ColorPair& highlight, const TextStyle& style,
+                      int* out_size) override;
+    ISurface* AddImage(std::shared_ptr<IMaterial> material, const math::Box2& rect,
+                       const math::Box2& uv, const math::Color& color,
+                       const math::Matrix* matrix) override;
+    void Render(IRenderer* renderer) override;
+    void Clear() override;
+
+    // The width of the widest line, breaking at "\n" and, when wrap is above 0, at the
+    // last space before the line grows wider than wrap.
+    int MeasureText(const std::string& text, const std::string& font, int size, int wrap,
+                    int spacing);
+
+    const std::list<surface::Mesh>& GetMeshes() const { return meshes; }
+
+private:
+    // A line of the text: a stretch of one paragraph. In a wrapped line the separators
+    // between words stand for single spaces.
+    struct LineRange {
+        const char* begin;
+        const char* end;
+        bool joined;
+    };
+
+    surface::Mesh& NewMesh();
+    // Pen advances of the 256 codes at a scale, kept while font and scale stay the same.
+    const int* Advances(const Font2& font, float scale);
+    void SplitLines(const char* begin, const char* end, bool wrap, int width, int spacing);
+    int WrapWidth(const LineRange& line, int spacing);
+
+    std::map<std::string, std::shared_ptr<Font2>, ignorecase_less> fonts;
+    std::list<surface::Mesh> meshes;
+    // Cleared meshes wait here with their arrays, so rebuilding the same text each frame
+    // allocates nothing.
+    std::list<surface::Mesh> spare;
+    std::vector<LineRange> lines;
+    const Font2* advance_font = nullptr;
+    float advance_scale = 0;
+    int advances[256] = {};
+};
+
+class Overlay::Font2 : public IResource {
+public:
+    struct Glyph {
+        int id, x, y, width, height, xoffset, yoffset, xadvance, page, chnl;
+        math::Vector2 uv0, uv1;
+    };
+    static constexpr int kGlyphCount = 256;
+    static constexpr int kPageCount = 32;
+
+    // Reads "fonts/" + name + ".fnt"; a missing or incomplete descriptor is logged and
+    // leaves the defaults.
+    explicit Font2(const std::string& name);
+    ~Font2() override;
+
+    // A font is cached under the name it was asked for; its own resource name is empty.
+    const std::string& GetName() const override { return resource_name; }
+    std::shared_ptr<IMaterial> GetPage(int index) const;
+
+    int size = 32;
+    int outline = 0;
+    int lineHeight = 32;
+    int base = 32;
+    int scaleW = 256;
+    int scaleH = 256;
+    Glyph glyphs[kGlyphCount];
+    std::shared_ptr<IMaterial> pages[kPageCount];
+
+private:
+    std::string resource_name;
+};
+
+}  // namespace client

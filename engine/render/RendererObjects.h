@@ -1,0 +1,73 @@
+// The engine's renderer objects: records of textures, shaders and vertex or index buffers that
+// the launcher's renderer brings to life on the device. Each keeps its own copy of the bytes it
+// is made from, so the device object can be made again after a ReleaseAll.
+#pragma once
+#include <memory>
+#include <string>
+#include "IRendererObjects.h"
+#include "Resource.h"
+
+namespace client {
+
+// Bits per pixel of a Direct3D format code; 0 for a code without a fixed size.
+int FormatBits(int format);
+
+class Texture : public ITexture {
+public:
+    // An image file held in memory; the renderer decodes it.
+    Texture(const void* data, int size);
+    // Raw pixels of a known format, written into the texture after it is created.
+    Texture(int width, int height, int format, const void* pixels);
+    Texture(const Texture& other);
+    Texture& operator=(const Texture&) = delete;
+    ~Texture() override;
+
+    bool Create(IRenderer* renderer) override;
+    void Release(IRenderer* renderer) override;
+    bool IsCreated() const override { return created; }
+
+    const unsigned char* GetData() const { return data; }
+    int GetSize() const { return size; }
+    bool IsRaw() const { return raw; }
+
+private:
+    unsigned char* data = nullptr;
+    int size = 0;
+    bool created = false;
+    bool raw = false;
+};
+
+class Shader : public IShader, public IResource {
+public:
+    explicit Shader(const std::string& name) : name(name) {}
+
+    bool Create(IRenderer* renderer) override;
+    void Release(IRenderer* renderer) override;
+    bool IsCreated() const override { return created; }
+    const std::string& GetName() const override { return name; }
+
+private:
+    bool created = false;
+    std::string name;
+};
+
+class RendererBuffer : public IRendererBuffer {
+public:
+    RendererBuffer(int type, const void* data, int size);
+    RendererBuffer(const RendererBuffer&) = delete;
+    RendererBuffer& operator=(const RendererBuffer&) = delete;
+    ~RendererBuffer() override;
+
+    bool Create(IRenderer* renderer) override;
+    void Release(IRenderer* renderer) override;
+    bool IsCreated() const override { return created; }
+    const void* GetData() const override { return data; }
+    int GetSize() const override { return size; }
+
+private:
+    unsigned char* data = nullptr;
+    int size = 0;
+    bool created = false;
+};
+
+}  // namespace client

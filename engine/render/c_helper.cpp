@@ -1,0 +1,28 @@
+// The debug helper as scripts see it: handed to them (route drawing), never made by them.
+#include <boost/python.hpp>
+#include "core/ScriptSystem.h"
+#include "foundation/math/Math.h"
+#include "render/IHelper.h"
+
+namespace bp = boost::python;
+
+namespace {
+
+void Line(IHelper& helper, const math::Vector3& a, const math::Vector3& b,
+          const math::Color& color, bp::object matrix) {
+    if (matrix.is_none()) {
+        helper.Line(a, b, color, nullptr);
+        return;
+    }
+    const math::Matrix m = bp::extract<math::Matrix>(matrix);
+    helper.Line(a, b, color, &m);
+}
+
+}  // namespace
+
+void export_Helper() {
+    bp::class_<IHelper, std::shared_ptr<IHelper>, boost::noncopyable> helper("Helper", bp::no_init);
+    helper.def("Line", &Line,
+               (bp::arg("a"), bp::arg("b"), bp::arg("color"), bp::arg("matrix") = bp::object()));
+    RegisterScriptClass("c_helper", helper.ptr(), client::CoreClass);
+}

@@ -1,0 +1,61 @@
+// Materials as scripts see them: made by name through the resource cache, and wherever a
+// binding takes a material a script may pass its name instead.
+#include <boost/python.hpp>
+#include "core/ScriptSystem.h"
+#include "foundation/framework.h"
+#include "render/Material.h"
+
+namespace bp = boost::python;
+
+namespace {
+
+std::shared_ptr<IMaterial> FindMaterial(const std::string& name) {
+    IClientFramework* framework = GetFramework();
+    if (auto resources = framework ? framework->GetResources() : nullptr)
+        return resources->Get<client::Material>(name);
+    return std::make_shared<client::Material>(name);
+}
+
+// A text where a material is expected: the material of that name.
+template <class Pointer>
+struct MaterialFromText {
+    MaterialFromText() {
+        bp::converter::registry::push_back(&Convertible, &Construct, bp::type_id<Pointer>());
+    }
+    static void* Convertible(PyObject* object) { return PyUnicode_Check(object) ? object : nullptr; }
+    static void Construct(PyObject* object, bp::converter::rvalue_from_python_stage1_data* data) {
+        const char* text = PyUnicode_AsUTF8(object);
+        if (!text)
+            bp::throw_error_already_set();
+        void* storage =
+            reinterpret_cast<bp::converter::rvalue_from_python_storage<Pointer>*>(data)->storage.bytes;
+        new (storage) Pointer(FindMaterial(text));
+        data->convertible = storage;
+    }
+};
+
+}  // namespace
+
+void export_Material() {
+    bp::class_<IMaterial, std::shared_ptr<IMaterial>, boost::noncopyable> material("Material",
+                                                                                 bp::no_init);
+    material.def("__init__", bp::make_constructor(&FindMaterial))
+        .add_property("width", &IMaterial::width)
+        .add_property("height", &IMaterial::height);
+    {
+        bp::scope inside(material);
+        bp::enum_<IMaterial::Pass>("Pass")
+            .value("Solid", IMaterial::Solid)
+            .value("Alpha", IMaterial::Alpha)
+            .value("PlanarShadow", IMaterial::PlanarShadow)
+            .value("VolumeShadow", IMaterial::VolumeShadow)
+            .value("ShadowMap", IMaterial::ShadowMap)
+            .value("Texture", IMaterial::Texture)
+            .value("Stencil1", IMaterial::Stencil1)
+            .value("Stencil2", IMaterial::Stencil2);
+    }
+    bp::implicitly_convertible<std::shared_ptr<IMaterial>, std::shared_ptr<const IMaterial>>();
+    static MaterialFromText<std::shared_ptr<IMaterial>> text_to_material;
+    static MaterialFromText<std::shared_ptr<const IMaterial>> text_to_const_material;
+    RegisterScriptClass("c_material", material.ptr(), client::CoreClass);
+}

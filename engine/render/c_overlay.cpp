@@ -1,0 +1,13 @@
+// The overlay's script face: only the enum of text alignments.
+#include <boost/python.hpp>
+#include "render/IOverlay.h"
+
+namespace bp = boost::python;
+
+void export_Overlay() {
+    bp::enum_<IOverlay::Align>("Align")
+        .value("Inherit", IOverlay::Inherit)
+        .value("Left", IOverlay::Left)
+        .value("Right", IOverlay::Right)
+        .value("Center", IOverlay::Center);
+}

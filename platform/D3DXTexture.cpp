@@ -1,0 +1,134 @@
+#include "platform/D3DXTexture.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// Private to this file, so nothing else in the program can clash with it.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_TGA
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+DWORD FileFormat(const unsigned char* bytes, UINT size) {
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return 0;
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return 1;
+    if (size >= 4 && bytes[0] == 0x89 && bytes[1] == 'P') return 3;
+    return 2;
+}
+
+D3DFORMAT FormatOfChannels(int channels) {
+    switch (channels) {
+    case 1: return D3DFMT_L8;
+    case 2: return D3DFMT_A8L8;
+    case 3: return D3DFMT_X8R8G8B8;
+    default: return D3DFMT_A8R8G8B8;
+    }
+}
+
+// One RGBA texel written in a format's byte layout.
+void Encode(D3DFORMAT format, const unsigned char* p, unsigned char* out) {
+    const unsigned r = p[0], g = p[1], b = p[2], a = p[3];
+    std::uint16_t w = 0;
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        out[0] = (unsigned char)b; out[1] = (unsigned char)g; out[2] = (unsigned char)r; out[3] = (unsigned char)a;
+        return;
+    case D3DFMT_R8G8B8: out[0] = (unsigned char)b; out[1] = (unsigned char)g; out[2] = (unsigned char)r; return;
+    case D3DFMT_A8: out[0] = (unsigned char)a; return;
+    case D3DFMT_L8: out[0] = (unsigned char)r; return;
+    case D3DFMT_A8L8: out[0] = (unsigned char)r; out[1] = (unsigned char)a; return;
+    case D3DFMT_R5G6B5: w = std::uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); break;
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+        w = std::uint16_t(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+        break;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        w = std::uint16_t(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+        break;
+    default: return;
+    }
+    std::memcpy(out, &w, 2);
+}
+
+struct StbImage {
+    unsigned char* pixels = nullptr;
+    ~StbImage() { stbi_image_free(pixels); }
+};
+
+}  // namespace
+
+HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info) {
+    if (!data || !size || !info) return D3DERR_INVALIDCALL;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels))
+        return D3DXERR_INVALIDDATA;
+    *info = {UINT(w), UINT(h), 1, 1, FormatOfChannels(channels), D3DRTYPE_TEXTURE,
+             FileFormat(static_cast<const unsigned char*>(data), size)};
+    return D3D_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(const void* data, UINT size, UINT width, UINT height,
+                                            UINT levels, DWORD usage, D3DFORMAT format,
+                                            D3DPOOL pool, DWORD, DWORD, D3DCOLOR,
+                                            D3DXIMAGE_INFO* info_out, void*,
+                                            Direct3DTexture9** texture) {
+    if (!texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    D3DXIMAGE_INFO info;
+    const HRESULT described = D3DXGetImageInfoFromFileInMemory(data, size, &info);
+    if (FAILED(described)) return described;
+    StbImage image;
+    int w = 0, h = 0, channels = 0;
+    image.pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
+    if (!image.pixels) return D3DXERR_INVALIDDATA;
+
+    if (width == 0 || width >= D3DX_FROM_FILE) width = UINT(w);
+    if (height == 0 || height >= D3DX_FROM_FILE) height = UINT(h);
+    if (levels == D3DX_DEFAULT || levels == D3DX_FROM_FILE) levels = 0;
+    if (format == D3DFMT_UNKNOWN) format = info.Format;
+    const TextureFormatInfo* layout = FindTextureFormat(format);
+    if (!layout || layout->block_bytes) return D3DERR_INVALIDCALL;
+
+    Direct3DTexture9* made = nullptr;
+    const HRESULT created = Direct3DTexture9::Create(width, height, levels, usage, format, pool, &made);
+    if (FAILED(created)) return created;
+    // Each level samples the image at its texel centres (nearest), so a level of the image's
+    // own size is an exact copy.
+    for (UINT level = 0; level < made->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc;
+        made->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT locked;
+        if (FAILED(made->LockRect(level, &locked, nullptr, 0))) continue;
+        unsigned char* out = static_cast<unsigned char*>(locked.pBits);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const UINT sy = UINT((y + 0.5) * h / desc.Height);
+            for (UINT x = 0; x < desc.Width; ++x) {
+                const UINT sx = UINT((x + 0.5) * w / desc.Width);
+                Encode(format, image.pixels + (size_t(sy) * w + sx) * 4,
+                       out + size_t(y) * locked.Pitch + size_t(x) * layout->bytes_per_pixel);
+            }
+        }
+        made->UnlockRect(level);
+    }
+    if (info_out) *info_out = info;
+    *texture = made;
+    return D3D_OK;
+}

@@ -1,0 +1,85 @@
+// What a steady frame costs in memory: the manager's pass over objects that are all in use,
+// and an overlay rebuilding the same texts and images, allocate nothing. This program counts
+// every allocation of the process, so it holds only these tests.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <new>
+#include "RenderFixture.h"
+#include "render/Material.h"
+#include "render/Overlay.h"
+
+namespace {
+long allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class SilentRenderer : public RecordingRenderer {
+public:
+    void Draw(ISurface*) override {}
+};
+
+class SteadyFrameTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        AddXml("fonts/system.fnt",
+               "<font><info size='10'/><common lineHeight='12' scaleW='64' scaleH='64'/>"
+               "<pages><page id='0' file='page.tga'/></pages><chars>"
+               "<char id='65' width='8' height='10' xadvance='10'/>"
+               "<char id='32' xadvance='5'/></chars></font>");
+        files->Add("fonts/page.tga", Tga(64, 64));
+    }
+};
+
+TEST_F(SteadyFrameTest, TheManagersPassAllocatesNothing) {
+    auto buffer = objects->CreateBuffer(IRendererBuffer::Vertices, "v", 1);
+    auto texture = objects->GetTexture("fonts/page.tga");
+    auto shader = objects->GetShader("s");
+    objects->CreateBuffer(IRendererBuffer::Indices, "i", 1);  // dropped at the first pass
+    SilentRenderer renderer;
+    objects->Update(&renderer);
+    const long before = allocations;
+    for (int frame = 0; frame < 10; ++frame)
+        objects->Update(&renderer);
+    EXPECT_EQ(allocations - before, 0);
+}
+
+TEST_F(SteadyFrameTest, RebuildingTheSameOverlayAllocatesNothing) {
+    client::Overlay overlay;
+    SilentRenderer renderer;
+    auto material = framework.resources->Get<client::Material>("$BLANK");
+    const std::string text = "AAAA AAA ~bAA~b A\nA ~cAAAA~c AA";
+    const IOverlay::ColorPair white{math::Color(), math::Color()};
+    const IOverlay::TextStyle style{IOverlay::Center, IOverlay::NORMAL, 60, 0, 20, 1, 0.2f};
+    const std::string font = "system";
+    auto frame = [&] {
+        overlay.Clear();
+        int size[2];
+        overlay.AddText(text, math::Matrix(), font, white, white, style, size);
+        overlay.AddImage(material, math::Box2(0, 0, 10, 10), math::Box2(0, 0, 1, 1),
+                         math::Color(), nullptr);
+        overlay.Render(&renderer);
+    };
+    const long first = allocations;
+    frame();
+    EXPECT_GT(allocations, first) << "the first frame does allocate: the count is live";
+    const long before = allocations;
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(allocations - before, 0);
+}
+
+}  // namespace

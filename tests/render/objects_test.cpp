@@ -1,0 +1,219 @@
+// The renderer-object manager: objects come to life on the renderer at the first pass after
+// they are made, die at the first pass after their last outside holder lets go, and come back
+// after a ReleaseAll while still held.
+#include <gtest/gtest.h>
+#include "RenderFixture.h"
+#include "render/RendererObjects.h"
+
+namespace {
+
+class ObjectsTest : public RenderFixture {};
+
+TEST_F(ObjectsTest, ObjectsAreCreatedOnceAtTheFirstPassAfterTheyAreMade) {
+    const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    auto buffer = objects->CreateBuffer(IRendererBuffer::Vertices, bytes, 8);
+    auto image = objects->CreateTextureFromMemory(bytes, 8);
+    auto raw = objects->CreateTexture(2, 1, 21, 1, 0, bytes);
+    EXPECT_TRUE(renderer.calls.empty());
+    EXPECT_FALSE(buffer->IsCreated());
+
+    objects->Update(&renderer);
+    EXPECT_EQ(renderer.Count("CreateBuffer"), 1);
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 1);
+    EXPECT_EQ(renderer.Count("CreateTexture"), 1);
+    EXPECT_EQ(renderer.Count("LockTexture"), 1);
+    EXPECT_EQ(renderer.Count("UnlockTexture"), 1);
+    EXPECT_EQ(0, std::memcmp(renderer.texels.data(), bytes, 8));
+    EXPECT_TRUE(buffer->IsCreated() && image->IsCreated() && raw->IsCreated());
+
+    objects->Update(&renderer);
+    EXPECT_EQ(renderer.calls.size(), 5u) << "a created object is not created again";
+}
+
+TEST_F(ObjectsTest, OnlyObjectsNobodyElseHoldsAreReleasedAndDropped) {
+    auto kept = objects->CreateBuffer(IRendererBuffer::Indices, "ab", 2);
+    auto dropped = objects->CreateBuffer(IRendererBuffer::Indices, "cd", 2);
+    objects->Update(&renderer);
+    ASSERT_EQ(objects->GetUnnamedCount(), 2u);
+
+    std::weak_ptr<IRendererBuffer> watch = dropped;
+    dropped.reset();
+    objects->Update(&renderer);
+    EXPECT_EQ(renderer.Count("ReleaseBuffer"), 1);
+    EXPECT_TRUE(watch.expired()) << "the manager drops the object with its device object";
+    EXPECT_EQ(objects->GetUnnamedCount(), 1u);
+    EXPECT_TRUE(kept->IsCreated());
+}
+
+TEST_F(ObjectsTest, AnObjectDroppedBeforeItsFirstPassNeverReachesTheRenderer) {
+    objects->CreateTextureFromMemory("image", 5);
+    objects->Update(&renderer);
+    EXPECT_TRUE(renderer.calls.empty());
+    EXPECT_EQ(objects->GetUnnamedCount(), 0u);
+}
+
+TEST_F(ObjectsTest, ReleaseAllKeepsTheObjectsAndTheNextPassRecreatesThoseStillHeld) {
+    files->Add("a.tga", Tga(4, 4));
+    auto named = objects->GetTexture("a.tga");
+    auto shader = objects->GetShader("shaders/plain");
+    auto buffer = objects->CreateBuffer(IRendererBuffer::Vertices, "x", 1);
+    auto released = objects->CreateBuffer(IRendererBuffer::Vertices, "y", 1);
+    objects->Update(&renderer);
+
+    objects->ReleaseAll(&renderer);
+    EXPECT_EQ(renderer.Count("ReleaseTexture"), 1);
+    EXPECT_EQ(renderer.Count("ReleaseShader"), 1);
+    EXPECT_EQ(renderer.Count("ReleaseBuffer"), 2);
+    EXPECT_FALSE(named->IsCreated() || shader->IsCreated() || buffer->IsCreated());
+
+    released.reset();
+    renderer.calls.clear();
+    objects->Update(&renderer);
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 1);
+    EXPECT_EQ(renderer.Count("CreateBuffer"), 1);
+    EXPECT_EQ(renderer.Count("ReleaseBuffer"), 0) << "an uncreated object is not released again";
+    EXPECT_TRUE(named->IsCreated() && shader->IsCreated() && buffer->IsCreated());
+    EXPECT_EQ(objects->GetUnnamedCount(), 1u);
+}
+
+TEST_F(ObjectsTest, ClearForgetsEveryObject) {
+    auto buffer = objects->CreateBuffer(IRendererBuffer::Vertices, "x", 1);
+    objects->GetShader("s");
+    objects->Update(&renderer);
+    objects->Clear(&renderer);
+    EXPECT_EQ(objects->GetUnnamedCount(), 0u);
+    EXPECT_TRUE(objects->empty());
+    EXPECT_FALSE(buffer->IsCreated());
+}
+
+TEST_F(ObjectsTest, AMissingTextureFileIsRememberedAsEmpty) {
+    EXPECT_FALSE(objects->GetTexture("missing.tga"));
+    EXPECT_FALSE(objects->GetTexture("missing.tga"));
+    EXPECT_EQ(files->opens, 1) << "a name that failed is not looked up again";
+    objects->Update(&renderer);
+    objects->ReleaseAll(&renderer);
+    EXPECT_TRUE(renderer.calls.empty());
+    EXPECT_EQ(objects->count("missing.tga"), 1u);
+}
+
+TEST_F(ObjectsTest, ATextureFileIsReadOncePerNameWhileHeldAndAgainAfterItWasDropped) {
+    files->Add("a.jpg", std::string("jpeg bytes"));
+    auto first = objects->GetTexture("a.jpg");
+    auto second = objects->GetTexture("a.jpg");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(files->opens, 1);
+    first.reset();
+    second.reset();
+    objects->Update(&renderer);
+    EXPECT_EQ(objects->count("a.jpg"), 0u);
+    objects->GetTexture("a.jpg");
+    EXPECT_EQ(files->opens, 2);
+}
+
+TEST_F(ObjectsTest, ATgaNameTakesItsSizeFromTheHeader) {
+    std::vector<unsigned char> header(16, 0);
+    header[12] = 0x00, header[13] = 0x01, header[14] = 0x80, header[15] = 0x00;
+    struct Case {
+        const char* name;
+        int width, height;
+    } cases[] = {{"image.TGA", 256, 128}, {"image.tga", 256, 128}, {"image.png", 0, 0},
+                 {"tga", 0, 0}};
+    for (const Case& c : cases) {
+        files->Add(c.name, header);
+        auto texture = objects->GetTexture(c.name);
+        ASSERT_TRUE(texture) << c.name;
+        EXPECT_EQ(texture->width, c.width) << c.name;
+        EXPECT_EQ(texture->height, c.height) << c.name;
+    }
+    files->Add("short.tga", std::vector<unsigned char>(15, 1));
+    EXPECT_EQ(objects->GetTexture("short.tga")->width, 0) << "a header cut short is not read";
+}
+
+TEST_F(ObjectsTest, RawTexturesCopyTheirSizeFromTheFormat) {
+    std::vector<unsigned char> pixels(128, 7);
+    struct Case {
+        int format, bytes;
+    } cases[] = {{21, 32}, {0, 0}, {20, 24}, {23, 16}, {28, 8}, {0x31545844, 4},
+                 {113, 64}, {116, 128}, {32, 0}, {33, 0}};
+    for (const Case& c : cases) {
+        client::Texture texture(4, 2, c.format, pixels.data());
+        EXPECT_EQ(texture.GetSize(), c.bytes) << "format " << c.format;
+        EXPECT_EQ(texture.GetData() != nullptr, c.bytes > 0) << "format " << c.format;
+        EXPECT_EQ(texture.miplevels, 1);
+        EXPECT_TRUE(texture.IsRaw());
+    }
+    auto dynamic = objects->CreateDynamicTexture(16, 8);
+    EXPECT_EQ(dynamic->pool, 0);
+    EXPECT_EQ(dynamic->usage, 512);
+    EXPECT_EQ(dynamic->format, 0);
+    objects->Update(&renderer);
+    EXPECT_EQ(dynamic->format, renderer.display_format) << "format 0 takes the display's";
+    EXPECT_EQ(renderer.Count("LockTexture"), 0) << "a texture without pixels is not written";
+}
+
+TEST_F(ObjectsTest, ACopiedTextureHasItsOwnBytesAndIsNotCreated) {
+    client::Texture original(2, 2, 21, std::vector<unsigned char>(16, 9).data());
+    original.pool = 0;
+    original.usage = 8;
+    auto copy = objects->CopyTexture(original);
+    auto* texture = dynamic_cast<client::Texture*>(copy.get());
+    ASSERT_TRUE(texture);
+    EXPECT_NE(texture->GetData(), original.GetData());
+    EXPECT_EQ(0, std::memcmp(texture->GetData(), original.GetData(), 16));
+    EXPECT_EQ(texture->pool, 1);
+    EXPECT_EQ(texture->usage, 0);
+    EXPECT_EQ(texture->width, 2);
+    EXPECT_FALSE(texture->IsCreated());
+    EXPECT_EQ(objects->GetUnnamedCount(), 1u);
+}
+
+TEST_F(ObjectsTest, ATextureTheRendererCouldNotMakeIsAskedForAgain) {
+    auto texture = objects->CreateTextureFromMemory("bad image", 9);
+    renderer.answer = false;
+    objects->Update(&renderer);
+    EXPECT_FALSE(texture->IsCreated());
+    renderer.answer = true;
+    objects->Update(&renderer);
+    EXPECT_TRUE(texture->IsCreated());
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 2);
+}
+
+TEST_F(ObjectsTest, AFailedBufferIsTriedAgainAndABufferWithoutBytesNever) {
+    auto buffer = objects->CreateBuffer(IRendererBuffer::Vertices, "v", 1);
+    auto empty = objects->CreateBuffer(IRendererBuffer::Vertices, nullptr, 64);
+    EXPECT_EQ(empty->GetSize(), 0);
+    renderer.answer = false;
+    objects->Update(&renderer);
+    objects->Update(&renderer);
+    EXPECT_EQ(renderer.Count("CreateBuffer"), 2);
+    EXPECT_FALSE(buffer->IsCreated());
+}
+
+TEST_F(ObjectsTest, ShadersAreCachedByExactNameAndReadFromOneSource) {
+    auto a = objects->GetShader("shaders/skin");
+    EXPECT_EQ(a, objects->GetShader("shaders/skin"));
+    EXPECT_NE(a, objects->GetShader("shaders/Skin"));
+
+    files->Add("shaders/skin.hlsl", std::string("float4 vs_main() ..."));
+    objects->Update(&renderer);
+    EXPECT_EQ(renderer.Count("CreateVertexShader"), 1);
+    EXPECT_EQ(renderer.Count("CreatePixelShader"), 1);
+    ASSERT_EQ(renderer.shader_sources.size(), 2u);
+    EXPECT_EQ(renderer.shader_sources[0], "float4 vs_main() ...");
+    EXPECT_TRUE(a->IsCreated());
+    EXPECT_EQ(dynamic_cast<IResource*>(a.get())->GetName(), "shaders/skin");
+}
+
+TEST_F(ObjectsTest, TheNameMapAddsWithoutReplacingUnlessAsked) {
+    auto first = std::make_shared<client::Shader>("x");
+    auto second = std::make_shared<client::Shader>("x");
+    EXPECT_TRUE(objects->Add("x", first, false));
+    EXPECT_FALSE(objects->Add("x", second, false));
+    EXPECT_EQ(objects->at("x"), first);
+    EXPECT_TRUE(objects->Add("x", second, true));
+    EXPECT_EQ(objects->at("x"), second);
+    EXPECT_TRUE(objects->Remove("x"));
+    EXPECT_FALSE(objects->Remove("x"));
+}
+
+}  // namespace
