@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <chrono>
+#include <functional>
 #include <string>
 #include "foundation/css.h"
 #include "foundation/css_grammar.h"
@@ -241,22 +242,32 @@ TEST_F(CssTest, PathologicalInputsStayLinear) {
             out += piece;
         return out;
     };
-    // A quarter of a megabyte: a rescan per position would take minutes, one pass well under a second.
+    // A quarter of a megabyte: a rescan per position would take minutes, one pass well under a
+    // second. Each input is also parsed at a quarter of the size: one pass takes about four
+    // times as long for four times the text, a rescan sixteen times. On a machine busy enough
+    // to slow the parse past the limit, only that growth counts.
     const std::size_t mb = 1 << 18;
-    const std::string cases[] = {
-        repeat("a ", mb),
-        repeat("a, ", mb),
-        "a{" + repeat("width:1;", mb),
-        repeat("/*", mb),
-        repeat("// ", mb),
-        repeat("a:b ", mb),
-        repeat("a{}", mb) + "!",
+    const std::function<std::string(std::size_t)> cases[] = {
+        [&](std::size_t n) { return repeat("a ", n); },
+        [&](std::size_t n) { return repeat("a, ", n); },
+        [&](std::size_t n) { return "a{" + repeat("width:1;", n); },
+        [&](std::size_t n) { return repeat("/*", n); },
+        [&](std::size_t n) { return repeat("// ", n); },
+        [&](std::size_t n) { return repeat("a:b ", n); },
+        [&](std::size_t n) { return repeat("a{}", n) + "!"; },
     };
-    for (const std::string& text : cases) {
+    auto timed = [&](const std::string& text, std::string& result) {
         auto start = std::chrono::steady_clock::now();
-        const std::string result = Parse(text);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 2000.0) << text.substr(0, 12);
+        result = Parse(text);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (const auto& make : cases) {
+        const std::string text = make(mb);
+        std::string result;
+        const double quarter = timed(make(mb / 4), result);
+        const double ms = timed(text, result);
+        EXPECT_TRUE(ms < 2000.0 || ms < 8 * quarter) << text.substr(0, 12) << ": " << ms << " ms, "
+                                                      << quarter << " ms for a quarter";
         EXPECT_EQ(result.substr(0, 2), "! ") << text.substr(0, 12);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -164,22 +165,32 @@ std::string Repeat(const std::string& piece, std::size_t bytes) {
 // Inputs made to defeat a naive parser (rescanning for comment ends, closing tags or text ends
 // at every position) still take one pass.
 TEST_F(XmlTest, PathologicalInputsStayLinear) {
+    // Each input is also read at a quarter of the size: one pass takes about four times as long
+    // for four times the text, a rescan sixteen times. On a machine busy enough to slow the
+    // parse past the limit, only that growth counts.
     const std::size_t mb = 1 << 20;
-    const std::string cases[] = {
-        "<a>" + Repeat(" ", mb),
-        "<a>" + Repeat("<!--", mb),
-        "<a>" + Repeat("<?", mb),
-        "<a>" + Repeat("</ ", mb),
-        "<a>" + Repeat("x <!-- -->", mb) + "</a",
-        Repeat("<a>", 1200) + Repeat("x ", mb),
-        Repeat("<a>", 400) + Repeat("x ", mb),
-        "<a " + Repeat("b=\"\" ", mb),
+    const std::function<std::string(std::size_t)> cases[] = {
+        [](std::size_t n) { return "<a>" + Repeat(" ", n); },
+        [](std::size_t n) { return "<a>" + Repeat("<!--", n); },
+        [](std::size_t n) { return "<a>" + Repeat("<?", n); },
+        [](std::size_t n) { return "<a>" + Repeat("</ ", n); },
+        [](std::size_t n) { return "<a>" + Repeat("x <!-- -->", n) + "</a"; },
+        [](std::size_t n) { return Repeat("<a>", 1200) + Repeat("x ", n); },
+        [](std::size_t n) { return Repeat("<a>", 400) + Repeat("x ", n); },
+        [](std::size_t n) { return "<a " + Repeat("b=\"\" ", n); },
     };
-    for (const std::string& text : cases) {
+    auto timed = [&](const std::string& text) {
         auto start = std::chrono::steady_clock::now();
         Read(text);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 1000.0) << text.substr(0, 12);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (const auto& make : cases) {
+        const std::string text = make(mb);
+        const double quarter = timed(make(mb / 4));
+        framework.lines.clear();  // the failure must come from this read
+        const double ms = timed(text);
+        EXPECT_TRUE(ms < 1000.0 || ms < 8 * quarter) << text.substr(0, 12) << ": " << ms << " ms, "
+                                                      << quarter << " ms for a quarter";
         EXPECT_TRUE(Failed()) << text.substr(0, 12);
     }
 }
