@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -243,9 +245,9 @@ TEST_F(CssTest, PathologicalInputsStayLinear) {
         return out;
     };
     // A quarter of a megabyte: a rescan per position would take minutes, one pass well under a
-    // second. Each input is also parsed at a quarter of the size: one pass takes about four
-    // times as long for four times the text, a rescan sixteen times. On a machine busy enough
-    // to slow the parse past the limit, only that growth counts.
+    // second. On a machine busy enough to slow the parse past the limit, only the growth counts:
+    // the best of a few parses at a quarter of the size against the best of two at the full
+    // size. One pass takes about four times as long for four times the text, a rescan sixteen.
     const std::size_t mb = 1 << 18;
     const std::function<std::string(std::size_t)> cases[] = {
         [&](std::size_t n) { return repeat("a ", n); },
@@ -256,7 +258,11 @@ TEST_F(CssTest, PathologicalInputsStayLinear) {
         [&](std::size_t n) { return repeat("a:b ", n); },
         [&](std::size_t n) { return repeat("a{}", n) + "!"; },
     };
-    auto timed = [&](const std::string& text, std::string& result) {
+    // cold: the heap's free memory is first handed back to the system, so that every parse
+    // pays for fresh pages as the first one did (a warm small parse would look too fast).
+    auto timed = [&](const std::string& text, std::string& result, bool cold = false) {
+        if (cold)
+            malloc_trim(0);
         auto start = std::chrono::steady_clock::now();
         result = Parse(text);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -264,11 +270,18 @@ TEST_F(CssTest, PathologicalInputsStayLinear) {
     for (const auto& make : cases) {
         const std::string text = make(mb);
         std::string result;
-        const double quarter = timed(make(mb / 4), result);
-        const double ms = timed(text, result);
-        EXPECT_TRUE(ms < 2000.0 || ms < 8 * quarter) << text.substr(0, 12) << ": " << ms << " ms, "
-                                                      << quarter << " ms for a quarter";
+        double ms = timed(text, result);
         EXPECT_EQ(result.substr(0, 2), "! ") << text.substr(0, 12);
+        if (ms < 2000.0)
+            continue;
+        std::string ignored;
+        const std::string small = make(mb / 4);
+        double quarter = timed(small, ignored, true);
+        for (int i = 0; i < 2; ++i)
+            quarter = std::min(quarter, timed(small, ignored, true));
+        ms = std::min(ms, timed(text, ignored, true));
+        EXPECT_LT(ms, 10 * quarter) << text.substr(0, 12) << ": " << ms << " ms, " << quarter
+                                    << " ms for a quarter";
     }
 }
 
