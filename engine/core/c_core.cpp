@@ -12,7 +12,9 @@ void export_Xml();
 void export_Localization();
 void export_Writers();
 void export_Random();
+void export_File();
 void export_Lib();
+void export_Sound();
 void export_Bucket();
 void export_Event();
 void export_Material();
@@ -21,6 +23,8 @@ void export_Helper();
 void export_Entity();
 void export_Controllers();
 void export_Camera();
+void export_Scene();
+void export_Console();
 
 namespace {
 
@@ -51,7 +55,7 @@ BOOST_PYTHON_MODULE(core) {
 
     // core itself
     export_Writers();
-    // export_File();
+    export_File();
     export_Random();
     export_Lib();
     export_Bucket();
@@ -67,9 +71,9 @@ BOOST_PYTHON_MODULE(core) {
     // export_StaticMesh();
     // export_Primitive();
     // export_Grid();
-    // export_Scene();
+    export_Scene();
     // export_Effect();
-    // export_Console();
+    export_Console();
 
     Submodule("system", [] {
         // export_SysWidgets();
@@ -82,7 +86,7 @@ BOOST_PYTHON_MODULE(core) {
     });
     Submodule("media", [] {
         export_Camera();
-        // export_Sound();
+        export_Sound();
     });
     Submodule("pflow", [] {
         // export_Emitter();

@@ -1,11 +1,24 @@
-// Script access to the engine's services: the class Lib.
+// Script access to the launcher's services and the engine's process-wide values: the class
+// Lib, the thin script classes over the service interfaces, and the integer value types.
 //
-// So far it carries the services the engine itself makes (the variable bucket and the
-// localised texts) and the phone switch; the launcher's services join it here.
+// Every service is fetched from the framework at the moment a script asks for it, never kept
+// here: a service replaced in the registry is the one scripts see next.
 #include <boost/python.hpp>
+#include <boost/python/suite/indexing/vector_indexing_suite.hpp>
+#include <SDL.h>
+#include <sys/stat.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include "IBucket.h"
+#include "IClientScene.h"
+#include "IFileSystem.h"
 #include "IFramework.h"
 #include "ILocalization.h"
+#include "IRenderer.h"
+#include "ISoundSystem.h"
+#include "ITimer.h"
+#include "IWindow.h"
 #include "core/Client.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
@@ -14,27 +27,293 @@
 namespace bp = boost::python;
 
 namespace {
+
+// Each integer value type reads its text form with every field cleared first, so the fields
+// a short text does not supply stay 0.
+point_t PointFromText(const std::string& text) {
+    point_t p{0, 0};
+    std::sscanf(text.c_str(), "%d,%d", &p.x, &p.y);
+    return p;
+}
+dim_t SizeFromText(const std::string& text) {
+    dim_t d{0, 0};
+    std::sscanf(text.c_str(), "%d,%d", &d.width, &d.height);
+    return d;
+}
+range_t RangeFromText(const std::string& text) {
+    range_t r{0, 0};
+    std::sscanf(text.c_str(), "%d,%d", &r.min, &r.max);
+    return r;
+}
+rect_t RectangleFromText(const std::string& text) {
+    rect_t r{0, 0, 0, 0};
+    std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
+    return r;
+}
+
+template <class T, T (*Read)(const std::string&)>
+std::shared_ptr<T> FromText(const std::string& text) {
+    return std::make_shared<T>(Read(text));
+}
+template <class T>
+std::shared_ptr<T> FromPair(int a, int b) {
+    return std::make_shared<T>(T{a, b});
+}
+std::shared_ptr<rect_t> RectangleFromInts(int left, int top, int right, int bottom) {
+    return std::make_shared<rect_t>(rect_t{left, top, right, bottom});
+}
+
+// A rectangle's size keeps its corner; its location moves it whole.
+dim_t GetRectSize(const rect_t& r) { return {r.right - r.left, r.bottom - r.top}; }
+void SetRectSize(rect_t& r, const dim_t& d) {
+    r.right = r.left + d.width;
+    r.bottom = r.top + d.height;
+}
+point_t GetRectLocation(const rect_t& r) { return {r.left, r.top}; }
+void SetRectLocation(rect_t& r, const point_t& p) {
+    const dim_t old = GetRectSize(r);
+    r.left = p.x;
+    r.top = p.y;
+    SetRectSize(r, old);
+}
+
+std::string PointRepr(const point_t& p) {
+    return "Point(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+}
+std::string SizeRepr(const dim_t& d) {
+    return "Size(" + std::to_string(d.width) + ", " + std::to_string(d.height) + ")";
+}
+std::string RangeRepr(const range_t& r) {
+    return "Range(" + std::to_string(r.min) + ", " + std::to_string(r.max) + ")";
+}
+std::string RectangleRepr(const rect_t& r) {
+    return "Rectangle(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+}
+
+template <class T>
+bool SameValue(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+template <class T>
+bool OtherValue(const T& a, const T& b) { return !SameValue(a, b); }
+
+// The value classes are held by shared pointer only so that the text and int constructors
+// can be factories; scripts still receive copies from every getter.
+template <class T>
+bp::class_<T, std::shared_ptr<T>> ValueClass(const char* name) {
+    bp::class_<T, std::shared_ptr<T>> c(name, bp::init<>());
+    c.def("__eq__", &SameValue<T>).def("__ne__", &OtherValue<T>);
+    return c;
+}
+
+void ExportValueTypes() {
+    auto point = ValueClass<point_t>("Point");
+    point.def("__init__", bp::make_constructor(&FromPair<point_t>))
+        .def("__init__", bp::make_constructor(&FromText<point_t, &PointFromText>))
+        .def_readwrite("x", &point_t::x)
+        .def_readwrite("y", &point_t::y)
+        .def("__repr__", &PointRepr);
+    RegisterScriptClass("c_lib", point.ptr(), client::CoreClass);
+    script_convert::RegisterPointFromText();  // "x,y" wherever a binding takes one
+
+    auto size = ValueClass<dim_t>("Size");
+    size.def("__init__", bp::make_constructor(&FromPair<dim_t>))
+        .def("__init__", bp::make_constructor(&FromText<dim_t, &SizeFromText>))
+        .def_readwrite("width", &dim_t::width)
+        .def_readwrite("height", &dim_t::height)
+        .def("__repr__", &SizeRepr);
+    RegisterScriptClass("c_lib", size.ptr(), client::CoreClass);
+    script_convert::RegisterSizeFromText();
+
+    auto range = ValueClass<range_t>("Range");
+    range.def("__init__", bp::make_constructor(&FromPair<range_t>))
+        .def("__init__", bp::make_constructor(&FromText<range_t, &RangeFromText>))
+        .def_readwrite("min", &range_t::min)
+        .def_readwrite("max", &range_t::max)
+        .def("__repr__", &RangeRepr);
+    RegisterScriptClass("c_lib", range.ptr(), client::CoreClass);
+    script_convert::RegisterRangeFromText();
+
+    auto rectangle = ValueClass<rect_t>("Rectangle");
+    rectangle.def("__init__", bp::make_constructor(&RectangleFromInts))
+        .def("__init__", bp::make_constructor(&FromText<rect_t, &RectangleFromText>))
+        .def_readwrite("left", &rect_t::left)
+        .def_readwrite("top", &rect_t::top)
+        .def_readwrite("right", &rect_t::right)
+        .def_readwrite("bottom", &rect_t::bottom)
+        .add_property("size", &GetRectSize, &SetRectSize)
+        .add_property("location", &GetRectLocation, &SetRectLocation)
+        .def("__repr__", &RectangleRepr);
+    RegisterScriptClass("c_lib", rectangle.ptr(), client::CoreClass);
+    script_convert::RegisterRectangleFromText();
+}
+
+// --- the resource cache --------------------------------------------------------------------
+
+typedef Manager<IResource> Resources;
+
+void ClearResources(Resources& resources) { resources.clear(); }
+
+// --- the window --------------------------------------------------------------------------
+
+// The clipboard goes through SDL, which takes and gives texts of any length.
+std::string GetClipboard(IWindow&) {
+    std::string text;
+    if (SDL_HasClipboardText()) {
+        if (char* data = SDL_GetClipboardText()) {
+            text = data;
+            SDL_free(data);
+        }
+    }
+    return text;
+}
+void SetClipboard(IWindow&, const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+
+// Full screen belongs to the renderer's device, not to the window object.
+bool GetFullscreen(IWindow&) {
+    IRenderer* renderer = client::Process().renderer;
+    return renderer && renderer->IsFullscreen();
+}
+void SetFullscreen(IWindow&, bool on) {
+    if (IRenderer* renderer = client::Process().renderer)
+        renderer->SetFullscreen(on);
+}
+bool GetWidescreen(IWindow&) { return false; }
+void SetWidescreen(IWindow&, bool) {}
+
+point_t GetMouse(IWindow& window) { return window.GetMouse(); }
+void SetMouse(IWindow& window, const point_t& p) { window.SetMouse(p); }
+IWindow::Cursor GetCursor(IWindow& window) { return window.GetCursor(); }
+void SetCursor(IWindow& window, IWindow::Cursor kind) { window.SetCursor(kind); }
+dim_t GetWindowSize(IWindow& window) { return window.size(); }
+
+// --- the sound system --------------------------------------------------------------------
+
+// Sounds reach scripts as the one script class Sound; the cache's sound is shared, so a
+// script changing it changes it for every holder, as the cache means it to.
+std::shared_ptr<ISound> LoadSound(ISoundSystem& sounds, const std::string& name) {
+    return std::const_pointer_cast<ISound>(sounds.LoadSound(name));
+}
+std::shared_ptr<ISound> LoadMusic(ISoundSystem& sounds, const std::string& name) {
+    return sounds.LoadMusic(name);
+}
+bool GetSoundEnabled(ISoundSystem& sounds) { return sounds.sound_enabled(); }
+void SetSoundEnabled(ISoundSystem& sounds, bool on) { sounds.SetSoundEnabled(on); }
+bool GetMusicEnabled(ISoundSystem& sounds) { return sounds.music_enabled(); }
+void SetMusicEnabled(ISoundSystem& sounds, bool on) { sounds.SetMusicEnabled(on); }
+
+// --- the scene ---------------------------------------------------------------------------
+
+std::string RunScene(IClientScene& scene) { return scene.Run(); }
+
+// --- Lib ---------------------------------------------------------------------------------
+
 struct Lib {};
 
+// A scene made by a script comes back as that script object: its pointer carries it.
+std::shared_ptr<IClientScene> GetScene() { return GetFramework()->GetScene(); }
+void SetScene(bp::object scene) {
+    if (scene.is_none())
+        GetFramework()->SetScene(nullptr);
+    else
+        GetFramework()->SetScene(bp::extract<std::shared_ptr<IClientScene>>(scene)());
+}
+std::shared_ptr<Resources> GetManager() { return GetFramework()->GetResources(); }
+std::shared_ptr<IWindow> GetWindow() { return GetFramework()->GetWindow(); }
 std::shared_ptr<IBucket> GetVars() { return GetFramework()->GetBucket(); }
+std::shared_ptr<ISoundSystem> GetSound() { return GetFramework()->GetSoundSystem(); }
+std::shared_ptr<IFileSystem> GetFiles() { return GetFramework()->GetFileSystem(); }
+std::shared_ptr<ITimer> GetTimer() { return GetFramework()->GetTimer(); }
 std::shared_ptr<ILocalization> GetTexts() { return GetFramework()->GetLocalization(); }
+std::string GetAppData() { return client::Process().user_folder; }
+
+// The current folder is asked of the system in full, whatever its length; an absolute game
+// folder is still put after it, as the game has always seen it.
+std::string GetGamePath() {
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    return current + "/" + client::Process().game_folder;
+}
+
+int CreatePath(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : -1; }
+
+// Gives up one reference the script holds elsewhere (the call's own reference is its own).
+void DecRef(bp::object object) { Py_DECREF(object.ptr()); }
+
 bool GetPhone() { return client::Process().phone; }
+
 }  // namespace
 
 void export_Lib() {
+    ExportValueTypes();
+
+    bp::class_<std::vector<std::string>> strings("StringList");
+    strings.def(bp::vector_indexing_suite<std::vector<std::string>>());
+    RegisterScriptClass("c_lib", strings.ptr(), client::CoreClass);
+
+    bp::class_<Resources, std::shared_ptr<Resources>, boost::noncopyable> resources("Resources");
+    resources.def("Clear", &ClearResources);
+    RegisterScriptClass("c_lib", resources.ptr(), client::CoreClass);
+
+    bp::class_<ISoundSystem, std::shared_ptr<ISoundSystem>, boost::noncopyable> sounds(
+        "ISoundSystem", bp::no_init);
+    sounds.add_property("sound_enabled", &GetSoundEnabled, &SetSoundEnabled)
+        .add_property("music_enabled", &GetMusicEnabled, &SetMusicEnabled)
+        .def("LoadMusic", &LoadMusic)
+        .def("LoadSound", &LoadSound);
+    RegisterScriptClass("c_lib", sounds.ptr(), client::CoreClass);
+
+    bp::class_<IFileSystem, std::shared_ptr<IFileSystem>, boost::noncopyable> files(
+        "IFileSystem", bp::no_init);
+    files.def("CheckFile", &IFileSystem::CheckFile);
+    RegisterScriptClass("c_lib", files.ptr(), client::CoreClass);
+
+    bp::class_<ITimer, std::shared_ptr<ITimer>, boost::noncopyable> timer("ITimer", bp::no_init);
+    timer.add_property("msec", &ITimer::msec).add_property("fps", &ITimer::fps);
+    RegisterScriptClass("c_lib", timer.ptr(), client::CoreClass);
+
+    {
+        bp::class_<IWindow, std::shared_ptr<IWindow>, boost::noncopyable> window("IWindow",
+                                                                                bp::no_init);
+        bp::scope inside(window);
+        bp::enum_<IWindow::Cursor> cursor("Cursor");
+        // "None" cannot be written as an attribute in Python 3: scripts reach it with getattr.
+        cursor.value("None", IWindow::None)
+            .value("Arrow", IWindow::Arrow)
+            .value("Hand", IWindow::Hand)
+            .value("Hold", IWindow::Hold)
+            .value("Wait", IWindow::Wait);
+        window.add_property("mouse", &GetMouse, &SetMouse)
+            .add_property("cursor", &GetCursor, &SetCursor)
+            .add_property("clipboard", &GetClipboard, &SetClipboard)
+            .add_property("fullscreen", &GetFullscreen, &SetFullscreen)
+            .add_property("widescreen", &GetWidescreen, &SetWidescreen)
+            .add_property("size", &GetWindowSize);
+        RegisterScriptClass("c_lib", window.ptr(), client::CoreClass);
+    }
+
+    bp::class_<IClientScene, std::shared_ptr<IClientScene>, boost::noncopyable> scene(
+        "IScene", bp::no_init);
+    scene.def("Run", &RunScene);
+    RegisterScriptClass("c_lib", scene.ptr(), client::CoreClass);
+
     bp::class_<IBucket, std::shared_ptr<IBucket>, boost::noncopyable> bucket("IBucket", bp::no_init);
     RegisterScriptClass("c_lib", bucket.ptr(), client::CoreClass);
 
     bp::class_<Lib> lib("Lib", bp::no_init);
-    lib.add_static_property("vars", &GetVars)
+    lib.add_static_property("scene", &GetScene, &SetScene)
+        .add_static_property("manager", &GetManager)
+        .add_static_property("window", &GetWindow)
+        .add_static_property("vars", &GetVars)
+        .add_static_property("sound", &GetSound)
+        .add_static_property("file", &GetFiles)
+        .add_static_property("timer", &GetTimer)
         .add_static_property("texts", &GetTexts)
+        .add_static_property("path_appdata", &GetAppData)
+        .add_static_property("path_game", &GetGamePath)
+        .def("path_create", &CreatePath)
+        .staticmethod("path_create")
+        .def("decref", &DecRef)
+        .staticmethod("decref")
         .add_static_property("phone", &GetPhone);
     RegisterScriptClass("c_lib", lib.ptr(), client::CoreClass);
-
-    // Text for the integer records ("10,20"); each belongs right after its script class
-    // (Point, Size, Range, Rectangle) once those are declared here.
-    script_convert::RegisterPointFromText();
-    script_convert::RegisterSizeFromText();
-    script_convert::RegisterRangeFromText();
-    script_convert::RegisterRectangleFromText();
 }

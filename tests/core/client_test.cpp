@@ -63,6 +63,7 @@ TEST(Client, StartUpFillsTheRegistryAndTheInterpreter) {
     EXPECT_TRUE(host.framework.bucket);
     EXPECT_TRUE(host.framework.resources);
     EXPECT_TRUE(host.framework.localization);
+    EXPECT_TRUE(host.framework.renderer_objects);
     EXPECT_EQ(host.Lines(0), (Paths{"Client initialized"}));
     EXPECT_EQ(client::Process().renderer, &host.renderer);
     EXPECT_EQ(client::Process().user_folder, "/user");

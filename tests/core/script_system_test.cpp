@@ -29,16 +29,22 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Node", 3}, {"Reader", 3}, {"iterator", 3}, {"iterator", 3},       // core.xml
         {"ILocalization", 3}, {"Localization", 3},                    // core.text
         {"MSG_ERROR_writer", 5}, {"MSG_LOG_writer", 5},               // writers
+        {"File", 4},                                                  // files
         {"Random", 4},                                                // random numbers
-        {"IBucket", 4}, {"Lib", 4},                                   // services
+        {"Point", 4}, {"Size", 4}, {"Range", 4}, {"Rectangle", 4},    // services
+        {"StringList", 4}, {"Resources", 4}, {"ISoundSystem", 4}, {"IFileSystem", 4},
+        {"ITimer", 4}, {"IWindow", 4}, {"IScene", 4}, {"IBucket", 4}, {"Lib", 4},
         {"Bucket", 4},                                                // variables
         {"Event", 4}, {"MouseEventArgs", 4},                          // events
         {"Material", 4},                                              // materials
         {"Helper", 4},                                                // debug lines
         {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
+        {"Console", 4},                                               // console
         {"Controller", 3},                                            // core.mod
         {"ICamera", 3}, {"Camera", 3},                                // core.media
+        {"Sound", 3},
     };
     EXPECT_EQ(got, expected);
     Py_DECREF(again);

@@ -417,3 +417,63 @@ TEST_F(DrawTest, ABrokenShaderDrawsWithFixedFunction) {
     Draw(surface);
     EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
 }
+
+// Lit drawing keeps Direct3D 9's defaults: the diffuse reflectance is the vertex colour (not
+// the material), the ambient term is the ambient state times the material's ambient (the
+// surface colour), and the light's specular adds nothing.
+TEST_F(DrawTest, LitDiffuseFromTheVertexColourAmbientFromTheMaterialNoSpecular) {
+    Begin();
+    light_t light = {};
+    light.type = 3;
+    light.diffuse = 0xFF404040;
+    light.specular = 0xFFFFFFFF;
+    light.ambient = 0xFF202020;
+    light.direction = {0, 0, 1};
+    light.enabled = true;
+    TestMaterial material;
+    material.AddLayer(Solid(0xFFFFFFFF));
+    struct Case { uint32 surface, vertex, expected; } cases[] = {
+        // (0x20 ambient + 0x40 x vertex) doubled by the stage
+        {0xFFFFFFFF, 0xFF00FF00, 0x40C040},
+        // the surface colour tints both the light and the ambient term
+        {0xFFFF0000, 0xFFFFFFFF, 0xC00000},
+        // black vertices keep only the ambient term
+        {0xFFFFFFFF, 0xFF000000, 0x404040},
+    };
+    int x = 0;
+    for (const Case& c : cases) {
+        TestSurface surface;
+        surface.material = &material;
+        surface.colour = c.surface;
+        surface.light = reinterpret_cast<const math::Light*>(&light);
+        surface.AddRect(float(x), 0, float(x + 8), 8, c.vertex);
+        Draw(surface);
+        EXPECT_TRUE(Near(Pixel(x + 4, 4) & 0xFFFFFF, c.expected)) << std::hex << c.surface << " " << c.vertex;
+        x += 8;
+    }
+}
+
+// In a layer pair each stage samples its own coordinate set: stage 0 the first, the light map
+// of stage 1 the second.
+TEST_F(DrawTest, APairReadsEachStagesOwnTextureCoordinates) {
+    Begin();
+    const std::uint32_t base[2] = {0xFFFFFFFF, 0xFF808080};  // white | grey
+    const std::uint32_t map[2] = {0xFF0000FF, 0xFFFF0000};   // blue | red
+    TestMaterial material;
+    TestLayer& first = material.AddLayer(MakeTexture(D3DFMT_A8R8G8B8, 2, 1, base, sizeof base));
+    first.mag_filter = first.min_filter = ILayer::POINT;
+    TestLayer& second = material.AddLayer();
+    second.type = ILayer::LIGHTMAP;
+    second.src_blend = ILayer::ZERO;
+    second.dst_blend = ILayer::SRCCOLOR;
+    second.mag_filter = second.min_filter = ILayer::POINT;
+    TestSurface surface;
+    surface.material = &material;
+    surface.lightmap = MakeTexture(D3DFMT_A8R8G8B8, 2, 1, map, sizeof map);
+    surface.AddRect(0, 0, 16, 8, 0xFFFFFFFF);
+    for (vertex_t& v : surface.vertices) v.uv1 = {0.75f, 0.5f};  // the red texel everywhere
+    Draw(surface);
+    EXPECT_EQ(Draws(), 1);
+    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0xFF0000));   // white x red
+    EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0x800000));  // grey x red
+}

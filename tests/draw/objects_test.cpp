@@ -21,6 +21,53 @@ std::vector<unsigned char> Tga(int w, int h, unsigned char r, unsigned char g, u
     return file;
 }
 
+
+// A 24-bit BMP of 2 x 2 texels given top row first (the file stores the bottom row first).
+std::vector<unsigned char> Bmp2x2(const std::uint32_t rgb[4]) {
+    std::vector<unsigned char> file(54, 0);
+    const int stride = 8, size = 54 + 2 * stride;
+    file[0] = 'B';
+    file[1] = 'M';
+    file[2] = (unsigned char)size;
+    file[10] = 54;
+    file[14] = 40;
+    file[18] = 2;  // width
+    file[22] = 2;  // height, positive: bottom-up
+    file[26] = 1;
+    file[28] = 24;
+    for (int row = 1; row >= 0; --row) {
+        for (int x = 0; x < 2; ++x) {
+            const std::uint32_t c = rgb[row * 2 + x];
+            file.push_back((unsigned char)c);
+            file.push_back((unsigned char)(c >> 8));
+            file.push_back((unsigned char)(c >> 16));
+        }
+        file.push_back(0);
+        file.push_back(0);
+    }
+    return file;
+}
+
+// A TGA of 2 x 2 texels given top row first: 32-bit with alpha stored bottom-up, or 8-bit grey
+// stored top-down.
+std::vector<unsigned char> Tga2x2(const std::uint32_t argb[4], bool grey) {
+    std::vector<unsigned char> file(18, 0);
+    file[2] = grey ? 3 : 2;
+    file[12] = 2;
+    file[14] = 2;
+    file[16] = grey ? 8 : 32;
+    file[17] = grey ? 0x20 : 0x08;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t c = argb[grey ? i : (i < 2 ? i + 2 : i - 2)];
+        if (grey) {
+            file.push_back((unsigned char)c);
+        } else {
+            for (int shift = 0; shift < 32; shift += 8) file.push_back((unsigned char)(c >> shift));
+        }
+    }
+    return file;
+}
+
 }  // namespace
 
 TEST_F(DrawTest, TextureAccounting) {
@@ -210,4 +257,40 @@ float4 vs_main(float4 p : POSITION) : POSITION { return p; }
 )";
     EXPECT_TRUE(renderer->CreateVertexShader(&shader, probe.data(), int(probe.size())));
     renderer->ReleaseShader(&shader);
+}
+
+// Image files of each kind the engine loads, in rows stored either way up: the description
+// written back, and the texels drawn where the image has them.
+TEST_F(DrawTest, ImagesFromMemoryKeepTheirFormatAndOrientation) {
+    Begin();
+    const std::uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    const std::uint32_t alpha[4] = {0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0x40FFFFFF};
+    const std::uint32_t greys[4] = {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF};
+    struct Case { const char* what; std::vector<unsigned char> file; int format; const std::uint32_t* texels; } cases[] = {
+        {"bmp 24", Bmp2x2(colours), D3DFMT_X8R8G8B8, colours},
+        {"tga 32", Tga2x2(alpha, false), D3DFMT_A8R8G8B8, alpha},
+        {"tga grey", Tga2x2(greys, true), D3DFMT_L8, greys},
+    };
+    int x = 0;
+    for (const Case& c : cases) {
+        TestTexture texture;
+        texture.width = texture.height = 64;
+        ASSERT_TRUE(renderer->CreateTextureFromMemory(&texture, c.file.data(), int(c.file.size()))) << c.what;
+        EXPECT_EQ(texture.width, 2) << c.what;
+        EXPECT_EQ(texture.height, 2) << c.what;
+        EXPECT_EQ(texture.format, c.format) << c.what;
+        EXPECT_EQ(texture.miplevels, 1) << c.what;
+        TestMaterial material;
+        TestLayer& layer = material.AddLayer(&texture);
+        layer.mag_filter = layer.min_filter = ILayer::POINT;
+        TestSurface surface;
+        surface.material = &material;
+        surface.AddRect(float(x), 0, float(x + 16), 16, 0xFFFFFFFF);
+        Draw(surface);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(Near(Pixel(x + 4 + 8 * (i % 2), 4 + 8 * (i / 2)), c.texels[i])) << c.what << " texel " << i;
+        renderer->ReleaseTexture(&texture);
+        x += 16;
+    }
+    EXPECT_EQ(renderer->GetInfo()->vram_bytes, 0);
 }

@@ -110,8 +110,10 @@ TEST_F(ScriptRun, XmlGameReadsSearchesAndWritesTrees) {
     for (const std::string& line : host.Lines(0))
         ok = ok || line.find("REPORT ok") != std::string::npos;
     EXPECT_TRUE(ok) << "no 'REPORT ok' line";
-    // The unfinished document is the one error the game provokes.
-    EXPECT_EQ(host.Lines(2), std::vector<std::string>{"Parsing of broken.xml failed"});
+    // The refused attachments below themselves and the unfinished document are the errors
+    // the game provokes.
+    const std::string cycle = "A node can't be attached to itself or to one of its descendants";
+    EXPECT_EQ(host.Lines(2), (std::vector<std::string>{cycle, cycle, "Parsing of broken.xml failed"}));
 }
 
 }  // namespace

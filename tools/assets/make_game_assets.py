@@ -54,6 +54,14 @@ MATERIALS = """\
 <material name="colors/amber" CULLFACE="NONE">
   <layer MAP="textures/amber"/>
 </material>
+<!-- The demo's scene backgrounds: they leave the depth buffer alone, so that the pieces the
+     scenes lay over them show. -->
+<material name="demo/sky" CULLFACE="NONE" DEPTHMASK="FALSE">
+  <layer MAP="textures/background"/>
+</material>
+<material name="demo/ground" CULLFACE="NONE" DEPTHMASK="FALSE">
+  <layer ADDRESSING="REPEAT" MAGFILTER="POINT" MAP="textures/checker"/>
+</material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
   <layer BLENDFUNC="BLEND"/>

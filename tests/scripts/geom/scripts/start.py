@@ -165,6 +165,8 @@ check(red == g.Color("red"), "Color(1,0,0,1) == Color('red')")
 check(not (red != g.Color("red")), "!= agrees with ==")
 equal(hash(red), hash(g.Color("#ff0000")), "equal colours hash equal")
 equal(len({red, g.Color("red"), g.Color("blue")}), 2, "colours in a set")
+white = {g.Color(): "white"}  # opaque white packs to -1, a hash Python reserves
+equal(white.get(g.Color("white")), "white", "opaque white as a dictionary key")
 check(red != g.Color("blue"), "different colours")
 check((red == None) is False and (red != None) is True, "a colour and None")
 check((V3() == None) is False, "a vector and None")
@@ -241,5 +243,51 @@ for text, expected in [("5", 5), ("-1", -1), ("+7", 7)]:
     equal(col.internal, expected, "int from %r" % text)
 for text in [" 5", "5.0", "0x10"]:
     raises(RuntimeError, setattr, col, "internal", text)
+
+# Matrix products: a point transformed by A * B goes through B first, then A.
+A, B = M.Translation(1, 0, 0), M.Scaling(2, 2, 2)
+equal(parts(V3(1, 0, 0) * (A * B)), (3, 0, 0), "point by Translation * Scaling")
+equal(parts(V3(1, 0, 0) * (B * A)), (4, 0, 0), "point by Scaling * Translation")
+equal(parts(V3(1, 0, 0) * M.Multiply(A, B)), (3, 0, 0), "Matrix.Multiply is the operator")
+m = M.Translation(1, 0, 0)
+check(operator.imul(m, B) is m, "Matrix *= keeps the object")
+equal(parts(V3(1, 0, 0) * m), (3, 0, 0), "Matrix *= multiplies in the operator's order")
+mm = M.Translation(1, 0, 0)
+check(mm.multiply(B) is mm, "Matrix.multiply returns the matrix itself")
+equal(parts(V3(1, 0, 0) * mm), (3, 0, 0), "Matrix.multiply in the operator's order")
+
+# Box and line operators: (what, operation, left, right, expected corners).
+box_operations = [
+    ("Box2 + V2", operator.add, g.Box2(0, 0, 1, 1), V2(3, -1), (0, -1, 3, 1)),
+    ("Box2 * 2", operator.mul, g.Box2(1, 2, 3, 4), 2, (2, 4, 6, 8)),
+    ("Box2 * V2", operator.mul, g.Box2(1, 2, 3, 4), V2(2, 3), (2, 6, 6, 12)),
+    ("Box3 / 2", operator.truediv, g.Box3(2, 4, 6, 8, 10, 12), 2, (1, 2, 3, 4, 5, 6)),
+    ("Box3 + tuple", operator.add, g.Box3(0, 0, 0, 1, 1, 1), (2, 2, 2), (0, 0, 0, 2, 2, 2)),
+]
+for what, op, left, right, expected in box_operations:
+    result = op(left, right)
+    equal(corners(result), expected, what)
+    check(result is not left, what + " makes a new value")
+b = g.Box2(0, 0, 1, 1)
+check(operator.iadd(b, V2(2, 2)) is b and corners(b) == (0, 0, 2, 2), "Box2 += keeps the object")
+moved = g.Line(V3(0, 0, 0), V3(1, 0, 0)) * M.Translation(0, 5, 0)
+equal(parts(moved.a) + parts(moved.b), (0, 5, 0, 1, 5, 0), "Line * Matrix moves both points")
+
+# Every lower-case method that changes its object hands back that same object.
+for what, obj, method, args in [
+    ("Vector2.normalize", V2(3, 4), "normalize", ()),
+    ("Vector4.maximize", V4(), "maximize", ()),
+    ("Vector4.divide", V4(1, 1, 1, 1), "divide", (V4(2, 2, 2, 2),)),
+    ("Vector3.multiply(Matrix)", V3(1, 1, 1), "multiply", (M.Scaling(2, 2, 2),)),
+    ("Quaternion.normalize", Q(0, 0, 0, 2), "normalize", ()),
+    ("Quaternion.multiply", Q(), "multiply", (Q(0, 0, 90),)),
+    ("Matrix.reset", M.Scaling(2, 2, 2), "reset", ()),
+    ("Matrix.transpose", M(), "transpose", ()),
+    ("Matrix.invert", M.Scaling(2, 2, 2), "invert", ()),
+    ("Box2.add", g.Box2(), "add", (V2(1, 1),)),
+    ("Box3.expand", g.Box3(), "expand", (1,)),
+    ("Box3.multiply", g.Box3(1, 1, 1, 2, 2, 2), "multiply", (V3(2, 2, 2),)),
+]:
+    check(getattr(obj, method)(*args) is obj, what + " returns the object itself")
 
 report()

@@ -97,6 +97,18 @@ moved = other >> "group"
 root << moved
 check(other >> "group" is None, "moved out of the other tree")
 equal([n.name for n in root.nodes][-1], "group", "moved into this tree")
+# A node cannot go below itself or below one of its own children: the tree stays as it was.
+before = [n.name for n in root.nodes]
+check((root << root) is root, "<< itself returns the node")
+first = root >> "item"
+first << root
+equal([n.name for n in root.nodes], before, "no node went below itself")
+equal(len(list(first.nodes)), 0, "the root did not go below its child")
+# name is read and write.
+renamed = root >> "Other"
+renamed.name = "Renamed"
+equal((root >> "renamed")["t"], "x y", "a renamed node is found by its new name")
+renamed.name = "Other"
 walk = root.nodes
 root << (root >> "Other")
 equal(len(list(walk)), 5, "a walk sees the children it started with")

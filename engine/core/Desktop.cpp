@@ -1,0 +1,68 @@
+#include "core/Desktop.h"
+#include <boost/python.hpp>
+#include "IFramework.h"
+#include "core/Scene.h"
+#include "foundation/framework.h"
+
+namespace client {
+
+namespace {
+
+// The camera of the current scene, if there is one.
+std::shared_ptr<ICamera> CurrentCamera() {
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<IClientScene> scene = framework ? framework->GetScene() : nullptr;
+    return scene ? scene->GetCamera() : nullptr;
+}
+
+// A script-made object shares its owner count with its Python object.
+template <class T>
+std::shared_ptr<T> FromSelf(PyObject* self) {
+    namespace bp = boost::python;
+    bp::object object(bp::handle<>(bp::borrowed(self)));
+    bp::extract<std::shared_ptr<T>> pointer(object);
+    return pointer.check() ? pointer() : nullptr;
+}
+
+}  // namespace
+
+Desktop::Desktop(PyObject* self_)
+    : Widget("Widget#", math::Vector2(0, 0), 100, 100, 0, math::Vector2(1, 1),
+             math::Color(0xFFFFFFFF), "", nullptr),
+      self(self_) {
+    SetId("desktop");
+}
+
+Desktop::~Desktop() = default;
+
+int Desktop::GetWidth() {
+    std::shared_ptr<ICamera> camera = CurrentCamera();
+    return camera ? camera->GetWidth() : 512;
+}
+
+int Desktop::GetHeight() {
+    std::shared_ptr<ICamera> camera = CurrentCamera();
+    return camera ? camera->GetHeight() : 512;
+}
+
+std::shared_ptr<Widget> Desktop::SharedFromThis() {
+    return self ? FromSelf<Widget>(self) : Widget::SharedFromThis();
+}
+
+std::shared_ptr<const Widget> Desktop::SharedFromThisConst() const {
+    return self ? FromSelf<Widget>(self) : Widget::SharedFromThisConst();
+}
+
+Pauser::Pauser(PyObject* self_) : self(self_) {
+    IClientFramework* framework = GetFramework();
+    scene = framework ? framework->GetScene() : nullptr;
+    if (auto* s = dynamic_cast<Scene*>(scene.get())) s->Pause();
+}
+
+Pauser::~Pauser() {
+    // Counts down the scene it counted up, even when another scene has become current.
+    if (auto* s = dynamic_cast<Scene*>(scene.get())) s->Resume();
+    scene.reset();
+}
+
+}  // namespace client

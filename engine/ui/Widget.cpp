@@ -1,0 +1,494 @@
+#include "ui/Widget.h"
+#include <boost/python.hpp>
+#include <strings.h>
+#include <algorithm>
+#include <cmath>
+#include "IFramework.h"
+#include "IWindow.h"
+#include "core/Controller.h"
+#include "core/ScriptSystem.h"
+#include "foundation/framework.h"
+#include "foundation/strings.h"
+
+namespace client {
+
+namespace bp = boost::python;
+
+int Widget::update_order_counter = 0;
+bool Widget::first_frame_pending = false;
+
+namespace {
+
+int next_uid = 0;
+
+bool SameName(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bp::object ScriptObject(const Widget* widget) {
+    PyObject* self = widget ? widget->GetPyObject() : nullptr;
+    return self ? bp::object(bp::handle<>(bp::borrowed(self))) : bp::object();
+}
+
+void SetCursor(IWindow::Cursor kind) {
+    IClientFramework* framework = GetFramework();
+    if (std::shared_ptr<IWindow> window = framework ? framework->GetWindow() : nullptr)
+        window->SetCursor(kind);
+}
+
+}  // namespace
+
+Widget::Widget(const std::string& id_, const math::Vector2& position_, float width_,
+               float height_, float rotation_, const math::Vector2& scale_, math::Color colour_,
+               const std::string& text_, std::shared_ptr<const IMaterial> image_)
+    : uid(next_uid++) {
+    SetId(id_);
+    position = math::Vector3(position_.x, position_.y, 0);
+    InvalidateTransform(1);
+    SetRotation(rotation_);
+    scale = math::Vector3(scale_.x, scale_.y, 1);
+    InvalidateTransform(4);
+    if (colour_ != math::Color(0xFFFFFFFF)) {
+        colour = colour_;
+        InvalidateTransform(8);
+    }
+    width = static_cast<int>(width_);
+    height = static_cast<int>(height_);
+    SetText(text_);
+    SetImage(std::move(image_));
+}
+
+Widget::~Widget() = default;
+
+// -- identity, transform and colour -----------------------------------------------------------
+
+void Widget::SetId(const std::string& value) {
+    id.clear();
+    const std::string number = std::to_string(uid);
+    for (char c : value) {
+        if (c == '#')
+            id += number;
+        else
+            id += c;
+    }
+    id_hash = shared::HashString(id.c_str());
+}
+
+void Widget::SetPosition(float x, float y) {
+    position = math::Vector3(x, y, 0);
+    InvalidateTransform(1);
+}
+
+void Widget::SetRotation(float degrees) {
+    math::Quaternion::RotationYawPitchRoll(rotation, 0, 0, degrees);
+    InvalidateTransform(2);
+}
+
+void Widget::SetScale(float x, float y) {
+    scale = math::Vector3(x, y, 1);
+    InvalidateTransform(4);
+}
+
+void Widget::SetColor(const math::Color& c) {
+    if (c == colour) return;
+    colour = c;
+    InvalidateTransform(8);
+}
+
+void Widget::SetTransparency(float alpha) {
+    const math::Color before = colour;
+    colour.SetAlpha(alpha < 0 ? 0 : alpha > 1 ? 1 : alpha);
+    if (colour != before) InvalidateTransform(8);
+}
+
+void Widget::InvalidateTransform(int mask) {
+    if (!layout_dirty) {
+        for (const std::shared_ptr<Widget>& child : children) child->InvalidateTransform(mask);
+        layout_dirty = true;
+    }
+    auto set = [this](std::uint32_t bit, bool on) {
+        transform_mask = on ? (transform_mask | bit) : (transform_mask & ~bit);
+    };
+    if (mask & 1) set(1, position != math::Vector3(0, 0, 0));
+    if (mask & 2) set(2, rotation != math::Quaternion(0, 0, 0, 1));
+    if (mask & 4) set(4, scale != math::Vector3(1, 1, 1));
+}
+
+void Widget::UpdateTransform() {
+    if (!layout_dirty) return;
+    if (Widget* parent = GetParent()) parent->UpdateTransform();
+    // Rotation and scale about the widget's centre, then its position, then the parent's.
+    const float cx = GetWidth() * 0.5f, cy = GetHeight() * 0.5f;
+    math::Matrix to_centre, scaling, turning, back;
+    math::Matrix::Translation(to_centre, -cx, -cy, 0);
+    math::Matrix::Scaling(scaling, scale);
+    math::Matrix::RotationQuaternion(turning, rotation);
+    math::Matrix::Translation(back, cx + position.x, cy + position.y, 0);
+    local_matrix = back * turning * scaling * to_centre;
+    if (Widget* parent = GetParent())
+        world_matrix = parent->world_matrix * local_matrix;
+    else
+        world_matrix = local_matrix;
+    layout_dirty = false;
+}
+
+const math::Matrix& Widget::GetWorldMatrix() {
+    UpdateTransform();
+    return world_matrix;
+}
+
+const math::Matrix& Widget::GetLocalMatrix() {
+    UpdateTransform();
+    return local_matrix;
+}
+
+void Widget::SetWorldMatrix(const math::Matrix& m) {
+    math::Matrix local = m;
+    if (Widget* parent = GetParent()) {
+        math::Matrix inverse;
+        math::Matrix::Invert(inverse, parent->GetWorldMatrix());
+        local = inverse * m;
+    }
+    SetLocalMatrix(local);
+}
+
+void Widget::SetLocalMatrix(const math::Matrix& m) {
+    const math::Vector3& t = m.GetTranslation();
+    position = math::Vector3(t.x, t.y, 0);
+    InvalidateTransform(1);
+    math::Quaternion q;
+    math::Quaternion::RotationMatrix(q, m);
+    SetRotation(q.GetRoll());
+}
+
+const math::Box3& Widget::GetBoundingBox() {
+    static const math::Box3 empty;
+    return empty;
+}
+
+math::Color Widget::GetWorldColor() {
+    Widget* parent = GetParent();
+    if (HasFlag(Flags::NoColor) || !parent) return colour;
+    return colour * parent->GetWorldColor();
+}
+
+int Widget::GetWidth() {
+    if (width != 0) return width;
+    int value = 9999;
+    if (Widget* parent = GetParent()) value = parent->GetWidth() / parent->columns;
+    if (image) value = static_cast<int>(image->width() * std::fabs(uv.max.x - uv.min.x));
+    return value < 0 ? 0 : value;
+}
+
+int Widget::GetHeight() {
+    if (height != 0) return height;
+    if (image) return static_cast<int>(image->height() * std::fabs(uv.max.y - uv.min.y));
+    // The children in rows of `columns`: each row as high as its highest visible child.
+    int total = 0, row = 0, in_row = 0;
+    for (const std::shared_ptr<Widget>& child : children) {
+        const int h = child->HasFlag(Flags::Visible) ? child->GetHeight() : 0;
+        row = std::max(row, h);
+        if (++in_row == columns) {
+            total += row;
+            row = in_row = 0;
+        }
+    }
+    return total + row;
+}
+
+rect_t Widget::GetIUV() const {
+    const float w = image ? float(image->width()) : 1.0f, h = image ? float(image->height()) : 1.0f;
+    return {int(uv.min.x * w), int(uv.min.y * h), int(uv.max.x * w), int(uv.max.y * h)};
+}
+
+void Widget::SetIUV(const rect_t& r) {
+    const float w = image ? float(image->width()) : 1.0f, h = image ? float(image->height()) : 1.0f;
+    uv = math::Box2(r.left / w, r.top / h, r.right / w, r.bottom / h);
+}
+
+// -- the tree ---------------------------------------------------------------------------------
+
+void Widget::AddChild(std::shared_ptr<Widget> child) {
+    if (!child) return;
+    tree_with_python_objects<Widget>::AddChild(child);
+    if (child->GetParent() != this) return;  // refused: it would have become its own ancestor
+    if (child->Created.GetHitCount() == 0) child->FireEvent(child->Created, child.get(), true);
+    if (HasFlag(Flags::NoUpdate)) child->SetFlag(Flags::NoUpdate, true);
+    if (!HasFlag(Flags::Enabled)) child->SetFlag(Flags::Enabled, false);
+    child->ParentChanged.Invoke();
+}
+
+bool Widget::Detach() {
+    return tree_with_python_objects<Widget>::Detach();
+}
+
+void Widget::SetParent(Widget* parent) {
+    tree_with_python_objects<Widget>::SetParent(parent);
+    InvalidateTransform(-1);
+}
+
+Widget* Widget::GetWindow() {
+    Widget* parent = GetParent();
+    if (parent && parent->GetParent() && !HasFlag(Flags::Workspace)) return parent->GetWindow();
+    return this;
+}
+
+Widget* Widget::GetRoot() {
+    Widget* w = this;
+    while (w->GetParent()) w = w->GetParent();
+    return w;
+}
+
+std::shared_ptr<Widget> Widget::FindDescendant(std::uint32_t hash) {
+    for (auto it = DepthBegin(); it != DepthEnd(); ++it)
+        if ((*it)->id_hash == hash) return *it;
+    return nullptr;
+}
+
+std::shared_ptr<Widget> Widget::FindEntity(const std::string& name) {
+    return FindDescendant(shared::HashString(name.c_str()));
+}
+
+bool Widget::Show(const std::string& name) {
+    if (name.empty()) {
+        SetFlag(Flags::Visible, true);
+        return true;
+    }
+    std::shared_ptr<Widget> found = FindEntity(name);
+    if (found) found->SetFlag(Flags::Visible, true);
+    return found != nullptr;
+}
+
+bool Widget::Hide(const std::string& name) {
+    if (name.empty()) {
+        SetFlag(Flags::Visible, false);
+        return true;
+    }
+    std::shared_ptr<Widget> found = FindEntity(name);
+    if (found) found->SetFlag(Flags::Visible, false);
+    return found != nullptr;
+}
+
+void Widget::DisposeChildren() {
+    for (const std::shared_ptr<Widget>& child : children) child->SetFlag(Flags::Disposed, true);
+}
+
+// -- flags, states, focus and hover -----------------------------------------------------------
+
+void Widget::FireEvent(Event& event, Widget* sender, bool e) {
+    event.Invoke(ScriptObject(sender), bp::object(e));
+}
+
+void Widget::FireEvent(Event& event, Widget* sender, int e) {
+    event.Invoke(ScriptObject(sender), bp::object(e));
+}
+
+void Widget::SetFlag(std::uint32_t mask, bool value) {
+    const bool visible_changes = (mask & Flags::Visible) && HasFlag(Flags::Visible) != value;
+    if ((mask & Flags::Enabled) && HasFlag(Flags::Enabled) != value) {
+        if (value)
+            RemoveState("disabled");
+        else
+            AddState("disabled");
+    }
+    if ((mask & Flags::Disposed) && value && !HasFlag(Flags::Disposed))
+        FireEvent(Disposed, this, true);
+    if (mask & Flags::Hovered) {
+        if (value && HasFlag(Flags::Enabled)) {
+            Widget* root = GetRoot();
+            std::shared_ptr<Widget> self = SharedFromThis();
+            if (self) root->InsertHover(self);
+            flag_word |= mask;
+        } else if (HasFlag(Flags::Hovered)) {
+            GetRoot()->hover.candidates.remove_if(
+                [this](const std::shared_ptr<Widget>& w) { return w.get() == this; });
+            flag_word &= ~mask;
+        }
+    } else {
+        flag_word = value ? (flag_word | mask) : (flag_word & ~mask);
+    }
+    if (mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate))
+        for (const std::shared_ptr<Widget>& child : children) child->SetFlag(mask, value);
+    if (visible_changes) FireEvent(VisibleChanged, this, value);
+}
+
+void Widget::InsertHover(const std::shared_ptr<Widget>& widget) {
+    auto it = hover.candidates.begin();
+    while (it != hover.candidates.end() && (*it)->update_order >= widget->update_order) ++it;
+    hover.candidates.insert(it, widget);
+}
+
+bool Widget::HasState(const std::string& name) const {
+    for (const std::string& s : states)
+        if (SameName(s, name)) return true;
+    return false;
+}
+
+void Widget::AddState(const std::string& name) {
+    if (HasState(name)) return;
+    states.push_back(name);
+    InvalidateTransform(-1);
+}
+
+void Widget::RemoveState(const std::string& name) {
+    if (!HasState(name)) return;
+    states.remove_if([&](const std::string& s) { return SameName(s, name); });
+    InvalidateTransform(-1);
+}
+
+void Widget::SetSelected(bool value) {
+    if (value)
+        GetRoot()->SetSelected(false);
+    else
+        for (const std::shared_ptr<Widget>& child : children) child->SetSelected(false);
+    if (HasFlag(Flags::Selected) == value) return;
+    if (value) {
+        AddState("focus");
+        FireEvent(GotFocus, this, true);
+    } else {
+        RemoveState("focus");
+        FireEvent(LostFocus, this, false);
+    }
+    SetFlag(Flags::Selected, value);
+}
+
+bool Widget::IsHoverExcluded(bool as_ancestor) const {
+    if (!hover_ready) return true;
+    if (!as_ancestor && HasFlag(Flags::NoHoverSolo)) return true;
+    if (HasFlag(Flags::NoHover) || !HasFlag(Flags::Visible)) return true;
+    const Widget* parent = GetParent();
+    return parent && parent->IsHoverExcluded(true);
+}
+
+bool Widget::IsClickable() const {
+    return Click.Count() + DoubleClick.Count() + MouseDown.Count() + MouseUp.Count() > 0;
+}
+
+bool Widget::IsMouseOver() {
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<IClientScene> scene = framework ? framework->GetScene() : nullptr;
+    if (!scene) return false;
+    math::Vector2 mouse = scene->GetMouse();
+    if (HasFlag(Flags::NoCamFrame))
+        if (std::shared_ptr<ICamera> camera = scene->GetCamera()) {
+            mouse.x += float(camera->GetOffset().x);
+            mouse.y += float(camera->GetOffset().y);
+        }
+    const math::Matrix& world = GetWorldMatrix();
+    math::Vector3 p(mouse.x, mouse.y, 0);
+    if (transform_mask & (2 | 4)) {
+        math::Matrix inverse;
+        math::Matrix::Invert(inverse, world);
+        p *= inverse;
+    } else {
+        p.x -= world.GetTranslation().x;
+        p.y -= world.GetTranslation().y;
+    }
+    if (!GetParent() || IsHoverExcluded(false)) return false;
+    return p.x > 0 && p.y > 0 && p.x < GetWidth() && p.y < GetHeight();
+}
+
+void Widget::UpdateHover() {
+    const std::shared_ptr<Widget> old = hover.hovered;
+    const std::shared_ptr<Widget> now =
+        hover.candidates.empty() ? nullptr : hover.candidates.front();
+    if (old != now) {
+        const bool root = GetParent() == nullptr;
+        if (old) {
+            if (root) FireEvent(MouseLeave, old.get(), 0);
+            if (!root || !HasFlag(Flags::NoSignals)) old->FireEvent(old->MouseLeave, old.get(), 0);
+            old->RemoveState("hover");
+            old->RemoveState("click");
+            if (old->IsClickable()) SetCursor(IWindow::Arrow);
+        }
+        if (now) {
+            if (root) FireEvent(MouseEnter, now.get(), 0);
+            if (!root || !HasFlag(Flags::NoSignals)) now->FireEvent(now->MouseEnter, now.get(), 0);
+            if (now->IsClickable()) {
+                now->AddState("hover");
+                SetCursor(IWindow::Hand);
+            }
+        }
+    }
+    hover.hovered = now;
+}
+
+// -- the frame --------------------------------------------------------------------------------
+
+void Widget::Animate(float dt) {
+    if (xdelay > 0) {
+        xdelay -= dt;
+        return;
+    }
+    const float step = dt * updaterate;
+    update_order = update_order_counter++;
+    hover.candidates.clear();
+    SetFlag(Flags::Hovered, IsMouseOver());
+
+    if (!HasFlag(Flags::NoTime)) {
+        const float old = time;
+        time = old + step;
+        for (const TimeHandler& handler : time_handlers) {
+            if (handler.time < old || handler.time >= time) continue;
+            PyObject* self = GetPyObject();
+            if (!self) continue;
+            try {
+                bp::object(bp::handle<>(bp::borrowed(self))).attr(handler.name.c_str())();
+            } catch (const bp::error_already_set&) {
+                PrintScriptError();
+            }
+        }
+    }
+
+    children.remove_if([](const std::shared_ptr<Widget>& child) {
+        if (!child->HasFlag(Flags::Disposed)) return false;
+        child->SetParent(nullptr);
+        return true;
+    });
+    controllers.remove_if([](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); });
+    if (!controllers.empty()) {
+        // A local stack, since a controller may update another widget that uses its own.
+        const std::size_t base = running.size();
+        running.insert(running.end(), controllers.begin(), controllers.end());
+        const std::size_t end = running.size();
+        for (std::size_t i = base; i < end; ++i) running[i]->Update(step);
+        running.resize(base);
+    }
+    if (!children.empty()) {
+        // Children dropped by a handler during the walk stay alive until it has passed them.
+        const std::size_t base = walking.size();
+        walking.insert(walking.end(), children.begin(), children.end());
+        const std::size_t end = walking.size();
+        for (std::size_t i = base; i < end; ++i) walking[i]->Animate(step);
+        walking.resize(base);
+    }
+    UpdateHover();
+    hover_ready = true;
+    if (first_frame_pending) Initializing.Invoke();
+}
+
+void Widget::RenderTree(IClientScene* scene) {
+    if (!scene || !HasFlag(Flags::Visible) || xdelay > 0 || (GetWorldColor().internal >> 24) == 0)
+        return;
+    if (!HasFlag(Flags::NoRender)) {
+        for (const surface::Mesh& laid_out : GetMeshes()) {
+            // The render lists read the widget's flags from its surfaces.
+            surface::Mesh& mesh = const_cast<surface::Mesh&>(laid_out);
+            mesh.flags = static_cast<int>(flag_word);
+            scene->Draw(&mesh, nullptr);
+        }
+    }
+    for (const std::shared_ptr<Widget>& child : children) child->RenderTree(scene);
+}
+
+bool Widget::AddController(std::shared_ptr<Controller> controller) {
+    if (!controller || !controller->AttachWidget(this)) return false;
+    controllers.push_back(std::move(controller));
+    return true;
+}
+
+void Widget::ClearControllers() {
+    for (const std::shared_ptr<Controller>& c : controllers) c->Dispose();
+}
+
+}  // namespace client

@@ -1,0 +1,104 @@
+# The demo's two scenes. Both share the handling of keys, commands and activation; each has
+# its own look and its own next scene.
+import core
+import core.media
+from core import Lib, Point, Rectangle
+
+ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
+UP, DOWN = "\x80", "\x81"
+
+
+class DemoScene(core.Scene):
+    """A scene of background pieces that reacts to clicks, keys and commands."""
+
+    name = "demo"
+    next_scene = "title"
+    background_material = "demo/sky"
+
+    def __init__(self):
+        core.Scene.__init__(self)
+        self.background = self.background_material
+        self.marks = []  # where the player clicked, newest last
+        self.click_sound = core.media.Sound("sounds/click.ogg")
+        self.lanterns = [self.make_lantern(i) for i in range(3)]
+        self.Click += self.on_click
+        self.KeyDown += self.on_key
+        self.Command += self.on_command
+        self.Activate += self.on_activate
+        self.SceneOpen += self.on_open
+        self.layout()
+
+    def make_lantern(self, index):
+        # Plain entities have no hit test yet: they hear clicks once they draw something.
+        lantern = core.Object()
+        lantern.id = "%s-lantern-%d" % (self.name, index)
+        lantern.position = core.geom.Vector3(index * 100.0 - 100.0, 0.0, 0.0)
+        lantern.Click += self.on_lantern
+        self << lantern
+        return lantern
+
+    # --- drawing ---------------------------------------------------------------------------
+    def layout(self):
+        self.ClearBackgroundPieces()
+        self.draw_pieces()
+        for at in self.marks[-12:]:
+            # An amber lantern glow, centred on the click.
+            self.AddBackgroundPieceRect(Rectangle(at.x - 12, at.y - 12, at.x + 12, at.y + 12),
+                                        Rectangle(0, 0, 8, 8), "colors/amber")
+
+    def draw_pieces(self):
+        pass
+
+    # --- events ----------------------------------------------------------------------------
+    def on_open(self):
+        print("%s scene open" % self.name)
+
+    def on_click(self, sender, e):
+        print("Click at %d,%d on %s" % (e.x, e.y, sender.id if sender is not None else "nothing"))
+        self.marks.append(Point(e.x, e.y))
+        self.layout()
+        if self.click_sound.loaded:
+            self.click_sound.Play(volume=0.5)
+
+    def on_lantern(self, sender, e):
+        print("The lantern %s flickers" % sender.id)
+
+    def on_key(self, sender, e):
+        if e == ESCAPE:
+            print("Escape: leaving the demo")
+            self.result = "quit"
+        elif e in (ENTER, SPACE):
+            print("Fading over to the %s scene" % self.next_scene)
+            self.result = self.next_scene
+        elif e in (UP, DOWN):
+            print("Key %s" % ("Up" if e == UP else "Down"))
+        elif e.isprintable() and e.strip():
+            print("Key %r" % e)
+
+    def on_command(self, sender, e):
+        print("Command: %s" % e)
+
+    def on_activate(self, sender, e):
+        print("Window %s" % ("active" if e else "inactive"))
+
+
+class TitleScene(DemoScene):
+    name = "title"
+    next_scene = "night"
+
+    def draw_pieces(self):
+        self.AddBackgroundPiece(Point(384, 96), Rectangle(0, 0, 256, 64), "textures/logo")
+
+
+class NightScene(DemoScene):
+    name = "night"
+    next_scene = "title"
+    background_material = "demo/ground"
+
+    def draw_pieces(self):
+        for i in range(5):
+            self.AddBackgroundPiece(Point(272 + i * 96, 600), Rectangle(0, 0, 64, 64),
+                                    "textures/testpattern")
+
+
+SCENES = {"title": TitleScene, "night": NightScene}

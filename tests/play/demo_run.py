@@ -1,0 +1,186 @@
+#!/usr/bin/python3.11
+"""Plays the demo game end to end under a real X server, as the README's run command does:
+
+  demo_run.py BUILD_FOLDER
+
+It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh without its build
+step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
+output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
+person to look at; Escape ends the run, which must print "Launcher quit" and exit with 0.
+Without DISPLAY or xdotool the test is skipped (exit 77).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+AMBER = (255, 176, 48)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True,
+                          text=True, timeout=20)
+
+
+class Run:
+    def __init__(self, build, home):
+        self.out_path = os.path.join(home, "launcher.out")
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                   SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null")
+        self.out = open(self.out_path, "wb")
+        self.process = subprocess.Popen([os.path.join(build, "bin", "Lanternmoor"), "-g=game",
+                                         "-window"], cwd=build, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=self.out, stderr=subprocess.STDOUT)
+
+    def output(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_for(self, text, seconds=15):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if text in self.output():
+                return True
+            if self.process.poll() is not None:
+                return text in self.output()
+            time.sleep(0.05)
+        return False
+
+    def window(self):
+        end = time.monotonic() + 20
+        while time.monotonic() < end:
+            found = xdotool("search", "--onlyvisible", "--name", "^Lanternmoor$").stdout.split()
+            if found:
+                return found[0]
+            if self.process.poll() is not None:
+                return None
+            time.sleep(0.1)
+        return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.out.close()
+
+
+class Bitmap:
+    """A 24- or 32-bit BMP, read for its size and its pixels as (red, green, blue)."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+        self.offset, = struct.unpack_from("<I", self.data, 10)
+        self.width, height, _, bits = struct.unpack_from("<iiHH", self.data, 18)
+        self.height, self.bottom_up = abs(height), height > 0
+        self.step = bits // 8
+        self.row = (self.width * self.step + 3) & ~3
+
+    def pixel(self, x, y):
+        if self.bottom_up:
+            y = self.height - 1 - y
+        at = self.offset + y * self.row + x * self.step
+        b, g, r = self.data[at:at + 3]
+        return r, g, b
+
+    def colours(self):
+        return len({self.pixel(x, y) for y in range(0, self.height, 4)
+                    for x in range(0, self.width, 4)})
+
+
+def near(colour, expected, slack=24):
+    return all(abs(a - b) <= slack for a, b in zip(colour, expected))
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    if not os.environ.get("DISPLAY"):
+        print("skipped: no DISPLAY (tools/test.sh runs the tests under xvfb-run)")
+        return SKIP
+    if not shutil.which("xdotool"):
+        print("skipped: xdotool is not installed")
+        return SKIP
+
+    shots = os.path.join(build, "screenshots")
+    before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+    problems = []
+
+    def expect(condition, what):
+        if not condition:
+            problems.append(what)
+        return condition
+
+    with tempfile.TemporaryDirectory(prefix="lm-demo-") as home:
+        run = Run(build, home)
+        try:
+            window = run.window()
+            if not expect(window, "the demo's window never appeared"):
+                return 1
+            expect(run.wait_for("title scene open"), "the title scene did not open")
+            xdotool("windowfocus", "--sync", window)
+
+            xdotool("mousemove", "--window", window, 300, 200)
+            xdotool("click", 1)
+            expect(run.wait_for("Click at 300,200 on nothing"), "the click was not seen at 300,200")
+            xdotool("mousemove", "--window", window, 700, 500)
+            xdotool("click", 1)
+            expect(run.wait_for("Click at 700,500"), "the second click was not seen")
+
+            xdotool("key", "--window", window, "Up")
+            expect(run.wait_for("Key Up"), "Up did not arrive as its control code")
+            xdotool("key", "a")
+            expect(run.wait_for("Key 'a'"), "the letter a did not arrive")
+
+            xdotool("key", "F12")
+            shot = None
+            end = time.monotonic() + 10
+            while shot is None and time.monotonic() < end:
+                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+                shot = os.path.join(shots, sorted(new)[0]) if new else None
+                time.sleep(0.1)
+            if expect(shot, "F12 wrote no screenshot"):
+                time.sleep(0.3)  # let the writer finish
+                artifacts = os.path.join(build, "test-artifacts")
+                os.makedirs(artifacts, exist_ok=True)
+                kept = os.path.join(artifacts, "demo-title.bmp")
+                shutil.move(shot, kept)
+                image = Bitmap(kept)
+                print("screenshot kept as %s: %dx%d, %d colours"
+                      % (kept, image.width, image.height, image.colours()))
+                expect((image.width, image.height) == (1024, 768),
+                       "screenshot size %dx%d" % (image.width, image.height))
+                expect(image.colours() > 16, "the screenshot shows too few colours to be the scene")
+                # The amber glows sit where the player clicked; the title plate is no sky.
+                for x, y in ((300, 200), (700, 500)):
+                    expect(near(image.pixel(x, y), AMBER), "no amber glow at %d,%d: %r"
+                           % (x, y, image.pixel(x, y)))
+                expect(not near(image.pixel(400, 128), image.pixel(400, 300)),
+                       "the title plate is missing")
+
+            xdotool("key", "Return")
+            expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")
+            expect(run.wait_for("night scene open"), "the night scene did not open")
+
+            xdotool("key", "Escape")
+            expect(run.wait_for("Escape: leaving the demo"), "Escape was not seen")
+            try:
+                status = run.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                status = None
+            expect(status == 0, "the launcher's exit status was %r, not 0" % status)
+            expect(run.wait_for("Launcher quit", 1), "no 'Launcher quit' line")
+            expect("Traceback" not in run.output(), "a traceback was printed")
+        finally:
+            run.stop()
+            print(run.output())
+    for p in problems:
+        print("demo: %s" % p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
