@@ -67,5 +67,20 @@ equal(scene.time, 2.5, "scene time")
 scene.sleep = 1
 equal(scene.sleep, 1, "sleep")
 check(scene.camera is not None and scene.camera.width == 1024, "the default camera")
+# The background: writing it also saves it, so ResetBackground brings back the last one written.
+check(scene.background is None, "no background at first")
+with open("game/stone.tga", "wb") as f:  # 4 by 2 texels, uncompressed 32-bit
+    f.write(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, 4, 2, 32, 0x28) + b"\x80" * 32)
+stone = core.Material("stone")
+scene.background = stone
+scene.background = stone
+scene.ResetBackground()
+check(scene.background is not None and scene.background.width == stone.width,
+      "the background after ResetBackground")
+scene.loadingdisplay = stone
+check(scene.loadingdisplay is not None, "the loading display material")
+scene.background = None
+scene.ResetBackground()
+check(scene.background is None, "a cleared background stays cleared")
 core.Lib.scene = None
 report()
