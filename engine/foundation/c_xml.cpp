@@ -158,9 +158,9 @@ void ExportReader() {
 // Declares core.xml into the current scope (the submodule).
 void export_Xml() {
     ExportNode();
-    ExportReader();
     ExportIterator<ChildIterator>();
     ExportIterator<AttributeIterator>();
+    ExportReader();
 
     PairTupleConverter<float>::Register();
     PairTupleConverter<std::string>::Register();

@@ -26,7 +26,7 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Vector2", 3}, {"Vector3", 3}, {"Vector4", 3}, {"Quaternion", 3},  // core.geom
         {"Matrix", 3}, {"Box2", 3}, {"Box3", 3}, {"Triangle", 3}, {"Line", 3}, {"Color", 3},
         {"Range", 2}, {"Attenuation", 2}, {"Angle", 2}, {"Light", 3},
-        {"Node", 3}, {"Reader", 3}, {"iterator", 3}, {"iterator", 3},       // core.xml
+        {"Node", 3}, {"iterator", 3}, {"iterator", 3}, {"Reader", 3},       // core.xml
         {"ILocalization", 3}, {"Localization", 3},                    // core.text
         {"MSG_ERROR_writer", 5}, {"MSG_LOG_writer", 5},               // writers
         {"File", 4},                                                  // files

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include "foundation/css.h"
 #include "foundation/css_grammar.h"
@@ -241,23 +244,44 @@ TEST_F(CssTest, PathologicalInputsStayLinear) {
             out += piece;
         return out;
     };
-    // A quarter of a megabyte: a rescan per position would take minutes, one pass well under a second.
+    // A quarter of a megabyte: a rescan per position would take minutes, one pass well under a
+    // second. On a machine busy enough to slow the parse past the limit, only the growth counts:
+    // the best of a few parses at a quarter of the size against the best of two at the full
+    // size. One pass takes about four times as long for four times the text, a rescan sixteen.
     const std::size_t mb = 1 << 18;
-    const std::string cases[] = {
-        repeat("a ", mb),
-        repeat("a, ", mb),
-        "a{" + repeat("width:1;", mb),
-        repeat("/*", mb),
-        repeat("// ", mb),
-        repeat("a:b ", mb),
-        repeat("a{}", mb) + "!",
+    const std::function<std::string(std::size_t)> cases[] = {
+        [&](std::size_t n) { return repeat("a ", n); },
+        [&](std::size_t n) { return repeat("a, ", n); },
+        [&](std::size_t n) { return "a{" + repeat("width:1;", n); },
+        [&](std::size_t n) { return repeat("/*", n); },
+        [&](std::size_t n) { return repeat("// ", n); },
+        [&](std::size_t n) { return repeat("a:b ", n); },
+        [&](std::size_t n) { return repeat("a{}", n) + "!"; },
     };
-    for (const std::string& text : cases) {
+    // cold: the heap's free memory is first handed back to the system, so that every parse
+    // pays for fresh pages as the first one did (a warm small parse would look too fast).
+    auto timed = [&](const std::string& text, std::string& result, bool cold = false) {
+        if (cold)
+            malloc_trim(0);
         auto start = std::chrono::steady_clock::now();
-        const std::string result = Parse(text);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 20000.0) << text.substr(0, 12);  // a rescan per position takes minutes
+        result = Parse(text);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (const auto& make : cases) {
+        const std::string text = make(mb);
+        std::string result;
+        double ms = timed(text, result);
         EXPECT_EQ(result.substr(0, 2), "! ") << text.substr(0, 12);
+        if (ms < 2000.0)
+            continue;
+        std::string ignored;
+        const std::string small = make(mb / 4);
+        double quarter = timed(small, ignored, true);
+        for (int i = 0; i < 2; ++i)
+            quarter = std::min(quarter, timed(small, ignored, true));
+        ms = std::min(ms, timed(text, ignored, true));
+        EXPECT_LT(ms, 10 * quarter) << text.substr(0, 12) << ": " << ms << " ms, " << quarter
+                                    << " ms for a quarter";
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -164,23 +167,43 @@ std::string Repeat(const std::string& piece, std::size_t bytes) {
 // Inputs made to defeat a naive parser (rescanning for comment ends, closing tags or text ends
 // at every position) still take one pass.
 TEST_F(XmlTest, PathologicalInputsStayLinear) {
+    // On a machine busy enough to slow the parse past the limit, only the growth counts: the
+    // best of a few reads at a quarter of the size against the best of two at the full size.
+    // One pass takes about four times as long for four times the text, a rescan sixteen.
     const std::size_t mb = 1 << 20;
-    const std::string cases[] = {
-        "<a>" + Repeat(" ", mb),
-        "<a>" + Repeat("<!--", mb),
-        "<a>" + Repeat("<?", mb),
-        "<a>" + Repeat("</ ", mb),
-        "<a>" + Repeat("x <!-- -->", mb) + "</a",
-        Repeat("<a>", 1200) + Repeat("x ", mb),
-        Repeat("<a>", 400) + Repeat("x ", mb),
-        "<a " + Repeat("b=\"\" ", mb),
+    const std::function<std::string(std::size_t)> cases[] = {
+        [](std::size_t n) { return "<a>" + Repeat(" ", n); },
+        [](std::size_t n) { return "<a>" + Repeat("<!--", n); },
+        [](std::size_t n) { return "<a>" + Repeat("<?", n); },
+        [](std::size_t n) { return "<a>" + Repeat("</ ", n); },
+        [](std::size_t n) { return "<a>" + Repeat("x <!-- -->", n) + "</a"; },
+        [](std::size_t n) { return Repeat("<a>", 1200) + Repeat("x ", n); },
+        [](std::size_t n) { return Repeat("<a>", 400) + Repeat("x ", n); },
+        [](std::size_t n) { return "<a " + Repeat("b=\"\" ", n); },
     };
-    for (const std::string& text : cases) {
+    // cold: the heap's free memory is first handed back to the system, so that every read
+    // pays for fresh pages as the first one did (a warm small read would look too fast).
+    auto timed = [&](const std::string& text, bool cold = false) {
+        if (cold)
+            malloc_trim(0);
         auto start = std::chrono::steady_clock::now();
         Read(text);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 20000.0) << text.substr(0, 12);  // a rescan per position takes minutes
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (const auto& make : cases) {
+        const std::string text = make(mb);
+        framework.lines.clear();  // the failure must come from this read
+        double ms = timed(text);
         EXPECT_TRUE(Failed()) << text.substr(0, 12);
+        if (ms < 1000.0)
+            continue;
+        const std::string small = make(mb / 4);
+        double quarter = timed(small, true);
+        for (int i = 0; i < 2; ++i)
+            quarter = std::min(quarter, timed(small, true));
+        ms = std::min(ms, timed(text, true));
+        EXPECT_LT(ms, 10 * quarter) << text.substr(0, 12) << ": " << ms << " ms, " << quarter
+                                    << " ms for a quarter";
     }
 }
 

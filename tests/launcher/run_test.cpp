@@ -120,6 +120,22 @@ TEST_F(LauncherRun, NormalRunWritesOptionsAndLog) {
     EXPECT_FALSE(fs::exists(work_ / "Lanternmoor.dmp"));
 }
 
+// The program with the real engine next to it and no game in the current folder: the engine
+// starts, finds no start script and returns; the launcher quits normally.
+TEST_F(LauncherRun, RealEngineStartsAndQuits) {
+    const fs::path build = LM_BUILD_DIR;
+    fs::copy_file(build / "bin" / "libengine.so", bin_ / "libengine.so",
+                  fs::copy_options::overwrite_existing);
+    Result r = Run("", {"-console", "-window"});
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.output;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+    EXPECT_TRUE(InOrder(r.output, {"Framework version 1.10", "Debug helper initialized",
+                                   "Starting client from Nov 16 2014", "", "Launcher quit"}))
+        << r.output;
+    EXPECT_EQ(ReadFile(UserFolder() / "options.dat"), std::string("\0\1\1\1", 4));
+    EXPECT_TRUE(fs::is_regular_file(UserFolder() / "system.log"));
+}
+
 TEST_F(LauncherRun, EngineSeesTheVectorAndFolders) {
     Result r = Run("", {"-G=My/Game", "-Window"});
     EXPECT_NE(r.output.find("argc 3 argv0 autolock game My/Game user " + UserFolder().string()),
@@ -146,6 +162,31 @@ TEST_F(LauncherRun, OptionsAreCarriedThroughTheRun) {
         Result r = Run("", c.args);
         EXPECT_EQ(ReadFile(UserFolder() / "options.dat"), c.after) << r.output;
     }
+}
+
+// The keys the window handles itself, pressed while the client runs: Alt+Enter switches full
+// screen and the options file written at the end records the new state; Alt+F4 ends the pump.
+TEST_F(LauncherRun, AltEnterTogglesFullScreenAndTheOptionsFileRecordsIt) {
+    const struct {
+        std::string before;
+        std::string shown;
+        std::string after;
+    } cases[] = {
+        {std::string("\0\1\1\1", 4), "full screen 1", std::string("\1\1\1\1", 4)},
+        {std::string("\1\1\1\1", 4), "full screen 0", std::string("\0\1\1\1", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fs::create_directories(UserFolder());
+        std::ofstream(UserFolder() / "options.dat", std::ios::binary) << c.before;
+        Result r = Run("altenter", {});
+        ASSERT_TRUE(WIFEXITED(r.status)) << r.output;
+        EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+        EXPECT_TRUE(InOrder(r.output, {c.shown, "", "Launcher quit"})) << r.output;
+        EXPECT_EQ(ReadFile(UserFolder() / "options.dat"), c.after) << r.output;
+    }
+    Result r = Run("altf4", {"-window"});
+    EXPECT_TRUE(InOrder(r.output, {"pump quit", "", "Launcher quit"})) << r.output;
 }
 
 TEST_F(LauncherRun, FailedStartsExitWithOne) {

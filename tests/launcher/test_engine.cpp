@@ -1,12 +1,14 @@
 // An engine for the launcher's run tests. LM_TEST_CLIENT chooses what CreateClient does:
-// "throw", "null", "crash", "abort" or "overflow" (in Run), "error" (logs a level-2 line in Run), else a client
-// whose Run returns at once.
+// "throw", "null", "crash", "abort" or "overflow" (in Run), "error" (logs a level-2 line in Run),
+// "altenter" / "altf4" (the key pressed on the launcher's window, then its messages pumped),
+// else a client whose Run returns at once.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <SDL.h>
 #include "IClient.h"
 #include "IFramework.h"
 #include "IRenderer.h"
@@ -26,6 +28,17 @@ int Overflow(int depth) {
     volatile char frame[4096];
     frame[0] = static_cast<char>(depth);
     return Overflow(depth + 1) + frame[0];
+}
+
+// What the user's key press puts in the window's queue: the key with Alt held.
+void PressWithAlt(SDL_Scancode key) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    event.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&event);
 }
 
 const char* Mode() {
@@ -51,6 +64,15 @@ public:
             std::printf("%d\n", Overflow(0));
         if (std::strcmp(Mode(), "error") == 0)
             g_registry->Log(2, "test error");
+        if (std::strcmp(Mode(), "altenter") == 0) {
+            PressWithAlt(SDL_SCANCODE_RETURN);
+            window->PumpMessages();
+            std::printf("full screen %d\n", g_renderer->IsFullscreen() ? 1 : 0);
+        }
+        if (std::strcmp(Mode(), "altf4") == 0) {
+            PressWithAlt(SDL_SCANCODE_F4);
+            std::printf("pump %s\n", window->PumpMessages() ? "runs on" : "quit");
+        }
     }
     bool IsConnected() override { return true; }
     void Disconnect(int) override {}

@@ -129,8 +129,9 @@ TEST_F(MaterialTest, ReservedNamesNeedNoFile) {
         EXPECT_EQ(material->GetLayerCount(), c.layers) << c.name;
         EXPECT_EQ(material->flags, c.flags) << c.name;
         EXPECT_EQ(material->colour_write, c.colour_write) << c.name;
-        if (c.layers)
+        if (c.layers) {
             EXPECT_EQ(material->GetLayer(0)->GetTextureCount(), 0) << c.name;
+        }
         EXPECT_EQ(material->GetName(), c.name);
     }
     EXPECT_EQ(files->opens, 0) << "reserved names read no material list";

@@ -157,6 +157,13 @@ vars.walk.a = 0.5
 equal(str(vars.walk), "a", "name order between equal weights")
 check(vars.walk.Check("a"), "Check")
 raises(RuntimeError, str, vars.empty)
+# The message is the engine's own, and Check on an empty category raises likewise.
+for probe in (lambda: str(vars.nothing), lambda: vars.nothing.Check("a")):
+    try:
+        probe()
+        check(False, "an empty category raises")
+    except RuntimeError as error:
+        equal(str(error), "Distribution category is empty.", "empty category message")
 
 # The camera.
 cam = core.media.Camera()
