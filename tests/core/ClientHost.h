@@ -15,6 +15,8 @@
 #include "ITimer.h"
 #include "IWindow.h"
 #include "support/FakeFramework.h"
+#include "support/NullRenderer.h"
+#include "support/NullWindow.h"
 
 namespace test {
 
@@ -63,24 +65,13 @@ public:
     void Reset() override {}
 };
 
-class Window : public IWindow {
+class Window : public NullWindow {
 public:
     int shown = 0;
     void Show(bool visible) override { shown += visible ? 1 : 0; }
-    bool Reserved() override { return false; }
-    bool Place() override { return true; }
-    bool IsFullscreen() override { return false; }
-    void* GetHandle() override { return nullptr; }
-    void* GetDC() override { return nullptr; }
-    dim_t size() override { return {1024, 768}; }
-    point_t GetMouse() override { return {0, 0}; }
-    void SetMouse(const point_t&) override {}
-    void SetCursor(Cursor) override {}
-    Cursor GetCursor() override { return Arrow; }
-    bool PumpMessages() override { return true; }
 };
 
-class Renderer : public IRenderer {
+class Renderer : public NullRenderer {
 public:
     bool init_result = true;
     IWindow* init_window = nullptr;
@@ -90,34 +81,9 @@ public:
         init_window = window;
         return init_result;
     }
-    void SetFlag(bool) override {}
-    void Screenshot() override {}
-    void SetViewport(const rect_t&) override {}
     rect_t GetViewport() override { return {0, 0, 1024, 768}; }
-    void SetTransform(int, const float*) override {}
-    void GetTransform(int, float*) override {}
-    void Draw(ISurface*) override {}
-    bool CreateBuffer(IRendererBuffer*) override { return true; }
-    void ReleaseBuffer(IRendererBuffer*) override {}
-    bool CreateTexture(ITexture*) override { return true; }
-    bool ReleaseTexture(ITexture*) override { return true; }
-    bool CreateTextureFromMemory(ITexture*, const void*, int) override { return true; }
-    void* LockTexture(ITexture*) override { return nullptr; }
-    void UnlockTexture(ITexture*) override {}
-    bool CheckShader(IShader*) override { return true; }
-    bool CreateVertexShader(IShader*, const char*, int) override { return true; }
-    bool CreatePixelShader(IShader*, const char*, int) override { return true; }
-    bool ReleaseShader(IShader*) override { return true; }
-    int GetDisplayFormat() override { return 22; }
-    dim_t GetVideoMode() override { return {1024, 768}; }
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void Clear(int, uint32, float, int) override {}
     bool SetFullscreen(bool) override { return true; }
-    bool IsFullscreen() override { return false; }
     RendererInfo* GetInfo() override { return &info; }
-    void SetScissor(const rect_t*, bool) override {}
-    rect_t GetScissor() override { return {0, 0, 0, 0}; }
 };
 
 // A game folder in a fresh temporary directory, which is also the current folder.
