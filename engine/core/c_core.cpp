@@ -23,6 +23,7 @@ void export_Helper();
 void export_Entity();
 void export_Controllers();
 void export_Camera();
+void export_Grid();
 void export_Scene();
 void export_Console();
 
@@ -70,7 +71,7 @@ BOOST_PYTHON_MODULE(core) {
     // export_Model();
     // export_StaticMesh();
     // export_Primitive();
-    // export_Grid();
+    export_Grid();
     export_Scene();
     // export_Effect();
     export_Console();

@@ -40,9 +40,11 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Helper", 4},                                                // debug lines
         {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Route", 4}, {"Navigation", 4}, {"Grid", 4},                 // navigation
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console
-        {"Controller", 3}, {"Timer", 3}, {"Tween", 3}, {"Animator", 3},  // core.mod
+        {"Controller", 3}, {"LookAt", 3}, {"PathFollower", 3}, {"Follow", 3},  // core.mod
+        {"Timer", 3}, {"Tween", 3}, {"Animator", 3},
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
     };
