@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     VideoWindow window("draw_bench", {kWidth, kHeight}, false, false, false);
-    Renderer* renderer = static_cast<Renderer*>(CreateRenderer());
+    Renderer* renderer = static_cast<Renderer*>(CreateRenderer(nullptr));
     if (!renderer->Init(&window)) {
         std::fprintf(stderr, "no device\n");
         return 1;

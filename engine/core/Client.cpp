@@ -1,5 +1,4 @@
 #include "core/Client.h"
-#include <SDL.h>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "core/Bucket.h"
 #include "core/Localization.h"
 #include "core/ScriptSystem.h"
+#include "core/System.h"
 #include "foundation/framework.h"
 #include "render/RendererObjectManager.h"
 #include "foundation/math/Random.h"
@@ -179,9 +179,8 @@ void Client::Run() {
 void Client::CheckHardware() {
     std::shared_ptr<IWindow> window = GetFramework()->GetWindow();
     if (!renderer || !renderer->Init(window.get())) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Video device is not supported",
-                                 "Unfortunately your hardware is not capable of running the game.",
-                                 nullptr);
+        system::ShowErrorBox("Video device is not supported",
+                             "Unfortunately your hardware is not capable of running the game.");
         throw std::runtime_error("Can't open renderer device");
     }
     if (window)
