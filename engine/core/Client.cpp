@@ -159,6 +159,7 @@ Client::~Client() {
     // replaced sys.stderr, else on the interpreter's own stream. An exit request ends the
     // process here with its status.
     PrintScriptError();
+    FlushScriptOutput();
 }
 
 bool Client::Connect(const std::string& address, int) {
@@ -167,6 +168,11 @@ bool Client::Connect(const std::string& address, int) {
 }
 
 void Client::Run() {
+    // However the run ends (the start script returned, raised, or the device failed), what
+    // the scripts printed is written before the launcher's last lines.
+    struct FlushAtEnd {
+        ~FlushAtEnd() { FlushScriptOutput(); }
+    } flush;
     CheckHardware();
     PyObject* start = PyImport_ImportModule("start");
     Py_XDECREF(start);  // sys.modules keeps the module; an error stays pending
