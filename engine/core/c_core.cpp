@@ -25,6 +25,7 @@ void export_Controllers();
 void export_Camera();
 void export_Scene();
 void export_Console();
+void export_Emitter();
 
 namespace {
 
@@ -89,6 +90,6 @@ BOOST_PYTHON_MODULE(core) {
         export_Sound();
     });
     Submodule("pflow", [] {
-        // export_Emitter();
+        export_Emitter();
     });
 }
