@@ -2,6 +2,7 @@
 // scene double copies every surface at its Draw, so each test reads exactly what the renderer
 // would have been handed.
 #include "ParticleTesting.h"
+#include "render/IHelper.h"
 
 namespace {
 
@@ -660,6 +661,54 @@ TEST(ParticleEmitter, DisposalAndReset) {
         for (std::size_t i = 0; i < c.particles.size(); ++i)
             EXPECT_EQ(emitter->particles[i].age, c.particles[i].age);
     }
+}
+
+// Keeps the boxes it is asked to outline.
+struct BoxHelper : IHelper {
+    struct Outline {
+        math::Box3 box;
+        math::Color colour;
+        math::Matrix matrix;
+    };
+    std::vector<Outline> boxes;
+    void Line(const math::Vector3&, const math::Vector3&, math::Color, const math::Matrix*) override {}
+    void Box(const math::Box3& box, math::Color colour, const math::Matrix* matrix) override {
+        boxes.push_back({box, colour, matrix ? *matrix : math::Matrix()});
+    }
+    void Render(IRenderer*) override {}
+    void Clear() override {}
+};
+
+TEST(ParticleEmitter, ParametersAreOutlinedInGreen) {
+    auto emitter = std::make_shared<Emitter>();
+    emitter->SetPosition(math::Vector3(5, 6, 7));
+    auto wind = std::make_shared<Wind>();
+    wind->SetPosition(math::Vector3(1, 0, 0));
+    emitter->AddChild(wind);
+    BoxHelper helper;
+    emitter->DebugDrawTree(&helper);
+    ASSERT_EQ(helper.boxes.size(), 2u);
+    for (const BoxHelper::Outline& o : helper.boxes) {
+        EXPECT_EQ(o.box.min, math::Vector3(-20, -20, -20));
+        EXPECT_EQ(o.box.max, math::Vector3(20, 20, 20));
+        EXPECT_EQ(o.colour.internal, 0xFF00FF00u);
+    }
+    EXPECT_EQ(helper.boxes[0].matrix.GetTranslation(), math::Vector3(5, 6, 7));
+    EXPECT_EQ(helper.boxes[1].matrix.GetTranslation(), math::Vector3(6, 6, 7)) << "the world matrix";
+}
+
+TEST(ParticleEmitter, DetachingLeavesTheDisplayAndCurve) {
+    World world;
+    auto emitter = std::make_shared<Emitter>();
+    auto sprite = std::make_shared<Sprite>();
+    auto curve = std::make_shared<ColorCurve>();
+    emitter->AddChild(sprite);
+    emitter->AddChild(curve);
+    sprite->Detach();
+    curve->Detach();
+    EXPECT_TRUE(emitter->GetChildren().empty());
+    EXPECT_EQ(emitter->display, sprite);
+    EXPECT_EQ(emitter->color_curve, curve);
 }
 
 TEST(ParticleEmitter, ParametersArePickableBoxes) {
