@@ -2,11 +2,10 @@
 # light spots under them and cool from yellow through red to nothing, and a ribbon of trails
 # swirling round a motor.
 #
-# Both keep their particles (dispose_when_finished False) and restart with ResetEmitter: the
-# fountain every two seconds, the swirl every ten. core.mod has no Timer yet, so the beat
-# comes from a pulse: an emitter with one invisible particle of two seconds, whose disposal
-# restarts the effects and sets the next pulse going.
+# Both keep their particles (dispose_when_finished False) and a timer restarts each with
+# ResetEmitter: the fountain every two seconds, the swirl every ten.
 import core
+import core.mod as mod
 import core.pflow as pflow
 from core.geom import Color, Vector3
 
@@ -79,41 +78,21 @@ def swirl(position):
     return emitter
 
 
-class Pulse(pflow.Emitter):
-    """Disposes itself every BEAT seconds, calling back and starting the next pulse."""
-
-    def __init__(self, callback):
-        pflow.Emitter.__init__(self)
-        self.callback = callback
-        birth = pflow.BirthBox()
-        birth.size = (0, 0, 0)
-        birth.lifespan = (BEAT, 0)
-        birth.count = 1
-        self << birth
-        self.Disposed += self.on_beat
-
-    def on_beat(self, sender, e):
-        # Still under its parent while the handlers run; holding no parent of its own keeps
-        # a finished scene from being kept alive by its last pulse.
-        self.callback()
-        if self.parent is not None:
-            self.parent << Pulse(self.callback)
+def restart_every(emitter, seconds):
+    timer = mod.Timer()
+    timer.time = seconds
+    timer.repeats = 0  # for as long as the emitter lives
+    timer.callback = lambda target: target.ResetEmitter()
+    emitter.Attach(timer)
 
 
 def add_to(scene, fountain_at, swirl_at):
-    """The fountain standing on the ground at fountain_at (z is its height above the ground),
-    the swirl at swirl_at, and the pulse that restarts the fountain every beat and the swirl
-    every fifth (its trails spiral slowly outward)."""
+    """The fountain standing on the ground at fountain_at (z is its height above the ground)
+    and the swirl at swirl_at. The swirl's trails spiral slowly outward: it restarts every
+    fifth beat."""
     sparks = fountain(fountain_at)
     trails = swirl(swirl_at)
+    restart_every(sparks, BEAT)
+    restart_every(trails, 5 * BEAT)
     scene << sparks << trails
-    beats = [0]
-
-    def beat():
-        sparks.ResetEmitter()
-        beats[0] += 1
-        if beats[0] % 5 == 0:
-            trails.ResetEmitter()
-
-    scene << Pulse(beat)
     return sparks
