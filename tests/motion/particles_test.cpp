@@ -1,6 +1,11 @@
 // The emitter, its births, forces, obstacles, displays and colour curves, run headless: the
 // scene double copies every surface at its Draw, so each test reads exactly what the renderer
 // would have been handed.
+//
+// Sections: births (ranges, spawning rules, the negative count); the update (life, wind,
+// force windows, gravity and motor, explosions); obstacles (bounces); drawing (sprite quads,
+// curves, light spots, no camera, trails, split batches); the emitter's life (disposal, reset,
+// debug outlines, picking, ids).
 #include "ParticleTesting.h"
 #include "render/IHelper.h"
 
