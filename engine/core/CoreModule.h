@@ -22,3 +22,4 @@ void export_Controllers();
 void export_Camera();
 void export_Scene();
 void export_Console();
+void export_Emitter();

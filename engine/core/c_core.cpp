@@ -57,5 +57,7 @@ BOOST_PYTHON_MODULE(core) {
         export_Camera();
         export_Sound();
     });
-    Submodule("pflow", [] {});
+    Submodule("pflow", [] {
+        export_Emitter();
+    });
 }
