@@ -25,6 +25,7 @@ void export_Controllers();
 void export_Camera();
 void export_Scene();
 void export_Console();
+void export_SysWidgets();
 
 namespace {
 
@@ -76,7 +77,7 @@ BOOST_PYTHON_MODULE(core) {
     export_Console();
 
     Submodule("system", [] {
-        // export_SysWidgets();
+        export_SysWidgets();
     });
     Submodule("mod", [] {
         export_Controllers();

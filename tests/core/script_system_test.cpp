@@ -42,6 +42,10 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console
+        {"Widget", 3}, {"Window", 3}, {"Label", 3}, {"GroupBox", 3},  // core.system
+        {"TextBox", 3}, {"Button", 3}, {"ComboBox", 3}, {"ListBox", 3},
+        {"RadioButton", 3}, {"CheckBox", 3}, {"TrackBar", 3}, {"ProgressBar", 3},
+        {"iterator", 3},
         {"Controller", 3},                                            // core.mod
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
