@@ -1,0 +1,160 @@
+#!/usr/bin/python3.11
+"""Drives a native window of every control on a real X server:
+
+  widgets_x11.py LAUNCHER GAME_FOLDER
+
+The game (x11_tools) opens its "Native Tools" window through GTK 3 and prints an EVENT line
+for each handler it hears. With xdotool this clicks the button, the check box and a radio
+button, types into the text box, picks a combo box entry and a list box entry, drags the
+track bar, and clicks "Finish". Without DISPLAY or xdotool the test is skipped (exit 77).
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True,
+                          timeout=20)
+
+
+class Run:
+    def __init__(self, launcher, top):
+        self.out_path = os.path.join(top, "launcher.out")
+        env = dict(os.environ, HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"),
+                   SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null")
+        self.out = open(self.out_path, "wb")
+        self.process = subprocess.Popen([launcher, "-g=game", "-window"], cwd=top, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=self.out,
+                                        stderr=subprocess.STDOUT)
+
+    def output(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_for(self, pattern, seconds=10):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            found = re.search(pattern, self.output(), re.M)
+            if found or self.process.poll() is not None:
+                return re.search(pattern, self.output(), re.M)
+            time.sleep(0.05)
+        return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.out.close()
+
+
+def main():
+    launcher, game = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    if not os.environ.get("DISPLAY"):
+        print("skipped: no DISPLAY (tools/test.sh runs the tests under xvfb-run)")
+        return SKIP
+    if not shutil.which("xdotool"):
+        print("skipped: xdotool is not installed")
+        return SKIP
+    helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lmtest.py")
+    problems = []
+
+    def expect(found, what):
+        if not found:
+            problems.append(what)
+        return found
+
+    with tempfile.TemporaryDirectory(prefix="lm-x11-tools-") as top:
+        shutil.copytree(game, os.path.join(top, "game"))
+        shutil.copy(helper, os.path.join(top, "game", "scripts"))
+        run = Run(launcher, top)
+        try:
+            if not expect(run.wait_for("^TOOLS SHOWN", 20), "the tools window was not shown"):
+                return 1
+            found = []
+            end = time.monotonic() + 10
+            while not found and time.monotonic() < end:
+                found = xdotool("search", "--onlyvisible", "--name", "^Native Tools$").stdout.split()
+                time.sleep(0.1)
+            if not expect(found, "xdotool found no window named Native Tools"):
+                return 1
+            window = found[0]
+
+            def click(x, y, button=1):
+                xdotool("mousemove", "--window", window, x, y)
+                time.sleep(0.1)
+                xdotool("click", button)
+
+            click(60, 135)
+            expect(run.wait_for(r"^EVENT Click sender=go e=\d+$"), "the button's Click")
+            click(140, 135)
+            expect(run.wait_for(r"^EVENT CheckStateChanged sender=debug e=True$"), "the check box")
+            click(140, 175)
+            expect(run.wait_for(r"^EVENT Click sender=r1 e=\d+$"), "the radio button's Click")
+            expect(run.wait_for(r"^RADIOS -x-$"), "the radio group: only r1 checked")
+            click(30, 175)
+            expect(run.wait_for(r"^RADIOS x--$"), "the radio group: only r0 checked")
+
+            click(100, 94)
+            xdotool("windowfocus", "--sync", window)
+            time.sleep(0.2)
+            click(100, 94)
+            xdotool("type", "--delay", "50", "hi")
+            expect(run.wait_for(r"^EVENT TextChanged sender=name e='h'$"), "typing: the first letter")
+            expect(run.wait_for(r"^EVENT TextChanged sender=name e='hi'$"), "typing: the second letter")
+
+            # the combo box: the wheel steps its entries as a user pick
+            click(110, 215, 5)
+            expect(run.wait_for(r"^EVENT SelectedIndexChanged sender=scene e=1$"), "the combo's index")
+            expect(run.wait_for(r"^EVENT SelectedItemChanged sender=scene e='beta'$"), "the combo's item")
+
+            click(300, 160)
+            expect(run.wait_for(r"^EVENT SelectedIndexChanged sender=entities e=[1-9]$"),
+                   "a list box pick")
+            expect(run.wait_for(r"^EVENT SelectedItemChanged sender=entities e='(two|three|four)'$"),
+                   "the list box's item")
+
+            # drag the track bar's thumb from its left end to the middle
+            xdotool("mousemove", "--window", window, 20, 260)
+            time.sleep(0.1)
+            xdotool("mousedown", 1)
+            for x in range(40, 170, 20):
+                time.sleep(0.05)
+                xdotool("mousemove", "--window", window, x, 260)
+            time.sleep(0.1)
+            xdotool("mouseup", 1)
+            expect(run.wait_for(r"^EVENT ValueChanged sender=speed e=[1-9]\d*$"), "the drag's values")
+            time.sleep(0.3)
+            values = re.findall(r"^EVENT ValueChanged sender=speed e=(\d+)$", run.output(), re.M)
+            expect(len(values) >= 2, "ValueChanged while dragging and at the end: %r" % values)
+            expect(values and 30 <= int(values[-1]) <= 70 and values[-1] == values[-2],
+                   "the drag ended mid-way and the end repeats the last value: %r" % values)
+
+            click(355, 255)
+            expect(run.wait_for(r"^FINISH text='hi' debug=True speed=[1-9]\d* scene=1$"), "Finish")
+            try:
+                status = run.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                status = None
+            expect(status == 0, "exit status %r" % status)
+            out = run.output()
+            expect("REPORT ok" in out, "no REPORT ok")
+            expect("CHECK FAILED" not in out and "Traceback" not in out, "a check failed")
+            expect("Gtk-CRITICAL" not in out and "Gtk-WARNING" not in out and "GLib-" not in out,
+                   "GTK complained")
+        finally:
+            run.stop()
+            print(run.output())
+    for p in problems:
+        print("tools: %s" % p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
