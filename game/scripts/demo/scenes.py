@@ -4,6 +4,8 @@ import core
 import core.media
 from core import Lib, Point, Rectangle
 
+from demo import tools
+
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
 
@@ -55,6 +57,7 @@ class DemoScene(core.Scene):
 
     def on_click(self, sender, e):
         print("Click at %d,%d on %s" % (e.x, e.y, sender.id if sender is not None else "nothing"))
+        tools.refresh()
         self.marks.append(Point(e.x, e.y))
         self.layout()
         if self.click_sound.loaded:
@@ -70,6 +73,8 @@ class DemoScene(core.Scene):
         elif e in (ENTER, SPACE):
             print("Fading over to the %s scene" % self.next_scene)
             self.result = self.next_scene
+        elif e in ("t", "T"):
+            tools.open_tools(sorted(SCENES))
         elif e in (UP, DOWN):
             print("Key %s" % ("Up" if e == UP else "Down"))
         elif e.isprintable() and e.strip():
