@@ -46,7 +46,7 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"TextBox", 3}, {"Button", 3}, {"ComboBox", 3}, {"ListBox", 3},
         {"RadioButton", 3}, {"CheckBox", 3}, {"TrackBar", 3}, {"ProgressBar", 3},
         {"iterator", 3},
-        {"Controller", 3},                                            // core.mod
+        {"Controller", 3}, {"Timer", 3}, {"Tween", 3}, {"Animator", 3},  // core.mod
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
     };
