@@ -343,6 +343,21 @@ TEST_F(SysWidgets, ProgrammaticChangesNotifyNothing) {
     EXPECT_EQ("[]", Log());
 }
 
+TEST_F(SysWidgets, StyleBitsTakeEffectWhenTheControlIsCreated) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nk, c, l, t = CheckBox(), ComboBox(), ListBox(), TrackBar()\n"
+        "for x in (k, c, l, t):\n    w.Attach(x)\n"
+        "k.pushlike = True\nc.sort = True\nt.selectable = True\nw.Show()\n"
+        "k.pushlike = False\nl.sort = True\nc.AddItem('b')\nc.AddItem('a')\n");
+    const std::uint32_t child = Style::Child | Style::Visible;
+    EXPECT_EQ(child | 3 | Style::PushLike, fake->natives[Nth(*fake, "BUTTON")].style);
+    EXPECT_EQ(child | 0x200203 | Style::ComboSort, fake->natives[Nth(*fake, "COMBOBOX")].style);
+    EXPECT_EQ(child | 0xA00141, fake->natives[Nth(*fake, "LISTBOX")].style);
+    EXPECT_EQ(child | 0x41 | Style::TrackSelectable, fake->natives[Nth(*fake, "msctls_trackbar32")].style);
+    EXPECT_EQ("(False, True, True)", Get<std::string>("repr((k.pushlike, l.sort, c.sort))"));
+    // nothing is sorted
+    EXPECT_EQ((std::vector<std::string>{"b", "a"}), fake->natives[Nth(*fake, "COMBOBOX")].entries);
+}
+
 TEST_F(SysWidgets, ProgressRangeStaysThirtyTwoBits) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\np = ProgressBar()\nw.Attach(p)\n"
         "p.range = Range(0, 100000)\np.value = 70000\n");

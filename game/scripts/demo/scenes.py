@@ -2,6 +2,7 @@
 # its own look and its own next scene.
 import core
 import core.media
+import core.mod
 from core import Lib, Point, Rectangle
 
 from demo import tools
@@ -28,6 +29,11 @@ class DemoScene(core.Scene):
         self.Command += self.on_command
         self.Activate += self.on_activate
         self.SceneOpen += self.on_open
+        # The Tools window's frame-time bar follows the frames, four times a second.
+        ticker = core.mod.Timer()
+        ticker.time, ticker.repeats = 0.25, 0
+        ticker.callback = lambda target: tools.show_frame_time()
+        self.Attach(ticker)
         self.layout()
 
     def make_lantern(self, index):

@@ -45,7 +45,7 @@ def open_tools(scene_names):
 
 
 def refresh():
-    """Puts the current scene's state into the window; events and key presses call it."""
+    """Puts the current scene's state into the window; its events and the scene's clicks call it."""
     w, scene = _window, Lib.scene
     if w is None or scene is None:
         return
@@ -53,12 +53,17 @@ def refresh():
     entities.Clear()
     for entity in scene.linked:
         entities.AddItem(entity.id)
-    fps = Lib.timer.fps
-    # hundredths of a millisecond, up to 50 ms
-    w.frametime.value = int(100000 / fps) if fps > 0 else 0
+    show_frame_time()
     names = list(w.next.items)
     if getattr(scene, "next_scene", None) in names:
         w.next.selectedindex = names.index(scene.next_scene)
+
+
+def show_frame_time():
+    if _window is not None:
+        fps = Lib.timer.fps
+        # hundredths of a millisecond, up to 50 ms
+        _window.frametime.value = int(100000 / fps) if fps > 0 else 0
 
 
 def on_brightness(sender, e):

@@ -60,6 +60,23 @@ class ToolsScene(core.Scene):
         equal((w.busy.range.max, w.busy.value), (100000, 50000), "32-bit progress range")
         w.speed.range = Range(50, -50)  # reversed: GTK gets it in order, the control keeps it
         equal((w.speed.range.min, w.speed.range.max), (50, -50), "a reversed range reads back")
+        # extremes reach GTK in a form it takes without complaint (the driver checks the log)
+        w.speed.value = 2 ** 31 - 1
+        equal(w.speed.value, 50, "a huge value is clamped into the range")
+        w.busy.range = Range(-2 ** 31, 2 ** 31 - 1)
+        equal((w.busy.range.min, w.busy.range.max), (-2 ** 31, 2 ** 31 - 1), "a 32-bit progress range")
+        w.busy.range = Range(10, 0)
+        w.busy.value = 5
+        equal(w.busy.value, 5, "a reversed progress range")
+        w.caption.size = Size(-5, 10 ** 6)
+        w.caption.size = Size(200, 20)
+        try:
+            w.speed.value = 2 ** 40
+            check(False, "a value beyond 32 bits was taken")
+        except OverflowError:
+            pass
+        w.busy.range = Range(0, 100000)
+        w.busy.value = 50000
         w.speed.range = Range(0, 100)
         w.speed.value = 0
         w.entities.selectedindex = 0
