@@ -47,25 +47,23 @@ bp::object WindowGetAttr(Window& self, const std::string& name) {
 }
 
 // The "items" of a combo or list box: the item objects, first to last, as they are when read.
+// It holds the box's script object, which owns the box.
 class ItemIterator {
 public:
-    explicit ItemIterator(std::shared_ptr<ItemsControl> owner) : owner(std::move(owner)) {}
+    ItemIterator(bp::object owner, const ItemsControl& box) : owner(owner), items(&box.GetItems()) {}
     bp::object Next() {
-        if (at >= owner->GetItems().size()) {
+        if (at >= items->size()) {
             PyErr_SetNone(PyExc_StopIteration);
             bp::throw_error_already_set();
         }
-        return owner->GetItems()[at++];
+        return (*items)[at++];
     }
 
 private:
-    std::shared_ptr<ItemsControl> owner;
+    bp::object owner;
+    const std::vector<bp::object>* items;
     std::size_t at = 0;
 };
-
-ItemIterator Items(ItemsControl& self) {
-    return ItemIterator(std::static_pointer_cast<ItemsControl>(self.shared_from_this()));
-}
 
 bp::object Self(bp::object self) {
     return self;
@@ -105,8 +103,9 @@ void DefItemsEvent(Bound<T>& bound, const char* name) {
 }
 
 template <class T>
-ItemIterator ItemsOf(T& self) {
-    return Items(self);
+ItemIterator ItemsOf(bp::object self) {
+    const T& box = bp::extract<T&>(self);
+    return ItemIterator(self, box);
 }
 
 // The members a combo box and a list box share, in the order each registers them.
@@ -133,6 +132,8 @@ void DefItems(Bound<T>& bound, bool list_box) {
                       On<T>(&ItemsControl::SetSelectedItem));
     if (list_box)
         bound.add_property("items", &ItemsOf<T>);
+    // __getitem__ answers None past the end, so iteration by index would never stop.
+    bound.def("__iter__", &ItemsOf<T>);
     DefItemsEvent<T, &ItemsControl::SelectedIndexChanged>(bound, "SelectedIndexChanged");
     DefItemsEvent<T, &ItemsControl::SelectedItemChanged>(bound, "SelectedItemChanged");
 }

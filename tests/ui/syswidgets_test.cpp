@@ -254,6 +254,11 @@ TEST_F(SysWidgets, ItemAccessOutsideTheListIsNone) {
     Run("c = ComboBox()\nc.AddItem('x')\nc.AddItem('y')\n");
     EXPECT_TRUE(Get<bool>("c[5] is None and c[-1] is None and c[0] == 'x'"));
     EXPECT_EQ(2, Get<int>("len(c)"));
+    // iterating the box itself ends after the last item, as its items do
+    EXPECT_EQ("(['x', 'y'], ['x', 'y'])", Get<std::string>("repr((list(c), list(c.items)))"));
+    Run("it = c.items\nc.AddItem('late')\n");
+    EXPECT_EQ("['x', 'y', 'late']", Get<std::string>("repr(list(it))"));
+    Run("c.Clear()\nc.AddItem('x')\nc.AddItem('y')\n");
     Run("c[5] = 'z'\nc.selectedindex = 1\n");
     EXPECT_EQ("y", Get<std::string>("c.selecteditem"));
     Run("c.Clear()");
