@@ -5,7 +5,7 @@
 
 It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh without its build
 step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
-output. T opens the native Tools window, whose check box is clicked. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
+output. T opens the native Tools window, whose check box and Close button are clicked. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
 person to look at; Escape ends the run, which must print "Launcher quit" and exit with 0.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
@@ -178,6 +178,17 @@ def main():
                     time.sleep(0.1)
                     xdotool("click", 1)
                     expect(run.wait_for("Tools: debug on"), "the Tools check box did not switch debug on")
+                    # Close disposes the window; its Disposed handler lets it go, and it goes
+                    xdotool("mousemove", "--window", tools[0], 250, 310)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools window closed"), "Close did not dispose the Tools window")
+                    gone = False
+                    end = time.monotonic() + 5
+                    while not gone and time.monotonic() < end:
+                        time.sleep(0.1)
+                        gone = not xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    expect(gone, "the Tools window stayed on screen after its Disposed handler let it go")
             xdotool("windowfocus", "--sync", window)
 
             xdotool("key", "Escape")

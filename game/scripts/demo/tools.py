@@ -35,7 +35,7 @@ def open_tools(scene_names):
     w.brightness.ValueChanged += on_brightness
     w.debug.CheckStateChanged += on_debug
     w.next.SelectedItemChanged += on_next
-    w.close.Click += lambda sender, e: w.Dispose()
+    w.close.Click += on_close  # no closure over w: the window's own children would keep it
     w.Disposed += on_disposed
     _window = w
     refresh()
@@ -88,6 +88,11 @@ def on_next(sender, e):
     if scene is not None and e is not None:
         scene.next_scene = e
         print("Tools: next scene %s" % e)
+
+
+def on_close(sender, e):
+    if _window is not None:
+        _window.Dispose()
 
 
 def on_disposed(sender, e):
