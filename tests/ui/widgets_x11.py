@@ -6,8 +6,9 @@
 The game (x11_tools) opens its "Native Tools" window through GTK 3 and prints an EVENT line
 for each handler it hears. With xdotool this clicks the button, the check box and a radio
 button, types into the text box, picks a combo box entry and a list box entry, drags the
-track bar, and clicks "Finish". Without DISPLAY or xdotool the test is skipped (exit 77).
+track bar, closes it with the close box (it stays), and clicks "Finish". Without DISPLAY or xdotool the test is skipped (exit 77).
 """
+import ctypes
 import os
 import re
 import shutil
@@ -22,6 +23,30 @@ SKIP = 77
 def xdotool(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True,
                           timeout=20)
+
+
+def close_box(window):
+    """What a window manager sends when the user clicks a window's close box."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    display = x.XOpenDisplay(None)
+    event = ClientMessage(type=33, window=int(window), format=32,
+                          message_type=x.XInternAtom(display, b"WM_PROTOCOLS", 0))
+    event.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+    x.XFlush(display)
+    x.XCloseDisplay(display)
 
 
 class Run:
@@ -135,6 +160,15 @@ def main():
             expect(len(values) >= 2, "ValueChanged while dragging and at the end: %r" % values)
             expect(values and 30 <= int(values[-1]) <= 70 and values[-1] == values[-2],
                    "the drag ended mid-way and the end repeats the last value: %r" % values)
+
+            # the close box: Disposed each time, and the window stays
+            close_box(window)
+            expect(run.wait_for(r"^EVENT Disposed sender=SysWidget\d+ e=0$"), "the close box's Disposed")
+            close_box(window)
+            time.sleep(0.5)
+            expect(len(re.findall(r"^EVENT Disposed ", run.output(), re.M)) == 2, "Disposed once per close")
+            expect(xdotool("search", "--onlyvisible", "--name", "^Native Tools$").stdout.split(),
+                   "the window stays after its close box")
 
             click(355, 255)
             expect(run.wait_for(r"^FINISH text='hi' debug=True speed=[1-9]\d* scene=1$"), "Finish")

@@ -52,6 +52,7 @@ class ToolsScene(core.Scene):
         w.entities.SelectedItemChanged += log("SelectedItemChanged")
         w.speed.ValueChanged += log("ValueChanged")
         w.finish.Click += self.on_finish
+        w.Disposed += log("Disposed")
         w.Show()
         # live read-backs of the GTK controls
         equal((w.caption.text, w.go.text, w.group.text), ("A label", "Go", "Group"), "texts")
