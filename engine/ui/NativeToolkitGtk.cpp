@@ -115,13 +115,14 @@ private:
         auto it = entries.find(handle);
         return it != entries.end() ? &it->second : nullptr;
     }
-    Native* FindButton(Handle parent, int control_id, Handle* found) {
-        for (auto& [handle, native] : entries)
-            if (native.parent == parent && parent && native.control_id == control_id &&
-                (native.kind == Kind::CheckBox || native.kind == Kind::RadioButton)) {
-                *found = handle;
+    // The check box or radio button of that id in the window, as the dialog calls find it.
+    Native* FindButton(Handle parent, int control_id) {
+        for (auto& entry : entries) {
+            Native& native = entry.second;
+            if (parent && native.parent == parent && native.control_id == control_id &&
+                (native.kind == Kind::CheckBox || native.kind == Kind::RadioButton))
                 return &native;
-            }
+        }
         return nullptr;
     }
     // Sends a notification of the control to its window's dispatch.
@@ -491,14 +492,12 @@ void GtkToolkit::Raise(Handle handle) {
 // --- buttons ---
 
 bool GtkToolkit::IsChecked(Handle parent, int control_id) {
-    Handle found = 0;
-    Native* n = FindButton(parent, control_id, &found);
+    Native* n = FindButton(parent, control_id);
     return n && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(n->widget));
 }
 
 void GtkToolkit::SetChecked(Handle parent, int control_id, bool checked) {
-    Handle found = 0;
-    Native* n = FindButton(parent, control_id, &found);
+    Native* n = FindButton(parent, control_id);
     if (!n)
         return;
     Quiet quiet(*this);
