@@ -116,8 +116,13 @@ def main():
                 time.sleep(0.1)
                 xdotool("click", button)
 
+            time.sleep(0.5)  # a few frames: anything GTK queued for the engine's own changes arrives
             click(60, 135)
             expect(run.wait_for(r"^EVENT Click sender=go e=\d+$"), "the button's Click")
+            before = run.output().split("EVENT Click sender=go")[0]
+            quiet = re.findall(r"^EVENT .*$", before, re.M)
+            expect(quiet == ["EVENT TextChanged sender=name e=''"],
+                   "only the edit control's text notifies before the user acts: %r" % quiet)
             click(140, 135)
             expect(run.wait_for(r"^EVENT CheckStateChanged sender=debug e=True$"), "the check box")
             click(140, 175)

@@ -80,7 +80,18 @@ class ToolsScene(core.Scene):
         w.busy.value = 50000
         w.speed.range = Range(0, 100)
         w.speed.value = 0
+        # programmatic changes through GTK notify nothing (the driver reads the log)
+        w.debug.checked = True
+        w.debug.checked = False
+        w.r2.checked = True
+        equal([getattr(w, "r%d" % i).checked for i in range(3)], [False, False, True], "radio set")
+        w.scene.selectedindex = 2
+        w.scene.selectedindex = 0
+        w.scene[1] = "beta"
+        w.entities.AddItem("five", 0)
+        w.entities.RemoveItem(0)
         w.entities.selectedindex = 0
+        equal(w.entities.selecteditem, "one", "list selection")
         print("TOOLS SHOWN", flush=True)
 
     def on_radio(self, sender, e):
