@@ -110,6 +110,9 @@ def main():
             if not expect(found, "xdotool found no window named Native Tools"):
                 return 1
             window = found[0]
+            geometry = xdotool("getwindowgeometry", window).stdout
+            expect("Position: 560,60" in geometry and "Geometry: 400x330" in geometry,
+                   "the window sits at 560,60 with a 400x330 client area: %r" % geometry)
 
             def click(x, y, button=1):
                 xdotool("mousemove", "--window", window, x, y)
