@@ -33,22 +33,21 @@ def raises(kind, function, *args, **kwargs):
 
 
 def report():
+    """Prints the verdict the runner reads. A game that made no check at all has tested nothing
+    and fails."""
     if _failures:
         print("REPORT failed: %d of %d checks" % (_failures, _checks))
+    elif not _checks:
+        print("REPORT failed: no checks were made")
     else:
         print("REPORT ok: %d checks" % _checks)
 
 
 def skip(why):
-    """Ends the test as skipped: something it needs is not in this build."""
+    """Ends the test as skipped: something it needs from outside the system under test is
+    missing here. Never for a symptom the test exists to catch; after a failed check the
+    runner counts the game as failed, not skipped."""
+    if _failures:
+        report()
     print("REPORT skipped: %s" % why)
     raise SystemExit(0)
-
-
-def needs_game_files():
-    """Skips the test while the launcher's file system finds no files at all: the runner puts
-    probe.txt (a localisation file with the entry PROBE) in the current folder, which the
-    launcher itself searches first."""
-    import core.text
-    if core.text.Localization("probe.txt").PROBE == "PROBE":
-        skip("the launcher's file system finds no game files")
