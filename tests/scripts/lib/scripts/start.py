@@ -91,7 +91,7 @@ equal((w.size.width, w.size.height), (1024, 768), "the window's logical size")
 equal(w.widescreen, False, "never widescreen")
 w.widescreen = True
 equal(w.widescreen, False, "still not widescreen after setting it")
-check(w.fullscreen in (True, False), "full screen is the renderer's state")
+equal(w.fullscreen, True, "full screen is the renderer's: on, the launcher's default in a fresh home")
 equal(int(IWindow.Cursor.Hand), 2, "Cursor.Hand")
 equal(int(getattr(IWindow.Cursor, "None")), 0, "Cursor.None through getattr")
 w.cursor = IWindow.Cursor.Wait
