@@ -12,8 +12,10 @@ def check(condition, what):
     _checks += 1
     if not condition:
         _failures += 1
-        caller = traceback.extract_stack(limit=2)[0]
-        sys.stderr.write("CHECK FAILED: %s (line %d)\n" % (what, caller.lineno))
+        # The line of the game's own call, past equal() and raises() in this module.
+        frames = [f for f in traceback.extract_stack() if f.filename != __file__]
+        line = frames[-1].lineno if frames else 0
+        sys.stderr.write("CHECK FAILED: %s (line %d)\n" % (what, line))
 
 
 def equal(got, expected, what):

@@ -1,7 +1,6 @@
 # The quit message ends Run with an empty text, and every later Run returns at once.
 import ctypes
 import struct
-import time
 import core
 from lmtest import check, equal, report
 
@@ -22,10 +21,8 @@ equal(scene.Run(), "", "Run after the quit message")
 check(scene.time > 0.0, "frames ran until the quit message")
 # "At once" means without a frame: a frame advances the scene's clock by at least 1 ms.
 frozen = scene.time
-started = time.monotonic()
 equal(scene.Run(), "", "a second Run")
 equal(scene.time, frozen, "a second Run runs no frame")
-check(time.monotonic() - started < 5, "a second Run returns (%.2f s)" % (time.monotonic() - started))
 fresh = core.Scene()
 equal(fresh.Run(), "", "so does a new scene's")
 equal(fresh.time, 0.0, "a new scene's Run runs no frame either")
