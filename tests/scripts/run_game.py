@@ -82,8 +82,8 @@ def main():
         print("--- standard error ---\n" + err)
     problems = []
     lines = out.splitlines() + log.splitlines()
-    # Failures are judged first: a game that failed a check or raised and then skipped, or
-    # printed a report, has still failed.
+    # Failures are judged first: a game that failed a check or printed a traceback has failed,
+    # whatever it reports or skips afterwards.
     if any("CHECK FAILED" in l for l in lines + err.splitlines()):
         problems.append("a check failed")
     if config["traceback"] != "expected" and "Traceback (most recent call last)" in out + log + err:
