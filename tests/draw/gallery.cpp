@@ -245,7 +245,7 @@ int main() {
         return 1;
     }
     VideoWindow window("gallery", {4 * kCell, 2 * kCell}, false, false, false);
-    Renderer* renderer = static_cast<Renderer*>(CreateRenderer());
+    Renderer* renderer = static_cast<Renderer*>(CreateRenderer(nullptr));
     if (!renderer->Init(&window)) {
         std::fprintf(stderr, "no device\n");
         return 1;
