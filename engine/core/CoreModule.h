@@ -23,4 +23,5 @@ void export_Camera();
 void export_Grid();
 void export_Scene();
 void export_Console();
+void export_SysWidgets();
 void export_Emitter();

@@ -49,7 +49,9 @@ BOOST_PYTHON_MODULE(core) {
     export_Scene();
     export_Console();
 
-    Submodule("system", [] {});
+    Submodule("system", [] {
+        export_SysWidgets();
+    });
     Submodule("mod", [] {
         export_Controllers();
     });

@@ -43,6 +43,10 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Route", 4}, {"Navigation", 4}, {"Grid", 4},                 // navigation
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console
+        {"Widget", 3}, {"Window", 3}, {"Label", 3}, {"GroupBox", 3},  // core.system
+        {"TextBox", 3}, {"Button", 3}, {"ComboBox", 3}, {"ListBox", 3},
+        {"RadioButton", 3}, {"CheckBox", 3}, {"TrackBar", 3}, {"ProgressBar", 3},
+        {"iterator", 3},
         {"Controller", 3}, {"LookAt", 3}, {"PathFollower", 3}, {"Follow", 3},  // core.mod
         {"Timer", 3}, {"Tween", 3}, {"Animator", 3},
         {"ICamera", 3}, {"Camera", 3},                                // core.media
