@@ -9,6 +9,8 @@
 
 namespace client {
 
+struct FiringArguments;
+
 // A bound method is held through a weak reference to its object, so listening to another
 // object's event never keeps the listener alive. Removal only marks an entry; firing erases
 // what is marked once it completes. Handlers may add, remove, clear, fire again or destroy
@@ -43,6 +45,8 @@ public:
     int GetHitCount() const;
 
 private:
+    void Fire(const FiringArguments& arguments);
+
     struct State;
     std::shared_ptr<State> state;
 };
