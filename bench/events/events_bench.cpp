@@ -2,8 +2,7 @@
 // the same call: the handler called once from C++ through the interpreter's vector call, and
 // the handler called in a loop of Python itself (the figure a script author compares with).
 // Each figure is the best of several rounds, so a busy machine disturbs it less; beside it,
-// the Python heap blocks taken per call (freelists hide objects that are reused, so a 0 means
-// "nothing reached the allocator", not "nothing was made").
+// the Python heap blocks taken per call.
 //
 // `bench_events <case>` runs only that case's loop, for a profiler.
 #include <Python.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include "bench/common/PythonAllocations.h"
 #include "core/Event.h"
 
 extern "C" PyObject* PyInit_core();
@@ -24,30 +24,6 @@ namespace {
 
 const int kCalls = 1000000;
 const int kRounds = 5;
-
-// Counts the blocks taken from the object allocator; it only forwards to the interpreter's own.
-PyMemAllocatorEx original_allocator;
-long long allocations = 0;
-
-void* CountingMalloc(void* ctx, std::size_t size) {
-    ++allocations;
-    return original_allocator.malloc(ctx, size);
-}
-void* CountingCalloc(void* ctx, std::size_t count, std::size_t size) {
-    ++allocations;
-    return original_allocator.calloc(ctx, count, size);
-}
-void* CountingRealloc(void* ctx, void* p, std::size_t size) {
-    return original_allocator.realloc(ctx, p, size);
-}
-void CountingFree(void* ctx, void* p) { original_allocator.free(ctx, p); }
-
-void CountAllocations() {
-    PyMem_GetAllocator(PYMEM_DOMAIN_OBJ, &original_allocator);
-    PyMemAllocatorEx counting{original_allocator.ctx, CountingMalloc, CountingCalloc, CountingRealloc,
-                              CountingFree};
-    PyMem_SetAllocator(PYMEM_DOMAIN_OBJ, &counting);
-}
 
 struct Figure {
     double ns = 0;
@@ -60,9 +36,9 @@ Figure Measure(const std::function<double(int)>& loop) {
     Figure figure;
     figure.ns = 1e300;
     for (int round = 0; round < kRounds; ++round) {
-        const long long before = allocations;
+        const long long before = bench::PythonAllocations();
         const double seconds = loop(kCalls);
-        figure.blocks = double(allocations - before) / kCalls;
+        figure.blocks = double(bench::PythonAllocations() - before) / kCalls;
         figure.ns = std::min(figure.ns, seconds * 1e9 / kCalls);
     }
     return figure;
@@ -126,7 +102,7 @@ void Print(const char* label, const Figure& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CountAllocations();
+    bench::CountPythonAllocations();
     PyImport_AppendInittab("core", &PyInit_core);
     Py_Initialize();
     try {
