@@ -55,6 +55,7 @@ double TimeInCpp(int n, Body body) {
 
 const char* const kScript = R"(
 import time
+from itertools import repeat
 import core
 
 def handler(sender=None, e=None):
@@ -69,13 +70,13 @@ method = listener.Method
 
 def python_loop(n):
     start = time.perf_counter()
-    for i in range(n):
+    for _ in repeat(None, n):
         handler(sender='x', e=1)
     return time.perf_counter() - start
 
 def python_method_loop(n):
     start = time.perf_counter()
-    for i in range(n):
+    for _ in repeat(None, n):
         listener.Method(sender='x', e=1)
     return time.perf_counter() - start
 
@@ -84,7 +85,7 @@ script_event += handler
 
 def script_firing_loop(n):
     start = time.perf_counter()
-    for i in range(n):
+    for _ in repeat(None, n):
         script_event(sender='x', e=1)
     return time.perf_counter() - start
 )";

@@ -1,7 +1,8 @@
 // The cost of core.geom's arithmetic seen from a script, against the same arithmetic on
 // plain Python tuples and floats (the best plain code a script could write instead), in one
-// run. Every loop is timed in the interpreter itself with the same loop around one statement;
-// each figure is the best of several rounds, with the Python heap blocks taken per operation.
+// run. Every loop is timed in the interpreter itself with the same loop around one statement
+// (over itertools.repeat, which makes no objects); each figure is the best of several rounds,
+// with the Python heap blocks taken per operation.
 //
 // `bench_geom <case>` runs only that case's core.geom loop, for a profiler.
 #include <Python.h>
@@ -52,7 +53,7 @@ const Case kCases[] = {
 // def name(n): <setup>; times n statements; returns the seconds they took.
 std::string Loop(const char* name, const char* setup, const char* statement) {
     return std::string("def ") + name + "(n):\n    " + setup +
-           "\n    start = perf_counter()\n    for _ in range(n):\n        " + statement +
+           "\n    start = perf_counter()\n    for _ in repeat(None, n):\n        " + statement +
            "\n    return perf_counter() - start\n";
 }
 
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     Py_Initialize();
     try {
         bp::object globals = bp::import("__main__").attr("__dict__");
-        std::string script = "from time import perf_counter\nfrom math import sqrt\nimport core.geom as g\n";
+        std::string script =
+            "from itertools import repeat\nfrom time import perf_counter\nfrom math import sqrt\nimport core.geom as g\n";
         for (const Case& c : kCases) {
             script += Loop((std::string("geom_") + c.key).c_str(), c.geom_setup, c.geom);
             script += Loop((std::string("plain_") + c.key).c_str(), c.python_setup, c.python);

@@ -9,6 +9,7 @@
 #include "core/ScriptSystem.h"
 #include "foundation/math/Math.h"
 #include "foundation/math/c_convert.h"
+#include "foundation/math/c_math_slots.h"
 
 namespace bp = boost::python;
 using namespace math;
@@ -70,6 +71,77 @@ struct Ops {
     static T MultiplyOther(const T& v, const M& m) { T r; return T::Multiply(r, v, m); }
 };
 
+// The operators and the hottest members of a value type, served directly for operands of the
+// engine's own exact classes and Python numbers (see c_math_slots.h); Others are the further
+// types a value may be multiplied by. Each computes with the same function the overload calls.
+template <class T, class... Others>
+struct DirectSlots {
+    using O = Ops<T>;
+    using Exact = script_slots::Exact<T>;
+
+    static PyObject* Add(PyObject* a, PyObject* b) {
+        if (const T* x = Exact::Peek(a))
+            if (const T* y = Exact::Peek(b))
+                return script_slots::Guarded([&] { return script_slots::Make(O::Plus(*x, *y)); });
+        return script_slots::GenericBinary(a, b, &Add, script_slots::kAdd);
+    }
+    static PyObject* Subtract(PyObject* a, PyObject* b) {
+        if (const T* x = Exact::Peek(a))
+            if (const T* y = Exact::Peek(b))
+                return script_slots::Guarded([&] { return script_slots::Make(O::Minus(*x, *y)); });
+        return script_slots::GenericBinary(a, b, &Subtract, script_slots::kSubtract);
+    }
+    template <class M>
+    static PyObject* TimesOther(const T& x, PyObject* b) {
+        const M* m = script_slots::Exact<M>::Peek(b);
+        return m ? script_slots::Guarded([&] { return script_slots::Make(O::template TimesOther<M>(x, *m)); }) : nullptr;
+    }
+    static PyObject* Multiply(PyObject* a, PyObject* b) {
+        if (const T* x = Exact::Peek(a)) {
+            float s;
+            if (script_slots::PeekNumber(b, s))
+                return script_slots::Guarded([&] { return script_slots::Make(O::TimesScalar(*x, s)); });
+            if (const T* y = Exact::Peek(b))
+                return script_slots::Guarded([&] { return script_slots::Make(O::Times(*x, *y)); });
+            PyObject* result = nullptr;
+            ((result = result ? result : TimesOther<Others>(*x, b)), ...);
+            if (result || PyErr_Occurred())
+                return result;
+        }
+        return script_slots::GenericBinary(a, b, &Multiply, script_slots::kMultiply);
+    }
+    static PyObject* Divide(PyObject* a, PyObject* b) {
+        if (const T* x = Exact::Peek(a)) {
+            float s;
+            if (script_slots::PeekNumber(b, s))
+                return script_slots::Guarded([&] { return script_slots::Make(O::OverScalar(*x, s)); });
+            if (const T* y = Exact::Peek(b))
+                return script_slots::Guarded([&] { return script_slots::Make(O::Over(*x, *y)); });
+        }
+        return script_slots::GenericBinary(a, b, &Divide, script_slots::kDivide);
+    }
+    static PyObject* Dot(PyObject* const* args, Py_ssize_t count) {
+        const T* x = count == 2 ? Exact::Peek(args[0]) : nullptr;
+        const T* y = x ? Exact::Peek(args[1]) : nullptr;
+        return y ? script_slots::Guarded([&] { return PyFloat_FromDouble(O::dot(*x, *y)); }) : nullptr;
+    }
+    static PyObject* Length(PyObject* const* args, Py_ssize_t count) {
+        const T* x = count == 1 ? Exact::Peek(args[0]) : nullptr;
+        return x ? script_slots::Guarded([&] { return PyFloat_FromDouble(O::length(*x)); }) : nullptr;
+    }
+
+    // After every member of the class is defined: the direct slots replace the generic ones.
+    static void Serve(PyObject* type) {
+        script_slots::ServeClass<T>(type);
+        script_slots::ServeBinary(type, script_slots::kAdd, &Add);
+        script_slots::ServeBinary(type, script_slots::kSubtract, &Subtract);
+        script_slots::ServeBinary(type, script_slots::kMultiply, &Multiply);
+        script_slots::ServeBinary(type, script_slots::kDivide, &Divide);
+        script_slots::ServeMethod(type, "dot", &Dot);
+        script_slots::ServeGetter(type, "length", &Length);
+    }
+};
+
 // Members shared by the vectors and the quaternion (Part of every class in the table).
 template <class T, class Class>
 void DefineCommon(Class& c) {
@@ -125,6 +197,7 @@ void ExportVector2() {
     DefineCommon<Vector2>(c);
     DefineVector<Vector2>(c);
     c.def("Multiply", &Ops<Vector2>::Multiply).staticmethod("Multiply").staticmethod("Divide");
+    DirectSlots<Vector2>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Vector2>();
 }
@@ -155,6 +228,7 @@ void ExportVector3() {
         .def("__mul__", &O::TimesOther<Quaternion>)
         .def("__imul__", &O::TimesOtherAssign<Matrix>, self)
         .def("__imul__", &O::TimesOtherAssign<Quaternion>, self);
+    DirectSlots<Vector3, Matrix, Quaternion>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Vector3>();
 }
@@ -179,6 +253,7 @@ void ExportVector4() {
         .staticmethod("Multiply").staticmethod("Divide")
         .def("__mul__", &O::TimesOther<Matrix>)
         .def("__imul__", &O::TimesOtherAssign<Matrix>, self);
+    DirectSlots<Vector4, Matrix>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Vector4>();
 }
@@ -207,8 +282,18 @@ void ExportQuaternion() {
         .staticmethod("RotationMatrix");
     DefineCommon<Quaternion>(c);
     c.def("Multiply", &Ops<Quaternion>::Multiply).staticmethod("Multiply").staticmethod("Divide");
+    DirectSlots<Quaternion>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Quaternion>();
+}
+
+// The matrix product, served directly for two matrices of the exact class.
+PyObject* MatrixProduct(PyObject* a, PyObject* b) {
+    using Exact = script_slots::Exact<Matrix>;
+    if (const Matrix* x = Exact::Peek(a))
+        if (const Matrix* y = Exact::Peek(b))
+            return script_slots::Guarded([&] { return script_slots::Make(*x * *y); });
+    return script_slots::GenericBinary(a, b, &MatrixProduct, script_slots::kMultiply);
 }
 
 // A static that builds a new matrix with one of the out-parameter forms.
@@ -265,6 +350,8 @@ void ExportMatrix() {
         .staticmethod("Multiply")
         .def("__mul__", +[](const Matrix& a, const Matrix& b) { return a * b; })
         .def("__imul__", +[](Matrix& a, const Matrix& b) { a *= b; }, self);
+    script_slots::ServeClass<Matrix>(c.ptr());
+    script_slots::ServeBinary(c.ptr(), script_slots::kMultiply, &MatrixProduct);
     Record(c);
 }
 
