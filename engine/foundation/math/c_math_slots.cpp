@@ -145,9 +145,13 @@ PyObject* BindFastMethod(PyObject* self, PyObject* instance, PyObject*) {
     return PyMethod_New(self, instance);
 }
 
-// Everything a script asks of it is answered by the function (name, documentation, ...).
+// Everything a script asks of it is answered by the function (name, documentation, ...);
+// `__wrapped__` is the function itself, as for functools' wrappers.
 PyObject* FastMethodAttribute(PyObject* self, PyObject* name) {
-    return PyObject_GetAttr(reinterpret_cast<FastMethod*>(self)->function, name);
+    PyObject* function = reinterpret_cast<FastMethod*>(self)->function;
+    if (PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, "__wrapped__") == 0)
+        return Py_NewRef(function);
+    return PyObject_GetAttr(function, name);
 }
 
 PyObject* FastMethodRepr(PyObject* self) { return PyObject_Repr(reinterpret_cast<FastMethod*>(self)->function); }
