@@ -2,7 +2,8 @@
 // the same call: the handler called once from C++ through the interpreter's vector call, and
 // the handler called in a loop of Python itself (the figure a script author compares with).
 // Each figure is the best of several rounds, so a busy machine disturbs it less; beside it,
-// the Python heap blocks taken per call.
+// the Python heap blocks taken per call. The Python loops run over itertools.repeat, which
+// makes no objects.
 //
 // `bench_events <case>` runs only that case's loop, for a profiler.
 #include <Python.h>
@@ -26,22 +27,16 @@ const int kCalls = 1000000;
 const int kRounds = 5;
 
 struct Figure {
-    double ns = 0;
+    double ns = 1e300;
     double blocks = 0;
 };
 
-// `loop(n)` makes n calls and returns the seconds they took.
-Figure Measure(const std::function<double(int)>& loop) {
-    loop(10000);  // warm-up
-    Figure figure;
-    figure.ns = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        const long long before = bench::PythonAllocations();
-        const double seconds = loop(kCalls);
-        figure.blocks = double(bench::PythonAllocations() - before) / kCalls;
-        figure.ns = std::min(figure.ns, seconds * 1e9 / kCalls);
-    }
-    return figure;
+// One round of `loop(n)` (n calls, returning the seconds they took), kept when it is the best.
+void Round(const std::function<double(int)>& loop, Figure& figure) {
+    const long long before = bench::PythonAllocations();
+    const double seconds = loop(kCalls);
+    figure.blocks = double(bench::PythonAllocations() - before) / kCalls;
+    figure.ns = std::min(figure.ns, seconds * 1e9 / kCalls);
 }
 
 template <class Body>
@@ -154,9 +149,13 @@ int main(int argc, char** argv) {
             return 2;
         }
 
+        // The rounds visit every case in turn, so a busy moment of the machine falls on all alike.
         Figure f[std::size(cases)];
-        for (std::size_t i = 0; i < std::size(cases); ++i)
-            f[i] = Measure(cases[i].loop);
+        for (const Case& c : cases)
+            c.loop(10000);  // warm-up
+        for (int round = 0; round < kRounds; ++round)
+            for (std::size_t i = 0; i < std::size(cases); ++i)
+                Round(cases[i].loop, f[i]);
 
         std::printf("calls per round: %d, best of %d rounds; one handler per event\n", kCalls, kRounds);
         for (std::size_t i = 0; i < std::size(cases); ++i)

@@ -20,7 +20,7 @@ namespace bp = boost::python;
 namespace {
 
 const int kOperations = 200000;
-const int kRounds = 7;
+const int kRounds = 9;
 
 struct Case {
     const char* key;
@@ -62,16 +62,12 @@ struct Figure {
     double blocks = 0;
 };
 
-Figure Measure(const bp::object& loop, int n) {
-    loop(1000);  // warm-up: the interpreter specialises the loop's instructions
-    Figure figure;
-    for (int round = 0; round < kRounds; ++round) {
-        const long long before = bench::PythonAllocations();
-        const double seconds = bp::extract<double>(loop(n));
-        figure.blocks = double(bench::PythonAllocations() - before) / n;
-        figure.ns = std::min(figure.ns, seconds * 1e9 / n);
-    }
-    return figure;
+// One round of a loop of n operations, kept when it is the best so far.
+void Round(const bp::object& loop, int n, Figure& figure) {
+    const long long before = bench::PythonAllocations();
+    const double seconds = bp::extract<double>(loop(n));
+    figure.blocks = double(bench::PythonAllocations() - before) / n;
+    figure.ns = std::min(figure.ns, seconds * 1e9 / n);
 }
 
 }  // namespace
@@ -105,8 +101,16 @@ int main(int argc, char** argv) {
         std::printf("  %-16s %10s %7s   %10s %7s   %6s\n", "operation", "core.geom", "blocks", "plain", "blocks",
                     "ratio");
         for (const Case& c : kCases) {
-            const Figure geom = Measure(globals[std::string("geom_") + c.key], kOperations);
-            const Figure plain = Measure(globals[std::string("plain_") + c.key], kOperations / c.divisor);
+            const bp::object geom_loop = globals[std::string("geom_") + c.key];
+            const bp::object plain_loop = globals[std::string("plain_") + c.key];
+            geom_loop(1000);  // warm-up: the interpreter specialises the loops' instructions
+            plain_loop(1000);
+            // The rounds alternate, so a busy moment of the machine falls on both sides alike.
+            Figure geom, plain;
+            for (int round = 0; round < kRounds; ++round) {
+                Round(geom_loop, kOperations, geom);
+                Round(plain_loop, kOperations / c.divisor, plain);
+            }
             std::printf("  %-16s %7.1f ns %7.2f   %7.1f ns %7.2f   %6.2f\n", c.label, geom.ns, geom.blocks, plain.ns,
                         plain.blocks, geom.ns / plain.ns);
         }
