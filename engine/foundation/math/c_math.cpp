@@ -4,6 +4,11 @@
 // return it; capitalised names are static and return new values. Attributes of class type
 // are views into their owner (changing the view changes the owner, and the view keeps the
 // owner alive). Operators exist only with the value on the left, under Python 3 names.
+// The arithmetic most used by scripts is served directly for the engine's own types (see
+// c_math_slots.h); every other operand goes through the Boost.Python overloads defined here.
+//
+// Index: shared members (Ops, DirectSlots, DefineCommon, DefineVector); vectors and quaternion;
+// matrix; boxes, segments and colour; easing and light; the submodule (export_MathLib).
 #include <boost/python.hpp>
 #include <cstdint>
 #include "core/ScriptSystem.h"
@@ -26,6 +31,8 @@ void Record(const Class& c, int kind = client::SubmoduleClass) {
 // The shared constants are handed out as copies: no script can change the library's own.
 template <class T, const T* Constant>
 T CopyOf() { return *Constant; }
+
+// --- shared members ---
 
 // Methods and operators of one value type, as free functions over the C++ operations.
 template <class T>
@@ -186,6 +193,8 @@ void DefineVector(Class& c) {
         .add_static_property("Zero", &CopyOf<T, &T::Zero>);
 }
 
+// --- vectors and quaternion ---
+
 void ExportVector2() {
     bp::class_<Vector2> c("Vector2", bp::init<>());
     c.def(bp::init<float, float>())
@@ -287,6 +296,8 @@ void ExportQuaternion() {
     script_convert::RegisterFromText<Quaternion>();
 }
 
+// --- matrix ---
+
 // The matrix product, served directly for two matrices of the exact class.
 PyObject* MatrixProduct(PyObject* a, PyObject* b) {
     using Exact = script_slots::Exact<Matrix>;
@@ -354,6 +365,8 @@ void ExportMatrix() {
     script_slots::ServeBinary(c.ptr(), script_slots::kMultiply, &MatrixProduct);
     Record(c);
 }
+
+// --- boxes, segments and colour ---
 
 // Box2 and Box3 share their members; V is the corner type.
 template <class Box, class V>
@@ -487,6 +500,8 @@ void ExportColor() {
     script_convert::RegisterFromText<Color>();
 }
 
+// --- easing and light ---
+
 void ExportEasing() {
     bp::enum_<InterpolationType>("Interpolation")
         .value("Linear", InterpolationType::Linear)
@@ -543,6 +558,8 @@ void ExportLight() {
 }
 
 }  // namespace
+
+// --- the submodule ---
 
 // Declares core.geom into the current scope (the submodule), with the conversions that let
 // every binding of the engine take text and tuples for these types.
