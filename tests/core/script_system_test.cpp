@@ -42,7 +42,7 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console
-        {"Controller", 3},                                            // core.mod
+        {"Controller", 3}, {"Timer", 3}, {"Tween", 3}, {"Animator", 3},  // core.mod
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
     };
