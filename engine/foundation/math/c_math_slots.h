@@ -16,6 +16,7 @@
 #include <Python.h>
 #include <boost/python.hpp>
 #include <cstddef>
+#include <typeinfo>
 
 namespace script_slots {
 
@@ -33,6 +34,13 @@ struct Exact {
         bp::instance_holder* holder = reinterpret_cast<bp::objects::instance<>*>(object)->objects;
         if (!holder)
             return nullptr;  // made with __new__ alone: the overloads report it
+        // A value of its own (not a view): its place in the holder is the same for all of them.
+        // The holder's own lookup compares type names as text, which costs more than the rest.
+        if (typeid(*holder) == typeid(bp::objects::value_holder<T>)) {
+            static const std::ptrdiff_t offset =
+                static_cast<char*>(holder->holds(bp::type_id<T>(), false)) - reinterpret_cast<char*>(holder);
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(holder) + offset);
+        }
         return static_cast<T*>(holder->holds(bp::type_id<T>(), false));
     }
 };
