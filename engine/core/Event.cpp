@@ -204,10 +204,15 @@ void Event::Clear() {
 }
 
 bp::object Event::Invoke(const bp::tuple& args, const bp::dict& kwargs) {
+    InvokeFromScript(args.ptr(), kwargs.ptr());
+    return bp::object();
+}
+
+void Event::InvokeFromScript(PyObject* args, PyObject* kwargs) {
     // The positional values, then the keyword values, each held by the firing; a script's
     // firing rarely passes more than a few, so they fit the buffer on the stack.
-    const Py_ssize_t positional = PyTuple_GET_SIZE(args.ptr());
-    const Py_ssize_t keywords = PyDict_GET_SIZE(kwargs.ptr());
+    const Py_ssize_t positional = PyTuple_GET_SIZE(args);
+    const Py_ssize_t keywords = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
     const std::size_t size = static_cast<std::size_t>(1 + positional + keywords);
     PyObject* buffer[8];
     std::vector<PyObject*> large;
@@ -218,13 +223,13 @@ bp::object Event::Invoke(const bp::tuple& args, const bp::dict& kwargs) {
     }
     stack[0] = Py_None;  // the writable slot before the arguments
     for (Py_ssize_t i = 0; i < positional; ++i)
-        stack[1 + i] = PyTuple_GET_ITEM(args.ptr(), i);
+        stack[1 + i] = PyTuple_GET_ITEM(args, i);
     bp::object kwnames;
     if (keywords) {
         kwnames = bp::object(bp::handle<>(PyTuple_New(keywords)));
         Py_ssize_t position = 0, i = 0;
         PyObject *key, *value;
-        while (PyDict_Next(kwargs.ptr(), &position, &key, &value)) {
+        while (PyDict_Next(kwargs, &position, &key, &value)) {
             Py_INCREF(key);
             PyTuple_SET_ITEM(kwnames.ptr(), i, key);
             stack[1 + positional + i] = value;
@@ -236,7 +241,6 @@ bp::object Event::Invoke(const bp::tuple& args, const bp::dict& kwargs) {
     Fire(FiringArguments{stack + 1, positional, keywords ? kwnames.ptr() : nullptr});
     for (std::size_t i = 1; i < size; ++i)
         Py_DECREF(stack[i]);
-    return bp::object();
 }
 
 void Event::Invoke() {

@@ -37,6 +37,8 @@ public:
 
     // Fires the event. Errors of handlers are printed to sys.stderr, never raised.
     boost::python::object Invoke(const boost::python::tuple& args, const boost::python::dict& kwargs);
+    // The same for a script's call: args a tuple, kwargs a dict or null.
+    void InvokeFromScript(PyObject* args, PyObject* kwargs);
     void Invoke();
     void Invoke(const boost::python::object& sender, const boost::python::object& e);
 
