@@ -23,8 +23,8 @@ namespace bp = boost::python;
 
 namespace {
 
-const int kCalls = 1000000;
-const int kRounds = 5;
+const int kCalls = 200000;
+const int kRounds = 15;
 
 struct Figure {
     double ns = 1e300;

@@ -19,8 +19,8 @@ namespace bp = boost::python;
 
 namespace {
 
-const int kOperations = 200000;
-const int kRounds = 9;
+const int kOperations = 100000;
+const int kRounds = 15;
 
 struct Case {
     const char* key;
