@@ -69,7 +69,6 @@ public:
            std::shared_ptr<const IMaterial> image);
     ~Widget() override;
 
-    virtual void EmptyHook(void*) {}
     virtual const math::Box3& GetBoundingBox();
     virtual const math::Matrix& GetWorldMatrix();
     virtual const math::Matrix& GetLocalMatrix();
