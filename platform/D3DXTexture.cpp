@@ -11,6 +11,9 @@
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_PNG
+// No texture is larger (Direct3DTexture9::Create refuses more), so no header may make the
+// decoder allocate for more.
+#define STBI_MAX_DIMENSIONS 16384
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -68,10 +71,26 @@ void Encode(D3DFORMAT format, const unsigned char* p, unsigned char* out) {
     std::memcpy(out, &w, 2);
 }
 
-struct StbImage {
-    unsigned char* pixels = nullptr;
-    ~StbImage() { stbi_image_free(pixels); }
-};
+// A header can announce far more texels than the file holds, and the decoder then makes the
+// rest up from nothing (it reads zeros past the end): a few hostile bytes would cost a huge
+// image and seconds of decoding. An uncompressed TGA holds exactly its texels; a run-length
+// TGA at most 128 a packet of a header byte and one texel; no other file of these formats
+// more than 8256 a byte (a 1-bit PNG at deflate's best ratio, 1032 to 1).
+bool HoldsTexels(const unsigned char* bytes, UINT size, DWORD file_format, UINT width, UINT height) {
+    const std::uint64_t texels = std::uint64_t(width) * height;
+    if (file_format == 2 && size >= 18) {
+        const unsigned type = bytes[2];
+        const std::uint64_t texel_bytes = (bytes[16] + 7u) / 8u;
+        if (type == 1 || type == 2 || type == 3) {
+            const std::uint64_t palette =
+                bytes[1] ? std::uint64_t(bytes[5] | bytes[6] << 8) * ((bytes[7] + 7u) / 8u) : 0;
+            return 18u + bytes[0] + palette + texels * texel_bytes <= size;
+        }
+        if (type == 9 || type == 10 || type == 11)
+            return texels <= 128u * (size / (1u + texel_bytes) + 1u);
+    }
+    return texels <= std::uint64_t(size) * 8256u;
+}
 
 }  // namespace
 
@@ -85,6 +104,25 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
     return D3D_OK;
 }
 
+DecodedImage::~DecodedImage() { stbi_image_free(rgba); }
+
+HRESULT DecodeImageInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info, DecodedImage& image) {
+    if (!info) return D3DERR_INVALIDCALL;
+    const HRESULT described = D3DXGetImageInfoFromFileInMemory(data, size, info);
+    if (FAILED(described)) return described;
+    if (!HoldsTexels(static_cast<const unsigned char*>(data), size, info->ImageFileFormat,
+                     info->Width, info->Height))
+        return D3DXERR_INVALIDDATA;
+    int w = 0, h = 0, channels = 0;
+    stbi_image_free(image.rgba);
+    image.rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
+    if (!image.rgba || w <= 0 || h <= 0) return D3DXERR_INVALIDDATA;
+    // The decoder's size is the one the pixels have, whatever the header said.
+    image.width = info->Width = UINT(w);
+    image.height = info->Height = UINT(h);
+    return D3D_OK;
+}
+
 HRESULT D3DXCreateTextureFromFileInMemoryEx(const void* data, UINT size, UINT width, UINT height,
                                             UINT levels, DWORD usage, D3DFORMAT format,
                                             D3DPOOL pool, DWORD, DWORD, D3DCOLOR,
@@ -93,12 +131,10 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(const void* data, UINT size, UINT wi
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     D3DXIMAGE_INFO info;
-    const HRESULT described = D3DXGetImageInfoFromFileInMemory(data, size, &info);
-    if (FAILED(described)) return described;
-    StbImage image;
-    int w = 0, h = 0, channels = 0;
-    image.pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
-    if (!image.pixels) return D3DXERR_INVALIDDATA;
+    DecodedImage image;
+    const HRESULT decoded = DecodeImageInMemory(data, size, &info, image);
+    if (FAILED(decoded)) return decoded;
+    const int w = int(info.Width), h = int(info.Height);
 
     if (width == 0 || width >= D3DX_FROM_FILE) width = UINT(w);
     if (height == 0 || height >= D3DX_FROM_FILE) height = UINT(h);
@@ -122,7 +158,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(const void* data, UINT size, UINT wi
             const UINT sy = UINT((y + 0.5) * h / desc.Height);
             for (UINT x = 0; x < desc.Width; ++x) {
                 const UINT sx = UINT((x + 0.5) * w / desc.Width);
-                Encode(format, image.pixels + (size_t(sy) * w + sx) * 4,
+                Encode(format, image.rgba + (size_t(sy) * w + sx) * 4,
                        out + size_t(y) * locked.Pitch + size_t(x) * layout->bytes_per_pixel);
             }
         }

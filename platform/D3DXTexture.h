@@ -21,6 +21,24 @@ struct D3DXIMAGE_INFO {
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info);
 
+// The layer's own: an image decoded as textures are filled from it, four bytes (r, g, b, a) a
+// texel, rows top first. It owns its pixels.
+struct DecodedImage {
+    UINT width = 0;
+    UINT height = 0;
+    unsigned char* rgba = nullptr;
+
+    DecodedImage() = default;
+    DecodedImage(const DecodedImage&) = delete;
+    DecodedImage& operator=(const DecodedImage&) = delete;
+    ~DecodedImage();
+};
+
+// Decodes an image file in memory, with its info. D3DXERR_INVALIDDATA for data that is no
+// image, larger than a texture may be, or cut short (fewer bytes than its texels need).
+// Needs no device.
+HRESULT DecodeImageInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info, DecodedImage& image);
+
 // width, height: 0 or D3DX_DEFAULT* take the image's; levels 0 or D3DX_DEFAULT make the full
 // chain; format D3DFMT_UNKNOWN takes the image's. A different size is scaled to (nearest
 // texel). Filters and the colour key are not used. Failure: D3DXERR_INVALIDDATA for data that

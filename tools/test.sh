@@ -2,50 +2,81 @@
 # Builds everything and runs every test. Tests that need a window get a virtual display,
 # started here; the rest run headless (SDL's offscreen driver, OpenAL's null device).
 #   tools/test.sh            build and run the tests
-#   tools/test.sh --extended also run the fuzz targets for a minute each
+#   tools/test.sh --extended also build and run the suite under AddressSanitizer and
+#                            UndefinedBehaviorSanitizer, and run every fuzz target for a minute
+# LM_JOBS sets how many compilers and tests run at once (all cores by default).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${LM_BUILD:-$top/build}
+jobs=${LM_JOBS:-$(nproc)}
 extended=0
 [ "${1:-}" = "--extended" ] && extended=1
 
-"$top/tools/build.sh"
+LM_JOBS=$jobs "$top/tools/build.sh"
 
 export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 export LM_EXTENDED=$extended
-cd "$build"
+
+# run_suite BUILD [ctest arguments]: every test of the build folder under a virtual display.
 # Every test must run: a skipped or disabled test hides what it was written to catch, and the
 # display and devices the tests need are provided here. CTest lists the tests it did not run.
-ctest_log=$(mktemp)
-trap 'rm -f "$ctest_log"' EXIT
-status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --parallel "$(nproc)" --timeout 600 --no-tests=error 2>&1 \
-  | tee "$ctest_log" || status=$?
-if grep -q "The following tests did not run" "$ctest_log"; then
-  echo "tools/test.sh: every test must run; these did not:" >&2
-  sed -n '/The following tests did not run/,/^$/p' "$ctest_log" >&2
-  if [ "$status" = 0 ]; then status=1; fi
-fi
-[ "$status" = 0 ] || exit "$status"
-
-# Extended: the parsers' fuzz targets, from a second build made with clang's libFuzzer, each run
-# for LM_FUZZ_SECONDS (60) from its corpus in the repository. New inputs go to a scratch folder;
-# a finding stops the run and leaves its input in the fuzz build folder.
-if [ "$extended" = 1 ]; then
-  fuzz_build=${LM_FUZZ_BUILD:-$build-fuzz}
-  if [ ! -f "$fuzz_build/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLM_FUZZ=ON
+run_suite() {
+  local folder=$1
+  shift
+  local log status=0
+  log=$(mktemp)
+  (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure --parallel "$jobs" --timeout 600 --no-tests=error "$@" 2>&1) \
+    | tee "$log" || status=$?
+  if grep -q "The following tests did not run" "$log"; then
+    echo "tools/test.sh: every test must run; these did not:" >&2
+    sed -n '/The following tests did not run/,/^$/p' "$log" >&2
+    if [ "$status" = 0 ]; then status=1; fi
   fi
-  cmake --build "$fuzz_build" --parallel "$(nproc)" --target fuzz_targets
-  for corpus in "$top"/tests/fuzz/corpus/*/; do
-    name=$(basename "$corpus")
-    scratch=$(mktemp -d)
-    echo "Fuzzing $name for ${LM_FUZZ_SECONDS:-60} s"
-    "$fuzz_build/fuzz/${name}_fuzz" -max_total_time="${LM_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
-      -artifact_prefix="$fuzz_build/${name}-" -print_final_stats=1 "$scratch" "$corpus"
-    rm -rf "$scratch"
-  done
+  rm -f "$log"
+  return "$status"
+}
+
+run_suite "$build"
+[ "$extended" = 1 ] || exit 0
+
+# Extended, 1: the whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a folder of its own. The tests that cannot run under them, and why, are listed in
+# tests/sanitizers/exclude.txt (see tests/README.md); leaks of the interpreter are suppressed
+# by tests/sanitizers/lsan.supp, every other leak fails its test.
+sanitize_build=${LM_SANITIZE_BUILD:-$build-sanitize}
+if [ ! -f "$sanitize_build/build.ninja" ]; then
+  cmake -S "$top" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLM_SANITIZE=ON
 fi
+cmake --build "$sanitize_build" --parallel "$jobs"
+exclude=$(grep -v '^\s*\(#\|$\)' "$top/tests/sanitizers/exclude.txt" | awk '{print $1}' | paste -sd'|')
+(
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export LSAN_OPTIONS="suppressions=$top/tests/sanitizers/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  run_suite "$sanitize_build" ${exclude:+-E "^($exclude)\$"}
+)
+
+# Extended, 2: every fuzz target, from a second build made with clang's libFuzzer, each run for
+# LM_FUZZ_SECONDS (60) from its corpus in the repository (tests/fuzz/corpus/<reader>/) and the
+# seeds the build wrote (fuzz/seeds/<reader>/). New inputs go to a scratch folder; a finding
+# stops the run and leaves its input in the fuzz build folder.
+fuzz_build=${LM_FUZZ_BUILD:-$build-fuzz}
+if [ ! -f "$fuzz_build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLM_FUZZ=ON
+fi
+cmake --build "$fuzz_build" --parallel "$jobs" --target fuzz_targets
+for target in "$fuzz_build"/fuzz/*_fuzz; do
+  name=$(basename "$target" _fuzz)
+  corpora=()
+  for folder in "$top/tests/fuzz/corpus/$name" "$fuzz_build/fuzz/seeds/$name"; do
+    [ -d "$folder" ] && corpora+=("$folder")
+  done
+  scratch=$(mktemp -d)
+  echo "Fuzzing $name for ${LM_FUZZ_SECONDS:-60} s"
+  "$target" -max_total_time="${LM_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
+    -artifact_prefix="$fuzz_build/${name}-" -print_final_stats=1 "$scratch" "${corpora[@]}"
+  rm -rf "$scratch"
+done

@@ -6,14 +6,18 @@
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
 
-inline MemoryFileSystem& FuzzFiles() {
+inline FakeFramework& FuzzFramework() {
     static FakeFramework framework;
-    static std::shared_ptr<MemoryFileSystem> files = [] {
-        auto fs = std::make_shared<MemoryFileSystem>();
-        framework.file_system = fs;
+    static bool installed = [] {
+        framework.file_system = std::make_shared<MemoryFileSystem>();
         SetFramework(&framework);
-        return fs;
+        return true;
     }();
+    (void)installed;
     framework.lines.clear();  // a long run would otherwise keep every logged line
-    return *files;
+    return framework;
+}
+
+inline MemoryFileSystem& FuzzFiles() {
+    return static_cast<MemoryFileSystem&>(*FuzzFramework().file_system);
 }
