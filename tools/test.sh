@@ -60,8 +60,9 @@ exclude=$(grep -v '^\s*\(#\|$\)' "$top/tests/sanitizers/exclude.txt" | awk '{pri
 
 # Extended, 2: every fuzz target, from a second build made with clang's libFuzzer, each run for
 # LM_FUZZ_SECONDS (60) from its corpus in the repository (tests/fuzz/corpus/<reader>/) and the
-# seeds the build wrote (fuzz/seeds/<reader>/). New inputs go to a scratch folder; a finding
-# stops the run and leaves its input in the fuzz build folder.
+# seeds the build wrote (fuzz/seeds/<reader>/), with the words of tests/fuzz/<reader>.dict when
+# there is one. New inputs go to a scratch folder; a finding stops the run and leaves its input
+# in the fuzz build folder.
 fuzz_build=${LM_FUZZ_BUILD:-$build-fuzz}
 if [ ! -f "$fuzz_build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja \
@@ -74,9 +75,11 @@ for target in "$fuzz_build"/fuzz/*_fuzz; do
   for folder in "$top/tests/fuzz/corpus/$name" "$fuzz_build/fuzz/seeds/$name"; do
     [ -d "$folder" ] && corpora+=("$folder")
   done
+  options=()
+  [ -f "$top/tests/fuzz/$name.dict" ] && options+=("-dict=$top/tests/fuzz/$name.dict")
   scratch=$(mktemp -d)
   echo "Fuzzing $name for ${LM_FUZZ_SECONDS:-60} s"
-  "$target" -max_total_time="${LM_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
+  "$target" -max_total_time="${LM_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 "${options[@]}" \
     -artifact_prefix="$fuzz_build/${name}-" -print_final_stats=1 "$scratch" "${corpora[@]}"
   rm -rf "$scratch"
 done

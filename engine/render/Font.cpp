@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include "foundation/framework.h"
 #include "foundation/xml.h"
 #include "render/Material.h"
@@ -20,6 +22,12 @@ std::shared_ptr<IMaterial> PageMaterial(const std::string& name) {
         return resources->Get<Material>(name);
     return std::make_shared<Material>(name);
 }
+
+// The descriptor's figures are 16-bit in the font format (positions and sizes on the page
+// unsigned, offsets and advances signed); a text descriptor can hold any number, and one far
+// outside these would overflow the layout's arithmetic.
+int Unsigned16(int value) { return std::clamp(value, 0, 0xFFFF); }
+int Signed16(int value) { return std::clamp(value, -0x8000, 0x7FFF); }
 
 void Log(int level, const char* format, const std::string& a, const std::string& b) {
     if (IClientFramework* framework = GetFramework())
@@ -45,25 +53,29 @@ Overlay::Font2::Font2(const std::string& name) {
             Log(2, "Font %s lacks the element %s", name, element);
 
     if (auto info = root->GetNode("info")) {
-        size = info->get("size", size);
-        if (size < 0)
-            size = -size;
-        outline = info->get("outline", outline);
+        size = std::abs(Signed16(info->get("size", size)));
+        outline = Signed16(info->get("outline", outline));
     }
     if (auto common = root->GetNode("common")) {
-        lineHeight = common->get("lineHeight", lineHeight);
-        base = common->get("base", base);
-        scaleW = common->get("scaleW", scaleW);
-        scaleH = common->get("scaleH", scaleH);
+        lineHeight = Unsigned16(common->get("lineHeight", lineHeight));
+        base = Unsigned16(common->get("base", base));
+        scaleW = Unsigned16(common->get("scaleW", scaleW));
+        scaleH = Unsigned16(common->get("scaleH", scaleH));
     }
     if (auto chars = root->GetNode("chars")) {
         for (const shared::xml::XmlNodePtr& record : chars->GetChildren()) {
-            Glyph glyph{record->get("id", 0),      record->get("x", 0),
-                        record->get("y", 0),       record->get("width", 0),
-                        record->get("height", 0),  record->get("xoffset", 0),
-                        record->get("yoffset", 0), record->get("xadvance", 0),
-                        record->get("page", 0),    record->get("chnl", 0),
-                        {0, 0},                    {0, 0}};
+            Glyph glyph{record->get("id", 0),
+                        Unsigned16(record->get("x", 0)),
+                        Unsigned16(record->get("y", 0)),
+                        Unsigned16(record->get("width", 0)),
+                        Unsigned16(record->get("height", 0)),
+                        Signed16(record->get("xoffset", 0)),
+                        Signed16(record->get("yoffset", 0)),
+                        Signed16(record->get("xadvance", 0)),
+                        record->get("page", 0),
+                        record->get("chnl", 0),
+                        {0, 0},
+                        {0, 0}};
             if (glyph.id < 0 || glyph.id >= kGlyphCount)
                 continue;
             const float w = static_cast<float>(scaleW), h = static_cast<float>(scaleH);

@@ -79,9 +79,12 @@ void Overlay::Clear() {
 
 const int* Overlay::Advances(const Font2& font, float scale) {
     if (advance_font != &font || advance_scale != scale) {
+        // A font's figures are 16-bit, but a size asked for may scale them beyond what a line's
+        // sum of advances can hold: no advance is taken as wider than a 16-bit page.
         for (int c = 0; c < Font2::kGlyphCount; ++c)
-            advances[c] = static_cast<int>(
-                std::ceil((font.glyphs[c].xadvance + font.outline) * scale));
+            advances[c] = static_cast<int>(std::clamp(
+                std::ceil((double(font.glyphs[c].xadvance) + font.outline) * scale), -65535.0,
+                65535.0));
         advance_font = &font;
         advance_scale = scale;
     }

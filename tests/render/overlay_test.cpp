@@ -120,6 +120,30 @@ TEST_F(OverlayTest, FontRecordsAreReadAsTheDescriptorSaysWithDefaultsForTheRest)
     EXPECT_EQ(size[1], 64);
 }
 
+// The font format's figures are 16-bit; a text descriptor's larger ones are held to that range,
+// so that neither reading nor laying out overflows (a size of -2147483648 has no positive).
+TEST_F(OverlayTest, FontFiguresBeyondSixteenBitsAreHeldToThem) {
+    AddXml("fonts/huge.fnt",
+           "<f><info size='-2147483648' outline='2147483647'/>"
+           "<common lineHeight='-5' scaleW='2147483647' scaleH='70000'/><chars>"
+           "<char id='65' x='2147483647' width='2147483647' xoffset='-2147483648' xadvance='2147483647'/>"
+           "</chars></f>");
+    auto font = overlay->GetFont("huge");
+    EXPECT_EQ(font->size, 32768);
+    EXPECT_EQ(font->outline, 32767);
+    EXPECT_EQ(font->lineHeight, 0);
+    EXPECT_EQ(font->scaleW, 65535);
+    EXPECT_EQ(font->scaleH, 65535);
+    const Overlay::Font2::Glyph& a = font->glyphs['A'];
+    EXPECT_EQ(a.x, 65535);
+    EXPECT_EQ(a.width, 65535);
+    EXPECT_EQ(a.xoffset, -32768);
+    EXPECT_EQ(a.xadvance, 32767);
+    EXPECT_FLOAT_EQ(a.uv1.x, 2.0f);
+    // Scaled up 64 times, each advance is held to 65535 pixels: a line of them still adds up.
+    EXPECT_EQ(overlay->MeasureText("AAAA", "huge", 32768 * 64, 0, 0), 4 * 65535);
+}
+
 TEST_F(OverlayTest, FontsAreSharedThroughTheCacheAndNamesIgnoreCaseWithinOneOverlay) {
     Overlay second;
     EXPECT_EQ(overlay->GetFont("system"), second.GetFont("system"));
