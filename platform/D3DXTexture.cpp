@@ -92,10 +92,38 @@ bool HoldsTexels(const unsigned char* bytes, UINT size, DWORD file_format, UINT 
     return texels <= std::uint64_t(size) * 8256u;
 }
 
+// The decoder (stb_image 2.27) builds a Huffman table from a JPEG's DHT segment without
+// checking that its 16 code counts add up to at most 256, the size of the table it writes them
+// into: a hostile file writes past it. Every DHT it could read starts where the file holds the
+// bytes FF C4, so each such place is read as the decoder reads a DHT (bytes past the end are
+// zeros to it) and the file is refused when a table there has more than 256 codes. Table
+// bytes inside other segments are checked too; a well-made table passes wherever it is.
+bool HuffmanTablesFit(const unsigned char* bytes, UINT size) {
+    auto at = [&](std::uint64_t i) -> unsigned { return i < size ? bytes[i] : 0u; };
+    for (UINT start = 0; start + 1 < size; ++start) {
+        if (bytes[start] != 0xFF || bytes[start + 1] != 0xC4) continue;
+        std::uint64_t p = start + 2u;
+        long left = long(at(p) << 8 | at(p + 1)) - 2;
+        p += 2;
+        while (left > 0) {
+            const unsigned q = at(p++);
+            if (q >> 4 > 1 || (q & 15) > 3) break;  // the decoder refuses the file itself
+            unsigned codes = 0;
+            for (int i = 0; i < 16; ++i) codes += at(p++);
+            if (codes > 256) return false;
+            p += codes;
+            left -= 17 + long(codes);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info) {
     if (!data || !size || !info) return D3DERR_INVALIDCALL;
+    // Whatever its first bytes, the decoder may read the file as a JPEG.
+    if (!HuffmanTablesFit(static_cast<const unsigned char*>(data), size)) return D3DXERR_INVALIDDATA;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels))
         return D3DXERR_INVALIDDATA;
@@ -110,8 +138,8 @@ HRESULT DecodeImageInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info, D
     if (!info) return D3DERR_INVALIDCALL;
     const HRESULT described = D3DXGetImageInfoFromFileInMemory(data, size, info);
     if (FAILED(described)) return described;
-    if (!HoldsTexels(static_cast<const unsigned char*>(data), size, info->ImageFileFormat,
-                     info->Width, info->Height))
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    if (!HoldsTexels(bytes, size, info->ImageFileFormat, info->Width, info->Height))
         return D3DXERR_INVALIDDATA;
     int w = 0, h = 0, channels = 0;
     stbi_image_free(image.rgba);

@@ -35,6 +35,10 @@ TEST(ImageFile, DecodesWholeFilesAndRefusesTexelsTheFileCannotHold) {
     // One run packet of 4 texels (0x83) of one colour, and the same header claiming 512 x 14557.
     const std::vector<unsigned char> runs = Join(TgaHeader(10, 2, 2, 24), {0x83, 10, 20, 30});
     const std::vector<unsigned char> announced = Join(TgaHeader(10, 512, 14557, 24), {0x83, 10, 20, 30});
+    // A JPEG whose Huffman table counts 257 codes: the decoder would write past its table of 256
+    // (the sanitized suite sees that happen when the file is not refused first).
+    std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x13, 0x00, 255, 2};
+    jpeg.resize(jpeg.size() + 14 + 257, 0);
 
     struct Case {
         const char* name;
@@ -47,6 +51,7 @@ TEST(ImageFile, DecodesWholeFilesAndRefusesTexelsTheFileCannotHold) {
         {"uncompressed cut short by a byte", cut, D3DXERR_INVALIDDATA, 0},
         {"run-length", runs, D3D_OK, 0xFF0A141Eu},
         {"run-length announcing 7 million texels", announced, D3DXERR_INVALIDDATA, 0},
+        {"JPEG Huffman table of 257 codes", jpeg, D3DXERR_INVALIDDATA, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
