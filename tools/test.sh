@@ -42,20 +42,26 @@ run_suite "$build"
 [ "$extended" = 1 ] || exit 0
 
 # Extended, 1: the whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
-# in a folder of its own. The tests that cannot run under them, and why, are listed in
-# tests/sanitizers/exclude.txt (see tests/README.md); leaks of the interpreter are suppressed
-# by tests/sanitizers/lsan.supp, every other leak fails its test.
+# in a folder of its own, leak detection on. Two lists in tests/sanitizers/ (see tests/README.md)
+# adjust it, each line a test name pattern and its reason: exclude.txt, tests that cannot run
+# under the sanitizers; no-leak-check.txt, tests run without LeakSanitizer (leaks of system
+# libraries and of the never-finalised interpreter). lsan.supp suppresses the interpreter's own.
 sanitize_build=${LM_SANITIZE_BUILD:-$build-sanitize}
 if [ ! -f "$sanitize_build/build.ninja" ]; then
   cmake -S "$top" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLM_SANITIZE=ON
 fi
 cmake --build "$sanitize_build" --parallel "$jobs"
-exclude=$(grep -v '^\s*\(#\|$\)' "$top/tests/sanitizers/exclude.txt" | awk '{print $1}' | paste -sd'|')
+patterns() { grep -Ev '^[[:space:]]*(#|$)' "$1" | awk '{print $1}' | paste -sd'|'; }
+exclude=$(patterns "$top/tests/sanitizers/exclude.txt")
+no_leaks=$(patterns "$top/tests/sanitizers/no-leak-check.txt")
 (
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  asan="abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export LSAN_OPTIONS="suppressions=$top/tests/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  run_suite "$sanitize_build" ${exclude:+-E "^($exclude)\$"}
+  status=0
+  ASAN_OPTIONS="detect_leaks=1:$asan" run_suite "$sanitize_build" -E "^($exclude|$no_leaks)\$" || status=$?
+  ASAN_OPTIONS="detect_leaks=0:$asan" run_suite "$sanitize_build" -R "^($no_leaks)\$" -E "^($exclude)\$" || status=$?
+  exit "$status"
 )
 
 # Extended, 2: every fuzz target, from a second build made with clang's libFuzzer, each run for
