@@ -30,3 +30,12 @@ struct IAnimation : IObject {
     virtual void UpdateProps(IClientScene* target, const math::Matrix& world, float weight) = 0;
     virtual std::string GetEmotion() = 0;
 };
+
+namespace client {
+namespace animation {
+
+// The S-shaped cross-fade: 0 to 0, 0.5 to 0.5, 1 to 1, flat at both ends.
+float FadeCurve(float x);
+
+}  // namespace animation
+}  // namespace client

@@ -221,6 +221,20 @@ void ModelFile::Bake(Mesh& mesh, int bone_index_scale) {
     }
 }
 
+ModelFile::MeshBuffer::MeshBuffer(const Mesh& mesh_) : material(mesh_.material), mesh(&mesh_) {
+    fill_mode = 3;
+    primitive = TriangleList;
+}
+
+void ModelFile::MeshBuffer::AddConstant(int kind, const std::string& name, const void* values, int count) {
+    shader_constant_t constant{};
+    constant.kind = kind;
+    std::strncpy(constant.name, name.c_str(), sizeof constant.name - 1);
+    constant.values = values;
+    constant.count = count;
+    constants.push_back(constant);
+}
+
 std::shared_ptr<ModelFile> LoadModelFile(const std::string& name) {
     IClientFramework* framework = Framework();
     std::shared_ptr<Manager<IResource>> resources = framework ? framework->GetResources() : nullptr;

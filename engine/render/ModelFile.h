@@ -9,6 +9,7 @@
 #include <vector>
 #include "IMaterial.h"
 #include "IRendererObjects.h"
+#include "ISurface.h"
 #include "foundation/blockfile.h"
 #include "foundation/math/Matrix.h"
 #include "render/Skeleton.h"
@@ -56,6 +57,37 @@ public:
         std::int32_t flags = 0;               // bit 0: a shadow mesh
         std::shared_ptr<IRendererBuffer> vertex_buffer;
         std::shared_ptr<IRendererBuffer> index_buffer;
+    };
+
+    // A model's surface over one mesh of its file: the vertices and indices stay in the
+    // file's buffers, so a surface has no arrays of its own. The mesh is the file's; whoever
+    // holds a surface keeps the file alive.
+    class MeshBuffer : public ISurface {
+    public:
+        explicit MeshBuffer(const Mesh& mesh);
+
+        int GetShaderConstantCount() const override { return static_cast<int>(constants.size()); }
+        const shader_constant_t* GetShaderConstants() const override {
+            return constants.empty() ? nullptr : constants.data();
+        }
+        vertex_t* GetVertices() const override { return nullptr; }
+        const std::uint16_t* GetIndices() const override { return nullptr; }
+        IRendererBuffer* GetVertexBuffer() const override { return mesh->vertex_buffer.get(); }
+        IRendererBuffer* GetIndexBuffer() const override { return mesh->index_buffer.get(); }
+        int GetVertexCount() const override { return static_cast<int>(mesh->vertices.size()); }
+        int GetIndexCount() const override { return 3 * static_cast<int>(mesh->triangles.size()); }
+        const IMaterial* GetMaterial() const override { return material.get(); }
+        ITexture* GetLightmap() const override { return nullptr; }
+        const math::Matrix* GetWorldMatrix() const override { return &world; }
+
+        // One named constant; the values are not copied (the scene copies them when queued).
+        void AddConstant(int kind, const std::string& name, const void* values, int count);
+
+        std::shared_ptr<const IMaterial> material;
+        bool hidden = false;
+        const Mesh* mesh;
+        std::vector<shader_constant_t> constants;
+        math::Matrix world;
     };
 
     // Opens and reads the file. A missing file throws "File not found " + name, a damaged

@@ -1,0 +1,395 @@
+#include "render/Model.h"
+#include <boost/python.hpp>
+#include <algorithm>
+#include <cmath>
+#include "core/ScriptSystem.h"
+#include "foundation/strings.h"
+#include "render/IHelper.h"
+
+namespace client {
+
+namespace bp = boost::python;
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return !ignorecase_less()(a, b) && !ignorecase_less()(b, a);
+}
+
+math::Quaternion Lerp(const math::Quaternion& a, const math::Quaternion& b, float t) {
+    math::Quaternion out;
+    return math::Quaternion::Lerp(out, t, a, b);
+}
+
+math::Quaternion Multiply(const math::Quaternion& a, const math::Quaternion& b) {
+    math::Quaternion out;
+    return math::Quaternion::Multiply(out, a, b);
+}
+
+math::Quaternion Inverse(const math::Quaternion& q) {
+    math::Quaternion out;
+    return math::Quaternion::Inverse(out, q);
+}
+
+math::Vector3 Normalize(const math::Vector3& v) {
+    math::Vector3 out;
+    return math::Vector3::Normalize(out, v);
+}
+
+math::Vector3 Cross(const math::Vector3& a, const math::Vector3& b) {
+    math::Vector3 out;
+    return math::Vector3::Cross(out, a, b);
+}
+
+// Row-vector order: a's transform first, then b's.
+math::Matrix Then(const math::Matrix& a, const math::Matrix& b) { return b * a; }
+
+}  // namespace
+
+Model::Model(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
+             const math::Vector3& scale, math::Color colour, const std::string& source,
+             std::shared_ptr<const IMaterial> material, int team_)
+    : Entity(id, position, rotation, scale, colour) {
+    if (!source.empty())
+        file = io::LoadModelFile(source);
+    if (file) {
+        for (const bone_t& bone : file->bones)
+            AddBone(bone);
+        surfaces.reserve(file->meshes.size());
+        for (const io::ModelFile::Mesh& mesh : file->meshes)
+            surfaces.emplace_back(mesh);
+    }
+    if (material && !surfaces.empty())
+        surfaces[0].material = material;
+
+    update_hook = [this](float dt) { Update(dt); };
+    debug_hook = [this](IHelper* helper) { DrawDebug(helper); };
+    color_hook = [this] { OnColorChanged(); };
+    vars.change_hook = [this] { OnParameterChanged(); };
+
+    team = team_;
+    FillSurfaces();
+    lookat_weight = lookat_blend = 0;
+    lookat_active = false;
+    ready = true;
+}
+
+Model::~Model() { ReleaseAnimation(); }
+
+std::shared_ptr<Entity> Model::SharedFromThis() {
+    return self ? FromPython(self) : Entity::SharedFromThis();
+}
+
+std::shared_ptr<const Entity> Model::SharedFromThisConst() const {
+    return self ? FromPython(self) : Entity::SharedFromThisConst();
+}
+
+// --- ISkeleton ---
+
+std::shared_ptr<Entity> Model::MakeBone(const bone_t& record) {
+    auto bone = std::make_shared<Entity>("Object#");
+    bone->SetId(record.GetName());
+    bone->SetPosition(record.position);
+    bone->SetRotation(record.rotation);
+    bone->SetScale(record.scale);
+    return bone;
+}
+
+int Model::AddBone(const bone_t& record) {
+    std::shared_ptr<Entity> bone = MakeBone(record);
+    // A parent has to be an earlier own bone; any other index makes the bone a root.
+    const std::int32_t parent = record.parent;
+    Entity* holder = parent >= 0 && static_cast<std::size_t>(parent) < bones.size()
+                         ? bones[parent].get()
+                         : static_cast<Entity*>(this);
+    bones.push_back(bone);
+    holder->AddChild(bone);
+    return static_cast<int>(bones.size()) - 1;
+}
+
+int Model::MergeBone(const bone_t& record) {
+    const std::uint32_t key = static_cast<std::uint32_t>(record.key);
+    if (std::shared_ptr<Entity> found = FindEntityByHash(key)) {
+        auto same_hash = [key](const std::shared_ptr<Entity>& e) { return e->GetIdHash() == key; };
+        auto animated = std::find_if(animated_bones.begin(), animated_bones.end(), same_hash);
+        if (animated == animated_bones.end())
+            animated = animated_bones.insert(animated_bones.end(), found);
+        auto own = std::find_if(bones.begin(), bones.end(), same_hash);
+        const int index = own != bones.end()
+                              ? static_cast<int>(own - bones.begin())
+                              : static_cast<int>(bones.size() + (animated - animated_bones.begin()));
+        found->bone_index = index;
+        return index;
+    }
+    std::shared_ptr<Entity> bone = MakeBone(record);
+    // The parent counts among the animated bones; one they don't hold makes a root.
+    const std::int32_t parent = record.parent;
+    Entity* holder = parent >= 0 && static_cast<std::size_t>(parent) < animated_bones.size()
+                         ? animated_bones[parent].get()
+                         : static_cast<Entity*>(this);
+    animated_bones.push_back(bone);
+    holder->AddChild(bone);
+    const int index = static_cast<int>(bones.size() + animated_bones.size()) - 1;
+    bone->bone_index = index;
+    return index;
+}
+
+int Model::GetBoneIndex(const std::string& name) {
+    for (std::size_t i = 0; i < bones.size(); ++i)
+        if (SameIgnoringCase(bones[i]->GetId(), name))
+            return static_cast<int>(i);
+    for (std::size_t i = 0; i < animated_bones.size(); ++i)
+        if (SameIgnoringCase(animated_bones[i]->GetId(), name))
+            return static_cast<int>(bones.size() + i);
+    return -1;
+}
+
+float& Model::GetParameter(const std::string& group, const std::string& name) {
+    return vars.Get(group).options[name];
+}
+
+// --- animation ---
+
+void Model::ReleaseAnimation() {
+    // A graph that outlives this model, or that the model lets go of, must not keep
+    // pointing at it.
+    if (animation && animation->GetSkeleton() == static_cast<ISkeleton*>(this))
+        animation->Bind(nullptr);
+}
+
+void Model::SetAnimation(std::shared_ptr<IAnimation> next) {
+    const std::vector<std::shared_ptr<Entity>> previous = animated_bones;
+    for (const std::shared_ptr<Entity>& bone : previous) {
+        const bool own = std::find(bones.begin(), bones.end(), bone) != bones.end();
+        bone->SetFlag(Flags::Disposed, !own);
+    }
+    animated_bones.clear();
+    if (next != animation)
+        ReleaseAnimation();
+    animation = std::move(next);
+    if (animation)
+        animation->Bind(this);
+    Update(0);
+    FillSurfaces();
+}
+
+void Model::Update(float dt) {
+    time += dt;
+    for (io::ModelFile::MeshBuffer& surface : surfaces)
+        surface.time = time;
+    if (HasFlag(Flags::NoRender))
+        return;
+    if (IsVisible() && (hack_every_frame || Animate(dt)))
+        FillSurfaces();
+}
+
+void Model::OnParameterChanged() {
+    if (Animate(0))
+        FillSurfaces();
+}
+
+bool Model::Animate(float dt) {
+    if (!animation)
+        return false;
+    animation->Animate(dt, 1.0f);
+
+    bone_pose_t pose;
+    for (const std::shared_ptr<Entity>& bone : animated_bones) {
+        if (animation->GetBonePose(bone->bone_index, pose, false)) {
+            bone->SetPosition(pose.position);
+            bone->SetRotation(pose.rotation);
+            bone->SetScale(pose.scale);
+        }
+    }
+    if (!animated_bones.empty()) {
+        Entity& first = *animated_bones.front();
+        math::Vector3 raised = first.GetPosition();
+        raised.z += hack_z;
+        first.SetPosition(raised);
+    }
+
+    if (!rotation_overrides.empty() || !position_overrides.empty()) {
+        for (const std::shared_ptr<Entity>& bone : bones) {
+            auto r = rotation_overrides.find(bone->GetId());
+            if (r != rotation_overrides.end())
+                bone->SetRotation(r->second);
+            auto p = position_overrides.find(bone->GetId());
+            if (p != position_overrides.end())
+                bone->SetPosition(p->second);
+        }
+    }
+
+    if ((lookat_weight > 0.01f || lookat_active) && !spine.empty())
+        LookAtSpine(dt);
+
+    if (ready) {
+        const std::string e = animation ? animation->GetEmotion() : std::string();
+        if (e != emotion) {
+            emotion = e;
+            if (Py_IsInitialized()) {
+                try {
+                    EmotionChanged.Invoke(ToPython(this), bp::object(e));
+                } catch (const bp::error_already_set&) {
+                    PrintScriptError();
+                }
+            }
+        }
+    }
+
+    InvalidateTransform(AllParts);
+    return true;
+}
+
+void Model::LookAtSpine(float dt) {
+    UpdateWorldTransform(true);
+    SpineBone& s0 = spine.front();
+    math::Quaternion q = s0.current;
+
+    if (lookat_active && lookat_target) {
+        const math::Matrix& w = s0.bone->GetWorldMatrix();
+        const math::Matrix& t = lookat_target->GetWorldMatrix();
+        math::Vector3 d = Normalize(lookat_offset * t - w.GetTranslation());
+        d.z = 0;
+        d = Normalize(d);
+        math::Matrix m;
+        m.SetUp(Cross(-d, math::Vector3(0, 0, 1)));
+        m.SetRight(d);
+        m.SetFront(Cross(m.GetUp(), -m.GetRight()));
+        lookat_blend = std::min(1.0f, lookat_blend + dt * 0.75f);
+        math::Matrix parent_inverse;
+        if (Entity* parent = s0.bone->GetParent())
+            math::Matrix::Invert(parent_inverse, parent->GetWorldMatrix());
+        q = Then(m, parent_inverse).GetRotation();
+        q.normalize();
+        s0.current = Lerp(s0.start, q, animation::FadeCurve(lookat_blend));
+    }
+
+    math::Quaternion c = s0.current;
+    const float dot = math::Vector3::Dot(math::Vector3(0, 1, 0) * q, math::Vector3(0, 1, 0) * s0.base);
+    const bool now_in_sight = static_cast<float>(std::cos(lookat_angle * kLookAtDegrees)) < dot;
+
+    if (in_sight && !now_in_sight)
+        FireEvent(LostSight);
+    else if (!in_sight && now_in_sight)
+        FireEvent(GotSight);
+
+    if (lookat_active && in_sight)
+        lookat_weight = std::min(1.0f, lookat_weight + dt * 0.75f);
+    else
+        lookat_weight = std::max(0.0f, lookat_weight - dt * 0.75f);
+    in_sight = now_in_sight;
+
+    const float fade = animation::FadeCurve(lookat_weight);
+    const std::size_t n = spine.size();
+    if (n == 1) {
+        s0.bone->SetRotation(Lerp(s0.bone->GetRotation(), c, fade));
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        Entity& bone = *spine[i].bone;
+        const math::Quaternion b = bone.GetRotation();
+        const float f = 1.0f / static_cast<float>(n - i);
+        const math::Quaternion r1 = Lerp(b, c, f);
+        const math::Quaternion r2 = Lerp(b, c, 1 - f);
+        if (i + 1 < n)
+            c = Multiply(Multiply(spine[i + 1].bone->GetRotation(), r2), Inverse(b));
+        bone.SetRotation(Lerp(b, r1, fade));
+        bone.InvalidateTransform(HasRotation);
+    }
+}
+
+void Model::FillSurfaces() {
+    if (!file)
+        return;
+    math::Matrix inverse;
+    math::Matrix::Invert(inverse, GetWorldMatrix());
+    for (const bone_t& record : file->bones) {
+        // Slots are own bones within the palette; a key outside them names no slot.
+        const std::int32_t slot = record.key;
+        if (slot < 0 || static_cast<std::size_t>(slot) >= bones.size() || slot >= kPaletteSize)
+            continue;
+        palette[slot] = Then(Then(file->inverse_bind[slot], bones[slot]->GetWorldMatrix()), inverse);
+    }
+}
+
+// --- look-at and overrides ---
+
+void Model::SetSpine(const bp::object& names) {
+    spine.clear();
+    std::vector<std::string> ids;
+    try {
+        const Py_ssize_t n = bp::len(names);
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            bp::object item = names[i];
+            if (!PyUnicode_Check(item.ptr())) {
+                PyErr_SetString(PyExc_TypeError, "spine bone ids are texts");
+                bp::throw_error_already_set();
+            }
+            ids.push_back(bp::extract<std::string>(item)());
+        }
+    } catch (const bp::error_already_set&) {
+        PyErr_Print();
+        return;
+    }
+    SetSpine(ids);
+}
+
+void Model::SetSpine(const std::vector<std::string>& names) {
+    spine.clear();
+    for (const std::string& name : names)
+        if (std::shared_ptr<Entity> bone = FindEntity(name))
+            spine.push_back(SpineBone{math::Quaternion(), math::Quaternion(), math::Quaternion(), bone});
+}
+
+void Model::SpineLookAt(std::shared_ptr<Entity> target, float angle, const math::Vector3& offset) {
+    for (SpineBone& s : spine)
+        s.start = s.current;
+    if (!target) {
+        lookat_active = false;
+        return;
+    }
+    lookat_target = std::move(target);
+    lookat_angle = angle;
+    lookat_offset = offset;
+    in_sight = true;
+    lookat_active = true;
+    lookat_blend = 0;
+    for (SpineBone& s : spine) {
+        s.base = s.bone->GetRotation();
+        s.current = s.base;
+    }
+}
+
+void Model::OverrideBoneRotation(const std::string& id, const math::Quaternion& rotation) {
+    rotation_overrides[id] = rotation;
+    Update(0);
+}
+
+void Model::OverrideBonePosition(const std::string& id, const math::Vector3& position) {
+    position_overrides[id] = position;
+    Update(0);
+}
+
+void Model::RemoveOverridenBoneRotation(const std::string& id) {
+    rotation_overrides.erase(id);
+    Update(0);
+}
+
+void Model::RemoveOverridenBonePosition(const std::string& id) {
+    position_overrides.erase(id);
+    Update(0);
+}
+
+// --- hooks ---
+
+void Model::DrawDebug(IHelper* helper) {
+    helper->Box(GetBoundingBox(), math::Color(0xFFFFFF00), &GetWorldMatrix());
+}
+
+void Model::OnColorChanged() {
+    const math::Color colour = GetWorldColor();
+    for (io::ModelFile::MeshBuffer& surface : surfaces)
+        surface.colour = colour.internal;
+}
+
+}  // namespace client
