@@ -9,6 +9,8 @@
     textures/testpattern.tga                    64x64 quadrants (red, green / blue, white)
     textures/amber.tga                          8x8 solid amber
     sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
+    models/hero.mdl                             the demo character (see hero.py)
+    anims/hero_idle.anm, anims/hero_walk.anm    its idle breathing and its walk
     materials/materials.xml                     the materials of all of the above
     sounds/click.ogg                            a short click, when sox (or oggenc) can
                                                 write Ogg Vorbis; otherwise skipped
@@ -26,6 +28,7 @@ import wave
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bitmapfont  # noqa: E402
 import blockfile  # noqa: E402
+import hero  # noqa: E402
 import tga  # noqa: E402
 
 AMBER = (255, 176, 48, 255)
@@ -185,6 +188,10 @@ def make(out_dir):
     with open(path("sprites", "lantern.spr"), "wb") as f:
         f.write(lantern_sprite())
     tga.write_tga(path("sprites", "lantern.tga"), flame_frames())
+
+    hero.hero_model().write(path("models", "hero.mdl"))
+    hero.hero_idle().write(path("anims", "hero_idle.anm"))
+    hero.hero_walk().write(path("anims", "hero_walk.anm"))
 
     with open(path("materials", "materials.xml"), "w", encoding="ascii", newline="\n") as f:
         f.write('<?xml version="1.0"?>\n')
