@@ -6,9 +6,14 @@
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
 
-inline MemoryFileSystem& FuzzFiles() {
+inline FakeFramework& FuzzFramework() {
     static FakeFramework framework;
-    static std::shared_ptr<MemoryFileSystem> files = [] {
+    return framework;
+}
+
+inline MemoryFileSystem& FuzzFiles() {
+    FakeFramework& framework = FuzzFramework();
+    static std::shared_ptr<MemoryFileSystem> files = [&] {
         auto fs = std::make_shared<MemoryFileSystem>();
         framework.file_system = fs;
         SetFramework(&framework);
