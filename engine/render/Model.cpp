@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "core/ScriptSystem.h"
+#include "motion/Animation.h"
 #include "foundation/strings.h"
 #include "render/IHelper.h"
 
@@ -48,7 +49,7 @@ math::Matrix Then(const math::Matrix& a, const math::Matrix& b) { return b * a; 
 
 Model::Model(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
              const math::Vector3& scale, math::Color colour, const std::string& source,
-             std::shared_ptr<const IMaterial> material, int team_)
+             const std::string& sequence, std::shared_ptr<const IMaterial> material, int team_)
     : Entity(id, position, rotation, scale, colour) {
     if (!source.empty())
         file = io::LoadModelFile(source);
@@ -58,6 +59,10 @@ Model::Model(const std::string& id, const math::Vector3& position, const math::Q
         surfaces.reserve(file->meshes.size());
         for (const io::ModelFile::Mesh& mesh : file->meshes)
             surfaces.emplace_back(mesh);
+    }
+    if (!sequence.empty()) {
+        SetAnimation(animation::CreateSequence(sequence));
+        Animate(0);
     }
     if (material && !surfaces.empty())
         surfaces[0].material = material;

@@ -32,10 +32,10 @@ public:
     };
 
     // An empty source makes a model without bones or meshes; a missing file throws
-    // "File not found " + source.
+    // "File not found " + source. A sequence names an animation file to play at once.
     Model(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
           const math::Vector3& scale, math::Color colour, const std::string& source,
-          std::shared_ptr<const IMaterial> material, int team);
+          const std::string& sequence, std::shared_ptr<const IMaterial> material, int team);
     ~Model() override;
 
     const math::Box3& GetBoundingBox() override { return bbox; }

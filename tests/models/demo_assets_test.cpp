@@ -44,7 +44,7 @@ protected:
 TEST_F(DemoAssetsTest, TheCharacterAndItsAnimationsLoadCleanlyAndMergeIntoTheModel) {
     auto model = std::make_shared<client::Model>("hero", math::Vector3(), math::Quaternion(),
                                                  math::Vector3(1, 1, 1), math::Color(), "models/hero.mdl",
-                                                 nullptr, -1);
+                                                 "", nullptr, -1);
     const auto& file = *model->GetFile();
     EXPECT_EQ(file.bones.size(), 8u);
     ASSERT_EQ(file.meshes.size(), 1u);
