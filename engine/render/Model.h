@@ -72,6 +72,17 @@ public:
     void RemoveOverridenBoneRotation(const std::string& id);
     void RemoveOverridenBonePosition(const std::string& id);
 
+    // --- drawing and picking ---
+    // The render hook: one surface per mesh with the palette and the colour, camera and light
+    // constants, then the shadow pass, then the playing graph's props.
+    void Render(IClientScene* scene);
+    // The planar projection of a model's shadows onto the plane z = -offset (identity unlit).
+    static math::Matrix ComputeShadowMatrix(const Model& m);
+    // The intersect hook: the box, then (without coarse picking) the meshes.
+    bool Intersect(const math::Line& segment);
+    // Every triangle of every mesh, posed by the current palette; the last hit is written.
+    virtual bool IntersectMeshes(const math::Line& segment, math::Vector3* hit);
+
     // --- hooks ---
     void DrawDebug(IHelper* helper);
     void OnColorChanged();
