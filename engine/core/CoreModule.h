@@ -23,3 +23,5 @@ void export_Camera();
 void export_Scene();
 void export_Console();
 void export_Emitter();
+void export_Model();
+void export_Animation();

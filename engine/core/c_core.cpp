@@ -47,12 +47,15 @@ BOOST_PYTHON_MODULE(core) {
     export_Entity();
     export_Scene();
     export_Console();
+    export_Model();
 
     Submodule("system", [] {});
     Submodule("mod", [] {
         export_Controllers();
     });
-    Submodule("anim", [] {});
+    Submodule("anim", [] {
+        export_Animation();
+    });
     Submodule("media", [] {
         export_Camera();
         export_Sound();

@@ -500,6 +500,49 @@ bool Model::IntersectMeshes(const math::Line& segment, math::Vector3* hit) {
     return found;
 }
 
+// --- meshes ---
+
+void Model::SetShadowMesh(const std::string& source) {
+    if (shadow_file)
+        return;
+    shadow_file = io::LoadModelFile(source);
+    if (!shadow_file)
+        return;
+    for (const io::ModelFile::Mesh& mesh : shadow_file->meshes)
+        surfaces.emplace_back(mesh);
+}
+
+bool Model::SwitchMesh(const std::string& source, int index, int other) {
+    if (index < 0 || static_cast<std::size_t>(index) >= surfaces.size())
+        return false;
+    std::shared_ptr<io::ModelFile> from = io::LoadModelFile(source);
+    if (!from || other < 0 || static_cast<std::size_t>(other) >= from->meshes.size())
+        return false;
+    if (std::find(switched_files.begin(), switched_files.end(), from) == switched_files.end())
+        switched_files.push_back(from);
+    surfaces[index] = io::ModelFile::MeshBuffer(from->meshes[other]);
+    surfaces[index].colour = GetWorldColor().internal;
+    surfaces[index].time = time;
+    return true;
+}
+
+void Model::ReplaceModel(const std::string& source) {
+    std::shared_ptr<io::ModelFile> next = source.empty() ? nullptr : io::LoadModelFile(source);
+    surfaces.clear();
+    file = std::move(next);
+    if (file)
+        for (const io::ModelFile::Mesh& mesh : file->meshes)
+            surfaces.emplace_back(mesh);
+    FillSurfaces();
+}
+
+void Model::SetBoundingBox(const math::Box3& box) {
+    bbox = box;
+    auto differs = [](float a, float b) { return std::fabs(a - b) >= 0.001f; };
+    coarse_picking = differs(box.min.x, box.max.x) || differs(box.min.y, box.max.y) ||
+                     differs(box.min.z, box.max.z);
+}
+
 // --- look-at and overrides ---
 
 void Model::SetSpine(const bp::object& names) {

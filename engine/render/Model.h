@@ -83,6 +83,15 @@ public:
     // Every triangle of every mesh, posed by the current palette; the last hit is written.
     virtual bool IntersectMeshes(const math::Line& segment, math::Vector3* hit);
 
+    // --- meshes (indices count mesh surfaces; out-of-range indices change nothing) ---
+    // Once only: the meshes of another file appended as shadow-capable surfaces.
+    void SetShadowMesh(const std::string& source);
+    // Surface index shows mesh other of the file source; false when either is out of range.
+    bool SwitchMesh(const std::string& source, int index, int other);
+    // New surfaces from another file (none when source is empty); the bones stay.
+    void ReplaceModel(const std::string& source);
+    void SetBoundingBox(const math::Box3& box);
+
     // --- hooks ---
     void DrawDebug(IHelper* helper);
     void OnColorChanged();
@@ -125,6 +134,8 @@ public:
 
 protected:
     std::shared_ptr<io::ModelFile> file;
+    // The files whose meshes SwitchMesh put on surfaces: a surface never outlives its mesh.
+    std::vector<std::shared_ptr<io::ModelFile>> switched_files;
 
 public:
     math::Box3 bbox;

@@ -42,7 +42,9 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console
+        {"Model", 4},                                                 // skinned models
         {"Controller", 3}, {"Timer", 3}, {"Tween", 3}, {"Animator", 3},  // core.mod
+        {"IAnimation", 3}, {"Base", 3}, {"Sequence", 3},              // core.anim
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
         {"Emitter", 3}, {"Sprite", 3}, {"Trail", 3}, {"Birth", 3},    // core.pflow

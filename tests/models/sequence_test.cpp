@@ -37,13 +37,6 @@ protected:
     void SetUp() override {
         ModelFixture::SetUp();
         StartPython();
-        static bool registered = [] {
-            bp::scope main(bp::import("__main__"));
-            bp::class_<Base, std::shared_ptr<Base>, boost::noncopyable>("Base", bp::no_init)
-                .add_property("id", &Base::id);
-            return true;
-        }();
-        (void)registered;
         test::Run("log = []\n"
             "def record(sender, e): log.append((sender.id, e))\n");
         skeleton.answers = {{"hip", 0}, {"leg", 1}};

@@ -1,0 +1,99 @@
+// Script module core.anim: the animation graph's nodes as scripts build them and hand them to
+// a model's "animation". Every class is held by shared pointer, so a node stays alive as long
+// as its graph or a script holds it.
+#include <boost/python.hpp>
+#include <boost/python/raw_function.hpp>
+#include "core/ScriptSystem.h"
+#include "motion/Animation.h"
+
+namespace bp = boost::python;
+using client::animation::Base;
+using client::animation::Sequence;
+
+namespace {
+
+void Record(const bp::object& type) { RegisterScriptClass("c_animation", type.ptr(), client::SubmoduleClass); }
+
+bp::object RefuseConstruction(bp::tuple, bp::dict) {
+    PyErr_SetString(PyExc_TypeError, "This class cannot be instantiated from Python");
+    bp::throw_error_already_set();
+    return bp::object();
+}
+
+std::string GetId(IAnimation& a) { return a.GetId(); }
+
+void AttachNode(Base& node, const std::shared_ptr<Base>& child) { node.AddChild(child); }
+bool DetachNode(Base& node) { return node.Detach(); }
+void AttachProp(Base& node, const std::shared_ptr<IProp>& prop) { node.AttachProp(prop); }
+bool DetachProp(Base& node, const std::shared_ptr<IProp>& prop) { return node.DetachProp(prop); }
+
+// node >> parent: node becomes parent's last child; node comes back.
+std::shared_ptr<Base> Under(const std::shared_ptr<Base>& node, const std::shared_ptr<Base>& parent) {
+    parent->AddChild(node);
+    return node;
+}
+// node << child: child becomes node's last child; node comes back.
+std::shared_ptr<Base> Over(const std::shared_ptr<Base>& node, const std::shared_ptr<Base>& child) {
+    node->AddChild(child);
+    return node;
+}
+
+bp::object Linked(Base& node) {
+    bp::list children;
+    for (const std::shared_ptr<Base>& child : node.GetChildren())
+        children.append(child);
+    return children.attr("__iter__")();
+}
+
+bool GetPaused(Base& node) { return node.IsPaused(); }
+void SetPaused(Base& node, bool on) { node.paused = on; }
+int GetFlags(Base& node) { return node.GetFlags(); }
+
+std::shared_ptr<Sequence> MakeSequence(const std::string& source, const std::string& id, int flags,
+                                       const std::string& emotion, float start, float rate) {
+    return std::make_shared<Sequence>(source, id, flags, emotion, start, rate);
+}
+
+}  // namespace
+
+void export_Animation() {
+    bp::class_<IAnimation, std::shared_ptr<IAnimation>, boost::noncopyable> animation("IAnimation", bp::no_init);
+    animation.def("__init__", bp::raw_function(&RefuseConstruction))
+        .add_property("id", &GetId)
+        .def("Animate", &IAnimation::Animate);
+    Record(animation);
+
+    bp::class_<Base, std::shared_ptr<Base>, bp::bases<IAnimation>, boost::noncopyable> base("Base", bp::no_init);
+    base.def("__init__", bp::raw_function(&RefuseConstruction))
+        .def("Reset", &Base::Reset)
+        .def("Attach", &AttachNode)
+        .def("Attach", &AttachProp)
+        .def("Detach", &DetachNode)
+        .def("Detach", &DetachProp)
+        .def("HideProps", &Base::HideProps)
+        .def("ShowProps", &Base::ShowProps)
+        .def("__rshift__", &Under)
+        .def("__lshift__", &Over)
+        .add_property("linked", &Linked)
+        .add_property("flags", &GetFlags)
+        .add_property("paused", &GetPaused, &SetPaused);
+    bp::implicitly_convertible<std::shared_ptr<Base>, std::shared_ptr<IAnimation>>();
+    Record(base);
+
+    bp::class_<Sequence, std::shared_ptr<Sequence>, bp::bases<Base>, boost::noncopyable> sequence("Sequence",
+                                                                                                   bp::no_init);
+    sequence
+        .def("__init__", bp::make_constructor(&MakeSequence, bp::default_call_policies(),
+                                              (bp::arg("source"), bp::arg("id") = "", bp::arg("flags") = 1,
+                                               bp::arg("emotion") = "", bp::arg("startframe") = 0.0f,
+                                               bp::arg("rate") = 1.0f)))
+        .def("AddAction", &Sequence::AddAction)
+        .def("RemoveAction", &Sequence::RemoveAction)
+        .add_property("emotion", +[](Sequence& s) { return s.emotion; }, &Sequence::SetEmotion)
+        .def_readwrite("frame", &Sequence::frame)
+        .def_readwrite("startframe", &Sequence::start_frame)
+        .def_readwrite("rate", &Sequence::rate)
+        .def_readwrite("SequenceFinished", &Sequence::SequenceFinished);
+    bp::implicitly_convertible<std::shared_ptr<Sequence>, std::shared_ptr<Base>>();
+    Record(sequence);
+}
