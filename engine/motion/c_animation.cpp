@@ -5,6 +5,7 @@
 #include <boost/python/raw_function.hpp>
 #include "core/ScriptSystem.h"
 #include "motion/Animation.h"
+#include "motion/Prop.h"
 
 namespace bp = boost::python;
 using client::animation::Base;
@@ -49,6 +50,22 @@ bool GetPaused(Base& node) { return node.IsPaused(); }
 void SetPaused(Base& node, bool on) { node.paused = on; }
 int GetFlags(Base& node) { return node.GetFlags(); }
 
+// prop >> node: the prop joins node's props; the prop comes back.
+std::shared_ptr<IProp> PropUnder(const std::shared_ptr<IProp>& prop, const std::shared_ptr<Base>& node) {
+    node->AttachProp(prop);
+    return prop;
+}
+// node << prop: node comes back.
+std::shared_ptr<Base> PropOver(const std::shared_ptr<Base>& node, const std::shared_ptr<IProp>& prop) {
+    node->AttachProp(prop);
+    return node;
+}
+
+std::shared_ptr<client::animation::PropModel> MakeProp(const std::string& bone, const std::string& source,
+                                                       const std::string& sequence, const std::string& material) {
+    return std::make_shared<client::animation::PropModel>(bone, source, sequence, material);
+}
+
 std::shared_ptr<Sequence> MakeSequence(const std::string& source, const std::string& id, int flags,
                                        const std::string& emotion, float start, float rate) {
     return std::make_shared<Sequence>(source, id, flags, emotion, start, rate);
@@ -63,6 +80,18 @@ void export_Animation() {
         .def("Animate", &IAnimation::Animate);
     Record(animation);
 
+    bp::class_<IProp, std::shared_ptr<IProp>, boost::noncopyable> iprop("IProp", bp::no_init);
+    iprop.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &PropUnder);
+    Record(iprop);
+
+    using client::animation::PropModel;
+    bp::class_<PropModel, std::shared_ptr<PropModel>, bp::bases<IProp>, boost::noncopyable> prop("Prop", bp::no_init);
+    prop.def("__init__", bp::make_constructor(&MakeProp, bp::default_call_policies(),
+                                              (bp::arg("bone"), bp::arg("source"), bp::arg("sequence") = "",
+                                               bp::arg("material") = "")));
+    bp::implicitly_convertible<std::shared_ptr<PropModel>, std::shared_ptr<IProp>>();
+    Record(prop);
+
     bp::class_<Base, std::shared_ptr<Base>, bp::bases<IAnimation>, boost::noncopyable> base("Base", bp::no_init);
     base.def("__init__", bp::raw_function(&RefuseConstruction))
         .def("Reset", &Base::Reset)
@@ -74,6 +103,7 @@ void export_Animation() {
         .def("ShowProps", &Base::ShowProps)
         .def("__rshift__", &Under)
         .def("__lshift__", &Over)
+        .def("__lshift__", &PropOver)
         .add_property("linked", &Linked)
         .add_property("flags", &GetFlags)
         .add_property("paused", &GetPaused, &SetPaused);

@@ -14,7 +14,9 @@
 #include "core/Client.h"
 #include "foundation/framework.h"
 #include "foundation/math/Light.h"
+#include "Manager.h"
 #include "render/IHelper.h"
+#include "render/Material.h"
 #include "vertex.h"
 
 namespace client {
@@ -542,6 +544,31 @@ void Model::SetBoundingBox(const math::Box3& box) {
     coarse_picking = differs(box.min.x, box.max.x) || differs(box.min.y, box.max.y) ||
                      differs(box.min.z, box.max.z);
 }
+
+// --- props ---
+std::shared_ptr<Model> CreatePropModel(const std::string& source, const std::string& sequence,
+                                       const std::string& material) {
+    std::shared_ptr<const IMaterial> found;
+    if (!material.empty())
+        if (IClientFramework* framework = GetFramework())
+            if (auto resources = framework->GetResources())
+                found = resources->Get<Material>(material);
+    return std::make_shared<Model>("unnamed", math::Vector3(), math::Quaternion(), math::Vector3(1, 1, 1),
+                                   math::Color(), source, sequence, found, 0);
+}
+
+void BindPropToHost(ISkeleton* host, Entity* prop) {
+    auto* h = dynamic_cast<Model*>(host);
+    auto* p = dynamic_cast<Model*>(prop);
+    if (!h || !p)
+        return;
+    p->castshadow = h->castshadow;
+    p->shadowmaterial = h->shadowmaterial;
+    p->shadowoffset = h->shadowoffset;
+    p->shadow_at_feet = h->shadow_at_feet;
+    p->host = h;
+}
+
 
 // --- look-at and overrides ---
 

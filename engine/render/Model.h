@@ -150,4 +150,10 @@ private:
     void LookAtSpine(float dt);
 };
 
+// A model for a prop: id "unnamed", team 0, the material looked up by name when one is given.
+std::shared_ptr<Model> CreatePropModel(const std::string& source, const std::string& sequence,
+                                       const std::string& material);
+// When both are models: the prop takes the host's shadow settings and the host as its host.
+void BindPropToHost(ISkeleton* host, Entity* prop);
+
 }  // namespace client

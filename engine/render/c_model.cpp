@@ -1,11 +1,8 @@
 // Script class Model: the skinned model entity as scripts make and drive it, and the two
 // engine functions the animation props use to make and attach prop models.
 #include <boost/python.hpp>
-#include "Manager.h"
 #include "core/EntityWrapper.h"
 #include "core/ScriptSystem.h"
-#include "foundation/framework.h"
-#include "render/Material.h"
 #include "render/Model.h"
 
 namespace bp = boost::python;
@@ -97,32 +94,6 @@ void Define(bp::class_<Model, std::shared_ptr<Model_ClassWrapper>, bp::bases<Ent
 
 }  // namespace
 
-namespace client {
-
-std::shared_ptr<Model> CreatePropModel(const std::string& source, const std::string& sequence,
-                                       const std::string& material) {
-    std::shared_ptr<const IMaterial> found;
-    if (!material.empty())
-        if (IClientFramework* framework = GetFramework())
-            if (auto resources = framework->GetResources())
-                found = resources->Get<Material>(material);
-    return std::make_shared<Model>("unnamed", math::Vector3(), math::Quaternion(), math::Vector3(1, 1, 1),
-                                   math::Color(), source, sequence, found, 0);
-}
-
-void BindPropToHost(ISkeleton* host, Entity* prop) {
-    auto* h = dynamic_cast<Model*>(host);
-    auto* p = dynamic_cast<Model*>(prop);
-    if (!h || !p)
-        return;
-    p->castshadow = h->castshadow;
-    p->shadowmaterial = h->shadowmaterial;
-    p->shadowoffset = h->shadowoffset;
-    p->shadow_at_feet = h->shadow_at_feet;
-    p->host = h;
-}
-
-}  // namespace client
 
 void export_Model() {
     using Class = bp::class_<Model, std::shared_ptr<Model_ClassWrapper>, bp::bases<Entity>, boost::noncopyable>;

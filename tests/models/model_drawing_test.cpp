@@ -9,6 +9,8 @@
 #include "entity/EntityTesting.h"
 #include "foundation/math/Light.h"
 #include "render/Material.h"
+#include "motion/Animation.h"
+#include "motion/Prop.h"
 #include "render/Model.h"
 
 namespace {
@@ -300,6 +302,45 @@ TEST_F(ModelDrawingTest, PickingNeedsTheBoxThenHitsTheTrianglesWhereThePaletteHa
     EXPECT_TRUE(model->IntersectMeshes(aside, &hit));
     EXPECT_NEAR(hit.x, 1.5f, 1e-4f);
     EXPECT_TRUE(model->IntersectMeshes(aside, nullptr));
+}
+
+TEST_F(ModelDrawingTest, APropFollowsItsBoneFadesWithItsNodeAndTakesTheHostsShadow) {
+    files->Add("anims/hold.anm", Node("ANIM", {Leaf("BONE", Pack().Bone("root", 0, -1).Bone("arm", 0, 0, 0, 0, 2)),
+                                                Int("SIZE", 1)})
+                                         .Write());
+    std::shared_ptr<Model> host = Make();
+    host->castshadow = true;
+    host->shadowoffset = 4;
+    auto hold = std::make_shared<client::animation::Sequence>("anims/hold.anm", "", 0, "", 0.0f, 1.0f);
+    auto lantern = std::make_shared<client::animation::PropModel>("ARM", "models/plain.mdl", "", "");
+    hold->AttachProp(lantern);
+    host->SetAnimation(hold);
+    EXPECT_EQ(lantern->GetBoneIndex(), 1) << "found by name ignoring case";
+
+    host->render_hook(scene.get());
+    ASSERT_EQ(scene->drawn.size(), 4u) << "the host's two meshes, then the prop's";
+    const Model& prop = *lantern->model;
+    EXPECT_EQ(prop.host, host.get());
+    EXPECT_TRUE(prop.castshadow);
+    EXPECT_EQ(prop.shadowoffset, 4.0f);
+    EXPECT_EQ(prop.GetId(), "unnamed");
+    EXPECT_EQ(prop.team, 0);
+    EXPECT_EQ(scene->drawn[2].world.GetTranslation(), math::Vector3(3, 0, 2)) << "at the arm, in the world";
+    EXPECT_EQ(prop.GetColor().internal >> 24, 255u);
+
+    scene->drawn.clear();
+    hold->UpdateProps(scene.get(), host->GetWorldMatrix(), 0.4f);
+    EXPECT_TRUE(scene->drawn.empty()) << "below half weight the prop is not drawn";
+    hold->UpdateProps(scene.get(), host->GetWorldMatrix(), 0.75f);
+    EXPECT_EQ(scene->drawn.size(), 2u);
+    EXPECT_NEAR(prop.GetScale().x, std::sqrt(0.75f), 1e-5f);
+    EXPECT_NEAR(static_cast<float>(prop.GetColor().internal >> 24), 127.5f, 1.0f);
+    hold->HideProps();
+    scene->drawn.clear();
+    hold->UpdateProps(scene.get(), host->GetWorldMatrix(), 1);
+    EXPECT_TRUE(scene->drawn.empty()) << "hidden props";
+    EXPECT_TRUE(hold->DetachProp(lantern));
+    EXPECT_FALSE(hold->DetachProp(lantern));
 }
 
 }  // namespace

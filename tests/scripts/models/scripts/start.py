@@ -114,6 +114,9 @@ check((s << core.anim.Sequence("anims/t.anm", id="x")) is not None, "<<")
 equal(len(list(s.linked)), 2, "two children")
 check(raises(TypeError, core.anim.Base), "Base has no constructor")
 
+lantern = core.anim.Prop("leg", "models/three.mdl")
+check((lantern >> s) is lantern, "prop >> node returns the prop")
+check((s << core.anim.Prop(bone="hip", source="models/t.mdl", sequence="", material="")) is s, "node << prop")
 hero.animation = s
 equal(hero.animation.id, "t", "the animation property")
 emotions = []
