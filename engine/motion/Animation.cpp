@@ -95,6 +95,17 @@ int Base::GetHeaviestChild() const {
     return heaviest;
 }
 
+void Base::Fire(Event& event, Base* sender, const bp::object& e) {
+    // Scripts are the only listeners: without a handler nothing is made for them.
+    if (event.Count() == 0 || !Py_IsInitialized())
+        return;
+    try {
+        event.Invoke(sender ? bp::object(sender->shared_from_this()) : bp::object(), e);
+    } catch (const bp::error_already_set&) {
+        PrintScriptError();
+    }
+}
+
 bool Base::DetachProp(const std::shared_ptr<IProp>& prop) {
     auto found = std::find(props.begin(), props.end(), prop);
     if (found == props.end())
@@ -124,16 +135,6 @@ Sequence::Sequence(const std::string& source, const std::string& id_, int flags_
 
 Sequence::~Sequence() = default;
 
-void Sequence::Fire(Event& event, const bp::object& e) {
-    // Scripts are the only listeners: without a handler nothing is made for them.
-    if (event.Count() == 0 || !Py_IsInitialized())
-        return;
-    try {
-        event.Invoke(bp::object(std::static_pointer_cast<Base>(shared_from_this())), e);
-    } catch (const bp::error_already_set&) {
-        PrintScriptError();
-    }
-}
 
 void Sequence::Animate(float dt, float w) {
     if (IsPaused())
@@ -147,7 +148,7 @@ void Sequence::Animate(float dt, float w) {
     const float next = frame + static_cast<float>(file->rate) * rate * dt;
 
     if (restarted && !actions.empty() && actions[0])
-        Fire(*actions[0], bp::object(w));
+        Fire(*actions[0], this, bp::object(w));
     restarted = false;
 
     const std::int64_t a = static_cast<std::int64_t>(frame);
@@ -155,7 +156,7 @@ void Sequence::Animate(float dt, float w) {
     for (std::int64_t i = a + 1; i <= b; ++i) {
         const int slot = Wrap(i, static_cast<int>(actions.size()));
         if (actions[slot])
-            Fire(*actions[slot], bp::object(w));
+            Fire(*actions[slot], this, bp::object(w));
     }
 
     const float last = static_cast<float>(frames - 1);
@@ -176,7 +177,7 @@ void Sequence::Animate(float dt, float w) {
             if (frame < start_frame)
                 frame = start_frame;
         }
-        Fire(SequenceFinished, bp::object(file->GetName()));
+        Fire(SequenceFinished, this, bp::object(file->GetName()));
         if ((flags & ForceStart) || span <= 0)
             break;
     }
@@ -258,6 +259,273 @@ bool Sequence::RemoveAction(int at, const bp::object& handler) {
     if (at < 0 || static_cast<std::size_t>(at) >= actions.size() || !actions[at])
         return false;
     *actions[at] -= handler;
+    return true;
+}
+
+// --- Switcher ---
+
+Switcher::Switcher(const std::string& parameter_, const std::string& id_, float fading_)
+    : Base(id_.empty() ? parameter_ : id_, parameter_), fading(fading_) {}
+
+Base* Switcher::Child(int index) const {
+    const auto& children = GetChildren();
+    return index >= 0 && static_cast<std::size_t>(index) < children.size() ? children[index].get() : nullptr;
+}
+
+std::string Switcher::ChildId(int index) const {
+    Base* child = Child(index);
+    return child ? child->GetId() : std::string();
+}
+
+float Switcher::GetFadeTime(int child) const {
+    auto found = fade_times.find(child < 0 ? current : child);
+    return found != fade_times.end() ? found->second : fading;
+}
+
+void Switcher::AttachTransition(std::shared_ptr<ITransition> t) {
+    if (!t)
+        return;
+    if (ISkeleton* s = GetSkeleton())
+        t->Bind(s);
+    transitions.push_back(std::move(t));
+}
+
+bool Switcher::DetachTransition(const std::shared_ptr<ITransition>& t) {
+    auto found = std::find(transitions.begin(), transitions.end(), t);
+    if (found == transitions.end())
+        return false;
+    transitions.erase(found);
+    return true;
+}
+
+void Switcher::Animate(float dt, float w) {
+    // Without children there is nothing to choose from.
+    if (GetChildren().empty())
+        return;
+    const int c = GetHeaviestChild();
+    if (previous < 0) {
+        current = previous = c;
+    } else {
+        if (c != current) {
+            const std::pair<std::string, std::string> pair(ChildId(current < 0 ? 0 : current), ChildId(c));
+            std::shared_ptr<ITransition> found;
+            for (const std::shared_ptr<ITransition>& t : transitions)
+                if (t->Matches(pair)) {
+                    found = t;
+                    break;
+                }
+            if (found) {
+                transition = found;
+                transition->Start();
+                current = c;
+            } else {
+                if (c == previous) {
+                    elapsed = GetFadeTime(c) - elapsed;
+                    previous = current;
+                } else if (previous == current) {
+                    elapsed = 0;
+                } else if (GetFadeTime(c) * 0.5f < elapsed) {
+                    previous = current;
+                    elapsed = 0;
+                }
+                current = c;
+                if (Base* child = Child(c))
+                    child->Activate();
+            }
+            Fire(StateFinished, this, bp::object(ChildId(previous)));
+            Fire(StateStarting, Child(c), bp::object(ChildId(previous)));
+        }
+        if (!transition && current != previous) {
+            bool ended;
+            if (GetFadeTime(current) < 0.001f) {
+                ended = true;
+            } else {
+                elapsed += dt;
+                ended = GetFadeTime(current) < elapsed;
+            }
+            if (ended) {
+                previous = current;
+                elapsed = 0;
+                Fire(StateStarted, this, bp::object(ChildId(current)));
+            }
+        }
+        if (transition) {
+            transition->Advance(dt);
+            if (transition->IsFinished()) {
+                transition.reset();
+                previous = current;
+                Fire(StateStarted, this, bp::object(ChildId(current)));
+                if (Base* child = Child(current))
+                    child->Activate();
+            }
+        }
+    }
+    // A child detached since it was chosen leaves an index that names no child: skipped.
+    if (current == previous) {
+        if (Base* child = Child(current))
+            child->Animate(dt, w);
+    } else {
+        if (Base* child = Child(current))
+            child->Animate(dt, elapsed * w);
+        if (Base* child = Child(previous))
+            child->Animate(dt, (1 - elapsed) * w);
+    }
+}
+
+bool Switcher::GetBonePose(int bone, bone_pose_t& out, bool accumulate) {
+    if (transition) {
+        bone_pose_t a, b;
+        if (Base* child = Child(previous))
+            child->GetBonePose(bone, a, accumulate);
+        if (Base* child = Child(current))
+            child->GetBonePose(bone, b, accumulate);
+        return transition->GetBonePose(bone, a, b, out, accumulate);
+    }
+    if (current == previous) {
+        Base* child = Child(current < 0 ? 0 : current);
+        return child && child->GetBonePose(bone, out, accumulate);
+    }
+    const float fade = GetFadeTime(current);
+    const float w = FadeCurve(fade > 0.001f ? elapsed / fade : 0.0f);
+    if (previous < 1 && current < 1) {
+        Base* child = Child(0);
+        return child && child->GetBonePose(bone, out, accumulate);
+    }
+    bone_pose_t a, b;
+    Base* from = Child(previous);
+    Base* to = Child(current);
+    const bool has_a = from && from->GetBonePose(bone, a, accumulate);
+    const bool has_b = to && to->GetBonePose(bone, b, accumulate);
+    if (!has_a && !has_b)
+        return false;
+    out = has_a && has_b ? BlendPose(w, a, b) : (has_a ? a : b);
+    return true;
+}
+
+void Switcher::UpdateProps(IClientScene* target, const math::Matrix& world, float w) {
+    if (!props_shown || transition)
+        return;
+    Base::UpdateProps(target, world, w);
+    if (current == previous) {
+        if (Base* child = Child(current))
+            child->UpdateProps(target, world, w);
+        return;
+    }
+    // A fade time too short to divide by counts as a fade already done.
+    const float fade = GetFadeTime(current);
+    const float share = fade > 0.001f ? elapsed / fade : 1.0f;
+    if (Base* child = Child(current))
+        child->UpdateProps(target, world, w * share);
+    if (Base* child = Child(previous))
+        child->UpdateProps(target, world, w * (1 - share));
+}
+
+void Switcher::Reset() {
+    const int c = GetChildren().empty() ? -1 : GetHeaviestChild();
+    elapsed = 0;
+    current = previous = c;
+    transition.reset();
+    Base::Reset();
+}
+
+void Switcher::OnBind(ISkeleton* s) {
+    for (const std::shared_ptr<ITransition>& t : transitions)
+        t->Bind(s);
+}
+
+// --- Blender ---
+
+Blender::Blender(const std::string& parameter_, const std::string& id_)
+    : Base(id_.empty() ? parameter_ : id_, parameter_) {}
+
+void Blender::Animate(float dt, float w) {
+    const auto& children = GetChildren();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        float share = i == 0 ? 1.0f : children[i]->GetWeight();
+        for (std::size_t j = i + 1; j < children.size(); ++j)
+            share *= 1 - children[j]->GetWeight();
+        children[i]->Animate(dt, share * w);
+    }
+}
+
+bool Blender::GetBonePose(int bone, bone_pose_t& out, bool accumulate) {
+    const auto& children = GetChildren();
+    if (children.empty())
+        return false;
+    float sum = 0;
+    for (const std::shared_ptr<Base>& child : children)
+        sum += child->GetWeight();
+    const float base = sum < 1 ? 1 - sum : 0;
+    float acc = 0;
+    bool result = false;
+    if (children[0]->GetBonePose(bone, out, accumulate)) {
+        result = true;
+        acc = children[0]->GetWeight() + base;
+    }
+    for (std::size_t i = 1; i < children.size(); ++i) {
+        const float wi = children[i]->GetWeight();
+        if (wi <= 0.001f)
+            continue;
+        const float total = acc + wi;
+        bone_pose_t p;
+        if (children[i]->GetBonePose(bone, p, accumulate)) {
+            out = BlendPose(wi / total, out, p);
+            acc = total;
+            result = true;
+        }
+    }
+    return result;
+}
+
+void Blender::UpdateProps(IClientScene* target, const math::Matrix& world, float w) {
+    if (!props_shown)
+        return;
+    Base::UpdateProps(target, world, w);
+    bool any = false;
+    for (const std::shared_ptr<Base>& child : GetChildren()) {
+        if (child->GetWeight() > 0.001f) {
+            child->UpdateProps(target, world, child->GetWeight() * w);
+            any = true;
+        }
+    }
+    if (!any && !GetChildren().empty())
+        GetChildren()[GetHeaviestChild()]->UpdateProps(target, world, w);
+}
+
+// --- TransitionSequence ---
+
+TransitionSequence::TransitionSequence(const std::string& from, const std::string& to, const std::string& source)
+    : Sequence(source, "", 0, "", 0.0f, 1.0f), ids(from, to) {}
+
+void TransitionSequence::Start() {
+    frame = 0;
+    loops = 0;
+}
+
+bool TransitionSequence::Matches(const std::pair<std::string, std::string>& pair) {
+    auto same = [](const std::string& a, const std::string& b) {
+        return !ignorecase_less()(a, b) && !ignorecase_less()(b, a);
+    };
+    return same(ids.first, pair.first) && same(ids.second, pair.second);
+}
+
+bool TransitionSequence::GetBonePose(int bone, bone_pose_t from, bone_pose_t to, bone_pose_t& out,
+                                     bool accumulate) {
+    const float n = static_cast<float>(GetFrameCount());
+    float c;
+    const bone_pose_t* partner;
+    if (n - frame < 8) {
+        c = (n - frame) * 0.125f;
+        partner = &to;
+    } else if (frame < 8) {
+        c = frame * 0.125f;
+        partner = &from;
+    } else {
+        return Sequence::GetBonePose(bone, out, accumulate);
+    }
+    if (!Sequence::GetBonePose(bone, out, accumulate))
+        return false;
+    out = BlendPose(FadeCurve(c), *partner, out);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <boost/python/object.hpp>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "foundation/tree.h"
 #include "motion/IAnimation.h"
 #include "motion/IProp.h"
+#include "motion/ITransition.h"
 #include "motion/SequenceFile.h"
 
 namespace client {
@@ -50,6 +52,11 @@ public:
     void ShowProps() { props_shown = true; }
     void HideProps() { props_shown = false; }
 
+protected:
+    // Raises a node's event for scripts: sender as its script object, e as given.
+    static void Fire(Event& event, Base* sender, const boost::python::object& e);
+
+public:
     bool paused = false;
     float* weight_source;
     float weight = 0;
@@ -105,8 +112,68 @@ public:
     static std::string IdFromSource(const std::string& source);
 
 private:
-    void Fire(Event& event, const boost::python::object& e);
     void Sample(int bone, int k, int k1, float t, bone_pose_t& out) const;
+};
+
+// Shows one child at a time, the heaviest, and moves to the next by a timed cross-fade or by
+// a transition registered for the pair of children.
+class Switcher : public Base {
+public:
+    // An empty id becomes the parameter name.
+    Switcher(const std::string& parameter, const std::string& id, float fading = 0.75f);
+
+    void Animate(float dt, float weight) override;
+    bool GetBonePose(int bone, bone_pose_t& out, bool accumulate) override;
+    void UpdateProps(IClientScene* target, const math::Matrix& world, float weight) override;
+    void Reset() override;
+    void OnBind(ISkeleton* skeleton) override;
+
+    void AttachTransition(std::shared_ptr<ITransition> transition);
+    bool DetachTransition(const std::shared_ptr<ITransition>& transition);
+    void AddFadeIn(int child, float seconds) { fade_times[child] = seconds; }
+    void RemoveFadeIn(int child) { fade_times.erase(child); }
+    // A negative index stands for the current child.
+    float GetFadeTime(int child) const;
+
+    Event StateStarted, StateFinished, StateStarting;
+    std::map<int, float> fade_times;
+    std::list<std::shared_ptr<ITransition>> transitions;
+    std::shared_ptr<ITransition> transition;
+    int current = -1;
+    int previous = -1;
+    float elapsed = 0;
+    float fading;
+
+private:
+    Base* Child(int index) const;
+    std::string ChildId(int index) const;
+};
+
+// Shows every child at once, later children covering earlier ones by their weights.
+class Blender : public Base {
+public:
+    Blender(const std::string& parameter, const std::string& id);
+
+    void Animate(float dt, float weight) override;
+    bool GetBonePose(int bone, bone_pose_t& out, bool accumulate) override;
+    void UpdateProps(IClientScene* target, const math::Matrix& world, float weight) override;
+};
+
+// A sequence a switcher plays between the child of one id and the child of another: over its
+// first 8 frames it rises out of the old child's pose, over its last 8 it settles into the new.
+class TransitionSequence : public Sequence, public ITransition {
+public:
+    TransitionSequence(const std::string& from, const std::string& to, const std::string& source);
+
+    void Start() override;
+    bool IsFinished() override { return loops > 0; }
+    void Advance(float dt) override { Animate(dt, 1); }
+    void Bind(ISkeleton* skeleton) override { Sequence::Bind(skeleton); }
+    using Sequence::GetBonePose;
+    bool GetBonePose(int bone, bone_pose_t from, bone_pose_t to, bone_pose_t& out, bool accumulate) override;
+    bool Matches(const std::pair<std::string, std::string>& ids) override;
+
+    std::pair<std::string, std::string> ids;
 };
 
 // A plain animation file as a graph: id "default", no flags, no emotion, from frame 0 at rate 1.

@@ -9,7 +9,10 @@
 
 namespace bp = boost::python;
 using client::animation::Base;
+using client::animation::Blender;
 using client::animation::Sequence;
+using client::animation::Switcher;
+using client::animation::TransitionSequence;
 
 namespace {
 
@@ -66,6 +69,36 @@ std::shared_ptr<client::animation::PropModel> MakeProp(const std::string& bone, 
     return std::make_shared<client::animation::PropModel>(bone, source, sequence, material);
 }
 
+// transition >> switch: the switch plays it between its two children; the transition comes back.
+std::shared_ptr<ITransition> TransitionUnder(const std::shared_ptr<ITransition>& t, const std::shared_ptr<Switcher>& s) {
+    s->AttachTransition(t);
+    return t;
+}
+void AttachTransition(Switcher& s, const std::shared_ptr<ITransition>& t) { s.AttachTransition(t); }
+bool DetachTransition(Switcher& s, const std::shared_ptr<ITransition>& t) { return s.DetachTransition(t); }
+std::shared_ptr<Switcher> SwitchOverNode(const std::shared_ptr<Switcher>& s, const std::shared_ptr<Base>& child) {
+    s->AddChild(child);
+    return s;
+}
+std::shared_ptr<Switcher> SwitchOverTransition(const std::shared_ptr<Switcher>& s, const std::shared_ptr<ITransition>& t) {
+    s->AttachTransition(t);
+    return s;
+}
+std::shared_ptr<Switcher> SwitchOverProp(const std::shared_ptr<Switcher>& s, const std::shared_ptr<IProp>& p) {
+    s->AttachProp(p);
+    return s;
+}
+
+std::shared_ptr<Switcher> MakeSwitch(const std::string& parameter, const std::string& id, float fading) {
+    return std::make_shared<Switcher>(parameter, id, fading);
+}
+std::shared_ptr<Blender> MakeBlend(const std::string& parameter, const std::string& id) {
+    return std::make_shared<Blender>(parameter, id);
+}
+std::shared_ptr<TransitionSequence> MakeBridge(const std::string& from, const std::string& to, const std::string& source) {
+    return std::make_shared<TransitionSequence>(from, to, source);
+}
+
 std::shared_ptr<Sequence> MakeSequence(const std::string& source, const std::string& id, int flags,
                                        const std::string& emotion, float start, float rate) {
     return std::make_shared<Sequence>(source, id, flags, emotion, start, rate);
@@ -79,6 +112,10 @@ void export_Animation() {
         .add_property("id", &GetId)
         .def("Animate", &IAnimation::Animate);
     Record(animation);
+
+    bp::class_<ITransition, std::shared_ptr<ITransition>, boost::noncopyable> itransition("ITransition", bp::no_init);
+    itransition.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &TransitionUnder);
+    Record(itransition);
 
     bp::class_<IProp, std::shared_ptr<IProp>, boost::noncopyable> iprop("IProp", bp::no_init);
     iprop.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &PropUnder);
@@ -110,6 +147,29 @@ void export_Animation() {
     bp::implicitly_convertible<std::shared_ptr<Base>, std::shared_ptr<IAnimation>>();
     Record(base);
 
+    bp::class_<Switcher, std::shared_ptr<Switcher>, bp::bases<Base>, boost::noncopyable> switcher("Switch", bp::no_init);
+    switcher
+        .def("__init__", bp::make_constructor(&MakeSwitch, bp::default_call_policies(),
+                                              (bp::arg("param"), bp::arg("id") = "", bp::arg("fading") = 0.75f)))
+        .def("Attach", &AttachTransition)
+        .def("Detach", &DetachTransition)
+        .def("AddFadeIn", &Switcher::AddFadeIn)
+        .def("RemoveFadeIn", &Switcher::RemoveFadeIn)
+        .def("__lshift__", &SwitchOverNode)
+        .def("__lshift__", &SwitchOverTransition)
+        .def("__lshift__", &SwitchOverProp)
+        .def_readwrite("StateStarted", &Switcher::StateStarted)
+        .def_readwrite("StateFinished", &Switcher::StateFinished)
+        .def_readwrite("StateStarting", &Switcher::StateStarting);
+    bp::implicitly_convertible<std::shared_ptr<Switcher>, std::shared_ptr<Base>>();
+    Record(switcher);
+
+    bp::class_<Blender, std::shared_ptr<Blender>, bp::bases<Base>, boost::noncopyable> blender("Blend", bp::no_init);
+    blender.def("__init__", bp::make_constructor(&MakeBlend, bp::default_call_policies(),
+                                                 (bp::arg("param"), bp::arg("id") = "")));
+    bp::implicitly_convertible<std::shared_ptr<Blender>, std::shared_ptr<Base>>();
+    Record(blender);
+
     bp::class_<Sequence, std::shared_ptr<Sequence>, bp::bases<Base>, boost::noncopyable> sequence("Sequence",
                                                                                                    bp::no_init);
     sequence
@@ -126,4 +186,13 @@ void export_Animation() {
         .def_readwrite("SequenceFinished", &Sequence::SequenceFinished);
     bp::implicitly_convertible<std::shared_ptr<Sequence>, std::shared_ptr<Base>>();
     Record(sequence);
+
+    bp::class_<TransitionSequence, std::shared_ptr<TransitionSequence>, bp::bases<ITransition, Sequence>,
+               boost::noncopyable>
+        bridge("Bridge", bp::no_init);
+    bridge.def("__init__", bp::make_constructor(&MakeBridge, bp::default_call_policies(),
+                                                (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source"))));
+    bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<ITransition>>();
+    bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<Sequence>>();
+    Record(bridge);
 }

@@ -44,8 +44,8 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Console", 4},                                               // console
         {"Model", 4},                                                 // skinned models
         {"Controller", 3}, {"Timer", 3}, {"Tween", 3}, {"Animator", 3},  // core.mod
-        {"IAnimation", 3}, {"IProp", 3}, {"Prop", 3}, {"Base", 3},    // core.anim
-        {"Sequence", 3},
+        {"IAnimation", 3}, {"ITransition", 3}, {"IProp", 3}, {"Prop", 3},  // core.anim
+        {"Base", 3}, {"Switch", 3}, {"Blend", 3}, {"Sequence", 3}, {"Bridge", 3},
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
         {"Emitter", 3}, {"Sprite", 3}, {"Trail", 3}, {"Birth", 3},    // core.pflow
