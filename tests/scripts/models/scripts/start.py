@@ -127,6 +127,32 @@ equal(emotions, [(True, "happy")], "EmotionChanged with the model itself and the
 hero.animation = None
 check(hero.animation is None, "None removes the animation")
 
+movement = core.anim.Switch("movement")
+equal(movement.id, "movement", "a switch's id is its parameter")
+equal(core.anim.Switch("state", id="legs", fading=0.5).id, "legs", "or the id given")
+equal(core.anim.Blend("layer").id, "layer", "a blend's id is its parameter too")
+idle = core.anim.Sequence("anims/t.anm", id="idle", flags=0)
+walk = core.anim.Sequence("anims/t.anm", id="walk", flags=0)
+bridge = core.anim.Bridge("idle", "walk", "anims/t.anm")
+equal(bridge.id, "t", "a bridge's id is its file name")
+check((movement << idle << walk) is movement, "switch << node returns the switch")
+check((bridge >> movement) is bridge, "transition >> switch returns the transition")
+check((movement << core.anim.Prop("hip", "models/t.mdl")) is movement, "switch << prop")
+movement.AddFadeIn(1, 0.25)
+movement.RemoveFadeIn(1)
+states = []
+movement.StateStarted += lambda sender, e: states.append((sender.id, e))
+hero.animation = movement
+movement.Animate(0, 1)
+hero.vars.movement = "walk"
+states_before = len(states)
+for step in range(12):
+    movement.Animate(0.1, 1)
+equal(states[states_before:], [("movement", "walk")], "the bridge from idle to walk ends in StateStarted")
+equal(movement.Detach(bridge), True, "a bridge detaches once")
+equal(movement.Detach(bridge), False, "and not twice")
+hero.animation = None
+
 hero.ReplaceModel("")
 equal(hero.GetMeshCount(), 0, "ReplaceModel with no source drops every surface")
 hero.ReplaceModel("models/three.mdl")
