@@ -434,8 +434,14 @@ class GameAssetsTest(unittest.TestCase):
                         self.assertTrue(len(words) == 1 and value.upper() in BLENDINGS or
                                         len(words) == 2 and {w.upper() for w in words} <= BLEND,
                                         value)
-                    elif attr == "MAP":
-                        self.assertTrue(os.path.isfile(self.path(value + ".tga")), value)
+                    elif attr == "MAP" and not os.path.isfile(self.path(value + ".tga")):
+                        # Else an image a model file embeds: MODEL/NAME is the TXTR block NAME
+                        # of MODEL.mdl, and only its own material names it.
+                        self.assertEqual(value, m.get("name"))
+                        model, _, name = value.rpartition("/")
+                        with open(self.path(model + ".mdl"), "rb") as f:
+                            embedded = dict(modelfile.read_model(f.read())["materials"])
+                        self.assertIsNotNone(embedded.get(name), value)
                     else:
                         self.assertIn(value.upper(), LAYER_KEYWORDS[attr], (attr, value))
 

@@ -70,6 +70,10 @@ MATERIALS = """\
 <material name="particles/spark" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
   <layer BLENDFUNC="ADD" MAP="particles/spark"/>
 </material>
+<!-- The demo character's embedded skin, skinned and lit by the game's shader. -->
+<material name="models/hero/skin" SHADER="shaders/skin">
+  <layer MAGFILTER="POINT" MAP="models/hero/skin"/>
+</material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
   <layer BLENDFUNC="BLEND"/>

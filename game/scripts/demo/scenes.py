@@ -5,7 +5,7 @@ import core.media
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import sparks
+from demo import hero, sparks
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
@@ -99,6 +99,16 @@ class NightScene(DemoScene):
     name = "night"
     next_scene = "title"
     background_material = "demo/ground"
+
+    def __init__(self):
+        DemoScene.__init__(self)
+        self.hero = hero.make(self, Vector3(0.0, 80.0, 0.0))
+
+    def on_key(self, sender, e):
+        if e in ("w", "W"):
+            hero.toggle_walk(self.hero)
+        else:
+            DemoScene.on_key(self, sender, e)
 
     def draw_pieces(self):
         for i in range(5):
