@@ -434,7 +434,9 @@ class GameAssetsTest(unittest.TestCase):
                         self.assertTrue(len(words) == 1 and value.upper() in BLENDINGS or
                                         len(words) == 2 and {w.upper() for w in words} <= BLEND,
                                         value)
-                    elif attr == "MAP" and not os.path.isfile(self.path(value + ".tga")):
+                    elif attr == "MAP":
+                        if os.path.isfile(self.path(value + ".tga")):
+                            continue
                         # Else an image a model file embeds: MODEL/NAME is the TXTR block NAME
                         # of MODEL.mdl, and only its own material names it.
                         self.assertEqual(value, m.get("name"))
