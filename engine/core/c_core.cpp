@@ -45,11 +45,14 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
+    export_Grid();
     export_Scene();
     export_Console();
     export_Model();
 
-    Submodule("system", [] {});
+    Submodule("system", [] {
+        export_SysWidgets();
+    });
     Submodule("mod", [] {
         export_Controllers();
     });
