@@ -5,7 +5,8 @@
 
 It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh without its build
 step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
-output. T opens the native Tools window, whose check box and Close button are clicked. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
+output. T opens the native Tools window, whose check box and Close button are clicked. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp (and, in the
+night scene after W and E, demo-character.bmp) for a
 person to look at; Escape ends the run, which must print "Launcher quit" and exit with 0.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
@@ -19,6 +20,7 @@ import time
 
 SKIP = 77
 AMBER = (255, 176, 48)
+SHIRT = (40, 92, 70)  # the demo character's shirt colour, unlit
 
 
 def xdotool(*args):
@@ -179,6 +181,31 @@ def main():
             xdotool("key", "Return")
             expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")
             expect(run.wait_for("night scene open"), "the night scene did not open")
+
+            # The character: W steps into the walk (a bridge, then "StateStarted walk"), E waves.
+            xdotool("key", "--window", window, "w")
+            expect(run.wait_for("The hero walks"), "W did not start the walk")
+            expect(run.wait_for("StateStarted walk"), "the step into the walk never ended")
+            xdotool("key", "--window", window, "e")
+            expect(run.wait_for("The hero waves"), "E did not start the wave")
+            before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+            xdotool("key", "F12")
+            shot = None
+            end = time.monotonic() + 10
+            while shot is None and time.monotonic() < end:
+                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+                shot = os.path.join(shots, sorted(new)[0]) if new else None
+                time.sleep(0.1)
+            if expect(shot, "F12 wrote no screenshot of the character"):
+                time.sleep(0.3)
+                kept = os.path.join(build, "test-artifacts", "demo-character.bmp")
+                os.makedirs(os.path.dirname(kept), exist_ok=True)
+                shutil.move(shot, kept)
+                image = Bitmap(kept)
+                shirt = sum(1 for y in range(150, 400, 2) for x in range(300, 600, 2)
+                            if near(image.pixel(x, y), SHIRT, 30))
+                print("screenshot kept as %s: %d shirt pixels" % (kept, shirt))
+                expect(shirt > 100, "the character's shirt is not on screen (%d pixels)" % shirt)
 
             # T opens the native Tools window; its check box switches the debug drawing on.
             xdotool("key", "--window", window, "t")

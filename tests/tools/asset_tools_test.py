@@ -379,7 +379,8 @@ class GameAssetsTest(unittest.TestCase):
                 "textures/checker.tga", "textures/logo.tga", "textures/background.tga",
                 "textures/testpattern.tga", "textures/amber.tga", "sprites/lantern.spr",
                 "sprites/lantern.tga", "materials/materials.xml", "models/hero.mdl",
-                "anims/hero_idle.anm", "anims/hero_walk.anm"]
+                "anims/hero_idle.anm", "anims/hero_walk.anm", "anims/hero_wave.anm",
+                "anims/hero_idle_walk.anm", "models/lantern.mdl"]
 
     @classmethod
     def setUpClass(cls):

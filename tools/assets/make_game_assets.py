@@ -12,6 +12,8 @@
     particles/spark.tga                         16x16 white glow, its alpha falling off outward
     models/hero.mdl                             the demo character (see hero.py)
     anims/hero_idle.anm, anims/hero_walk.anm    its idle breathing and its walk
+    anims/hero_wave.anm, anims/hero_idle_walk.anm  its wave and its step into the walk
+    models/lantern.mdl                          the lantern it carries while walking
     materials/materials.xml                     the materials of all of the above
     sounds/click.ogg                            a short click, when sox (or oggenc) can
                                                 write Ogg Vorbis; otherwise skipped
@@ -213,6 +215,9 @@ def make(out_dir):
     hero.hero_model().write(path("models", "hero.mdl"))
     hero.hero_idle().write(path("anims", "hero_idle.anm"))
     hero.hero_walk().write(path("anims", "hero_walk.anm"))
+    hero.hero_wave().write(path("anims", "hero_wave.anm"))
+    hero.hero_idle_walk().write(path("anims", "hero_idle_walk.anm"))
+    hero.lantern_model().write(path("models", "lantern.mdl"))
 
     with open(path("materials", "materials.xml"), "w", encoding="ascii", newline="\n") as f:
         f.write('<?xml version="1.0"?>\n')

@@ -118,6 +118,8 @@ class NightScene(DemoScene):
     def on_key(self, sender, e):
         if e in ("w", "W"):
             hero.toggle_walk(self.hero)
+        elif e in ("e", "E"):
+            hero.toggle_wave(self.hero)
         else:
             DemoScene.on_key(self, sender, e)
 
