@@ -458,25 +458,25 @@ bool Model::Intersect(const math::Line& segment) {
     return IntersectMeshes(segment, &hit_point);
 }
 
-bool Model::IntersectMeshes(const math::Line& segment, math::Vector3* hit) {
-    // The bind-pose vertices from the buffers, posed as the skinning shader poses them: up to
-    // three bones, the second and third only while the weight before them is above 0.
+math::Vector3 Model::PoseVertex(const vertex_t& v) const {
     IRenderer* renderer = Process().renderer;
     const RendererInfo* info = renderer ? renderer->GetInfo() : nullptr;
     const int scale = info && info->bone_index_scale > 0 ? info->bone_index_scale : 1;
-    auto skin = [&](const vertex_t& v) {
-        const math::Vector4 p(v.position.x, v.position.y, v.position.z, 1);
-        const float weights[3] = {v.weights.x, v.weights.y, v.weights.z};
-        math::Vector3 out;
-        for (int k = 0; k < 3; ++k) {
-            if (k > 0 && weights[k] <= 0)
-                break;
-            const int slot = v.bones[k] / scale;
-            const math::Vector4 q = p * palette[slot < kPaletteSize ? slot : 0];
-            out += math::Vector3(q.x, q.y, q.z) * weights[k];
-        }
-        return out;
-    };
+    const math::Vector4 p(v.position.x, v.position.y, v.position.z, 1);
+    const float weights[3] = {v.weights.x, v.weights.y, v.weights.z};
+    math::Vector3 out;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0 && weights[k] <= 0)
+            break;
+        const int slot = v.bones[k] / scale;
+        const math::Vector4 q = p * palette[slot < kPaletteSize ? slot : 0];
+        out += math::Vector3(q.x, q.y, q.z) * weights[k];
+    }
+    return out;
+}
+
+bool Model::IntersectMeshes(const math::Line& segment, math::Vector3* hit) {
+    auto skin = [this](const vertex_t& v) { return PoseVertex(v); };
     bool found = false;
     std::vector<math::Vector3> posed;
     for (const io::ModelFile::MeshBuffer& surface : surfaces) {

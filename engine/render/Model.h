@@ -16,6 +16,7 @@
 #include "motion/IAnimation.h"
 #include "render/ModelFile.h"
 #include "render/Skeleton.h"
+#include "vertex.h"
 
 namespace client {
 
@@ -82,6 +83,9 @@ public:
     bool Intersect(const math::Line& segment);
     // Every triangle of every mesh, posed by the current palette; the last hit is written.
     virtual bool IntersectMeshes(const math::Line& segment, math::Vector3* hit);
+    // A bind-pose vertex posed by the palette as the skinning shader poses it: up to three
+    // bones, the second and third only while the weight before them is above 0.
+    math::Vector3 PoseVertex(const vertex_t& v) const;
 
     // --- meshes (indices count mesh surfaces; out-of-range indices change nothing) ---
     // Once only: the meshes of another file appended as shadow-capable surfaces.
