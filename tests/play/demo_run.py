@@ -20,7 +20,12 @@ import time
 
 SKIP = 77
 AMBER = (255, 176, 48)
-SHIRT = (40, 92, 70)  # the demo character's shirt colour, unlit
+
+
+def is_shirt(colour):
+    """The demo character's shirt, (40, 92, 70) unlit: green well above red, above blue."""
+    r, g, b = colour[:3]
+    return g > r + 20 and g > b + 8
 
 
 def xdotool(*args):
@@ -202,8 +207,9 @@ def main():
                 os.makedirs(os.path.dirname(kept), exist_ok=True)
                 shutil.move(shot, kept)
                 image = Bitmap(kept)
+                # The shirt's green, whatever the moonlight makes of its brightness.
                 shirt = sum(1 for y in range(150, 400, 2) for x in range(300, 600, 2)
-                            if near(image.pixel(x, y), SHIRT, 30))
+                            if is_shirt(image.pixel(x, y)))
                 print("screenshot kept as %s: %d shirt pixels" % (kept, shirt))
                 expect(shirt > 100, "the character's shirt is not on screen (%d pixels)" % shirt)
 

@@ -76,6 +76,10 @@ MATERIALS = """\
 <material name="models/hero/skin" SHADER="shaders/skin">
   <layer MAGFILTER="POINT" MAP="models/hero/skin"/>
 </material>
+<!-- Its planar shadow: once per pixel (stencil EQUAL 0, then INCREMENT), blended. -->
+<material name="demo/shadow" SHADER="shaders/skin_shadow" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE" STENCILFUNC="EQUAL 0" STENCILPASS="INCREMENT">
+  <layer BLENDFUNC="BLEND"/>
+</material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
   <layer BLENDFUNC="BLEND"/>

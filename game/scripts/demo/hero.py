@@ -20,6 +20,8 @@ def make(scene, position):
     hero = core.Model(id="hero", source="models/hero.mdl", position=position,
                       scale=Vector3(SCALE, SCALE, SCALE))
     hero.animation = layer
+    hero.castshadow = True  # under the scene's light, flattened onto the ground
+    hero.shadowmaterial = core.Material("demo/shadow")
     hero.vars.layer = "state"
     hero.vars.state = "idle"
     scene << hero

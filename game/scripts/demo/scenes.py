@@ -113,6 +113,13 @@ class NightScene(DemoScene):
 
     def __init__(self):
         DemoScene.__init__(self)
+        # A low moon to the west: it lights the character's side towards the camera and casts
+        # its shadow to the right on screen.
+        self.light.enabled = True
+        self.light.type = core.geom.Light.Type.Directional
+        self.light.direction = Vector3(0.9, -0.2, -0.8)
+        self.light.ambient = core.geom.Color(0xFFA0A8B8)
+        self.light.diffuse = core.geom.Color(0xFFFFF0D8)
         self.hero = hero.make(self, Vector3(0.0, 80.0, 0.0))
 
     def on_key(self, sender, e):
