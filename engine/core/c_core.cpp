@@ -21,6 +21,7 @@ void export_Material();
 void export_Overlay();
 void export_Helper();
 void export_Entity();
+void export_Widget();
 void export_Controllers();
 void export_Camera();
 void export_Scene();
@@ -64,7 +65,7 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
-    // export_Widget();
+    export_Widget();
     // export_Sprite();
     // export_Text();
     // export_Model();
