@@ -241,6 +241,48 @@ TEST_F(LayoutTest, TextPassesDrawShadowThenOutlinesThenTheText) {
     EXPECT_EQ(0xFFFFFFFFu, meshes.back().vertices[0].colour);
 }
 
+TEST_F(LayoutTest, AnItalicWidgetSlantsEveryPass) {
+    Styled("#t { font-family: system; font-style: oblique; text-outline: 1 0 red; }");
+    auto t = Make("t", 0, 0, "A");
+    root->AddChild(t);
+    root->UpdateStyle();
+    ASSERT_EQ(3u, t->GetMeshes().size());
+    for (const auto& mesh : t->GetMeshes()) {
+        ASSERT_EQ(4u, mesh.vertices.size()) << "one glyph: the escape draws nothing";
+        EXPECT_GT(mesh.vertices[0].position.x, mesh.vertices[3].position.x) << "the top leans right";
+    }
+}
+
+TEST_F(LayoutTest, MovingAWidgetMarksItsSubtreeAndAMatrixReadLaysOutTheAncestorsFirst) {
+    auto parent = Make("p"), child = Make("c");
+    root->AddChild(parent);
+    parent->AddChild(child);
+    root->UpdateStyle();
+    ASSERT_FALSE(parent->IsLayoutDirty());
+    ASSERT_FALSE(child->IsLayoutDirty());
+    parent->SetPosition(1, 1);
+    EXPECT_TRUE(child->IsLayoutDirty());
+    child->GetWorldMatrix();  // lays out the parent first, then the child
+    EXPECT_FALSE(parent->IsLayoutDirty());
+    EXPECT_FALSE(child->IsLayoutDirty());
+    EXPECT_EQ(1, parent->GetWorldMatrix().GetTranslation().x);
+    EXPECT_EQ(1, child->GetWorldMatrix().GetTranslation().x);
+}
+
+TEST_F(LayoutTest, CreatedFiresOnTheFirstAdoptionOnlyAndAMovedChildLeavesItsParent) {
+    bp::dict ns;
+    ns["__builtins__"] = bp::import("builtins");
+    bp::exec("calls = []\ndef h(*a, **k):\n    calls.append(len(a))\n", ns, ns);
+    auto a = Make("a"), b = Make("b"), child = Make("child");
+    child->Created += ns["h"];
+    a->AddChild(child);
+    b->AddChild(child);
+    EXPECT_EQ(1, bp::len(ns["calls"]));
+    EXPECT_TRUE(a->GetChildren().empty());
+    EXPECT_EQ(b.get(), child->GetParent());
+    EXPECT_TRUE(b->IsStyleDirty());
+}
+
 TEST_F(LayoutTest, BackgroundsNeedAnImageOrAVisibleColour) {
     Texture("textures/tile", 16, 8);
     struct Case {
