@@ -8,7 +8,10 @@
 //   --- layout ---           UpdateTransform, matrix getters, Layout
 #include <algorithm>
 #include <cmath>
+#include "IFramework.h"
 #include "IMaterial.h"
+#include "foundation/framework.h"
+#include "render/Material.h"
 #include "ui/Widget.h"
 
 namespace client {
@@ -23,6 +26,14 @@ math::Matrix Translation(float x, float y) {
 
 std::shared_ptr<IMaterial> Drawable(const std::shared_ptr<const IMaterial>& m) {
     return std::const_pointer_cast<IMaterial>(m);
+}
+
+// The scene's render lists drop surfaces without a material, so a plain colour background
+// takes the untextured reserved material, which draws the quad's vertex colours.
+std::shared_ptr<IMaterial> BlankMaterial() {
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<Manager<IResource>> cache = framework ? framework->GetResources() : nullptr;
+    return cache ? cache->Get<Material>("$BLANK") : std::make_shared<Material>("$BLANK");
 }
 
 // A material that reports no pixels would divide by 0: it counts as 1 wide or high.
@@ -279,7 +290,8 @@ void Widget::Layout() {
         if (s.background_image)
             tex = math::Box2(0, 0, (right - left) / Extent(s.background_image->width()),
                              (bottom - top) / Extent(s.background_image->height()));
-        AddImage(Drawable(s.background_image), math::Box2(left, top, right, bottom), tex,
+        AddImage(s.background_image ? Drawable(s.background_image) : BlankMaterial(),
+                 math::Box2(left, top, right, bottom), tex,
                  s.background_image ? wc : wc * s.background_color, &world_matrix);
     }
 

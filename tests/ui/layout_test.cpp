@@ -302,6 +302,8 @@ TEST_F(LayoutTest, BackgroundsNeedAnImageOrAVisibleColour) {
         Styled(c.rule);
         root->UpdateStyle();
         EXPECT_EQ(c.quads, Quads(*w).size());
+        // The scene draws no surface without a material: a plain colour gets a blank one.
+        for (const Quad& q : Quads(*w)) EXPECT_NE("", q.material);
         w->Detach();
     }
     auto w = Make("w", 40, 20);
