@@ -4,6 +4,8 @@ import core
 import core.media
 from core import Lib, Point, Rectangle
 
+from demo.menu import build_menu
+
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
 
@@ -85,6 +87,10 @@ class DemoScene(core.Scene):
 class TitleScene(DemoScene):
     name = "title"
     next_scene = "night"
+
+    def __init__(self):
+        DemoScene.__init__(self)
+        self.ui = build_menu(["Walk the moor", "Light the lanterns", "Leave"])
 
     def draw_pieces(self):
         self.AddBackgroundPiece(Point(384, 96), Rectangle(0, 0, 256, 64), "textures/logo")
