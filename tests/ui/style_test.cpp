@@ -252,7 +252,9 @@ TEST_F(StyleTest, SelectorsMatchDescendantsOfAnyDepthButTheRightmostPartMatchesT
           "#missing #c { margin-left: 4; }\n"
           // Parts left over when the walk passes the root: no match.
           ".outer .outer { padding-top: 5; }\n"
-          "Menu Widget#p { padding-left: 6; }\n");
+          "Menu Widget#p { padding-left: 6; }\n"
+          // The rightmost parts match the child and the root; "Menu" is left over.
+          "Menu Widget Widget#p { padding-right: 7; }\n");
     EXPECT_EQ(1, parent->GetStyle().font.size);
     EXPECT_EQ(1, child->GetStyle().font.size) << "inherited, not matched";
     EXPECT_EQ(2, grandchild->GetStyle().font.size);
@@ -260,6 +262,7 @@ TEST_F(StyleTest, SelectorsMatchDescendantsOfAnyDepthButTheRightmostPartMatchesT
     EXPECT_EQ(0, child->GetStyle().margin.left);
     EXPECT_EQ(0, root->GetStyle().padding.top);
     EXPECT_EQ(0, parent->GetStyle().padding.left);
+    EXPECT_EQ(0, parent->GetStyle().padding.right);
 }
 
 TEST_F(StyleTest, PseudoStatesAndClassesIgnoreCase) {
