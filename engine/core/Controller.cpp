@@ -1,4 +1,5 @@
 #include "core/Controller.h"
+#include <typeinfo>
 
 namespace client {
 
@@ -15,6 +16,11 @@ void Controller::Update(float dt) {
         Step(-delay);
         delay = 0;
     }
+}
+
+void Controller::DisposeSameKind(const std::list<std::shared_ptr<Controller>>& target_list) {
+    for (const std::shared_ptr<Controller>& other : target_list)
+        if (other && other.get() != this && typeid(*other) == typeid(*this)) other->Dispose();
 }
 
 void Controller::Finalize() {}

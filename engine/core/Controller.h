@@ -1,6 +1,8 @@
 // The base of everything that changes an entity or a widget over time. A controller never
 // runs by itself: its owner keeps it in a list and calls Update once per frame.
 #pragma once
+#include <list>
+#include <memory>
 
 namespace client {
 
@@ -28,6 +30,11 @@ public:
     void Dispose() { disposed = true; }
     void Enable() { enabled = true; }
     void Disable() { enabled = false; }
+
+    // The one-of-a-kind rule: kinds that allow one of their own per target call this from their
+    // attach operation with the target's list (an entity's or a widget's) before they join it,
+    // and every controller of the very same class there is disposed.
+    void DisposeSameKind(const std::list<std::shared_ptr<Controller>>& target_list);
 
     float delay = 0;
     float rate = 1.0f;

@@ -7,6 +7,7 @@
 #include "IFramework.h"
 #include "ILocalization.h"
 #include "IMaterial.h"
+#include "ISoundSystem.h"
 #include "IWindow.h"
 #include "core/Controller.h"
 #include "core/ScriptSystem.h"
@@ -366,16 +367,32 @@ bool Widget::HasState(const std::string& name) const {
     return false;
 }
 
+namespace {
+
+// The style's sound for a state change, when it has one; only the exact names count.
+void PlayStateSound(const std::string& name, const std::shared_ptr<const ISound>& on_click,
+                    const std::shared_ptr<const ISound>& on_hover) {
+    const std::shared_ptr<const ISound> sound =
+        name == "click" ? on_click : name == "hover" ? on_hover : nullptr;
+    if (sound) std::const_pointer_cast<ISound>(sound)->Play(1.0f, false);
+}
+
+}  // namespace
+
 void Widget::AddState(const std::string& name) {
     if (HasState(name)) return;
+    PlayStateSound(name, style.sounds.mousedown, style.sounds.mouseenter);
     states.push_back(name);
     style_dirty = true;
+    InvalidateTransform(-1);
 }
 
 void Widget::RemoveState(const std::string& name) {
     if (!HasState(name)) return;
+    PlayStateSound(name, style.sounds.mouseup, style.sounds.mouseleave);
     states.remove_if([&](const std::string& s) { return SameName(s, name); });
     style_dirty = true;
+    InvalidateTransform(-1);
 }
 
 void Widget::SetSelected(bool value) {
@@ -533,6 +550,74 @@ void Widget::RenderTree(IClientScene* scene) {
         }
     }
     for (const std::shared_ptr<Widget>& child : children) child->RenderTree(scene);
+}
+
+// -- script handlers --------------------------------------------------------------------------
+
+bool Widget::CompileHandler(const std::string& name, const std::string& code, bool with_params,
+                            bool keywords_only) {
+    PyObject* self = GetPyObject();
+    if (!self) return false;
+    bp::object object(bp::handle<>(bp::borrowed(self)));
+    bp::object klass = object.attr("__class__");
+    bp::object instance_dict = object.attr("__dict__");
+    bp::dict globals;
+    globals["__builtins__"] = bp::import("builtins");
+    globals["core"] = bp::import("core");
+    const std::string file = name + " event handler of " + id + " (class " + GetClassName() + ")";
+
+    bool is_event = false;
+    if (PyObject_HasAttrString(self, name.c_str())) {
+        bp::object attribute = object.attr(name.c_str());
+        is_event = std::string(Py_TYPE(attribute.ptr())->tp_name) == "Event";
+    }
+    PyErr_Clear();
+
+    std::string source;
+    if (!code.empty()) {
+        const bool sender_and_e = with_params && is_event && !keywords_only;
+        source = "def " + name +
+                 (sender_and_e ? "_Callee(self, sender, e):\n" : "_Callee(self, **kwargs):\n") + code;
+        source.erase(std::remove(source.begin(), source.end(), '\r'), source.end());
+    }
+    if (!is_event) object.attr(name.c_str()) = bp::object(Event());
+    if (!code.empty()) {
+        // Errors raise to the calling script (error_already_set), before the event is touched.
+        bp::object compiled(bp::handle<>(
+            Py_CompileStringFlags(source.c_str(), file.c_str(), Py_file_input, nullptr)));
+        bp::handle<> ran(PyEval_EvalCode(compiled.ptr(), globals.ptr(), instance_dict.ptr()));
+        bp::object function = object.attr((name + "_Callee").c_str());
+        bp::object method(bp::handle<>(PyMethod_New(function.ptr(), self)));
+        bp::object event = object.attr(name.c_str());
+        event += method;
+        object.attr(name.c_str()) = event;
+    }
+    return true;
+}
+
+bool Widget::AddEventHandler(const std::string& name, const std::string& code, bool with_params) {
+    return CompileHandler(name, code, with_params, false);
+}
+
+bool Widget::AddTimeHandler(float sec, const std::string& code) {
+    if (!(sec >= 0)) return false;  // below 0, or not a number
+    const double msec = std::trunc(double(sec) * 1000.0);
+    if (!std::isfinite(msec) || msec > double(INT32_MAX)) return false;
+    const std::string name = "Time_msec" + std::to_string(static_cast<long long>(msec));
+    // The update calls time events without arguments, so every time handler, the second for
+    // the same millisecond too, takes keywords only.
+    if (!CompileHandler(name, code, true, true)) return false;
+    // One entry per name: the event already holds every handler of that time, and a second
+    // entry would call each of them twice.
+    for (const TimeHandler& handler : time_handlers)
+        if (handler.name == name) return true;
+    time_handlers.push_back({sec, name});
+    return true;
+}
+
+void Widget::SetTime(float seconds) {
+    SetFlag(Flags::NoTime, false);
+    time = seconds;
 }
 
 bool Widget::AddController(std::shared_ptr<Controller> controller) {

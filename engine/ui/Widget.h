@@ -69,6 +69,9 @@ public:
             NoRender = 0x2000,
             NoSort = 0x4000,
             Workspace = 0x8000,
+            NoRotation = 0x10000,
+            NoPosition = 0x20000,
+            NoScale = 0x40000,
             NoColor = 0x80000,
             NoUpdate = 0x100000,
             NoHoverSolo = 0x200000,
@@ -280,7 +283,16 @@ public:
     void DisposeChildren();
     void Dispose() { SetFlag(Flags::Disposed, true); }
     void Undispose() { SetFlag(Flags::Disposed, false); }
-    void AddTimeHandler(float at, const std::string& name) { time_handlers.push_back({at, name}); }
+    // Compiles code as the body of a method on the script object and adds it to the event of
+    // that name (made when the object has none). False without a script object; compile and
+    // run errors raise to the calling script, and then nothing is added.
+    bool AddEventHandler(const std::string& name, const std::string& code, bool with_params = true);
+    // A handler the update calls once when the widget's clock passes sec. False for a time
+    // below 0, not finite, or past what 32 bits of milliseconds hold.
+    bool AddTimeHandler(float sec, const std::string& code);
+    const std::list<TimeHandler>& GetTimeHandlers() const { return time_handlers; }
+    // The script's "time": the clock runs again.
+    void SetTime(float seconds);
 
     void FireEvent(Event& event, Widget* sender, bool e);
     void FireEvent(Event& event, Widget* sender, int e);
@@ -301,6 +313,8 @@ public:
 
 protected:
     void InsertHover(const std::shared_ptr<Widget>& widget);
+    bool CompileHandler(const std::string& name, const std::string& code, bool with_params,
+                        bool keywords_only);
 
     static int update_order_counter;
 

@@ -1,12 +1,14 @@
 // Script class Widget: the constructor and its keywords, the properties, the tree operators,
 // the iterators of children, descendants, controllers and classes, and the events.
 #include <boost/python.hpp>
+#include <boost/python/raw_function.hpp>
 #include <vector>
 #include "IMaterial.h"
 #include "core/Controller.h"
 #include "core/EntityWrapper.h"
 #include "core/EventBinding.h"
 #include "core/ScriptSystem.h"
+#include "foundation/framework.h"
 #include "ui/WidgetWrapper.h"
 
 namespace bp = boost::python;
@@ -95,6 +97,49 @@ ClassIterator Classes(Widget& w) { return ClassIterator{{w.GetClasses().begin(),
 // ---- the tree ----
 
 void AttachWidget(Widget& self, WidgetPtr child) { self.AddChild(child); }
+
+// Attach(object, **keywords): a widget is attached after its keywords are applied, so its
+// Created and ParentChanged handlers see them; a controller is attached at once (a refusal
+// is silent); anything else is logged and gives None.
+bp::object Attach(bp::tuple args, bp::dict keywords) {
+    bp::object self_object = args[0];
+    Widget& self = bp::extract<Widget&>(self_object);
+    bp::object object = args[1];
+    WidgetPtr child;
+    bp::extract<WidgetPtr> as_widget(object);
+    bp::extract<std::shared_ptr<Controller>> as_controller(object);
+    if (as_widget.check()) {
+        child = as_widget();
+    } else if (as_controller.check()) {
+        self.AddController(as_controller());
+    } else {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(2, "Can't create an unsupported class instance");
+        return bp::object();
+    }
+    bp::list keys = keywords.keys();
+    for (bp::ssize_t i = 0, n = bp::len(keys); i < n; ++i) {
+        const std::string key = bp::extract<std::string>(keys[i]);
+        bp::object value = keywords[keys[i]];
+        if (key == "show" || key == "hide") {
+            const std::string event_name = bp::extract<std::string>(value);
+            bp::object event = self_object.attr(event_name.c_str());
+            event += object.attr(key == "show" ? "Show" : "Hide");
+            self_object.attr(event_name.c_str()) = event;
+            if (key == "show") object.attr("visible") = false;
+        } else {
+            object.attr(key.c_str()) = value;
+        }
+    }
+    if (child) self.AddChild(child);
+    return object;
+}
+
+bp::object AddControllerOperator(bp::object self, std::shared_ptr<Controller> controller) {
+    Widget& owner = bp::extract<Widget&>(self);
+    owner.AddController(controller);
+    return self;
+}
 
 // parent << child: attaches, and gives back the parent, so parent << a << b attaches both.
 bp::object AddChildOperator(bp::object self, WidgetPtr child) {
@@ -190,6 +235,11 @@ void export_Widget() {
 
     widget.def("LoadStyle", &Widget::LoadStyle)
         .def("UpdateStyle", &Widget::UpdateStyle)
+        .def("AddTimeHandler", &Widget::AddTimeHandler)
+        .def("AddEventHandler", &Widget::AddEventHandler,
+             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true))
+        .def("Attach", bp::raw_function(&Attach, 2))
+        // Declared last, so tried first: one widget and no keywords.
         .def("Attach", &AttachWidget)
         .def("Show", &Widget::Show, (bp::arg("name") = std::string()))
         .def("Hide", &Widget::Hide, (bp::arg("name") = std::string()))
@@ -201,6 +251,7 @@ void export_Widget() {
         .def("Animate", &Widget::Animate)
         .def("__rshift__", &FindByText)
         .def("__rshift__", &AttachTo)
+        .def("__lshift__", &AddControllerOperator)
         .def("__lshift__", &AddChildOperator)
         .def("__eq__", &Equal)
         .def("__ne__", &NotEqual)
@@ -220,6 +271,9 @@ void export_Widget() {
     FlagProperty<Bound, Flags::NoRender>(widget, "norender", true);
     FlagProperty<Bound, Flags::NoSort>(widget, "nosort", true);
     FlagProperty<Bound, Flags::Workspace>(widget, "workspace", true);
+    FlagProperty<Bound, Flags::NoRotation>(widget, "norotation", true);
+    FlagProperty<Bound, Flags::NoPosition>(widget, "noposition", true);
+    FlagProperty<Bound, Flags::NoScale>(widget, "noscale", true);
     FlagProperty<Bound, Flags::NoColor>(widget, "nocolor", true);
     FlagProperty<Bound, Flags::NoUpdate>(widget, "noupdate", true);
     FlagProperty<Bound, Flags::NoHoverSolo>(widget, "nohoversolo", true);
@@ -256,6 +310,7 @@ void export_Widget() {
         .add_property("iuv", &GetIUV, &Widget::SetIUV)
         .add_property("columns", &Widget::GetColumns, &Widget::SetColumns)
         .add_property("window", &Window)
+        .add_property("time", bp::make_getter(&Widget::time), &Widget::SetTime)
         .def_readwrite("textshuffle", &Widget::textshuffle)
         .add_property("uid", &Uid)
         .def_readwrite("updaterate", &Widget::updaterate)
