@@ -378,7 +378,7 @@ class GameAssetsTest(unittest.TestCase):
                 "textures/checker.tga", "textures/logo.tga", "textures/background.tga",
                 "textures/testpattern.tga", "textures/amber.tga", "sprites/lantern.spr",
                 "sprites/lantern.tga", "materials/materials.xml", "ui/frame.tga", "ui/panel.tga",
-                "ui/button.tga"]
+                "ui/button.tga", "ui/button_lit.tga"]
 
     @classmethod
     def setUpClass(cls):

@@ -13,6 +13,7 @@
     ui/panel.tga                                48x48 nine-slice menu panel: an amber rim on a
                                                 translucent dusk fill
     ui/button.tga                               24x24 nine-slice button face
+    ui/button_lit.tga                           the same face lit, for the pointer over it
     sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
     materials/materials.xml                     the materials of all of the above
     sounds/click.ogg                            a short click, when sox (or oggenc) can
@@ -77,6 +78,9 @@ MATERIALS = """\
 <material name="ui/button" RENDERPASS="ALPHA" CULLFACE="NONE">
   <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="ui/button"/>
 </material>
+<material name="ui/button_lit" RENDERPASS="ALPHA" CULLFACE="NONE">
+  <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="ui/button_lit"/>
+</material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
   <layer BLENDFUNC="BLEND"/>
@@ -124,11 +128,11 @@ def panel(size=48, border=16):
     return image
 
 
-def button(size=24, border=8):
-    """A button face: a thin warm edge around a dark inner plate."""
+def button(size=24, lit=False):
+    """A button face: a thin warm edge around an inner plate, dark, or amber when lit."""
     image = tga.Image(size, size, (90, 60, 30, 230))
-    image.fill_rect(1, 1, size - 2, size - 2, (150, 100, 40, 240))
-    image.fill_rect(2, 2, size - 4, size - 4, (50, 32, 20, 230))
+    image.fill_rect(1, 1, size - 2, size - 2, AMBER if lit else (150, 100, 40, 240))
+    image.fill_rect(2, 2, size - 4, size - 4, (150, 84, 20, 240) if lit else (50, 32, 20, 230))
     return image
 
 
@@ -225,6 +229,7 @@ def make(out_dir):
     tga.write_tga(path("ui", "frame.tga"), tga.frame_cells(48, 48, 16))
     tga.write_tga(path("ui", "panel.tga"), panel())
     tga.write_tga(path("ui", "button.tga"), button())
+    tga.write_tga(path("ui", "button_lit.tga"), button(lit=True))
 
     with open(path("sprites", "lantern.spr"), "wb") as f:
         f.write(lantern_sprite())
