@@ -18,15 +18,16 @@ void Controller::Update(float dt) {
     }
 }
 
-void Controller::DisposeSameKind(const std::list<std::shared_ptr<Controller>>& target_list) {
-    for (const std::shared_ptr<Controller>& other : target_list)
-        if (other && other.get() != this && typeid(*other) == typeid(*this)) other->Dispose();
-}
-
 void Controller::Finalize() {}
 
 float Controller::GetValue() { return 0; }
 
 void Controller::SetValue(float) {}
+
+void Controller::DisposeOthersOfKind(const std::list<std::shared_ptr<Controller>>& list) const {
+    for (const std::shared_ptr<Controller>& c : list)
+        if (c.get() != this && typeid(*c) == typeid(*this))
+            c->Dispose();
+}
 
 }  // namespace client

@@ -31,10 +31,10 @@ public:
     void Enable() { enabled = true; }
     void Disable() { enabled = false; }
 
-    // The one-of-a-kind rule: kinds that allow one of their own per target call this from their
-    // attach operation with the target's list (an entity's or a widget's) before they join it,
-    // and every controller of the very same class there is disposed.
-    void DisposeSameKind(const std::list<std::shared_ptr<Controller>>& target_list);
+    // One of a kind: a kind that allows a single instance per target calls this on the
+    // target's list while attaching, disposing the others of its own class. It is not in
+    // the list yet, so it never disposes itself.
+    void DisposeOthersOfKind(const std::list<std::shared_ptr<Controller>>& list) const;
 
     float delay = 0;
     float rate = 1.0f;

@@ -5,7 +5,6 @@
 // here: a service replaced in the registry is the one scripts see next.
 #include <boost/python.hpp>
 #include <boost/python/suite/indexing/vector_indexing_suite.hpp>
-#include <SDL.h>
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "IWindow.h"
 #include "core/Client.h"
 #include "core/ScriptSystem.h"
+#include "core/System.h"
 #include "foundation/framework.h"
 #include "foundation/math/c_convert.h"
 
@@ -155,18 +155,9 @@ void ClearResources(Resources& resources) { resources.clear(); }
 
 // --- the window --------------------------------------------------------------------------
 
-// The clipboard goes through SDL, which takes and gives texts of any length.
-std::string GetClipboard(IWindow&) {
-    std::string text;
-    if (SDL_HasClipboardText()) {
-        if (char* data = SDL_GetClipboardText()) {
-            text = data;
-            SDL_free(data);
-        }
-    }
-    return text;
-}
-void SetClipboard(IWindow&, const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+// The clipboard belongs to the system, not to the window object.
+std::string GetClipboard(IWindow&) { return client::system::GetClipboardText(); }
+void SetClipboard(IWindow&, const std::string& text) { client::system::SetClipboardText(text); }
 
 // Full screen belongs to the renderer's device, not to the window object.
 bool GetFullscreen(IWindow&) {

@@ -160,7 +160,6 @@ public:
            std::shared_ptr<const IMaterial> image);
     ~Widget() override;
 
-    virtual void EmptyHook(void*) {}
     virtual const math::Box3& GetBoundingBox();
     virtual const math::Matrix& GetWorldMatrix();
     virtual const math::Matrix& GetLocalMatrix();
@@ -199,6 +198,7 @@ public:
     void SetScale(float x, float y);
     math::Vector2 GetScale() const { return {scale.x, scale.y}; }
     void SetColor(const math::Color& c);
+    const math::Quaternion& GetRotation() const { return rotation; }
     const math::Color& GetColor() const { return colour; }
     void SetTransparency(float alpha);
     float GetTransparency() const { return colour.GetAlpha(); }

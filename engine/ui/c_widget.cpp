@@ -9,6 +9,7 @@
 #include "core/EventBinding.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "core/CoreModule.h"
 #include "ui/WidgetWrapper.h"
 
 namespace bp = boost::python;

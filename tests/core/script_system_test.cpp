@@ -43,9 +43,12 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Widget", 4}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console
-        {"Controller", 3},                                            // core.mod
+        {"Controller", 3}, {"Timer", 3}, {"Tween", 3}, {"Animator", 3},  // core.mod
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
+        {"Emitter", 3}, {"Sprite", 3}, {"Trail", 3}, {"Birth", 3},    // core.pflow
+        {"BirthBox", 3}, {"BirthSphere", 3}, {"BirthCylinder", 3}, {"Wind", 3}, {"Gravity", 3},
+        {"Motor", 3}, {"Explosion", 3}, {"Plane", 3}, {"ColorCurve", 3}, {"ColorCurveValue", 3},
     };
     EXPECT_EQ(got, expected);
     Py_DECREF(again);

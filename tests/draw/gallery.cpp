@@ -76,7 +76,7 @@ void Cell(TestSurface& s, int column, int row, uint32 colour, int inset = 16) {
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     VideoWindow window("gallery", {4 * kCell, 2 * kCell}, false, false, false);
-    Renderer* renderer = static_cast<Renderer*>(CreateRenderer());
+    Renderer* renderer = static_cast<Renderer*>(CreateRenderer(nullptr));
     if (!renderer->Init(&window)) {
         std::fprintf(stderr, "no device\n");
         return 1;

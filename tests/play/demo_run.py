@@ -113,6 +113,18 @@ def near(colour, expected, slack=24):
     return all(abs(a - b) <= slack for a, b in zip(colour, expected))
 
 
+def lit_pixels(image, left, top, right, bottom):
+    """Pixels of the box much brighter than the sky beside them (the sky is a vertical
+    gradient, so each row is compared with its own plain-sky pixel at x = 20)."""
+    count = 0
+    for y in range(top, bottom, 2):
+        sky = sum(image.pixel(20, y))
+        for x in range(left, right, 2):
+            if sum(image.pixel(x, y)) > sky + 60:
+                count += 1
+    return count
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     if not os.environ.get("DISPLAY"):
@@ -177,6 +189,9 @@ def main():
                            % (x, y, image.pixel(x, y)))
                 expect(not near(image.pixel(400, 128), image.pixel(400, 300)),
                        "the title plate is missing")
+                # The spark fountain right of the lanterns, the swirling trails left of them.
+                expect(lit_pixels(image, 640, 120, 960, 420) + lit_pixels(image, 60, 300, 280, 460) > 10,
+                       "no sparks or trails beside the lanterns")
 
             xdotool("key", "Return")
             expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")

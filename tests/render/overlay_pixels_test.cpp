@@ -61,7 +61,7 @@ protected:
         SetLauncherFramework(&framework);
         framework.window = std::make_shared<VideoWindow>("overlay", dim_t{kWidth, kHeight},
                                                          false, false, false);
-        renderer.reset(static_cast<Renderer*>(CreateRenderer()));
+        renderer.reset(static_cast<Renderer*>(CreateRenderer(&framework)));
     }
     void TearDown() override {
         overlay.reset();

@@ -11,6 +11,8 @@ test.txt in the game folder adjusts that, one setting a line:
   args: SWITCHES        more switches after -g=game
   expect: TEXT          a line of the output (stdout and system.log) must contain TEXT
   expect-stderr: TEXT   the launcher's standard error must contain TEXT
+  expect-before-quit: TEXT  a line of standard output before "Launcher quit" must contain TEXT
+  stderr: merged        standard error goes into standard output's pipe, in the order written
   traceback: expected   a traceback is part of the test
   report: none          the game prints no report
   status: N             the expected exit status (default 0)
@@ -26,8 +28,8 @@ import tempfile
 
 
 def settings(folder):
-    result = {"args": [], "expect": [], "expect-stderr": [], "traceback": "", "report": "ok",
-              "status": "0"}
+    result = {"args": [], "expect": [], "expect-stderr": [], "expect-before-quit": [],
+              "traceback": "", "report": "ok", "status": "0", "stderr": "apart"}
     path = os.path.join(folder, "test.txt")
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
@@ -38,7 +40,7 @@ def settings(folder):
                 key, _, value = line.partition(": ")
                 if key == "args":
                     result["args"] += value.split()
-                elif key in ("expect", "expect-stderr"):
+                elif key in ("expect", "expect-stderr", "expect-before-quit"):
                     result[key].append(value)
                 else:
                     result[key] = value
@@ -61,13 +63,16 @@ def main():
                    HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"))
         env.pop("DISPLAY", None)  # a failed start must not wait on a message box
         try:
+            merged = config["stderr"] == "merged"
             run = subprocess.run([launcher, "-g=game"] + config["args"], cwd=top, env=env,
-                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT if merged else subprocess.PIPE,
+                                 timeout=60)
         except subprocess.TimeoutExpired:
             print("%s: the launcher did not end within 60 s" % name)
             return 1
         out = run.stdout.decode("utf-8", "replace")
-        err = run.stderr.decode("utf-8", "replace")
+        err = run.stderr.decode("utf-8", "replace") if run.stderr else ""
         log_path = os.path.join(top, "data", "Brindlecraft", "Lanternmoor", "system.log")
         log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
 
@@ -87,6 +92,11 @@ def main():
     for text in config["expect"]:
         if not any(text in l for l in lines):
             problems.append("no output line contains %r" % text)
+    output = out.splitlines()
+    before_quit = output[:output.index("Launcher quit")] if "Launcher quit" in output else []
+    for text in config["expect-before-quit"]:
+        if not any(text in l for l in before_quit):
+            problems.append("no output line before 'Launcher quit' contains %r" % text)
     for text in config["expect-stderr"]:
         if text not in err:
             problems.append("standard error lacks %r" % text)

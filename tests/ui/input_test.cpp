@@ -372,11 +372,11 @@ public:
     explicit Probe(bool widgets = true, bool solo = false) : widgets(widgets), solo(solo) {}
     bool AttachWidget(Widget* w) override {
         if (!widgets) return false;
-        if (solo) DisposeSameKind(w->GetControllers());
+        if (solo) DisposeOthersOfKind(w->GetControllers());
         return true;
     }
     bool AttachEntity(client::Entity* e) override {
-        if (solo) DisposeSameKind(e->GetControllers());
+        if (solo) DisposeOthersOfKind(e->GetControllers());
         return true;
     }
     void Step(float dt) override {

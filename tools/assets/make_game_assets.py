@@ -15,6 +15,7 @@
     ui/button.tga                               24x24 nine-slice button face
     ui/button_lit.tga                           the same face lit, for the pointer over it
     sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
+    particles/spark.tga                         16x16 white glow, its alpha falling off outward
     materials/materials.xml                     the materials of all of the above
     sounds/click.ogg                            a short click, when sox (or oggenc) can
                                                 write Ogg Vorbis; otherwise skipped
@@ -80,6 +81,9 @@ MATERIALS = """\
 </material>
 <material name="ui/button_lit" RENDERPASS="ALPHA" CULLFACE="NONE">
   <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="ui/button_lit"/>
+<!-- Sparks add their light; particle quads wind both ways, so nothing is culled. -->
+<material name="particles/spark" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
+  <layer BLENDFUNC="ADD" MAP="particles/spark"/>
 </material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
@@ -168,6 +172,17 @@ def lantern_sprite(size=32, count=4):
     return blockfile.sprite_file([("flicker", 8, frames)])
 
 
+def spark(size=16):
+    """A round white glow: the particles' colour curve tints it, its alpha shapes it."""
+    image = tga.Image(size, size, (255, 255, 255, 0))
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
+            a = max(0.0, 1.0 - d)
+            image.set(x, y, (255, 255, 255, round(255 * a * a)))
+    return image
+
+
 def click_wav(path, rate=22050):
     """A 60 ms decaying 1.5 kHz tick, 16-bit mono."""
     n = int(rate * 0.06)
@@ -234,6 +249,7 @@ def make(out_dir):
     with open(path("sprites", "lantern.spr"), "wb") as f:
         f.write(lantern_sprite())
     tga.write_tga(path("sprites", "lantern.tga"), flame_frames())
+    tga.write_tga(path("particles", "spark.tga"), spark())
 
     with open(path("materials", "materials.xml"), "w", encoding="ascii", newline="\n") as f:
         f.write('<?xml version="1.0"?>\n')

@@ -3,6 +3,9 @@
 import core
 import core.media
 from core import Lib, Point, Rectangle
+from core.geom import Vector3
+
+from demo import sparks
 
 from demo.menu import build_menu
 
@@ -23,6 +26,8 @@ class DemoScene(core.Scene):
         self.marks = []  # where the player clicked, newest last
         self.click_sound = core.media.Sound("sounds/click.ogg")
         self.lanterns = [self.make_lantern(i) for i in range(3)]
+        # Beside the lanterns: sparks to their right, trails swirling to their left.
+        self.sparks = sparks.add_to(self, Vector3(200.0, -100.0, 20.0), Vector3(-220.0, 60.0, 80.0))
         self.Click += self.on_click
         self.KeyDown += self.on_key
         self.Command += self.on_command

@@ -1,0 +1,8 @@
+# A start script that never imports core prints through the interpreter's own sys.stdout,
+# which a pipe makes block-buffered: the lines, and the report, reach the pipe only when the
+# engine flushes the stream at the end of the run, before the launcher's last line.
+from lmtest import report
+
+print("first line to standard output")
+print("second line to standard output")
+report()
