@@ -194,7 +194,6 @@ public:
     void SetPosition(float x, float y);
     math::Vector2 GetPosition() const { return {position.x, position.y}; }
     void SetRotation(float degrees);
-    float GetRotation() const { return rotation.GetRoll(); }
     void SetScale(float x, float y);
     math::Vector2 GetScale() const { return {scale.x, scale.y}; }
     void SetColor(const math::Color& c);

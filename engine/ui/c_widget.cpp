@@ -203,6 +203,7 @@ void SetImage(Widget& w, const bp::object& image) { w.SetImage(client::ImageArgu
 math::Color GetColor(Widget& w) { return w.GetColor(); }
 math::Color WorldColor(Widget& w) { return w.GetWorldColor(); }
 math::Vector2 Position(Widget& w) { return w.GetPosition(); }
+float Rotation(Widget& w) { return w.GetRotation().GetRoll(); }
 void SetPosition(Widget& w, const math::Vector2& p) { w.SetPosition(p.x, p.y); }
 math::Vector2 Scale(Widget& w) { return w.GetScale(); }
 void SetScale(Widget& w, const math::Vector2& s) { w.SetScale(s.x, s.y); }
@@ -322,7 +323,7 @@ void export_Widget() {
         .add_property("world_color", &WorldColor)
         .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency)
         .add_property("position", &Position, &SetPosition)
-        .add_property("rotation", &Widget::GetRotation, &Widget::SetRotation)
+        .add_property("rotation", &Rotation, &Widget::SetRotation)
         .add_property("scale", &Scale, &SetScale)
         .add_property("matrix", &Matrix, &SetMatrix)
         .add_property("bbox", &BoundingBox)

@@ -217,7 +217,7 @@ TEST_F(LayoutTest, SetWorldMatrixOnARootKeepsTranslationAndRollButNotScale) {
     m.SetTranslation(7, 8, 0);
     w->SetWorldMatrix(m);
     EXPECT_EQ(math::Vector2(7, 8), w->GetPosition());
-    EXPECT_NEAR(30, w->GetRotation(), 1e-3);
+    EXPECT_NEAR(30, w->GetRotation().GetRoll(), 1e-3);
     EXPECT_EQ(math::Vector2(1, 1), w->GetScale());
 }
 
