@@ -225,6 +225,8 @@ def main():
                 expect(near(below, DARK_PLATE), "the second button is lit too: %r" % (below,))
             xdotool("click", 1)
             expect(run.wait_for("Menu: Walk the moor"), "the menu button's Click handler did not run")
+            expect(run.wait_for("Click at %d,%d on menu-button-0" % MENU_BUTTON),
+                   "the scene's Click did not name the button as its sender")
             expect(run.wait_for_count("night scene open", 2), "the menu did not open the night scene")
 
             xdotool("key", "Escape")

@@ -25,6 +25,10 @@ equal(b.log[-1], "opened", "its handler runs")
 b.Misc = 5
 check(b.AddEventHandler("Misc", ""), "empty code")
 equal(type(b.Misc).__name__, "Event", "empty code on a non-event: an empty event")
+check(b.AddEventHandler("MouseMove", "    x = 1\r\n    self.log.append(('move', x))\r\n"),
+      "code written with CR LF line ends")
+b.MouseMove(sender=b, e=None)
+equal(b.log[-1], ("move", 1), "the carriage returns are dropped before compiling")
 check(raises(SyntaxError, b.AddEventHandler, "KeyUp", "    def (\n"), "a syntax error raises")
 check(not hasattr(b, "KeyUp_Callee"), "nothing was added")
 
