@@ -120,6 +120,16 @@ TEST_F(InputTest, FocusClearsTheWholeTreeFirst) {
     EXPECT_FALSE(W("a")->HasState("focus"));
 }
 
+TEST_F(InputTest, FocusHandlersRunBeforeTheFlagChanges) {
+    Run("w = core.Widget(id='w')\n"
+        "w.GotFocus += lambda sender=None, e=None: log.append(('got', sender.selected))\n"
+        "w.LostFocus += lambda sender=None, e=None: log.append(('lost', sender.selected))\n"
+        "w.selected = True\n"
+        "w.selected = False\n"
+        "w.selected = False\n");
+    EXPECT_EQ("('got', False)\n('lost', True)\n", Log());
+}
+
 // ---- states and sounds ----------------------------------------------------------------------
 
 TEST_F(InputTest, ClickAndHoverPlayTheStylesSoundsOnlyForTheExactNames) {
