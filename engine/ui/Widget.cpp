@@ -65,6 +65,8 @@ Widget::Widget(const std::string& id_, const math::Vector2& position_, float wid
 
 Widget::~Widget() = default;
 
+void Widget::SetNextUid(std::uint32_t next) { next_uid = next; }
+
 // -- identity, transform and colour -----------------------------------------------------------
 
 void Widget::SetId(const std::string& value) {

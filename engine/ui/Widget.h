@@ -296,6 +296,9 @@ public:
     void FireEvent(Event& event, Widget* sender, bool e);
     void FireEvent(Event& event, Widget* sender, int e);
 
+    // Where the process-wide unique numbers go on; the count wraps round after 2^32 widgets.
+    static void SetNextUid(std::uint32_t next);
+
     // The per-frame numbering of updates, reset by the scene before each update.
     static void ResetUpdateOrder() { update_order_counter = 0; }
     static int GetUpdateOrderCounter() { return update_order_counter; }

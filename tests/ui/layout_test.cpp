@@ -76,6 +76,18 @@ TEST_F(LayoutTest, WidthsFollowTheParentsColumnsUnlessSetOrLimited) {
     EXPECT_EQ(7, child->GetWidth()) << "an explicit width comes first";
 }
 
+TEST_F(LayoutTest, TheUniqueNumberWrapsRoundWithoutOverflowing) {
+    Widget::SetNextUid(0x7FFFFFFFu);
+    auto last = Make("w#"), wrapped = Make("w#"), after = Make("w#");
+    EXPECT_EQ(INT32_MAX, last->GetUid());
+    EXPECT_EQ(INT32_MIN, wrapped->GetUid());
+    EXPECT_EQ("w-2147483648", wrapped->GetId());
+    EXPECT_EQ(INT32_MIN + 1, after->GetUid());
+    Widget::SetNextUid(0xFFFFFFFFu);
+    EXPECT_EQ(-1, Make("x")->GetUid());
+    EXPECT_EQ(0, Make("y")->GetUid());
+}
+
 TEST_F(LayoutTest, ColumnsNeverFallBelowOne) {
     auto w = Make("w");
     for (auto [set, got] : {std::pair{0, 1}, {1, 1}, {-4, 1}, {5, 5}}) {
