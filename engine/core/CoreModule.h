@@ -21,6 +21,8 @@ void export_Entity();
 void export_Widget();
 void export_Controllers();
 void export_Camera();
+void export_Grid();
 void export_Scene();
 void export_Console();
+void export_SysWidgets();
 void export_Emitter();

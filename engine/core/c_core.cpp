@@ -46,10 +46,13 @@ BOOST_PYTHON_MODULE(core) {
     export_Helper();
     export_Entity();
     export_Widget();
+    export_Grid();
     export_Scene();
     export_Console();
 
-    Submodule("system", [] {});
+    Submodule("system", [] {
+        export_SysWidgets();
+    });
     Submodule("mod", [] {
         export_Controllers();
     });

@@ -7,8 +7,9 @@ It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh witho
 step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
 output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
 person to look at; a second one, with the pointer on the title menu's first button, as
-demo-menu-hover.bmp. Clicking that button opens the night scene; Escape ends the run, which
-must print "Launcher quit" and exit with 0.
+demo-menu-hover.bmp. Clicking that button opens the night scene. T opens the native Tools
+window, whose check box and Close button are clicked. Escape ends the run, which must print
+"Launcher quit" and exit with 0.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
 import os
@@ -228,6 +229,32 @@ def main():
             expect(run.wait_for("Click at %d,%d on menu-button-0" % MENU_BUTTON),
                    "the scene's Click did not name the button as its sender")
             expect(run.wait_for_count("night scene open", 2), "the menu did not open the night scene")
+
+            # T opens the native Tools window; its check box switches the debug drawing on.
+            xdotool("key", "--window", window, "t")
+            if expect(run.wait_for("Tools window open"), "T did not open the Tools window"):
+                tools = []
+                end = time.monotonic() + 10
+                while not tools and time.monotonic() < end:
+                    tools = xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    time.sleep(0.1)
+                if expect(tools, "xdotool found no Tools window"):
+                    xdotool("mousemove", "--window", tools[0], 40, 85)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools: debug on"), "the Tools check box did not switch debug on")
+                    # Close disposes the window; its Disposed handler lets it go, and it goes
+                    xdotool("mousemove", "--window", tools[0], 250, 310)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools window closed"), "Close did not dispose the Tools window")
+                    gone = False
+                    end = time.monotonic() + 5
+                    while not gone and time.monotonic() < end:
+                        time.sleep(0.1)
+                        gone = not xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    expect(gone, "the Tools window stayed on screen after its Disposed handler let it go")
+            xdotool("windowfocus", "--sync", window)
 
             xdotool("key", "Escape")
             expect(run.wait_for("Escape: leaving the demo"), "Escape was not seen")

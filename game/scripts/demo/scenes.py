@@ -2,12 +2,14 @@
 # its own look and its own next scene.
 import core
 import core.media
+import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
 from demo import sparks
 
 from demo.menu import build_menu
+from demo import tools
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
@@ -33,6 +35,11 @@ class DemoScene(core.Scene):
         self.Command += self.on_command
         self.Activate += self.on_activate
         self.SceneOpen += self.on_open
+        # The Tools window's frame-time bar follows the frames, four times a second.
+        ticker = core.mod.Timer()
+        ticker.time, ticker.repeats = 0.25, 0
+        ticker.callback = lambda target: tools.show_frame_time()
+        self.Attach(ticker)
         self.layout()
 
     def make_lantern(self, index):
@@ -62,6 +69,7 @@ class DemoScene(core.Scene):
 
     def on_click(self, sender, e):
         print("Click at %d,%d on %s" % (e.x, e.y, sender.id if sender is not None else "nothing"))
+        tools.refresh()
         if isinstance(sender, core.Widget):
             return  # a menu button: it has its own handler and sound, and leaves no glow
         self.marks.append(Point(e.x, e.y))
@@ -79,6 +87,8 @@ class DemoScene(core.Scene):
         elif e in (ENTER, SPACE):
             print("Fading over to the %s scene" % self.next_scene)
             self.result = self.next_scene
+        elif e in ("t", "T"):
+            tools.open_tools(sorted(SCENES))
         elif e in (UP, DOWN):
             print("Key %s" % ("Up" if e == UP else "Down"))
         elif e.isprintable() and e.strip():
