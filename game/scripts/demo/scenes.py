@@ -6,10 +6,8 @@ import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import sparks
-
+from demo import sparks, tools
 from demo.menu import build_menu
-from demo import tools
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"

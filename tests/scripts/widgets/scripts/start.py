@@ -1,7 +1,5 @@
 import core
-from lmtest import check, equal, needs_game_files, raises, report
-
-needs_game_files()
+from lmtest import check, equal, raises, report
 
 
 class Button(core.Widget):
