@@ -1,3 +1,10 @@
+// The widget itself: identity, transform and colour, its text and its binding to the bucket,
+// the tree, flags and states with their sounds, focus and hover, the per-frame update and the
+// drawing traversal, and the handlers scripts compile onto it. The style application is in
+// WidgetStyle.cpp, the sizes and the layout in WidgetLayout.cpp.
+//
+//   -- identity, transform and colour --   -- the tree --   -- the frame --
+//   -- text --   -- flags, states, focus and hover --   -- script handlers --
 #include "ui/Widget.h"
 #include <boost/python.hpp>
 #include <strings.h>
