@@ -353,14 +353,20 @@ void Widget::ApplyStyle(bool force) {
     if (!style_dirty && !force) return;
     style_dirty = false;
 
+    // The parent's computed class less the properties that are not inherited; at the root, a
+    // class of no properties. Taken over in one ordered pass rather than copied and pruned.
     Widget* parent = GetParent();
-    computed = parent ? parent->computed : shared::css::Class("*");
-
-    for (const Property& p : kProperties) {
-        if (!p.reset) continue;
-        if (!p.inherited) computed.Erase(p.name);
-        p.reset(style);
+    const auto& index = PropertyIndex();
+    computed.properties.clear();
+    if (parent) {
+        for (const auto& entry : parent->computed.properties) {
+            auto row = index.find(entry.first);
+            if (row == index.end() || row->second->inherited)
+                computed.properties.emplace_hint(computed.properties.end(), entry);
+        }
     }
+    for (const Property& p : kProperties)
+        if (p.reset) p.reset(style);
     style.background_color = math::Color(0u);
 
     if (std::shared_ptr<shared::css::Sheet> found = GetStyleSheet()) {
@@ -370,7 +376,6 @@ void Widget::ApplyStyle(bool force) {
         // and is resolved below for the margins.
         std::vector<std::unique_ptr<acceptor_t>> acceptors;
         std::vector<std::string> autos;
-        const auto& index = PropertyIndex();
         for (const auto& [name, value] : computed.properties) {
             auto row = index.find(name);
             if (row == index.end()) continue;
