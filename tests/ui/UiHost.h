@@ -30,7 +30,13 @@ struct NamedSound : ISound {
     explicit NamedSound(std::string name) : name(std::move(name)) {}
     std::string name;
     int plays = 0;
-    void Play(float, bool) override { ++plays; }
+    float volume = 0;
+    bool loop = true;
+    void Play(float v, bool l) override {
+        ++plays;
+        volume = v;
+        loop = l;
+    }
     void Stop() override {}
     void Pause() override {}
     bool loaded() override { return true; }

@@ -159,6 +159,10 @@ TEST_F(InputTest, ClickAndHoverPlayTheStylesSoundsOnlyForTheExactNames) {
     w->RemoveState("focus");
     EXPECT_EQ("1121", plays());
     EXPECT_TRUE(w->IsStyleDirty());
+    for (const char* n : {"down", "up", "in", "out"}) {
+        EXPECT_FLOAT_EQ(1.0f, sounds->loaded[n]->volume) << n;
+        EXPECT_FALSE(sounds->loaded[n]->loop) << n;
+    }
 }
 
 TEST_F(InputTest, AStateWithoutASoundPlaysNothing) {
