@@ -23,3 +23,16 @@ function(lm_glob_library name)
   endif()
   set(LM_SCOPE ${scope} PARENT_SCOPE)
 endfunction()
+
+# lm_public_headers(target scope folder spelling)
+# Makes the headers of `folder` includable by the target and its users as "spelling/X.h", and
+# nothing beside them: the build tree gets a folder that holds one link, spelling -> folder,
+# and that folder is the target's include path. A layer thereby exposes only its own headers,
+# so an include across an edge the layers do not have fails to compile.
+function(lm_public_headers target scope folder spelling)
+  set(root ${CMAKE_BINARY_DIR}/public/${target})
+  get_filename_component(parent ${root}/${spelling} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${folder} ${root}/${spelling} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${root})
+endfunction()

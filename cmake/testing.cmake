@@ -1,6 +1,9 @@
 # lm_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [SERIAL])
 # SERIAL: the tests run alone (real X input, timing-sensitive work).
-# One GoogleTest executable, registered with CTest test by test.
+# One GoogleTest executable, registered with CTest test by test. Tests sit on top of every
+# layer: they include "launcher/...", "renderer/...", "platform/..." from the source root, the
+# engine's "core/...", "foundation/..." through the libraries they link, and "support/..." and
+# their own area's "<area>/..." from tests/.
 include(GoogleTest)
 function(lm_add_gtest name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -25,10 +28,11 @@ function(lm_add_gtest name)
 endfunction()
 
 # lm_add_benchmark(name SOURCES ... LIBS ...): a program under bench/ that prints its figures.
+# Like a test it sits on top of every layer, and shares the tests' doubles ("support/...").
 function(lm_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include "IObject.h"
+#include "InputCodes.h"
 #include "types.h"
 
 namespace math {
@@ -23,6 +24,11 @@ struct INavigation;
 
 struct ICamera : IObject {
     enum Projection { Perspective = 0, Orthogonal = 1 };
+    // Apply's modes: the scene in 3-D on the screen, the screen in 2-D logical units (y down),
+    // 3-D on a target of the logical size, 2-D in physical pixels.
+    enum ApplyMode { World = 1, Screen = 2, WorldOnTarget = 3, ScreenPixels = 4 };
+    // Apply's part mask: keep to the camera's viewport, move by the camera's offset.
+    enum ApplyMask { KeepToViewport = 1, MoveByOffset = 2 };
 
     virtual void LookAt(const math::Vector3& eye, const math::Vector3& target,
                         const math::Vector3& yaw) = 0;

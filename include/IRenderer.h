@@ -26,12 +26,17 @@ struct RendererInfo {
 };
 
 struct IRenderer : IObject {
+    // SetTransform's and GetTransform's kinds; any other kind is the projection too.
+    enum TransformKind { TransformProjection = 0, TransformView = 1, TransformTexture0 = 2 };
+    // Clear's flags.
+    enum ClearFlags { ClearStencil = 1, ClearDepth = 2, ClearColour = 4 };
+
     virtual bool Init(IWindow* window) = 0;
     virtual void SetFlag(bool value) = 0;
     virtual void Screenshot() = 0;
     virtual void SetViewport(const rect_t& rect) = 0;
     virtual rect_t GetViewport() = 0;
-    // kind 1 view, 2 texture stage 0, anything else the projection.
+    // kind: TransformKind.
     virtual void SetTransform(int kind, const float* matrix) = 0;
     virtual void GetTransform(int kind, float* matrix) = 0;
     virtual void Draw(ISurface* surface) = 0;
@@ -50,7 +55,7 @@ struct IRenderer : IObject {
     virtual dim_t GetVideoMode() = 0;
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
-    // flags: 1 stencil, 2 depth, 4 colour.
+    // flags: ClearFlags.
     virtual void Clear(int flags, uint32 colour, float depth, int stencil) = 0;
     virtual bool SetFullscreen(bool on) = 0;
     virtual bool IsFullscreen() = 0;

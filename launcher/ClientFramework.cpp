@@ -5,9 +5,9 @@
 #include <utility>
 #include "IClient.h"
 #include "launcher/CommandLine.h"
+#include "launcher/Registry.h"
 
 namespace {
-IClient* g_client = nullptr;
 std::FILE* g_system_log = nullptr;
 
 unsigned char Scale(float component) {
@@ -78,19 +78,19 @@ void ClientFramework::Log(int level, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
-    if (g_client) {
+    if (IClient* client = GetLauncherClient()) {
         static const uint32 kWhite = PackedColor(1, 1, 1, 1).word();
         static const uint32 kYellow = PackedColor(1, 1, 0, 1).word();
         static const uint32 kRed = PackedColor(1, 0, 0, 1).word();
         switch (level) {
         case 0:
-            g_client->AddMessage(text, kWhite);
+            client->AddMessage(text, kWhite);
             break;
         case 1:
-            g_client->AddMessage(text, kYellow);
+            client->AddMessage(text, kYellow);
             break;
         case 2:
-            g_client->AddMessage(text, kRed);
+            client->AddMessage(text, kRed);
             MarkError();
             break;
         default:
@@ -103,8 +103,6 @@ void ClientFramework::Log(int level, const char* format, ...) {
     if (g_system_log)
         std::fprintf(g_system_log, "%s\n", text);
 }
-
-void SetLogClient(IClient* client) { g_client = client; }
 
 bool OpenSystemLog(const std::string& path) {
     CloseSystemLog();

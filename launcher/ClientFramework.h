@@ -5,7 +5,6 @@
 #include "IFramework.h"
 #include "types.h"
 
-struct IClient;
 
 // A colour stored as the bytes blue, green, red, alpha (the word 0xAARRGGBB).
 struct PackedColor {
@@ -59,10 +58,6 @@ private:
     std::shared_ptr<ILocalization> localization_;
     std::shared_ptr<IRendererObjectManager> renderer_objects_;
 };
-
-// The client whose console receives log lines; null before CreateClient returns and after
-// the client is deleted.
-void SetLogClient(IClient* client);
 
 // "system.log", truncated and line-buffered so a crash keeps the last lines. False when it
 // cannot be opened; the log then goes to standard output only.

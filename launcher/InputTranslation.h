@@ -1,5 +1,5 @@
-// SDL events as the game's input codes: the window procedure's translation, kept free of
-// any window so it can be checked event by event.
+// SDL events as the game's input codes (InputCodes.h): the window procedure's translation,
+// kept free of any window so it can be checked event by event.
 //
 //   code 0/1  left button down (double clicks too) / up     param: x | y << 16 (client pixels)
 //   code 2/3  right button down / up                        param: as above
@@ -14,6 +14,7 @@
 #pragma once
 #include <SDL.h>
 #include <vector>
+#include "InputCodes.h"
 
 struct InputEvent {
     int code;
@@ -29,9 +30,6 @@ struct InputState {
 };
 
 namespace input {
-
-constexpr int kLeftDown = 0, kLeftUp = 1, kRightDown = 2, kRightUp = 3, kMiddleDown = 4,
-              kMiddleUp = 5, kMouseMove = 6, kKeyDown = 7, kActivate = 8;
 
 constexpr int kExtendedBit = 1 << 24;
 constexpr int kAltBit = 1 << 29;

@@ -9,6 +9,7 @@ IClientFramework* GetLauncherFramework();
 void SetLauncherFramework(IClientFramework* framework);
 
 // The client while it exists (set by the start-up after CreateClient, cleared before the
-// client is deleted): the window sends its screenshot requests (F12) there.
+// client is deleted): its console receives the log's lines, and the window sends its
+// screenshot requests (F12) there.
 IClient* GetLauncherClient();
 void SetLauncherClient(IClient* client);

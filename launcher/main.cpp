@@ -67,14 +67,13 @@ void RunClient(const CommandLine& line, const Switches& switches, const std::str
     sound->SetMusicEnabled(options.music);
     variables->Set("opt_tutorial", options.tutorial ? "1" : "0");
 
-    IRenderer* renderer = CreateRenderer();
+    IRenderer* renderer = CreateRenderer(&registry);
     if (!renderer)
         throw std::runtime_error("Can't create renderer");
 
     IClient* client = CreateClient(line.argc, line.argv, switches.game_folder.c_str(),
                                    user_folder.c_str(), &registry, renderer);
-    SetLogClient(client);
-    SetLauncherClient(client);  // the window's F12 asks it for screenshots
+    SetLauncherClient(client);  // the log's lines and the window's F12 go to it
     if (!client)
         throw std::runtime_error("Can't open client module");
 
@@ -84,7 +83,6 @@ void RunClient(const CommandLine& line, const Switches& switches, const std::str
 
     SetLauncherClient(nullptr);
     delete client;
-    SetLogClient(nullptr);
     // The renderer's state, so a switch made during the game survives the run.
     options.fullscreen = renderer->IsFullscreen();
     options.tutorial = variables->GetBool("opt_tutorial");
@@ -131,7 +129,6 @@ int main(int argc, char** argv) {
         LauncherFlags() |= kFlagError;
         failed = true;
     }
-    SetLogClient(nullptr);
     SetLauncherClient(nullptr);
 
     std::puts("");

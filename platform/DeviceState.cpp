@@ -4,21 +4,11 @@
 #include "platform/Direct3DDevice9.h"
 #include "platform/RenderStateDefaults.h"
 
-namespace {
-
-D3DMATRIX Identity() {
-    D3DMATRIX m = {};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
-}  // namespace
-
 void Direct3DDevice9::ResetState() {
     SetDefaultRenderStates(render_states.data(), present.EnableAutoDepthStencil);
     render_states_changed.set();
 
-    transforms.fill(Identity());
+    transforms.fill(IdentityMatrix());
     transforms_changed.set();
 
     viewport = {0, 0, present.BackBufferWidth, present.BackBufferHeight, 0.0f, 1.0f};

@@ -53,15 +53,6 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     return out;
 }
 
-const D3DMATRIX& Identity() {
-    static const D3DMATRIX identity = [] {
-        D3DMATRIX m = {};
-        m._11 = m._22 = m._33 = m._44 = 1.0f;
-        return m;
-    }();
-    return identity;
-}
-
 GLenum CompareFunction(DWORD f) {
     switch (f) {
     case D3DCMP_NEVER: return GL_NEVER;
@@ -653,9 +644,9 @@ void DrawPipeline::UploadUniforms(Program& p, const DrawFrame& frame) {
         p.sent_texture_factor = rs[D3DRS_TEXTUREFACTOR];
     }
     if (p.fixed_vertex) {
-        const D3DMATRIX& world = frame.world ? *frame.world : Identity();
-        const D3DMATRIX& view = frame.view ? *frame.view : Identity();
-        const D3DMATRIX& projection = frame.projection ? *frame.projection : Identity();
+        const D3DMATRIX& world = frame.world ? *frame.world : IdentityMatrix();
+        const D3DMATRIX& view = frame.view ? *frame.view : IdentityMatrix();
+        const D3DMATRIX& projection = frame.projection ? *frame.projection : IdentityMatrix();
         if (!p.sent_matrices || std::memcmp(&world, &p.sent_world, sizeof world) ||
             std::memcmp(&view, &p.sent_view, sizeof view) ||
             std::memcmp(&projection, &p.sent_projection, sizeof projection)) {

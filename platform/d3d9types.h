@@ -90,6 +90,17 @@ struct D3DMATRIX {
     };
 };
 
+// The identity matrix: the value of every transform until it is set, and the world transform
+// of a surface that brings none.
+inline const D3DMATRIX& IdentityMatrix() {
+    static const D3DMATRIX identity = [] {
+        D3DMATRIX m = {};
+        m._11 = m._22 = m._33 = m._44 = 1.0f;
+        return m;
+    }();
+    return identity;
+}
+
 struct D3DVIEWPORT9 {
     DWORD X, Y, Width, Height;
     float MinZ, MaxZ;

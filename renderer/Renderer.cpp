@@ -9,12 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include "IWindow.h"
-#include "launcher/Registry.h"
+#include "IFramework.h"
 
 namespace {
 
 RendererInfo g_info;
 Renderer* g_renderer = nullptr;
+// The registry the launcher handed to CreateRenderer: the log, and the window's wish before
+// the device starts.
+IClientFramework* g_framework = nullptr;
 
 const char* BaseName(const char* path) {
     const char* slash = std::strrchr(path, '/');
@@ -23,8 +26,8 @@ const char* BaseName(const char* path) {
 
 D3DTRANSFORMSTATETYPE TransformState(int kind) {
     switch (kind) {
-    case 1: return D3DTS_VIEW;
-    case 2: return D3DTS_TEXTURE0;
+    case IRenderer::TransformView: return D3DTS_VIEW;
+    case IRenderer::TransformTexture0: return D3DTS_TEXTURE0;
     default: return D3DTS_PROJECTION;
     }
 }
@@ -45,7 +48,8 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 }  // namespace
 
-IRenderer* CreateRenderer() {
+IRenderer* CreateRenderer(IClientFramework* framework) {
+    g_framework = framework;
     g_info.frame_count = 0;
     g_info.triangle_count = 0;
     g_info.draw_count = 0;
@@ -65,7 +69,7 @@ IRenderer* CreateRenderer() {
 IRenderer* GetLauncherRenderer() { return g_renderer; }
 
 void RendererLog(int level, const char* format, ...) {
-    IClientFramework* registry = GetLauncherFramework();
+    IClientFramework* registry = g_framework;
     if (!registry)
         return;
     char line[1024];
@@ -87,8 +91,10 @@ Renderer::~Renderer() {
     ReleaseFrameResources();
     SafeRelease(device);
     SafeRelease(d3d);
-    if (g_renderer == this)
+    if (g_renderer == this) {
         g_renderer = nullptr;
+        g_framework = nullptr;
+    }
 }
 
 bool Renderer::Init(IWindow* main) {
@@ -253,11 +259,11 @@ void Renderer::Clear(int flags, uint32 colour, float depth, int stencil) {
     if (!device)
         return;
     DWORD d3d_flags = 0;
-    if (flags & 1)
+    if (flags & ClearStencil)
         d3d_flags |= D3DCLEAR_STENCIL;
-    if (flags & 2)
+    if (flags & ClearDepth)
         d3d_flags |= D3DCLEAR_ZBUFFER;
-    if (flags & 4)
+    if (flags & ClearColour)
         d3d_flags |= D3DCLEAR_TARGET;
     if (d3d_flags)
         device->Clear(0, nullptr, d3d_flags, colour, depth, static_cast<DWORD>(stencil));
@@ -326,8 +332,7 @@ bool Renderer::IsFullscreen() {
     // Before Init there are no present parameters yet: the mode asked for is the window's,
     // so the options file keeps the player's choice when the engine never starts a device.
     if (!present.hDeviceWindow) {
-        IClientFramework* registry = GetLauncherFramework();
-        std::shared_ptr<IWindow> main = registry ? registry->GetWindow() : nullptr;
+        std::shared_ptr<IWindow> main = g_framework ? g_framework->GetWindow() : nullptr;
         return main && main->IsFullscreen();
     }
     return !present.Windowed;

@@ -10,6 +10,7 @@
 #include "platform/Direct3D9.h"
 #include "platform/Direct3DDevice9.h"
 
+struct IClientFramework;
 struct ILayer;
 struct IMaterial;
 class D3DXConstantTable;
@@ -18,14 +19,16 @@ class D3DXConstantTable;
 // table does not know).
 int TextureBitsPerPixel(DWORD format);
 
-// Makes the launcher's one renderer (no device yet) and fills RendererInfo.
-IRenderer* CreateRenderer();
+// Makes the launcher's one renderer (no device yet) and fills RendererInfo. The renderer logs
+// through the registry given here, and asks it for the window until its device starts; the
+// registry outlives the renderer (null: no log, no window).
+IRenderer* CreateRenderer(IClientFramework* framework);
 
 // The renderer CreateRenderer made, until it is deleted (null otherwise). The window asks
 // it for the full-screen state and switches it with Alt+Enter.
 IRenderer* GetLauncherRenderer();
 
-// A log line through the launcher's registry (nothing when there is none).
+// A log line through the registry CreateRenderer was given (nothing when there is none).
 void RendererLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Logs a failed device-layer call as "%s returned %s at %s(%d)" (level 2) and hands the

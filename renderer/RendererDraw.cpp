@@ -30,15 +30,6 @@ const D3DVERTEXELEMENT9 kVertexElements[] = {
     {0, 56, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
     D3DDECL_END()};
 
-const D3DMATRIX& IdentityMatrix() {
-    static const D3DMATRIX identity = [] {
-        D3DMATRIX m = {};
-        m._11 = m._22 = m._33 = m._44 = 1.0f;
-        return m;
-    }();
-    return identity;
-}
-
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     D3DMATRIX out;
     for (int r = 0; r < 4; ++r)

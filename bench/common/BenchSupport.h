@@ -1,13 +1,12 @@
-// Pieces the benchmarks share: timing helpers, a one-texture material, the random sprite
-// quads and the minimal hand-written OpenGL loop the renderer's figures are compared with.
+// Pieces the benchmarks share: timing helpers, the random sprite quads and the minimal
+// hand-written OpenGL loop the renderer's figures are compared with. The sprite's material is
+// the tests' one (support/TextureMaterial.h).
 // The OpenGL half lives in BenchSupport.cpp; benchmarks that only time add nothing to build.
 #pragma once
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
-#include "IMaterial.h"
-#include "IRendererObjects.h"
 #include "vertex.h"
 
 namespace bench {
@@ -33,31 +32,6 @@ double ThreadMilliseconds();
 // CPU time of every thread of the process: with a software rasteriser, the whole work of a
 // frame, which other work on the machine slows far less than it slows the wall clock.
 double ProcessMilliseconds();
-
-// A texture the benchmark fills itself through the renderer.
-struct Texture : ITexture {
-    bool Create(IRenderer*) override { return false; }
-    void Release(IRenderer*) override {}
-    bool IsCreated() const override { return render_info != nullptr; }
-};
-
-struct Layer : ILayer {
-    ITexture* texture = nullptr;
-    ITexture* GetTexture(int) const override { return texture; }
-    int GetTextureCount() const override { return 1; }
-    int GetWidth() const override { return 16; }
-    int GetHeight() const override { return 16; }
-};
-
-// One 16 by 16 layer, no shader.
-struct Material : IMaterial {
-    Layer layer;
-    IShader* GetShader() const override { return nullptr; }
-    ILayer* GetLayer(int i) const override { return i == 0 ? const_cast<Layer*>(&layer) : nullptr; }
-    int GetLayerCount() const override { return 1; }
-    int width() const override { return 16; }
-    int height() const override { return 16; }
-};
 
 // The 16 by 16 sprite image: a checker of opaque and half-transparent white.
 std::vector<std::uint32_t> CheckerTexels();

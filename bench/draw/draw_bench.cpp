@@ -16,6 +16,7 @@
 #include "IRendererObjects.h"
 #include "ISurface.h"
 #include "bench/common/BenchSupport.h"
+#include "support/TextureMaterial.h"
 #include "launcher/VideoWindow.h"
 #include "platform/DrawPipeline.h"
 #include "renderer/Renderer.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     VideoWindow window("draw_bench", {kWidth, kHeight}, false, false, false);
-    Renderer* renderer = static_cast<Renderer*>(CreateRenderer());
+    Renderer* renderer = static_cast<Renderer*>(CreateRenderer(nullptr));
     if (!renderer->Init(&window)) {
         std::fprintf(stderr, "no device\n");
         return 1;
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     const float projection[16] = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-    bench::Texture texture;
+    FilledTexture texture;
     texture.width = texture.height = 16;
     texture.miplevels = 1;
     texture.format = 21;  // A8R8G8B8
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     const std::vector<std::uint32_t> texels = bench::CheckerTexels();
     std::memcpy(renderer->LockTexture(&texture), texels.data(), texels.size() * 4);
     renderer->UnlockTexture(&texture);
-    bench::Material material;
+    OneTextureMaterial material(16);
     material.layer.texture = &texture;
     material.layer.src_blend = ILayer::SRCALPHA;
     material.layer.dst_blend = ILayer::INVSRCALPHA;

@@ -7,7 +7,7 @@
 bool OpenPlatform(Platform& platform, int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     platform.window = new VideoWindow("scene_bench", {width, height}, false, false, false);
-    platform.renderer = CreateRenderer();
+    platform.renderer = CreateRenderer(nullptr);
     return platform.renderer->Init(platform.window);
 }
 

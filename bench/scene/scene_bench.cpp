@@ -27,6 +27,7 @@
 #include "foundation/math/Box.h"
 #include "foundation/math/Line.h"
 #include "bench/common/BenchSupport.h"
+#include "support/TextureMaterial.h"
 #include "platform_side.h"
 #include "support/FakeFramework.h"
 
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     client::StartScriptSystem();
     PyImport_ImportModule("core");  // the entities' script classes
 
-    bench::Texture texture;
+    FilledTexture texture;
     texture.width = texture.height = 16;
     texture.miplevels = 1;
     texture.format = 21;  // A8R8G8B8
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
     const std::vector<std::uint32_t> texels = bench::CheckerTexels();
     std::memcpy(platform.renderer->LockTexture(&texture), texels.data(), texels.size() * 4);
     platform.renderer->UnlockTexture(&texture);
-    bench::Material material;
+    OneTextureMaterial material(16);
     material.layer.texture = &texture;
     material.layer.src_blend = ILayer::SRCALPHA;
     material.layer.dst_blend = ILayer::INVSRCALPHA;

@@ -49,7 +49,7 @@ double BareLoop(int frames) {
 double RendererLoop(int frames) {
     VideoWindow window("renderer", {1024, 768}, false, false, false);
     window.Show(true);
-    IRenderer* renderer = CreateRenderer();
+    IRenderer* renderer = CreateRenderer(nullptr);
     if (!renderer->Init(&window)) {
         std::fprintf(stderr, "no device\n");
         std::exit(1);

@@ -222,23 +222,23 @@ void Camera::Apply(int mode, IRenderer* renderer, int mask) {
     rect_t port = {0, 0, 0, 0};
     bool whole_target = false;
     switch (mode) {
-    case 1:
+    case World:
         p = Then(Scaling(aspect / video_aspect, 1, 1), GetProjectionMatrix());
         v = GetViewMatrix(true);
         Update(p, v);
         break;
-    case 2:
+    case Screen:
         p = Ortho(w, h, 0, 1);
         v = Then(Translation(-w / 2 - half, -h / 2 - half, 0), Scaling(aspect / video_aspect, -1, 1));
         break;
-    case 3:
+    case WorldOnTarget:
         p = GetProjectionMatrix();
         v = GetViewMatrix(true);
         Update(p, v);
         port = rect_t{0, 0, Trunc(w), Trunc(h)};
         whole_target = true;
         break;
-    case 4:
+    case ScreenPixels:
         p = Ortho(vw, vh, 0, 1);
         v = Then(Translation(-vw / 2 - half, -vh / 2 - half, 0), Scaling(1, -1, 1));
         port = rect_t{0, 0, video.width, video.height};
@@ -252,7 +252,7 @@ void Camera::Apply(int mode, IRenderer* renderer, int mask) {
         const rect_t a = {Trunc(active_viewport.left * kx), Trunc(active_viewport.top * ky),
                           Trunc(active_viewport.right * kx), Trunc(active_viewport.bottom * ky)};
         const rect_t b = {0, 0, Trunc(w * kx), Trunc(h * ky)};
-        const bool keep = mask & 1, move = mask & 2;
+        const bool keep = mask & KeepToViewport, move = mask & MoveByOffset;
         if (keep && move) {
             p = Then(p, ViewportMatrix(b, a));
             port = rect_t{Trunc((active_viewport.left + active_offset.x) * kx),
@@ -274,8 +274,8 @@ void Camera::Apply(int mode, IRenderer* renderer, int mask) {
         }
     }
     renderer->SetViewport(port);
-    renderer->SetTransform(0, p.m);
-    renderer->SetTransform(1, v.m);
+    renderer->SetTransform(IRenderer::TransformProjection, p.m);
+    renderer->SetTransform(IRenderer::TransformView, v.m);
     apply_mode = mode;
 }
 

@@ -1,5 +1,4 @@
 #include "core/Client.h"
-#include <SDL.h>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "core/Bucket.h"
 #include "core/Localization.h"
 #include "core/ScriptSystem.h"
+#include "core/System.h"
 #include "foundation/framework.h"
 #include "render/RendererObjectManager.h"
 #include "foundation/math/Random.h"
@@ -159,6 +159,7 @@ Client::~Client() {
     // replaced sys.stderr, else on the interpreter's own stream. An exit request ends the
     // process here with its status.
     PrintScriptError();
+    FlushScriptOutput();
 }
 
 bool Client::Connect(const std::string& address, int) {
@@ -167,6 +168,11 @@ bool Client::Connect(const std::string& address, int) {
 }
 
 void Client::Run() {
+    // However the run ends (the start script returned, raised, or the device failed), what
+    // the scripts printed is written before the launcher's last lines.
+    struct FlushAtEnd {
+        ~FlushAtEnd() { FlushScriptOutput(); }
+    } flush;
     CheckHardware();
     PyObject* start = PyImport_ImportModule("start");
     Py_XDECREF(start);  // sys.modules keeps the module; an error stays pending
@@ -179,9 +185,8 @@ void Client::Run() {
 void Client::CheckHardware() {
     std::shared_ptr<IWindow> window = GetFramework()->GetWindow();
     if (!renderer || !renderer->Init(window.get())) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Video device is not supported",
-                                 "Unfortunately your hardware is not capable of running the game.",
-                                 nullptr);
+        system::ShowErrorBox("Video device is not supported",
+                             "Unfortunately your hardware is not capable of running the game.");
         throw std::runtime_error("Can't open renderer device");
     }
     if (window)

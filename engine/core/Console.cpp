@@ -1,5 +1,4 @@
 #include "core/Console.h"
-#include <SDL.h>
 #include <cctype>
 #include <vector>
 #include "IClientScene.h"
@@ -7,6 +6,7 @@
 #include "IVariables.h"
 #include "IWindow.h"
 #include "core/Client.h"
+#include "core/System.h"
 #include "foundation/framework.h"
 #include "foundation/math/Box.h"
 #include "foundation/math/Matrix.h"
@@ -110,7 +110,7 @@ char TranslateKey(int key, bool shift) {
     return static_cast<char>(KeyTable()[scan + (shift ? 128 : 0)]);
 }
 
-char TranslateKey(int key) { return TranslateKey(key, (SDL_GetModState() & KMOD_SHIFT) != 0); }
+char TranslateKey(int key) { return TranslateKey(key, system::IsShiftDown()); }
 
 Console::Console() : history(1), current(history.begin()) {
     if (IClientFramework* framework = GetFramework())

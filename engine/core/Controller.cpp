@@ -1,4 +1,5 @@
 #include "core/Controller.h"
+#include <typeinfo>
 
 namespace client {
 
@@ -22,5 +23,11 @@ void Controller::Finalize() {}
 float Controller::GetValue() { return 0; }
 
 void Controller::SetValue(float) {}
+
+void Controller::DisposeOthersOfKind(const std::list<std::shared_ptr<Controller>>& list) const {
+    for (const std::shared_ptr<Controller>& c : list)
+        if (c.get() != this && typeid(*c) == typeid(*this))
+            c->Dispose();
+}
 
 }  // namespace client

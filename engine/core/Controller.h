@@ -1,6 +1,8 @@
 // The base of everything that changes an entity or a widget over time. A controller never
 // runs by itself: its owner keeps it in a list and calls Update once per frame.
 #pragma once
+#include <list>
+#include <memory>
 
 namespace client {
 
@@ -28,6 +30,11 @@ public:
     void Dispose() { disposed = true; }
     void Enable() { enabled = true; }
     void Disable() { enabled = false; }
+
+    // One of a kind: a kind that allows a single instance per target calls this on the
+    // target's list while attaching, disposing the others of its own class. It is not in
+    // the list yet, so it never disposes itself.
+    void DisposeOthersOfKind(const std::list<std::shared_ptr<Controller>>& list) const;
 
     float delay = 0;
     float rate = 1.0f;

@@ -94,7 +94,6 @@ public:
 
     // The virtual operations every entity shares; subclasses override only the bounding box,
     // the Python object and the class name.
-    virtual void EmptyHook(void*) {}
     virtual const math::Box3& GetBoundingBox();
     virtual const math::Matrix& GetWorldMatrix();
     virtual const math::Matrix& GetLocalMatrix();

@@ -18,6 +18,10 @@ struct IWrapper : IObject {
 template <class T>
 class tree_with_python_objects : public Tree<T> {
 public:
+    // The node classes' shared slot: does nothing, nothing calls it and no subclass overrides
+    // it.
+    virtual void EmptyHook(void*) {}
+
     void SetParent(T* p) override {
         // The template keeps a weak link besides the plain pointer: a child that outlives its
         // parent (say, one dropped for disposal) never reaches the destroyed parent.

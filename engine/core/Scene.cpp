@@ -19,6 +19,7 @@
 #include "render/Overlay.h"
 #include "render/Surface.h"
 #include "core/Desktop.h"
+#include "ui/NativeToolkit.h"
 
 namespace client {
 
@@ -134,6 +135,8 @@ bool Scene::Frame(std::string& out) {
 
     // Input reaches the scene here, through the window's event handling.
     if (window && !window->PumpMessages()) quit = true;
+    // Native tool windows get theirs here too, once their toolkit runs.
+    system::PumpToolkit();
 
     if (!active && stopifnotactive) {
         if (timer) timer->Tick();
@@ -254,7 +257,7 @@ void Scene::DrawEntry(RenderSurface* entry, IRenderer* renderer) {
 
     int before = -1;
     if (entry->flags & RenderLists::NoScissor)
-        before = 2;
+        before = ICamera::MoveByOffset;
     else if (entry->flags & RenderLists::NoCamFrame)
         before = 0;
     if (before < 0 || !current) {
@@ -264,7 +267,7 @@ void Scene::DrawEntry(RenderSurface* entry, IRenderer* renderer) {
     const int mode = current->GetApplyMode();
     current->Apply(mode, renderer, before);
     renderer->Draw(entry);
-    current->Apply(mode, renderer, 3);
+    current->Apply(mode, renderer, ICamera::KeepToViewport | ICamera::MoveByOffset);
 }
 
 void Scene::Render(IRenderer* renderer) {
@@ -276,26 +279,27 @@ void Scene::Render(IRenderer* renderer) {
     renderer->BeginFrame();
     DrawBackground(renderer);
 
-    ApplyCamera(World, renderer);
+    ApplyCamera(ICamera::World, renderer);
     DrawList(RenderLists::Solid, renderer);
     DrawList(RenderLists::Alpha, renderer);
 
-    ApplyCamera(Screen, renderer);
-    ApplyCamera(World, renderer);
+    ApplyCamera(ICamera::Screen, renderer);
+    ApplyCamera(ICamera::World, renderer);
     if (IHelper* helper = helpers.other().get()) helper->Render(renderer);
 
-    ApplyCamera(Screen, renderer);
+    ApplyCamera(ICamera::Screen, renderer);
     DrawList(RenderLists::Interface, renderer);
 
     if (hack_camera_overinterface) {
         hack_camera_overinterface->CommitViewport();
-        hack_camera_overinterface->Apply(World, renderer, 3);
+        hack_camera_overinterface->Apply(ICamera::World, renderer,
+                                         ICamera::KeepToViewport | ICamera::MoveByOffset);
     } else {
-        ApplyCamera(World, renderer);
+        ApplyCamera(ICamera::World, renderer);
     }
     DrawList(RenderLists::OverInterface, renderer);
 
-    ApplyCamera(Screen, renderer, 0);
+    ApplyCamera(ICamera::Screen, renderer, 0);
     if (text_overlay) {
         if (console) console->Draw(text_overlay.get());
         if (Process().developer) DrawStatistics(text_overlay.get(), renderer);
@@ -326,7 +330,7 @@ void Scene::DrawBackground(IRenderer* renderer) {
     const math::Box2 screen(0, 0, w, h);
     const math::Box2 tiled(0, 0, w / mw, h / mh);  // one texel per pixel, repeated
 
-    ApplyCamera(Screen, renderer);
+    ApplyCamera(ICamera::Screen, renderer);
     DrawScreenQuad(renderer, background.get(), screen, tiled, background_color, 0.0f);
     for (const BackgroundPiece& piece : pieces) {
         const IMaterial* material = piece.material ? piece.material.get() : saved_background.get();
@@ -338,12 +342,12 @@ void Scene::DrawBackground(IRenderer* renderer) {
                             piece.uv.bottom / ph);
         DrawScreenQuad(renderer, material, rect, uv, background_color, 0.99f);
     }
-    ApplyCamera(World, renderer);
+    ApplyCamera(ICamera::World, renderer);
     DrawList(RenderLists::Background, renderer);
-    ApplyCamera(Screen, renderer);
+    ApplyCamera(ICamera::Screen, renderer);
     if (background_overlay)
         DrawScreenQuad(renderer, background_overlay.get(), screen, tiled, background_color, 0.0f);
-    ApplyCamera(World, renderer);
+    ApplyCamera(ICamera::World, renderer);
 }
 
 void Scene::DrawStatistics(IOverlay* overlay, IRenderer* renderer) {
@@ -380,9 +384,9 @@ void Scene::DrawFade(IRenderer* renderer) {
     vertex_t vertices[6];
     Surface quad = Surface::MakeRect(vertices, screen, math::Box2(0, 0, 1, 1));
     quad.SetColor(shade);
-    ApplyCamera(Screen, renderer);
+    ApplyCamera(ICamera::Screen, renderer);
     renderer->Draw(&quad);
-    ApplyCamera(World, renderer);
+    ApplyCamera(ICamera::World, renderer);
 }
 
 void Scene::DrawLoading(IRenderer* renderer) {
@@ -396,7 +400,7 @@ void Scene::DrawLoading(IRenderer* renderer) {
     renderer->BeginFrame();
     const dim_t size = window->size();
     const int mw = loadingdisplay->width(), mh = loadingdisplay->height();
-    ApplyCamera(Screen, renderer, 0);
+    ApplyCamera(ICamera::Screen, renderer, 0);
     const int column = loading_counter & 3, row = loading_counter / 4;
     const math::Box2 uv(column * 0.25f, row * 0.25f, column * 0.25f + 0.25f, row * 0.25f + 0.25f);
     const int left = (size.width - mw / 4) / 2, right = (size.width + mw / 4) / 2;

@@ -32,8 +32,6 @@ class Scene : public IClientScene, public Entity, public IWrapper {
 public:
     enum class FadeState { Open = 0, Opening = 1, Closing = 2 };
     enum class Phase { Scene = 0, Background = 1, Desktop = 2 };
-    // Camera modes of ICamera::Apply.
-    enum CameraMode { World = 1, Screen = 2 };
 
     // self: the Python object of a script subclass, which then owns the scene.
     explicit Scene(PyObject* self = nullptr);
@@ -118,7 +116,8 @@ protected:
     void SwapBuffers();
     void Collect();
     void DrawList(int list, IRenderer* renderer);
-    void ApplyCamera(int mode, IRenderer* renderer, int mask = 3);
+    void ApplyCamera(int mode, IRenderer* renderer,
+                     int mask = ICamera::KeepToViewport | ICamera::MoveByOffset);
     void DrawScreenQuad(IRenderer* renderer, const IMaterial* material, const math::Box2& rect,
                         const math::Box2& uv, math::Color colour, float z);
 

@@ -18,12 +18,6 @@ namespace client {
 
 namespace {
 
-// The input codes of IClientScene::OnInput.
-enum InputCode {
-    LeftDown = 0, LeftUp = 1, RightDown = 2, RightUp = 3, MiddleDown = 4, MiddleUp = 5,
-    MouseMoved = 6, KeyPressed = 7, Activation = 8, Character = 9,
-};
-
 // What a pointer step does to the hovered widget's pseudo-state "click".
 enum class ClickState { Keep, Add, Remove };
 
@@ -51,9 +45,9 @@ bp::object CharacterText(unsigned char ch) {
 MouseEventArgs MouseArgs(int code) {
     MouseEventArgs args;
     switch (code) {
-    case LeftDown: case LeftUp: args.button = MouseLeft; break;
-    case RightDown: case RightUp: args.button = MouseRight; break;
-    case MiddleDown: case MiddleUp: args.button = MouseMiddle; break;
+    case input::kLeftDown: case input::kLeftUp: args.button = MouseLeft; break;
+    case input::kRightDown: case input::kRightUp: args.button = MouseRight; break;
+    case input::kMiddleDown: case input::kMiddleUp: args.button = MouseMiddle; break;
     default: args.button = MouseNone; break;
     }
     // The pointer is read from the window in its logical units, never from the message.
@@ -125,7 +119,7 @@ void CharacterStep(Scene& scene, unsigned char ch) {
 }  // namespace
 
 void Scene::OnInput(int code, int param) {
-    if (code < LeftDown || code > Character)
+    if (code < input::kLeftDown || code > input::kCharacter)
         return;
     // A closing scene is on its way out: it takes no more input.
     if (fade_state == FadeState::Closing)
@@ -134,32 +128,32 @@ void Scene::OnInput(int code, int param) {
     const bool opening = fade_state == FadeState::Opening;
 
     switch (code) {
-    case LeftDown:
+    case input::kLeftDown:
         PointerStep(*this, &Entity::Click, &Widget::Click, args, opening, ClickState::Keep);
         PointerStep(*this, &Entity::MouseDown, &Widget::MouseDown, args, opening, ClickState::Add);
         break;
-    case RightDown:
-    case MiddleDown:
+    case input::kRightDown:
+    case input::kMiddleDown:
         PointerStep(*this, &Entity::MouseDown, &Widget::MouseDown, args, opening, ClickState::Add);
         break;
-    case LeftUp:
-    case RightUp:
-    case MiddleUp:
+    case input::kLeftUp:
+    case input::kRightUp:
+    case input::kMiddleUp:
         PointerStep(*this, &Entity::MouseUp, &Widget::MouseUp, args, opening, ClickState::Remove);
         break;
-    case MouseMoved:
+    case input::kMouseMove:
         if (HasFlag(Flags::NoSignals) || process_mousemove)
             PointerStep(*this, &Entity::MouseMove, &Widget::MouseMove, args, opening, ClickState::Keep);
         break;
-    case KeyPressed:
+    case input::kKeyDown:
         if (Process().developer && console && console->OnKey(param))
             break;
         CharacterStep(*this, static_cast<unsigned char>(TranslateKey(param)));
         break;
-    case Character:
+    case input::kCharacter:
         CharacterStep(*this, static_cast<unsigned char>(param & 0xFF));
         break;
-    case Activation: {
+    case input::kActivate: {
         active = param != 0;
         FireEvent(Activate, this, active);
         // The music falls silent while the window is inactive.

@@ -29,6 +29,23 @@ void PrintScriptError() {
         PyErr_Print();
 }
 
+void FlushScriptOutput() {
+    if (!Py_IsInitialized())
+        return;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    for (const char* name : {"stdout", "stderr"}) {
+        PyObject* stream = PySys_GetObject(name);  // borrowed
+        if (!stream || stream == Py_None)
+            continue;
+        if (PyObject* result = PyObject_CallMethod(stream, "flush", nullptr))
+            Py_DECREF(result);
+        else
+            PyErr_Clear();
+    }
+    PyErr_Restore(type, value, traceback);
+}
+
 void StartScriptSystem() {
     std::puts("Script threads initialized");
     std::fflush(stdout);

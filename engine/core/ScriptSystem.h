@@ -28,6 +28,12 @@ const std::list<ScriptClassRecord>& GetScriptClasses();
 // Prints the pending Python error through sys.stderr and clears it (no-op when none).
 void PrintScriptError();
 
+// Flushes whatever objects sys.stdout and sys.stderr are now, so text a script printed is
+// written before the launcher's last lines: the interpreter's own streams hold it in their
+// buffers (a pipe or a file is block-buffered) and the interpreter is never finalised. A
+// pending Python error stays pending; a stream whose flush fails is left as it is.
+void FlushScriptOutput();
+
 }  // namespace client
 
 // Called by each registration function once after each class it declares.

@@ -3,28 +3,9 @@
 // the one place that lists it. A family adds its call at its place below when it lands.
 #include <boost/python.hpp>
 #include <functional>
+#include "core/CoreModule.h"
 
 namespace bp = boost::python;
-
-// Registration functions, each declaring into the current scope.
-void export_MathLib();
-void export_Xml();
-void export_Localization();
-void export_Writers();
-void export_Random();
-void export_File();
-void export_Lib();
-void export_Sound();
-void export_Bucket();
-void export_Event();
-void export_Material();
-void export_Overlay();
-void export_Helper();
-void export_Entity();
-void export_Controllers();
-void export_Camera();
-void export_Scene();
-void export_Console();
 
 namespace {
 
@@ -64,31 +45,22 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
-    // export_Widget();
-    // export_Sprite();
-    // export_Text();
-    // export_Model();
-    // export_StaticMesh();
-    // export_Primitive();
-    // export_Grid();
+    export_Grid();
     export_Scene();
-    // export_Effect();
     export_Console();
 
     Submodule("system", [] {
-        // export_SysWidgets();
+        export_SysWidgets();
     });
     Submodule("mod", [] {
         export_Controllers();
     });
-    Submodule("anim", [] {
-        // export_Animation();
-    });
+    Submodule("anim", [] {});
     Submodule("media", [] {
         export_Camera();
         export_Sound();
     });
     Submodule("pflow", [] {
-        // export_Emitter();
+        export_Emitter();
     });
 }

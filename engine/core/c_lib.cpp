@@ -5,13 +5,13 @@
 // here: a service replaced in the registry is the one scripts see next.
 #include <boost/python.hpp>
 #include <boost/python/suite/indexing/vector_indexing_suite.hpp>
-#include <SDL.h>
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include "IBucket.h"
 #include "IClientScene.h"
+#include "INavigation.h"
 #include "IFileSystem.h"
 #include "IFramework.h"
 #include "ILocalization.h"
@@ -21,6 +21,7 @@
 #include "IWindow.h"
 #include "core/Client.h"
 #include "core/ScriptSystem.h"
+#include "core/System.h"
 #include "foundation/framework.h"
 #include "foundation/math/c_convert.h"
 
@@ -155,18 +156,9 @@ void ClearResources(Resources& resources) { resources.clear(); }
 
 // --- the window --------------------------------------------------------------------------
 
-// The clipboard goes through SDL, which takes and gives texts of any length.
-std::string GetClipboard(IWindow&) {
-    std::string text;
-    if (SDL_HasClipboardText()) {
-        if (char* data = SDL_GetClipboardText()) {
-            text = data;
-            SDL_free(data);
-        }
-    }
-    return text;
-}
-void SetClipboard(IWindow&, const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+// The clipboard belongs to the system, not to the window object.
+std::string GetClipboard(IWindow&) { return client::system::GetClipboardText(); }
+void SetClipboard(IWindow&, const std::string& text) { client::system::SetClipboardText(text); }
 
 // Full screen belongs to the renderer's device, not to the window object.
 bool GetFullscreen(IWindow&) {
@@ -293,7 +285,8 @@ void export_Lib() {
 
     bp::class_<IClientScene, std::shared_ptr<IClientScene>, boost::noncopyable> scene(
         "IScene", bp::no_init);
-    scene.def("Run", &RunScene);
+    scene.def("Run", &RunScene)
+        .add_property("navigation", &IClientScene::GetNavigation, &IClientScene::SetNavigation);
     RegisterScriptClass("c_lib", scene.ptr(), client::CoreClass);
 
     bp::class_<IBucket, std::shared_ptr<IBucket>, boost::noncopyable> bucket("IBucket", bp::no_init);

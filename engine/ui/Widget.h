@@ -69,7 +69,6 @@ public:
            std::shared_ptr<const IMaterial> image);
     ~Widget() override;
 
-    virtual void EmptyHook(void*) {}
     virtual const math::Box3& GetBoundingBox();
     virtual const math::Matrix& GetWorldMatrix();
     virtual const math::Matrix& GetLocalMatrix();
@@ -106,6 +105,7 @@ public:
     void SetScale(float x, float y);
     math::Vector2 GetScale() const { return {scale.x, scale.y}; }
     void SetColor(const math::Color& c);
+    const math::Quaternion& GetRotation() const { return rotation; }
     const math::Color& GetColor() const { return colour; }
     void SetTransparency(float alpha);
     float GetTransparency() const { return colour.GetAlpha(); }
@@ -135,6 +135,7 @@ public:
     // The frame.
     void Animate(float dt);
     bool AddController(std::shared_ptr<Controller> controller);
+    const std::list<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
     void ClearControllers();
     std::shared_ptr<Widget> FindEntity(const std::string& id);
     std::shared_ptr<Widget> FindDescendant(std::uint32_t hash);

@@ -9,6 +9,7 @@
 #include "IClient.h"
 #include "launcher/ClientFramework.h"
 #include "launcher/CommandLine.h"
+#include "launcher/Registry.h"
 
 namespace fs = std::filesystem;
 
@@ -36,14 +37,14 @@ class Log : public ::testing::Test {
 protected:
     void SetUp() override {
         LauncherFlags() = 0;
-        SetLogClient(nullptr);
+        SetLauncherClient(nullptr);
         path_ = (fs::temp_directory_path() /
                  ("lm_system_log_" + std::to_string(::getpid()) + ".log"))
                     .string();
         ASSERT_TRUE(OpenSystemLog(path_));
     }
     void TearDown() override {
-        SetLogClient(nullptr);
+        SetLauncherClient(nullptr);
         CloseSystemLog();
         LauncherFlags() = 0;
         fs::remove(path_);
@@ -92,7 +93,7 @@ TEST_F(Log, WithClientEveryLevel) {
     for (const LevelCase& c : kLevels) {
         SCOPED_TRACE(c.level);
         RecordingClient client;
-        SetLogClient(&client);
+        SetLauncherClient(&client);
         LauncherFlags() = kFlagConsole;
         ::testing::internal::CaptureStdout();
         registry_.Log(c.level, "line %d of %s", c.level, "test");
@@ -107,7 +108,7 @@ TEST_F(Log, WithClientEveryLevel) {
         }
         EXPECT_EQ((LauncherFlags() & kFlagError) != 0, c.marks_error);
         EXPECT_EQ(LauncherFlags() & kFlagConsole, kFlagConsole);  // other bits untouched
-        SetLogClient(nullptr);
+        SetLauncherClient(nullptr);
     }
     EXPECT_EQ(LogFile(), "line 0 of test\nline 1 of test\nline 2 of test\nline 5 of test\n"
                          "line -1 of test\n");
@@ -125,9 +126,9 @@ TEST_F(Log, WithoutClientNoConsoleAndNoErrorMark) {
 
 TEST_F(Log, AfterTheClientIsGoneNothingReachesIt) {
     RecordingClient client;
-    SetLogClient(&client);
+    SetLauncherClient(&client);
     registry_.Log(0, "while running");
-    SetLogClient(nullptr);
+    SetLauncherClient(nullptr);
     registry_.Log(2, "after");
     EXPECT_EQ(client.messages.size(), 1u);
     EXPECT_EQ(LauncherFlags() & kFlagError, 0u);
@@ -136,7 +137,7 @@ TEST_F(Log, AfterTheClientIsGoneNothingReachesIt) {
 
 TEST_F(Log, LongMessageIsCutAt1023Characters) {
     RecordingClient client;
-    SetLogClient(&client);
+    SetLauncherClient(&client);
     const std::string long_text(5000, 'x');
     ::testing::internal::CaptureStdout();
     registry_.Log(0, "%s", long_text.c_str());

@@ -5,7 +5,7 @@
 
 It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh without its build
 step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
-output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
+output. T opens the native Tools window, whose check box and Close button are clicked. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
 person to look at; Escape ends the run, which must print "Launcher quit" and exit with 0.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
@@ -96,6 +96,18 @@ def near(colour, expected, slack=24):
     return all(abs(a - b) <= slack for a, b in zip(colour, expected))
 
 
+def lit_pixels(image, left, top, right, bottom):
+    """Pixels of the box much brighter than the sky beside them (the sky is a vertical
+    gradient, so each row is compared with its own plain-sky pixel at x = 20)."""
+    count = 0
+    for y in range(top, bottom, 2):
+        sky = sum(image.pixel(20, y))
+        for x in range(left, right, 2):
+            if sum(image.pixel(x, y)) > sky + 60:
+                count += 1
+    return count
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     if not os.environ.get("DISPLAY"):
@@ -160,10 +172,39 @@ def main():
                            % (x, y, image.pixel(x, y)))
                 expect(not near(image.pixel(400, 128), image.pixel(400, 300)),
                        "the title plate is missing")
+                # The spark fountain right of the lanterns, the swirling trails left of them.
+                expect(lit_pixels(image, 640, 120, 960, 420) + lit_pixels(image, 60, 300, 280, 460) > 10,
+                       "no sparks or trails beside the lanterns")
 
             xdotool("key", "Return")
             expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")
             expect(run.wait_for("night scene open"), "the night scene did not open")
+
+            # T opens the native Tools window; its check box switches the debug drawing on.
+            xdotool("key", "--window", window, "t")
+            if expect(run.wait_for("Tools window open"), "T did not open the Tools window"):
+                tools = []
+                end = time.monotonic() + 10
+                while not tools and time.monotonic() < end:
+                    tools = xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    time.sleep(0.1)
+                if expect(tools, "xdotool found no Tools window"):
+                    xdotool("mousemove", "--window", tools[0], 40, 85)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools: debug on"), "the Tools check box did not switch debug on")
+                    # Close disposes the window; its Disposed handler lets it go, and it goes
+                    xdotool("mousemove", "--window", tools[0], 250, 310)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools window closed"), "Close did not dispose the Tools window")
+                    gone = False
+                    end = time.monotonic() + 5
+                    while not gone and time.monotonic() < end:
+                        time.sleep(0.1)
+                        gone = not xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    expect(gone, "the Tools window stayed on screen after its Disposed handler let it go")
+            xdotool("windowfocus", "--sync", window)
 
             xdotool("key", "Escape")
             expect(run.wait_for("Escape: leaving the demo"), "Escape was not seen")

@@ -61,7 +61,7 @@ protected:
         SetLauncherFramework(&framework);
         framework.window = std::make_shared<VideoWindow>("overlay", dim_t{kWidth, kHeight},
                                                          false, false, false);
-        renderer.reset(static_cast<Renderer*>(CreateRenderer()));
+        renderer.reset(static_cast<Renderer*>(CreateRenderer(&framework)));
     }
     void TearDown() override {
         overlay.reset();
@@ -126,8 +126,6 @@ TEST_F(OverlayPixelsTest, GlyphPixelsAreWhereTheLayoutPutThem) {
 
     const std::vector<std::uint32_t> pixels = Frame();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
-    if (At(pixels, 416, 56) == 0)
-        GTEST_SKIP() << "the renderer draws no surfaces yet";
 
     // The image quad: red, green / blue, white quadrants.
     EXPECT_EQ(At(pixels, 416, 56), 0xFF0000u);

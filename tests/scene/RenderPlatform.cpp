@@ -12,7 +12,7 @@ bool OpenRenderPlatform(RenderPlatform& platform, IClientFramework* registry, IC
     SetLauncherFramework(registry);
     SetLauncherClient(client);
     platform.window = new VideoWindow("scene", {1024, 768}, false, false, false);
-    platform.renderer = CreateRenderer();
+    platform.renderer = CreateRenderer(registry);
     return platform.renderer->Init(platform.window);
 }
 

@@ -10,31 +10,9 @@
 #include "core/Scene.h"
 #include "scene/RenderPlatform.h"
 #include "scene/SceneHost.h"
+#include "support/TextureMaterial.h"
 
 namespace {
-
-struct Texture : ITexture {
-    bool Create(IRenderer*) override { return false; }
-    void Release(IRenderer*) override {}
-    bool IsCreated() const override { return render_info != nullptr; }
-};
-
-struct Layer : ILayer {
-    ITexture* texture = nullptr;
-    ITexture* GetTexture(int) const override { return texture; }
-    int GetTextureCount() const override { return 1; }
-    int GetWidth() const override { return 64; }
-    int GetHeight() const override { return 64; }
-};
-
-struct TexturedMaterial : IMaterial {
-    Layer layer;
-    IShader* GetShader() const override { return nullptr; }
-    ILayer* GetLayer(int i) const override { return i == 0 ? const_cast<Layer*>(&layer) : nullptr; }
-    int GetLayerCount() const override { return 1; }
-    int width() const override { return 64; }
-    int height() const override { return 64; }
-};
 
 // What F12 reaches: the launcher asks the client for a screenshot.
 struct ScreenshotClient : IClient {
@@ -63,7 +41,7 @@ TEST(SceneRender, BackgroundColourAndTiledTextureReachTheScreenshot) {
 
         // A 64 by 64 texture, white on its left half, black on its right, tinted green by the
         // background colour and repeated across the screen.
-        Texture texture;
+        FilledTexture texture;
         texture.width = texture.height = 64;
         texture.miplevels = 1;
         texture.format = 21;  // A8R8G8B8
@@ -72,7 +50,7 @@ TEST(SceneRender, BackgroundColourAndTiledTextureReachTheScreenshot) {
         for (int i = 0; i < 64 * 64; ++i) texels[size_t(i)] = (i % 64) < 32 ? 0xFFFFFFFF : 0xFF000000;
         std::memcpy(platform.renderer->LockTexture(&texture), texels.data(), texels.size() * 4);
         platform.renderer->UnlockTexture(&texture);
-        TexturedMaterial material;
+        OneTextureMaterial material(64);
         material.layer.texture = &texture;
         material.layer.addressing = ILayer::REPEAT;
         material.layer.mag_filter = material.layer.min_filter = ILayer::POINT;

@@ -6,28 +6,36 @@
 The game folder is copied into a fresh temporary folder (the launcher's current folder, so
 byte code and logs never touch the tree) together with lmtest.py, and the launcher runs it
 headless with a temporary per-user folder. The test fails on a failed check, a traceback in
-the output, a missing "REPORT ok" line, or an unexpected exit status. An optional file
+the output, a missing "REPORT ok: N checks" line or one with no checks at all, or an
+unexpected exit status. An optional file
 test.txt in the game folder adjusts that, one setting a line:
   args: SWITCHES        more switches after -g=game
   expect: TEXT          a line of the output (stdout and system.log) must contain TEXT
   expect-stderr: TEXT   the launcher's standard error must contain TEXT
+  expect-before-quit: TEXT  a line of standard output before "Launcher quit" must contain TEXT
+  stderr: merged        standard error goes into standard output's pipe, in the order written
   traceback: expected   a traceback is part of the test
   report: none          the game prints no report
   status: N             the expected exit status (default 0)
 The files in the game's cwd/ folder (language.txt, say) are placed in the current folder.
-A game that cannot run here prints "REPORT skipped: why"; the runner then exits with 77,
-which CTest shows as a skipped test.
+A game that cannot run here prints "REPORT skipped: why"; when nothing failed before it (no
+failed check, no traceback, exit status 0) the runner exits with 77, which CTest shows as a
+skipped test; otherwise the failure stands. tools/test.sh fails on any skipped test, so a skip
+is only for a need outside the system (a tool missing when run by hand), never a symptom.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
+REPORT_OK = re.compile(r"REPORT ok: (\d+) checks?\b")
+
 
 def settings(folder):
-    result = {"args": [], "expect": [], "expect-stderr": [], "traceback": "", "report": "ok",
-              "status": "0"}
+    result = {"args": [], "expect": [], "expect-stderr": [], "expect-before-quit": [],
+              "traceback": "", "report": "ok", "status": "0", "stderr": "apart"}
     path = os.path.join(folder, "test.txt")
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
@@ -38,7 +46,7 @@ def settings(folder):
                 key, _, value = line.partition(": ")
                 if key == "args":
                     result["args"] += value.split()
-                elif key in ("expect", "expect-stderr"):
+                elif key in ("expect", "expect-stderr", "expect-before-quit"):
                     result[key].append(value)
                 else:
                     result[key] = value
@@ -61,13 +69,16 @@ def main():
                    HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"))
         env.pop("DISPLAY", None)  # a failed start must not wait on a message box
         try:
+            merged = config["stderr"] == "merged"
             run = subprocess.run([launcher, "-g=game"] + config["args"], cwd=top, env=env,
-                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT if merged else subprocess.PIPE,
+                                 timeout=60)
         except subprocess.TimeoutExpired:
             print("%s: the launcher did not end within 60 s" % name)
             return 1
         out = run.stdout.decode("utf-8", "replace")
-        err = run.stderr.decode("utf-8", "replace")
+        err = run.stderr.decode("utf-8", "replace") if run.stderr else ""
         log_path = os.path.join(top, "data", "Brindlecraft", "Lanternmoor", "system.log")
         log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
 
@@ -76,17 +87,33 @@ def main():
         print("--- standard error ---\n" + err)
     problems = []
     lines = out.splitlines() + log.splitlines()
-    if any("REPORT skipped" in l for l in lines) and run.returncode == 0:
-        return 77
+    # Failures are judged first: a game that failed a check or printed a traceback has failed,
+    # whatever it reports or skips afterwards.
     if any("CHECK FAILED" in l for l in lines + err.splitlines()):
         problems.append("a check failed")
     if config["traceback"] != "expected" and "Traceback (most recent call last)" in out + log + err:
         problems.append("a traceback was printed")
-    if config["report"] == "ok" and not any("REPORT ok" in l for l in lines):
-        problems.append("no 'REPORT ok' line")
+    if any("REPORT failed" in l for l in lines):
+        problems.append("the report says failed")
+    skipped = [l for l in lines if "REPORT skipped" in l]
+    if skipped and not problems and run.returncode == 0:
+        return 77
+    if skipped:
+        problems.append("skipped after a failure")
+    if config["report"] == "ok":
+        counts = [int(m.group(1)) for m in (REPORT_OK.search(l) for l in lines) if m]
+        if not counts:
+            problems.append("no 'REPORT ok: N checks' line")
+        elif 0 in counts:
+            problems.append("the report saw no checks: a game that checks nothing proves nothing")
     for text in config["expect"]:
         if not any(text in l for l in lines):
             problems.append("no output line contains %r" % text)
+    output = out.splitlines()
+    before_quit = output[:output.index("Launcher quit")] if "Launcher quit" in output else []
+    for text in config["expect-before-quit"]:
+        if not any(text in l for l in before_quit):
+            problems.append("no output line before 'Launcher quit' contains %r" % text)
     for text in config["expect-stderr"]:
         if text not in err:
             problems.append("standard error lacks %r" % text)

@@ -39,7 +39,7 @@ protected:
     // The window and the renderer object, no device yet.
     void Open(bool fullscreen = false, dim_t size = {1024, 768}) {
         registry.window = std::make_shared<VideoWindow>("test", size, fullscreen, false, false);
-        renderer = static_cast<Renderer*>(CreateRenderer());
+        renderer = static_cast<Renderer*>(CreateRenderer(&registry));
     }
 
     bool Start(bool fullscreen = false, dim_t size = {1024, 768}) {

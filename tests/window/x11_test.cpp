@@ -82,7 +82,7 @@ protected:
 TEST_F(X11Test, F12AltEnterAndAltF4FromTheKeyboard) {
     registry.window = std::make_shared<VideoWindow>("lm-x11-test", dim_t{1024, 768}, false,
                                                     false, false);
-    renderer = static_cast<Renderer*>(CreateRenderer());
+    renderer = static_cast<Renderer*>(CreateRenderer(&registry));
     ASSERT_TRUE(renderer->Init(registry.window.get()));
     EXPECT_TRUE(registry.Logged(0, "Supported VertexShaderVersion 3.0"));
     EXPECT_TRUE(registry.Logged(0, "DirectX 9.0 renderer initialized"));

@@ -9,6 +9,7 @@
     textures/testpattern.tga                    64x64 quadrants (red, green / blue, white)
     textures/amber.tga                          8x8 solid amber
     sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
+    particles/spark.tga                         16x16 white glow, its alpha falling off outward
     materials/materials.xml                     the materials of all of the above
     sounds/click.ogg                            a short click, when sox (or oggenc) can
                                                 write Ogg Vorbis; otherwise skipped
@@ -61,6 +62,10 @@ MATERIALS = """\
 </material>
 <material name="demo/ground" CULLFACE="NONE" DEPTHMASK="FALSE">
   <layer ADDRESSING="REPEAT" MAGFILTER="POINT" MAP="textures/checker"/>
+</material>
+<!-- Sparks add their light; particle quads wind both ways, so nothing is culled. -->
+<material name="particles/spark" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
+  <layer BLENDFUNC="ADD" MAP="particles/spark"/>
 </material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
@@ -121,6 +126,17 @@ def lantern_sprite(size=32, count=4):
     frames = [blockfile.frame((size, size), (f / count, 0.0, (f + 1) / count, 1.0),
                               (0, 0, size, size), "flame%d" % f) for f in range(count)]
     return blockfile.sprite_file([("flicker", 8, frames)])
+
+
+def spark(size=16):
+    """A round white glow: the particles' colour curve tints it, its alpha shapes it."""
+    image = tga.Image(size, size, (255, 255, 255, 0))
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
+            a = max(0.0, 1.0 - d)
+            image.set(x, y, (255, 255, 255, round(255 * a * a)))
+    return image
 
 
 def click_wav(path, rate=22050):
@@ -185,6 +201,7 @@ def make(out_dir):
     with open(path("sprites", "lantern.spr"), "wb") as f:
         f.write(lantern_sprite())
     tga.write_tga(path("sprites", "lantern.tga"), flame_frames())
+    tga.write_tga(path("particles", "spark.tga"), spark())
 
     with open(path("materials", "materials.xml"), "w", encoding="ascii", newline="\n") as f:
         f.write('<?xml version="1.0"?>\n')

@@ -2,7 +2,13 @@
 # its own look and its own next scene.
 import core
 import core.media
+import core.mod
 from core import Lib, Point, Rectangle
+from core.geom import Vector3
+
+from demo import sparks
+
+from demo import tools
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
@@ -21,11 +27,18 @@ class DemoScene(core.Scene):
         self.marks = []  # where the player clicked, newest last
         self.click_sound = core.media.Sound("sounds/click.ogg")
         self.lanterns = [self.make_lantern(i) for i in range(3)]
+        # Beside the lanterns: sparks to their right, trails swirling to their left.
+        self.sparks = sparks.add_to(self, Vector3(200.0, -100.0, 20.0), Vector3(-220.0, 60.0, 80.0))
         self.Click += self.on_click
         self.KeyDown += self.on_key
         self.Command += self.on_command
         self.Activate += self.on_activate
         self.SceneOpen += self.on_open
+        # The Tools window's frame-time bar follows the frames, four times a second.
+        ticker = core.mod.Timer()
+        ticker.time, ticker.repeats = 0.25, 0
+        ticker.callback = lambda target: tools.show_frame_time()
+        self.Attach(ticker)
         self.layout()
 
     def make_lantern(self, index):
@@ -55,6 +68,7 @@ class DemoScene(core.Scene):
 
     def on_click(self, sender, e):
         print("Click at %d,%d on %s" % (e.x, e.y, sender.id if sender is not None else "nothing"))
+        tools.refresh()
         self.marks.append(Point(e.x, e.y))
         self.layout()
         if self.click_sound.loaded:
@@ -70,6 +84,8 @@ class DemoScene(core.Scene):
         elif e in (ENTER, SPACE):
             print("Fading over to the %s scene" % self.next_scene)
             self.result = self.next_scene
+        elif e in ("t", "T"):
+            tools.open_tools(sorted(SCENES))
         elif e in (UP, DOWN):
             print("Key %s" % ("Up" if e == UP else "Down"))
         elif e.isprintable() and e.strip():

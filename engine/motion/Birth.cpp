@@ -1,0 +1,93 @@
+#include "motion/Birth.h"
+#include "foundation/math/Random.h"
+
+namespace client::pflow {
+
+Birth::Birth(const std::string& id) : EmitterParameter(id) {}
+
+void Birth::SetParent(Entity* parent) {
+    if (auto* emitter = dynamic_cast<Emitter*>(parent))
+        Spawn(*emitter);
+    EmitterParameter::SetParent(parent);
+}
+
+void Birth::Spawn(Emitter& emitter) {
+    // A negative count makes nothing (reserving for it would ask for an absurd size).
+    if (count <= 0)
+        return;
+    const std::size_t n = static_cast<std::size_t>(count);
+    emitter.particles.reserve(emitter.particles.size() + n);
+    emitter.initial_particles.reserve(emitter.initial_particles.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // The order of the draws is part of the result: a seed gives the same particles.
+        Particle p;
+        p.random = math::RandomUnit();
+        p.position = GetSpawnPosition();
+        const float delay = duration.x + math::RandomUnit() * (duration.y - duration.x);
+        p.age = -delay;
+        p.lifespan = lifespan.x + math::RandomSigned() * lifespan.y * 0.5f;
+        p.size = size.x + math::RandomSigned() * size.y * 0.5f;
+        emitter.particles.push_back(p);
+        emitter.initial_particles.push_back(p);
+    }
+}
+
+void Birth::SetCount(int value) {
+    count = value;
+    SetParent(GetParent());
+}
+
+void Birth::SetSize(const math::Vector2& value) {
+    size = value;
+    SetParent(GetParent());
+}
+
+void Birth::SetLifespan(const math::Vector2& value) {
+    lifespan = value;
+    SetParent(GetParent());
+}
+
+void Birth::SetDuration(const math::Vector2& value) {
+    duration = value;
+    SetParent(GetParent());
+}
+
+// ---- shapes ------------------------------------------------------------------------------------
+
+Box::Box() : Birth("EmitterBox#") {}
+
+math::Vector3 Box::GetSpawnPosition() {
+    const float z = math::RandomSigned() * extents.z * 0.5f;
+    const float y = math::RandomSigned() * extents.y * 0.5f;
+    const float x = math::RandomSigned() * extents.x * 0.5f;
+    // The birth's rotation and position place the box; its scale does not.
+    math::Matrix placement(GetRotation());
+    placement.SetTranslation(GetPosition());
+    return math::Vector3(x, y, z) * placement;
+}
+
+Sphere::Sphere() : Birth("EmitterSphere#") {}
+
+math::Vector3 Sphere::GetSpawnPosition() {
+    const float r = radius.x + math::RandomUnit() * (radius.y - radius.x);
+    const float c = math::RandomSigned();
+    const float b = math::RandomSigned();
+    const float a = math::RandomSigned();
+    math::Vector3 direction(a, b, c);
+    direction.normalize();
+    return direction * r + GetPosition();
+}
+
+Cylinder::Cylinder() : Birth("EmitterCylinder#") {}
+
+math::Vector3 Cylinder::GetSpawnPosition() {
+    const float r = radius.x + math::RandomUnit() * (radius.y - radius.x);
+    const float b = math::RandomSigned();
+    const float a = math::RandomSigned();
+    math::Vector3 direction(a, b, 0);
+    direction.normalize();
+    const float h = math::RandomSigned() * height;
+    return direction * r + GetPosition() + math::Vector3(0, 0, h);
+}
+
+}  // namespace client::pflow

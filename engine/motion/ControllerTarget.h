@@ -1,0 +1,32 @@
+// What a controller acts on: one entity or one widget, held weakly. A script may keep a
+// controller after its target is gone; the controller then acts as if it had none instead
+// of reaching freed memory.
+#pragma once
+#include <boost/python/object.hpp>
+#include <memory>
+#include "core/Entity.h"
+#include "ui/Widget.h"
+
+namespace client::controller {
+
+class ControllerTarget {
+public:
+    // Each attach overwrites the target of its kind; the entity wins over the widget.
+    void SetEntity(Entity* e) { entity = e ? e->weak_from_this() : std::weak_ptr<Entity>(); }
+    void SetWidget(Widget* w) { widget = w ? w->weak_from_this() : std::weak_ptr<Widget>(); }
+
+    std::shared_ptr<Entity> GetEntity() const { return entity.lock(); }
+    std::shared_ptr<Widget> GetWidget() const { return widget.lock(); }
+
+    // The target's own script object (an entity first, else the widget); null when the
+    // target has none or is gone.
+    PyObject* GetScriptObject() const;
+    // The target as a script object made from its shared pointer; None when gone.
+    boost::python::object ToPython() const;
+
+private:
+    std::weak_ptr<Entity> entity;
+    std::weak_ptr<Widget> widget;
+};
+
+}  // namespace client::controller

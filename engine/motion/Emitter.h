@@ -1,0 +1,81 @@
+// The particle emitter: an entity that owns its particles and is configured by its children.
+// Births (Birth.h) fill the particle vectors when attached; forces (Force.h) accelerate the
+// particles, obstacles (Obstacle.h) bounce them and lay light spots under them, one display
+// (ParticleDisplay.h) draws them and one colour curve (ColorCurve.h) tints them.
+//
+// One update, in order: per particle every force's Apply (alive or not) and the integration;
+// every obstacle on every particle; the display's per-particle hook; self-disposal once no
+// particle waits or lives. The forces' clocks advance in their own updates, which the entity
+// tree runs after the emitter's. Nothing here allocates per particle or per frame once the
+// vectors have grown.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <vector>
+#include "core/Entity.h"
+#include "motion/Particle.h"
+#include "motion/QuadBatch.h"
+
+struct ICamera;
+
+namespace client::pflow {
+
+class IDisplay;
+class IForce;
+class IObstacle;
+class ColorCurve;
+
+// The base of the emitter and of every entity that configures one: a 40-unit box that can be
+// picked and is outlined in green when the scene draws debug geometry.
+class EmitterParameter : public Entity {
+public:
+    explicit EmitterParameter(const std::string& id);
+    const math::Box3& GetBoundingBox() override { return box; }
+
+private:
+    math::Box3 box;
+};
+
+class Emitter : public EmitterParameter {
+public:
+    Emitter();
+
+    // A display or a colour curve takes effect when attached (the last one wins); every
+    // child is then attached as usual. Detaching does not undo it.
+    void AddChild(std::shared_ptr<Entity> child) override;
+    // Restarts the forces' clocks and puts the particles back as they were born.
+    void ResetEmitter();
+
+    // The two hooks, public for tests and benchmarks.
+    void Update(float dt);
+    void Render(IClientScene* target);
+
+    // The colour keys of the curve, or none without a curve.
+    const ColorKeys& GetColorKeys() const;
+    std::size_t CountAlive() const;
+
+    bool dispose_when_finished = true;
+    std::vector<Particle> particles;
+    std::vector<Particle> initial_particles;
+    std::shared_ptr<IDisplay> display;
+    std::shared_ptr<ColorCurve> color_curve;
+
+private:
+    void CollectChildren();
+
+    // Gathered at each update and render; kept so that their memory is reused.
+    std::vector<IForce*> forces;
+    std::vector<IObstacle*> obstacles;
+    // The obstacles' light spots.
+    QuadBatch light_spots;
+};
+
+// The camera of the current scene, or null when there is no scene or it has no camera (an
+// emitter animated outside a running scene).
+std::shared_ptr<ICamera> SceneCamera();
+
+// The inverse of the rotation and scale of a world matrix: turns world directions into the
+// entity's local space.
+math::Matrix InverseRotationOf(const math::Matrix& world);
+
+}  // namespace client::pflow

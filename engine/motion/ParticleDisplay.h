@@ -1,0 +1,76 @@
+// Particle displays: the sprite display draws each alive particle as a camera-facing, turned
+// square, the trail display as two crossed ribbons through its recent positions. Both write
+// into a QuadBatch (QuadBatch.h).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "IMaterial.h"
+#include "motion/Emitter.h"
+#include "motion/QuadBatch.h"
+
+namespace client::pflow {
+
+class IDisplay : public EmitterParameter {
+public:
+    using EmitterParameter::EmitterParameter;
+
+    // The particle's index in its emitter's vector names it for displays that remember
+    // particles from frame to frame.
+    virtual void AddParticle(const Particle& particle, std::size_t index, math::Color colour,
+                             const ColorKeys& keys) = 0;
+    virtual void BeginBatch(int count) = 0;
+    virtual void Submit(IClientScene* target) = 0;
+    // Run by the emitter's update after the integration, for every particle.
+    virtual void UpdateParticle(const Particle&, std::size_t, float) {}
+    virtual std::shared_ptr<const IMaterial> GetMaterial() const = 0;
+};
+
+class Sprite : public IDisplay {
+public:
+    Sprite();
+    void AddParticle(const Particle& particle, std::size_t index, math::Color colour,
+                     const ColorKeys& keys) override;
+    void BeginBatch(int count) override;
+    void Submit(IClientScene* target) override;
+    std::shared_ptr<const IMaterial> GetMaterial() const override { return material; }
+
+    std::shared_ptr<const IMaterial> material;
+    // The camera-facing axes of the current batch, in the display's space.
+    math::Vector3 axis_u, axis_v;
+
+protected:
+    explicit Sprite(const std::string& id);
+    QuadBatch batch;
+};
+
+class Trail : public Sprite {
+public:
+    static constexpr int kMaxPoints = 9;
+    struct Point {
+        float t;
+        math::Vector3 position;
+    };
+    // Newest first.
+    struct History {
+        std::array<Point, kMaxPoints> points;
+        int count = 0;
+        void PushFront(const math::Vector3& position);
+    };
+
+    Trail();
+    void AddParticle(const Particle& particle, std::size_t index, math::Color colour,
+                     const ColorKeys& keys) override;
+    void BeginBatch(int count) override;
+    void UpdateParticle(const Particle& particle, std::size_t index, float dt) override;
+    // A trail never lays light spots.
+    std::shared_ptr<const IMaterial> GetMaterial() const override { return nullptr; }
+
+    float length = 1.0f;
+    // Indexed by the particle's place in its emitter's vector; never trimmed.
+    std::vector<History> histories;
+};
+
+}  // namespace client::pflow

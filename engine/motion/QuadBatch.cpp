@@ -1,0 +1,73 @@
+#include "motion/QuadBatch.h"
+#include "render/Surface.h"
+
+namespace client::pflow {
+
+void QuadBatch::Begin(std::size_t vertices, std::size_t indices) {
+    vertex_array.clear();
+    index_array.clear();
+    parts.clear();
+    vertex_array.reserve(vertices);
+    index_array.reserve(indices);
+    parts.push_back({0, 0});
+    open = true;
+}
+
+void QuadBatch::End() {
+    vertex_array.clear();
+    index_array.clear();
+    parts.clear();
+    open = false;
+}
+
+std::uint16_t QuadBatch::OpenGroup(int vertices, int indices) {
+    const Part& current = parts.back();
+    const std::size_t in_part = vertex_array.size() - current.first_vertex;
+    const std::size_t indices_in_part = index_array.size() - current.first_index;
+    if (in_part > 0 && (in_part + vertices > kMaxVertices || indices_in_part + indices > kMaxIndices))
+        parts.push_back({vertex_array.size(), index_array.size()});
+    return static_cast<std::uint16_t>(vertex_array.size() - parts.back().first_vertex);
+}
+
+void QuadBatch::AddQuad(const math::Vector3& c, const math::Vector3& u, const math::Vector3& v,
+                        math::Color colour) {
+    const int b = OpenGroup(4, 6);
+    for (int k : {0, 1, 2, 1, 2, 3})
+        AddIndex(b + k);
+    struct Corner {
+        float along_v, along_u, s, t;
+    };
+    static constexpr Corner kCorners[4] = {{-1, -1, 0, 0}, {-1, 1, 1, 0}, {1, -1, 0, 1}, {1, 1, 1, 1}};
+    for (const Corner& corner : kCorners) {
+        vertex_t& vertex = AddVertex();
+        vertex.position = ToFloat3(c + v * corner.along_v + u * corner.along_u);
+        vertex.colour = colour.internal;
+        vertex.uv0 = {corner.s, corner.t};
+    }
+}
+
+int QuadBatch::Submit(IClientScene* target, const std::shared_ptr<const IMaterial>& material,
+                      const math::Matrix* world, int flags) {
+    if (!target || !open)
+        return 0;
+    int drawn = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t vertex_end = i + 1 < parts.size() ? parts[i + 1].first_vertex : vertex_array.size();
+        const std::size_t index_end = i + 1 < parts.size() ? parts[i + 1].first_index : index_array.size();
+        if (vertex_end == parts[i].first_vertex)
+            continue;
+        Surface surface;
+        surface.vertices = vertex_array.data() + parts[i].first_vertex;
+        surface.vertex_count = static_cast<int>(vertex_end - parts[i].first_vertex);
+        surface.indices = index_array.data() + parts[i].first_index;
+        surface.index_count = static_cast<int>(index_end - parts[i].first_index);
+        surface.material = material;
+        surface.world = world;
+        surface.flags = flags;
+        target->Draw(&surface, nullptr);
+        ++drawn;
+    }
+    return drawn;
+}
+
+}  // namespace client::pflow

@@ -1,0 +1,58 @@
+// The arrays of one frame's particle batch. They keep their memory from frame to frame, so a
+// steady effect allocates nothing; a batch larger than the renderer takes (16384 vertices,
+// 32768 indices per surface) is cut into several surfaces instead of being refused whole.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "IClientScene.h"
+#include "IMaterial.h"
+#include "foundation/math/Color.h"
+#include "foundation/math/Matrix.h"
+#include "vertex.h"
+
+namespace client::pflow {
+
+// Vertex and index arrays for one frame's batch, with 16-bit indices relative to the part
+// (surface) they belong to.
+class QuadBatch {
+public:
+    static constexpr int kMaxVertices = 16384;
+    static constexpr int kMaxIndices = 32768;
+
+    // Empties the arrays (keeping their memory) and reserves room for the vertices and indices.
+    void Begin(std::size_t vertices, std::size_t indices);
+    void End();
+    bool IsOpen() const { return open; }
+
+    // Makes room for a group of up to the given counts in one surface, starting a new part
+    // when the current one would pass the renderer's limits; gives the number of the group's
+    // first vertex within its part.
+    std::uint16_t OpenGroup(int vertices, int indices);
+    vertex_t& AddVertex() { return vertex_array.emplace_back(); }
+    void AddIndex(int index) { index_array.push_back(static_cast<std::uint16_t>(index)); }
+    // A quad of four vertices centred on c, with the indices b, b+1, b+2, b+1, b+2, b+3.
+    void AddQuad(const math::Vector3& c, const math::Vector3& u, const math::Vector3& v,
+                 math::Color colour);
+
+    // One surface per part through target->Draw, each with the material, matrix and flags.
+    // Gives the number of surfaces drawn.
+    int Submit(IClientScene* target, const std::shared_ptr<const IMaterial>& material,
+               const math::Matrix* world, int flags);
+
+    std::size_t VertexCount() const { return vertex_array.size(); }
+    std::size_t IndexCount() const { return index_array.size(); }
+    const std::vector<vertex_t>& Vertices() const { return vertex_array; }
+
+private:
+    struct Part {
+        std::size_t first_vertex, first_index;
+    };
+    std::vector<vertex_t> vertex_array;
+    std::vector<std::uint16_t> index_array;
+    std::vector<Part> parts;
+    bool open = false;
+};
+
+}  // namespace client::pflow

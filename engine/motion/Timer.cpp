@@ -1,0 +1,100 @@
+#include "motion/Timer.h"
+#include <boost/python.hpp>
+#include "core/ScriptSystem.h"
+
+namespace bp = boost::python;
+
+namespace client::controller {
+
+namespace {
+
+bool IsTrue(const bp::object& o) {
+    int truth = PyObject_IsTrue(o.ptr());
+    if (truth < 0)
+        bp::throw_error_already_set();
+    return truth != 0;
+}
+
+}  // namespace
+
+bool Timer::AttachWidget(Widget* widget) {
+    target.SetWidget(widget);
+    return widget != nullptr;
+}
+
+bool Timer::AttachEntity(Entity* entity) {
+    target.SetEntity(entity);
+    return entity != nullptr;
+}
+
+void Timer::SetValue(float x) {
+    value = x;
+    elapsed = x * time;
+}
+
+void Timer::SetTime(float x) {
+    elapsed = value * x;
+    time = x;
+}
+
+void Timer::SetRepeats(int n) {
+    if (n == 1 && IsTrue(condition))
+        n = 0;
+    count = 0;
+    repeats = n;
+}
+
+void Timer::SetCondition(const bp::object& f) {
+    condition = f;
+    SetRepeats(repeats);
+}
+
+bool Timer::ConditionEnds(const bp::object& object) const {
+    if (!IsTrue(condition))
+        return false;
+    bp::object answer = condition(object);
+    PyObject* a = answer.ptr();
+    if (a == Py_None)
+        return true;
+    if (PyBool_Check(a) || PyLong_Check(a))
+        return !IsTrue(answer);
+    PyErr_Format(PyExc_TypeError, "a timer's condition must answer a bool, an int or None, not %s",
+                 Py_TYPE(a)->tp_name);
+    bp::throw_error_already_set();
+    return true;
+}
+
+void Timer::Step(float dt) {
+    elapsed += rate * dt;
+    try {
+        while (time <= elapsed) {
+            bp::object object = target.ToPython();
+            if (IsTrue(callback))
+                callback(object);
+            ++count;
+            const bool finished = count < repeats || repeats <= 0 ? ConditionEnds(object) : true;
+            if (finished) {
+                Finished.Invoke();
+                Dispose();
+                break;
+            }
+            elapsed -= time;
+            // A period of 0 or less would expire forever: once a step is all it gets.
+            if (time <= 0)
+                break;
+        }
+    } catch (const bp::error_already_set&) {
+        PrintScriptError();
+        Dispose();
+    }
+    value = time == 0 ? 0 : elapsed / time;
+}
+
+void Timer::Finalize() {
+    if (IsTrue(callback))
+        callback(target.ToPython());
+    Finished.Invoke();
+    Dispose();
+}
+
+}  // namespace client::controller

@@ -1,0 +1,28 @@
+# Preprocesses a file that holds one include, with the include path given (DIRS, joined by |),
+# and checks the outcome: EXPECT=ok, it is found; EXPECT=refused, the compiler reports it
+# missing (any other failure fails the check).
+if(HEADER MATCHES "^<")
+  set(line "#include ${HEADER}")
+else()
+  set(line "#include \"${HEADER}\"")
+endif()
+file(WRITE ${PROBE} "${line}\n")
+string(REPLACE "|" ";" dirs "${DIRS}")
+set(args)
+foreach(d ${dirs})
+  list(APPEND args -I${d})
+endforeach()
+execute_process(COMMAND ${COMPILER} -std=c++17 -x c++ -E -o /dev/null ${args} ${PROBE}
+  RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
+string(REGEX REPLACE "[<>]" "" bare "${HEADER}")
+string(FIND "${errors}" "${bare}: No such file or directory" missing)
+if(EXPECT STREQUAL "ok")
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${line} should be found with the path:\n  ${args}\n${errors}")
+  endif()
+elseif(result EQUAL 0)
+  message(FATAL_ERROR "${line} should be refused, but was found with the path:\n  ${args}")
+elseif(missing EQUAL -1)
+  message(FATAL_ERROR "${line} failed for another reason than a missing file:\n${errors}")
+endif()
+message(STATUS "${line}: ${EXPECT}")

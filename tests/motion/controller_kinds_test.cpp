@@ -1,0 +1,159 @@
+// The controller kinds on owners without script objects: widgets and plain entities, the
+// one-of-a-kind rule on both lists, and targets that die while a script keeps the controller.
+#include <Python.h>
+#include <boost/python.hpp>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+#include "core/Entity.h"
+#include "motion/Animator.h"
+#include "motion/Timer.h"
+#include "motion/Transition.h"
+#include "ui/Widget.h"
+
+extern "C" PyObject* PyInit_core();
+
+namespace {
+
+namespace bp = boost::python;
+using client::controller::Animator;
+using client::controller::Timer;
+using client::controller::Transition;
+
+void StartPython() {
+    if (!Py_IsInitialized()) {
+        PyImport_AppendInittab("core", &PyInit_core);
+        Py_Initialize();
+        bp::import("core");
+    }
+}
+
+std::shared_ptr<client::Widget> MakeWidget() {
+    return std::make_shared<client::Widget>("w", math::Vector2(0, 0), 10, 10, 0.0f, math::Vector2(2, 3),
+                                            math::Color(0xFF808080), "", nullptr);
+}
+
+std::shared_ptr<client::Entity> MakeEntity() {
+    return std::make_shared<client::Entity>("e", math::Vector3(0, 0, 0), math::Quaternion(),
+                                            math::Vector3(2, 2, 2), math::Color());
+}
+
+// A handler that counts its calls, as a script would connect one.
+struct Counter {
+    bp::object list = bp::list();
+    bp::object handler = list.attr("append");
+    void Connect(client::Event& event) {
+        bp::object lambda = bp::eval("lambda f: (lambda: f(1))");
+        event += lambda(handler);
+    }
+    long Count() const { return bp::len(list); }
+};
+
+TEST(ControllerKinds, AnimatorPulsesTurnsAndRestoresAWidget) {
+    StartPython();
+    auto widget = MakeWidget();
+    widget->SetRotation(10);
+    auto pulse = std::make_shared<Animator>();
+    pulse->type = Animator::Pulse;
+    ASSERT_TRUE(widget->AddController(pulse));
+    widget->Animate(0.5f);
+    EXPECT_NEAR(widget->GetScale().x, 3.0f, 1e-4);
+    EXPECT_NEAR(widget->GetScale().y, 4.5f, 1e-4);
+    pulse->Finalize();
+    EXPECT_FLOAT_EQ(widget->GetScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(widget->GetScale().y, 3.0f);
+
+    auto turn = std::make_shared<Animator>();
+    turn->type = Animator::Rotate;
+    turn->speed = 0.125f;
+    ASSERT_TRUE(widget->AddController(turn));
+    widget->Animate(0.5f);
+    EXPECT_NEAR(widget->GetRotation().GetRoll(), 10 + 22.5f, 1e-3);
+    turn->Finalize();
+    EXPECT_NEAR(widget->GetRotation().GetRoll(), 10, 1e-3);
+}
+
+TEST(ControllerKinds, AlphaPulseScalesOnlyAlpha) {
+    StartPython();
+    auto widget = MakeWidget();
+    widget->SetColor(math::Color(0x80404040));
+    auto a = std::make_shared<Animator>();
+    a->type = Animator::AlphaPulse;
+    ASSERT_TRUE(widget->AddController(a));
+    widget->Animate(0.5f);
+    EXPECT_EQ(widget->GetColor().internal & 0x00FFFFFFu, 0x00404040u);
+    EXPECT_EQ(widget->GetColor().internal >> 24, static_cast<std::uint32_t>(0x80 / 255.0f * 1.5f * 255));
+}
+
+TEST(ControllerKinds, OneAnimatorPerTargetOnEitherList) {
+    StartPython();
+    auto widget = MakeWidget();
+    auto entity = MakeEntity();
+    for (int kind = 0; kind < 2; ++kind) {
+        auto first = std::make_shared<Animator>();
+        auto tween = std::make_shared<Transition>();
+        auto second = std::make_shared<Animator>();
+        if (kind == 0) {
+            widget->AddController(first), widget->AddController(tween), widget->AddController(second);
+        } else {
+            entity->AttachController(first), entity->AttachController(tween), entity->AttachController(second);
+        }
+        EXPECT_TRUE(first->IsDisposed()) << kind;
+        EXPECT_FALSE(tween->IsDisposed()) << kind;
+        EXPECT_FALSE(second->IsDisposed()) << kind;
+    }
+}
+
+TEST(ControllerKinds, TweensTimersAndAnimatorsAttachToBothOwners) {
+    StartPython();
+    auto widget = MakeWidget();
+    auto entity = MakeEntity();
+    EXPECT_TRUE(widget->AddController(std::make_shared<Transition>()));
+    EXPECT_TRUE(widget->AddController(std::make_shared<Timer>()));
+    EXPECT_TRUE(entity->AttachController(std::make_shared<Transition>()));
+    EXPECT_TRUE(entity->AttachController(std::make_shared<Timer>()));
+    EXPECT_FALSE(Timer().AttachEntity(nullptr));
+    EXPECT_FALSE(Timer().AttachWidget(nullptr));
+}
+
+TEST(ControllerKinds, ATweenWithoutAScriptObjectAppliesNothingAndStillFinishes) {
+    StartPython();
+    auto entity = MakeEntity();
+    auto tween = std::make_shared<Transition>();
+    tween->Add<float>("transparency", 0.0f);
+    tween->time = 1;
+    Counter finished;
+    finished.Connect(tween->Finished);
+    entity->AttachController(tween);
+    for (int i = 0; i < 3; ++i)
+        entity->Animate(0.25f);
+    EXPECT_FALSE(tween->IsDisposed());
+    entity->Animate(0.25f);
+    EXPECT_TRUE(tween->IsDisposed());
+    EXPECT_EQ(finished.Count(), 1);
+    EXPECT_EQ(entity->GetColor().internal, 0xFFFFFFFFu);
+}
+
+TEST(ControllerKinds, ATargetThatDiesLeavesTheControllerWithoutOne) {
+    StartPython();
+    auto animator = std::make_shared<Animator>();
+    animator->type = Animator::Pulse;
+    auto timer = std::make_shared<Timer>();
+    {
+        auto entity = MakeEntity();
+        entity->AttachController(animator);
+        entity->AttachController(timer);
+        entity->Animate(0.25f);
+    }
+    // Nothing to restore or pass: no access to the freed entity (the sanitized build checks it).
+    animator->Step(0.25f);
+    animator->Finalize();
+    bp::object got = bp::list();
+    timer->SetCallback(got.attr("append"));
+    timer->SetTime(0.5f);
+    timer->Step(1.0f);
+    ASSERT_EQ(bp::len(got), 1);
+    EXPECT_TRUE(bp::object(got[0]).is_none());
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Particles through the real renderer on an offscreen window: sprite quads tinted by a two-key
+// colour curve reach the screenshot in the curve's colours at the particles' centres.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
+#include "IRenderer.h"
+#include "IRendererObjects.h"
+#include "core/Camera.h"
+#include "core/Client.h"
+#include "core/Scene.h"
+#include "motion/ColorCurve.h"
+#include "motion/Emitter.h"
+#include "motion/ParticleDisplay.h"
+#include "scene/RenderPlatform.h"
+#include "scene/SceneHost.h"
+
+namespace {
+
+using namespace client::pflow;
+
+// One layer without texture: the quads show their vertex colours.
+struct Layer : ILayer {
+    ITexture* GetTexture(int) const override { return nullptr; }
+    int GetTextureCount() const override { return 0; }
+    int GetWidth() const override { return 1; }
+    int GetHeight() const override { return 1; }
+};
+
+struct FlatMaterial : IMaterial {
+    Layer layer;
+    FlatMaterial() { cull = NONE; }  // the quads' two triangles wind opposite ways
+    IShader* GetShader() const override { return nullptr; }
+    ILayer* GetLayer(int i) const override { return i == 0 ? const_cast<Layer*>(&layer) : nullptr; }
+    int GetLayerCount() const override { return 1; }
+    int width() const override { return 1; }
+    int height() const override { return 1; }
+};
+
+// What F12 reaches: the launcher asks the client for a screenshot.
+struct ScreenshotClient : IClient {
+    bool Connect(const std::string&, int) override { return false; }
+    void Run() override {}
+    bool IsConnected() override { return false; }
+    void Disconnect(int) override {}
+    void RequestScreenshot() override { client::Process().screenshot_request = true; }
+    const char* GetBuildDate() override { return ""; }
+    void AddMessage(const std::string&, const uint32&) override {}
+};
+
+Particle Waiting(const math::Vector3& at, float age) {
+    Particle p;
+    p.position = p.previous = at;
+    p.age = age;
+    p.lifespan = 4;
+    p.size = 3;
+    return p;
+}
+
+TEST(ParticlePixels, CurveColoursAtTheParticleCentres) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    char folder[] = "/tmp/lm-particles-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    std::filesystem::current_path(folder);
+    {
+        scene_test::Host host;
+        ScreenshotClient client;
+        RenderPlatform platform;
+        ASSERT_TRUE(OpenRenderPlatform(platform, &host.framework, &client));
+        host.framework.window = std::shared_ptr<IWindow>(platform.window, [](IWindow*) {});
+        client::Process().renderer = platform.renderer;
+        host.timer->dt = 1.0f;  // the fade-in is over after the first update; particles age 1 s a frame
+
+        auto material = std::make_shared<FlatMaterial>();
+        auto camera = std::make_shared<client::Camera>();  // at the origin, looking down -z
+        // Two updates before the picture: the particles are then at life fractions 1/4, 1/2, 3/4.
+        const struct {
+            math::Vector3 at;
+            float age;
+            std::uint32_t rgb;
+        } cases[] = {
+            {{-20, 10, -100}, -1, 0xBF003F},
+            {{0, -10, -100}, 0, 0x7F007F},
+            {{20, 10, -100}, 1, 0x3F00BF},
+        };
+        std::vector<Particle> particles;
+        for (const auto& c : cases)
+            particles.push_back(Waiting(c.at, c.age));
+        {
+            auto scene = std::make_shared<client::Scene>();
+            host.framework.scene = scene;
+            scene->SetCamera(camera);
+            scene->background_color = math::Color(0xFF000000);
+            auto emitter = std::make_shared<Emitter>();
+            emitter->particles = emitter->initial_particles = particles;
+            auto sprite = std::make_shared<Sprite>();
+            sprite->material = material;
+            auto curve = std::make_shared<ColorCurve>();
+            curve->AddKey(0, math::Color(0xFFFF0000));
+            curve->AddKey(1, math::Color(0xFF0000FF));
+            emitter->AddChild(sprite);
+            emitter->AddChild(curve);
+            scene->AddChild(emitter);
+
+            std::string result;
+            scene->Frame(result);
+            ASSERT_TRUE(PressF12());
+            scene->Frame(result);
+            ASSERT_EQ(emitter->CountAlive(), 3u);
+            EXPECT_FLOAT_EQ(emitter->particles[0].LifeFraction(), 0.25f);
+            host.framework.scene.reset();
+        }
+        const Screenshot shot = Screenshot::Read("screenshots/d3d9_001.bmp");
+        ASSERT_EQ(1024, shot.width);
+        ASSERT_EQ(768, shot.height);
+        for (const auto& c : cases) {
+            const math::Vector2 centre = camera->GetScreenCoords(c.at);
+            SCOPED_TRACE(::testing::Message() << "particle at " << c.at.x << "," << c.at.y << " drawn at "
+                                              << centre.x << "," << centre.y);
+            EXPECT_EQ(c.rgb, shot.At(int(centre.x), int(centre.y)));
+            // The quad is about 2 * 3 world units wide, some 55 pixels here: 40 pixels off the
+            // centre is background.
+            EXPECT_EQ(0x000000u, shot.At(int(centre.x) + 40, int(centre.y)));
+        }
+        client::Process().renderer = nullptr;
+        CloseRenderPlatform(platform);
+    }
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
