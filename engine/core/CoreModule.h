@@ -18,6 +18,7 @@ void export_Material();
 void export_Overlay();
 void export_Helper();
 void export_Entity();
+void export_Widget();
 void export_Controllers();
 void export_Camera();
 void export_Grid();

@@ -45,6 +45,7 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
+    export_Widget();
     export_Grid();
     export_Scene();
     export_Console();

@@ -40,6 +40,7 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Helper", 4},                                                // debug lines
         {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Widget", 4}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"Route", 4}, {"Navigation", 4}, {"Grid", 4},                 // navigation
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console

@@ -5,8 +5,11 @@
 
 It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh without its build
 step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
-output. T opens the native Tools window, whose check box and Close button are clicked. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
-person to look at; Escape ends the run, which must print "Launcher quit" and exit with 0.
+output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
+person to look at; a second one, with the pointer on the title menu's first button, as
+demo-menu-hover.bmp. Clicking that button opens the night scene. T opens the native Tools
+window, whose check box and Close button are clicked. Escape ends the run, which must print
+"Launcher quit" and exit with 0.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
 import os
@@ -19,6 +22,10 @@ import time
 
 SKIP = 77
 AMBER = (255, 176, 48)
+# The title menu's first button (game/ui/menu.css): its centre, and the inner plate's colour
+# when the pointer is over it (the ":hover" rule's lit face) and when it is not.
+MENU_BUTTON = (512, 577)
+LIT_PLATE, DARK_PLATE = (150, 84, 20), (50, 32, 20)
 
 
 def xdotool(*args):
@@ -49,6 +56,17 @@ class Run:
                 return text in self.output()
             time.sleep(0.05)
         return False
+
+    def wait_for_count(self, text, count, seconds=15):
+        """Waits until text has appeared count times in the output."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.output().count(text) >= count:
+                return True
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        return self.output().count(text) >= count
 
     def window(self):
         end = time.monotonic() + 20
@@ -133,6 +151,7 @@ def main():
             if not expect(window, "the demo's window never appeared"):
                 return 1
             expect(run.wait_for("title scene open"), "the title scene did not open")
+            expect(run.wait_for("Menu ready"), "the menu never finished sliding in")
             xdotool("windowfocus", "--sync", window)
 
             xdotool("mousemove", "--window", window, 300, 200)
@@ -179,6 +198,39 @@ def main():
             xdotool("key", "Return")
             expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")
             expect(run.wait_for("night scene open"), "the night scene did not open")
+            xdotool("key", "Return")
+            expect(run.wait_for_count("title scene open", 2), "Enter did not lead back to the title")
+
+            expect(run.wait_for_count("Menu ready", 2), "the menu did not slide in again")
+            # The menu: the pointer on the first button lights it; a click opens the night.
+            # A warp alone moves no device: SDL's global mouse state follows the pointer once a
+            # device motion arrives, so the last pixel is a relative (device) move.
+            xdotool("mousemove", "--window", window, MENU_BUTTON[0] - 1, MENU_BUTTON[1])
+            xdotool("mousemove_relative", "--", 1, 0)
+            time.sleep(0.5)  # a few frames: hover is resolved in the update
+            xdotool("key", "F12")
+            shot = None
+            end = time.monotonic() + 10
+            while shot is None and time.monotonic() < end:
+                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+                shot = os.path.join(shots, sorted(new)[0]) if new else None
+                time.sleep(0.1)
+            if expect(shot, "F12 wrote no screenshot of the menu"):
+                time.sleep(0.3)
+                kept = os.path.join(build, "test-artifacts", "demo-menu-hover.bmp")
+                shutil.move(shot, kept)
+                image = Bitmap(kept)
+                x, y = MENU_BUTTON
+                plate = image.pixel(x + 60, y - 8)
+                print("menu screenshot kept as %s; the hovered button's plate is %r" % (kept, plate))
+                expect(near(plate, LIT_PLATE), "the first button is not lit: %r" % (plate,))
+                below = image.pixel(x + 60, y + 36)  # the second button, not hovered
+                expect(near(below, DARK_PLATE), "the second button is lit too: %r" % (below,))
+            xdotool("click", 1)
+            expect(run.wait_for("Menu: Walk the moor"), "the menu button's Click handler did not run")
+            expect(run.wait_for("Click at %d,%d on menu-button-0" % MENU_BUTTON),
+                   "the scene's Click did not name the button as its sender")
+            expect(run.wait_for_count("night scene open", 2), "the menu did not open the night scene")
 
             # T opens the native Tools window; its check box switches the debug drawing on.
             xdotool("key", "--window", window, "t")

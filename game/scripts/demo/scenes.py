@@ -6,9 +6,8 @@ import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import sparks
-
-from demo import tools
+from demo import sparks, tools
+from demo.menu import build_menu
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
@@ -69,6 +68,8 @@ class DemoScene(core.Scene):
     def on_click(self, sender, e):
         print("Click at %d,%d on %s" % (e.x, e.y, sender.id if sender is not None else "nothing"))
         tools.refresh()
+        if isinstance(sender, core.Widget):
+            return  # a menu button: it has its own handler and sound, and leaves no glow
         self.marks.append(Point(e.x, e.y))
         self.layout()
         if self.click_sound.loaded:
@@ -101,6 +102,25 @@ class DemoScene(core.Scene):
 class TitleScene(DemoScene):
     name = "title"
     next_scene = "night"
+
+    def __init__(self):
+        DemoScene.__init__(self)
+        self.ui = build_menu("Lanternmoor", [("Walk the moor", self.walk),
+                                             ("Light the lanterns", self.light),
+                                             ("Leave", self.leave)])
+
+    def walk(self):
+        print("Fading over to the night scene")
+        self.result = "night"
+
+    def light(self):
+        for x in (212, 512, 812):
+            self.marks.append(Point(x, 420))
+        self.layout()
+
+    def leave(self):
+        print("Leaving the demo from the menu")
+        self.result = "quit"
 
     def draw_pieces(self):
         self.AddBackgroundPiece(Point(384, 96), Rectangle(0, 0, 256, 64), "textures/logo")
