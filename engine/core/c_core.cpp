@@ -45,7 +45,9 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
+    export_Primitive();
     export_Scene();
+    export_Effect();
     export_Console();
 
     Submodule("system", [] {});

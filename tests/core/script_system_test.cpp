@@ -40,7 +40,9 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Helper", 4},                                                // debug lines
         {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Plane", 4}, {"Box", 4},                                     // primitives
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
+        {"Effect", 4},                                                // effects
         {"Console", 4},                                               // console
         {"Controller", 3}, {"Timer", 3}, {"Tween", 3}, {"Animator", 3},  // core.mod
         {"ICamera", 3}, {"Camera", 3},                                // core.media
