@@ -18,9 +18,9 @@ class EffectFile : public shared::BlockFile {
 public:
     // The effect interpolates into an array of this many vertices: a mesh with more vertices
     // a frame is left out when the file is read.
-    static const int kMaxFrameVertices = 2048;
+    static constexpr int kMaxFrameVertices = 2048;
     // The on-disk vertex record: position, normal, colour, two texture coordinate pairs.
-    static const std::size_t kVertexRecordSize = 44;
+    static constexpr std::size_t kVertexRecordSize = 44;
 
     struct Mesh {
         std::shared_ptr<const IMaterial> material;  // empty without a valid TXID
