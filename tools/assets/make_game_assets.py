@@ -11,6 +11,7 @@
     sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
     particles/spark.tga                         16x16 white glow, its alpha falling off outward
     models/hero.mdl                             the demo character (see hero.py)
+    effects/pulse.efc                           an expanding, fading ring (see pulse.py)
     anims/hero_idle.anm, anims/hero_walk.anm    its idle breathing and its walk
     materials/materials.xml                     the materials of all of the above
     sounds/click.ogg                            a short click, when sox (or oggenc) can
@@ -30,6 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bitmapfont  # noqa: E402
 import blockfile  # noqa: E402
 import hero  # noqa: E402
+import pulse  # noqa: E402
 import tga  # noqa: E402
 
 AMBER = (255, 176, 48, 255)
@@ -69,6 +71,10 @@ MATERIALS = """\
 <!-- Sparks add their light; particle quads wind both ways, so nothing is culled. -->
 <material name="particles/spark" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
   <layer BLENDFUNC="ADD" MAP="particles/spark"/>
+</material>
+<!-- The pulse's embedded band adds its light, faded by the vertex alpha. -->
+<material name="effects/pulse/ring" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
+  <layer BLENDFUNC="ADD"/>
 </material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
@@ -209,6 +215,7 @@ def make(out_dir):
     hero.hero_model().write(path("models", "hero.mdl"))
     hero.hero_idle().write(path("anims", "hero_idle.anm"))
     hero.hero_walk().write(path("anims", "hero_walk.anm"))
+    pulse.pulse_effect().write(path("effects", "pulse.efc"))
 
     with open(path("materials", "materials.xml"), "w", encoding="ascii", newline="\n") as f:
         f.write('<?xml version="1.0"?>\n')
