@@ -5,7 +5,7 @@ import core.media
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import sparks
+from demo import effects, sparks
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
@@ -26,6 +26,7 @@ class DemoScene(core.Scene):
         self.lanterns = [self.make_lantern(i) for i in range(3)]
         # Beside the lanterns: sparks to their right, trails swirling to their left.
         self.sparks = sparks.add_to(self, Vector3(200.0, -100.0, 20.0), Vector3(-220.0, 60.0, 80.0))
+        self.signboard = effects.add_to(self)
         self.Click += self.on_click
         self.KeyDown += self.on_key
         self.Command += self.on_command
@@ -62,6 +63,7 @@ class DemoScene(core.Scene):
         print("Click at %d,%d on %s" % (e.x, e.y, sender.id if sender is not None else "nothing"))
         self.marks.append(Point(e.x, e.y))
         self.layout()
+        effects.spawn_pulse(self, e.x, e.y)
         if self.click_sound.loaded:
             self.click_sound.Play(volume=0.5)
 
