@@ -12,6 +12,19 @@ static_assert(sizeof(io::face_t) == 3 * sizeof(std::uint16_t), "face records are
 
 namespace {
 
+// math::Color::Lerp of the two colours times the world colour, channel by channel, with the
+// same arithmetic inline: the drawing does this for every vertex of every frame.
+inline uint32 BlendColour(uint32 a, uint32 b, float t, uint32 world) {
+    uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float x = ((1 - t) * ((a >> shift) & 0xFF) + t * ((b >> shift) & 0xFF)) * math::Color::kByteToFloat;
+        x = x < 0 ? 0 : (x > 1 ? 1 : x);
+        const uint32 lerped = static_cast<uint32>(x * 255);
+        out |= (lerped * ((world >> shift) & 0xFF) / 255) << shift;
+    }
+    return out;
+}
+
 bool FileExists(const std::string& name) {
     IClientFramework* framework = GetFramework();
     std::shared_ptr<IFileSystem> files = framework ? framework->GetFileSystem() : nullptr;
@@ -90,9 +103,7 @@ void Effect::Render(IClientScene* scene) {
             math::Vector2::Lerp(uv, blend.t, math::Vector2(from[i].uv0.x, from[i].uv0.y),
                                 math::Vector2(to[i].uv0.x, to[i].uv0.y));
             out.uv0 = {uv.x, uv.y};
-            math::Color colour;
-            math::Color::Lerp(colour, blend.t, math::Color(from[i].colour), math::Color(to[i].colour));
-            out.colour = (colour * world_colour).internal;
+            out.colour = BlendColour(from[i].colour, to[i].colour, blend.t, world_colour.internal);
         }
         Surface surface;
         surface.vertices = v > 0 ? scratch.data() : nullptr;

@@ -166,6 +166,30 @@ TEST_F(EffectTest, DrawnVerticesKeepTheDefaultsAndTheSurfaceCarriesTrianglesMate
     EXPECT_EQ(d.world(3, 2), 7);
 }
 
+TEST_F(EffectTest, DrawnColoursAreTheBlendOfTheTwoFramesTimesTheWorldColour) {
+    AddFile("effects/colours.efc",
+            Node("EFCT", {Int("SIZE", 2), Node("MESH", {Leaf("VRTX", Pack()
+                                                                     .Raw(EffectVertex(0, 0, 0, 0xFF102030u))
+                                                                     .Raw(EffectVertex(0, 0, 0, 0x00FFFFFFu))
+                                                                     .Raw(EffectVertex(0, 0, 0, 0x80F0E0D0u))
+                                                                     .Raw(EffectVertex(0, 0, 0, 0xFF000000u)))})}));
+    const math::Color world(0xC0FFE0A0u);
+    auto effect = Make("effects/colours.efc", world);
+    for (float frame : {0.0f, 0.1f, 0.25f, 0.5f, 0.77f, 0.999f, 1.3f}) {
+        SCOPED_TRACE(frame);
+        effect->frame = frame;
+        const auto& d = DrawOnce(*effect);
+        ASSERT_EQ(d.vertices.size(), 2u);
+        const Effect::Blend b = Effect::FramesAt(frame, 2);
+        const std::uint32_t records[2][2] = {{0xFF102030u, 0x00FFFFFFu}, {0x80F0E0D0u, 0xFF000000u}};
+        for (int i = 0; i < 2; ++i) {
+            math::Color expected;
+            math::Color::Lerp(expected, b.t, math::Color(records[b.k0][i]), math::Color(records[b.k1][i]));
+            EXPECT_EQ(d.vertices[i].colour, (expected * world).internal) << i;
+        }
+    }
+}
+
 TEST_F(EffectTest, AnyFrameAScriptSetsDrawsAFrameOfTheFile) {
     const float inf = std::numeric_limits<float>::infinity();
     const float cases[] = {1e30f, -1e30f, 3e9f, -2147483648.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
