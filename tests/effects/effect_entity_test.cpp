@@ -138,8 +138,9 @@ TEST_F(EffectTest, DrawingBlendsTwoFramesWrappingAtTheFrameCount) {
         EXPECT_NEAR(v.position.z, 3 * x, 1e-4);
         EXPECT_NEAR(v.uv0.x, x, 1e-4);
         EXPECT_NEAR(v.uv0.y, -x, 1e-4);
-        if (c.t >= 0)
+        if (c.t >= 0) {
             EXPECT_NEAR(static_cast<int>((v.colour >> 16) & 0xFF), x, 1.0);
+        }
         EXPECT_EQ(v.colour >> 24, 0xFFu);
         EXPECT_NEAR(d.vertices[3].position.x, x + 3, 1e-4) << "vertex 3 of the same frames";
     }
@@ -202,8 +203,9 @@ TEST_F(EffectTest, AnyFrameAScriptSetsDrawsAFrameOfTheFile) {
         ASSERT_EQ(d.vertices.size(), 4u);
         const float x = d.vertices[0].position.x;
         EXPECT_TRUE(x >= 0 && x <= 36 && std::fmod(x, 4.0f) == 0) << x;
-        if (!std::isfinite(frame))
+        if (!std::isfinite(frame)) {
             EXPECT_EQ(x, 0) << "frame 0";
+        }
     }
     EXPECT_EQ(Effect::FramesAt(1e30f, 10).t, 0.0f);
     const Effect::Blend b = Effect::FramesAt(-1e30f, 7);
