@@ -45,12 +45,16 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
+    export_Widget();
     export_Primitive();
+    export_Grid();
     export_Scene();
     export_Effect();
     export_Console();
 
-    Submodule("system", [] {});
+    Submodule("system", [] {
+        export_SysWidgets();
+    });
     Submodule("mod", [] {
         export_Controllers();
     });

@@ -6,9 +6,11 @@
 It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh without its build
 step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
 output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
-person to look at; Escape ends the run, which must print "Launcher quit" and exit with 0.
-A second run with -developer types "set debug 1" into the console and keeps demo-debug.bmp,
-where the signboard's box is outlined in green.
+person to look at; a second one, with the pointer on the title menu's first button, as
+demo-menu-hover.bmp. Clicking that button opens the night scene. T opens the native Tools
+window, whose check box and Close button are clicked. Escape ends the run, which must print
+"Launcher quit" and exit with 0. A second run with -developer types "set debug 1" into the
+console and keeps demo-debug.bmp, where the signboard's box is outlined in green.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
 import os
@@ -22,6 +24,10 @@ import time
 SKIP = 77
 AMBER = (255, 176, 48)
 SIGNBOARD = (380, 552)  # the middle of the demo's signboard on the screen
+# The title menu's first button (game/ui/menu.css): its centre, and the inner plate's colour
+# when the pointer is over it (the ":hover" rule's lit face) and when it is not.
+MENU_BUTTON = (512, 577)
+LIT_PLATE, DARK_PLATE = (150, 84, 20), (50, 32, 20)
 
 
 def xdotool(*args):
@@ -52,6 +58,17 @@ class Run:
                 return text in self.output()
             time.sleep(0.05)
         return False
+
+    def wait_for_count(self, text, count, seconds=15):
+        """Waits until text has appeared count times in the output."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.output().count(text) >= count:
+                return True
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        return self.output().count(text) >= count
 
     def window(self):
         end = time.monotonic() + 20
@@ -199,11 +216,11 @@ def main():
             expect(run.wait_for("Click at 700,500"), "the second click was not seen")
             # Each click rings a pulse on the ground, which goes once played.
             expect(run.wait_for("played and gone"), "no pulse played out after a click")
-            # The signboard's box hears clicks. The hover is found at the frame after the
-            # pointer's position is known, which under Xvfb is only after a button event: the
-            # first click there places the pointer, the second is the box's.
-            xdotool("mousemove", "--window", window, *SIGNBOARD)
-            xdotool("click", 1)
+            # The signboard's box hears clicks. Its hover is found in the update, from SDL's
+            # global mouse state, which follows the pointer once a device motion arrives: the
+            # last pixel is a relative move.
+            xdotool("mousemove", "--window", window, SIGNBOARD[0] - 1, SIGNBOARD[1])
+            xdotool("mousemove_relative", "--", 1, 0)
             time.sleep(0.3)
             xdotool("click", 1)
             expect(run.wait_for("The signboard was clicked"), "the signboard's box heard no click")
@@ -252,6 +269,64 @@ def main():
             xdotool("key", "Return")
             expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")
             expect(run.wait_for("night scene open"), "the night scene did not open")
+            xdotool("key", "Return")
+            expect(run.wait_for_count("title scene open", 2), "Enter did not lead back to the title")
+
+            # The menu: the pointer on the first button lights it; a click opens the night.
+            # A warp alone moves no device: SDL's global mouse state follows the pointer once a
+            # device motion arrives, so the last pixel is a relative (device) move.
+            xdotool("mousemove", "--window", window, MENU_BUTTON[0] - 1, MENU_BUTTON[1])
+            xdotool("mousemove_relative", "--", 1, 0)
+            time.sleep(0.5)  # a few frames: hover is resolved in the update
+            xdotool("key", "F12")
+            shot = None
+            end = time.monotonic() + 10
+            while shot is None and time.monotonic() < end:
+                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+                shot = os.path.join(shots, sorted(new)[0]) if new else None
+                time.sleep(0.1)
+            if expect(shot, "F12 wrote no screenshot of the menu"):
+                time.sleep(0.3)
+                kept = os.path.join(build, "test-artifacts", "demo-menu-hover.bmp")
+                shutil.move(shot, kept)
+                image = Bitmap(kept)
+                x, y = MENU_BUTTON
+                plate = image.pixel(x + 60, y - 8)
+                print("menu screenshot kept as %s; the hovered button's plate is %r" % (kept, plate))
+                expect(near(plate, LIT_PLATE), "the first button is not lit: %r" % (plate,))
+                below = image.pixel(x + 60, y + 36)  # the second button, not hovered
+                expect(near(below, DARK_PLATE), "the second button is lit too: %r" % (below,))
+            xdotool("click", 1)
+            expect(run.wait_for("Menu: Walk the moor"), "the menu button's Click handler did not run")
+            expect(run.wait_for("Click at %d,%d on menu-button-0" % MENU_BUTTON),
+                   "the scene's Click did not name the button as its sender")
+            expect(run.wait_for_count("night scene open", 2), "the menu did not open the night scene")
+
+            # T opens the native Tools window; its check box switches the debug drawing on.
+            xdotool("key", "--window", window, "t")
+            if expect(run.wait_for("Tools window open"), "T did not open the Tools window"):
+                tools = []
+                end = time.monotonic() + 10
+                while not tools and time.monotonic() < end:
+                    tools = xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    time.sleep(0.1)
+                if expect(tools, "xdotool found no Tools window"):
+                    xdotool("mousemove", "--window", tools[0], 40, 85)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools: debug on"), "the Tools check box did not switch debug on")
+                    # Close disposes the window; its Disposed handler lets it go, and it goes
+                    xdotool("mousemove", "--window", tools[0], 250, 310)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools window closed"), "Close did not dispose the Tools window")
+                    gone = False
+                    end = time.monotonic() + 5
+                    while not gone and time.monotonic() < end:
+                        time.sleep(0.1)
+                        gone = not xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    expect(gone, "the Tools window stayed on screen after its Disposed handler let it go")
+            xdotool("windowfocus", "--sync", window)
 
             xdotool("key", "Escape")
             expect(run.wait_for("Escape: leaving the demo"), "Escape was not seen")
