@@ -23,7 +23,7 @@ import time
 
 SKIP = 77
 AMBER = (255, 176, 48)
-SIGNBOARD = (380, 552)  # the middle of the demo's signboard on the screen
+SIGNBOARD = (512, 262)  # the middle of the demo's signboard on the screen
 # The title menu's first button (game/ui/menu.css): its centre, and the inner plate's colour
 # when the pointer is over it (the ":hover" rule's lit face) and when it is not.
 MENU_BUTTON = (512, 577)
@@ -172,7 +172,7 @@ def debug_run(build, shots, expect):
                 shutil.move(shot, kept)
                 image = Bitmap(kept)
                 x, y = SIGNBOARD
-                expect(green_pixels(image, x - 280, y - 60, x + 280, y + 70) > 300,
+                expect(green_pixels(image, x - 130, y - 40, x + 130, y + 45) > 200,
                        "no green outline round the signboard after 'set debug 1'")
             xdotool("key", "Escape")
             run.process.wait(timeout=15)
@@ -256,11 +256,11 @@ def main():
                 expect(not near(image.pixel(400, 128), image.pixel(400, 300)),
                        "the title plate is missing")
                 x, y = SIGNBOARD
-                expect(green_pixels(image, x - 280, y - 60, x + 280, y + 70) < 20,
+                expect(green_pixels(image, x - 130, y - 40, x + 130, y + 45) < 20,
                        "a green outline round the signboard without 'set debug 1'")
                 # The signboard in front of the lanterns shows the logo's brown plate.
-                plate = image.pixel(SIGNBOARD[0] - 180, SIGNBOARD[1])
-                expect(plate[0] > plate[1] > plate[2] and not near(plate, image.pixel(SIGNBOARD[0] - 180, 720)),
+                plate = image.pixel(SIGNBOARD[0] - 70, SIGNBOARD[1])
+                expect(plate[0] > plate[1] > plate[2] and not near(plate, image.pixel(SIGNBOARD[0] - 70, 440)),
                        "the signboard is missing: %r" % (plate,))
                 # The spark fountain right of the lanterns, the swirling trails left of them.
                 expect(lit_pixels(image, 640, 120, 960, 420) + lit_pixels(image, 60, 300, 280, 460) > 10,

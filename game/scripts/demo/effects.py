@@ -1,5 +1,5 @@
 # The demo's effect and primitives: a pulse rings out on the ground wherever the player clicks
-# and goes once played; a signboard (a Plane showing the logo) stands in front of the lanterns, with
+# and goes once played; a signboard (a Plane showing the logo) stands behind the lanterns, with
 # an invisible Box over it that makes it clickable. "set debug 1" in the console (-developer)
 # outlines the box in green.
 import core
@@ -39,8 +39,8 @@ class Signboard(core.Plane):
 
     def __init__(self, position):
         core.Plane.__init__(self, id="signboard", position=position, rotation=FACING,
-                            size=Vector2(256, 64), material="textures/logo")
-        self.box = core.Box(id="signboard-box", size=Vector3(64, 256, 6))
+                            size=Vector2(160, 40), material="textures/logo")
+        self.box = core.Box(id="signboard-box", size=Vector3(40, 160, 6))
         self.box.Click += self.on_click
         self << self.box
 
@@ -49,6 +49,6 @@ class Signboard(core.Plane):
 
 
 def add_to(scene):
-    board = Signboard(Vector3(-200.0, -100.0, 40.0))
+    board = Signboard(Vector3(100.0, 100.0, 28.0))
     scene << board
     return board
