@@ -8,7 +8,7 @@ import core
 import effectfile
 from core import Lib
 from core.geom import Box2, Color, Quaternion, Vector2, Vector3
-from lmtest import check, equal, needs_game_files, raises, report
+from lmtest import check, equal, report
 
 
 def same(v, expected, what):
@@ -107,7 +107,6 @@ root << fx
 check(type(root.FindEntity(fx.id)) is core.Effect, "an effect comes back as an Effect")
 
 # --- effects from files --------------------------------------------------------------------
-needs_game_files()
 folder = os.path.join(Lib.path_game, "effects")
 os.makedirs(folder, exist_ok=True)
 
