@@ -206,6 +206,7 @@ def main():
             if not expect(window, "the demo's window never appeared"):
                 return 1
             expect(run.wait_for("title scene open"), "the title scene did not open")
+            expect(run.wait_for("Menu ready"), "the menu never finished sliding in")
             xdotool("windowfocus", "--sync", window)
 
             xdotool("mousemove", "--window", window, 300, 200)
@@ -272,6 +273,7 @@ def main():
             xdotool("key", "Return")
             expect(run.wait_for_count("title scene open", 2), "Enter did not lead back to the title")
 
+            expect(run.wait_for_count("Menu ready", 2), "the menu did not slide in again")
             # The menu: the pointer on the first button lights it; a click opens the night.
             # A warp alone moves no device: SDL's global mouse state follows the pointer once a
             # device motion arrives, so the last pixel is a relative (device) move.
