@@ -46,8 +46,10 @@ BOOST_PYTHON_MODULE(core) {
     export_Helper();
     export_Entity();
     export_Widget();
+    export_Primitive();
     export_Grid();
     export_Scene();
+    export_Effect();
     export_Console();
     export_Model();
 

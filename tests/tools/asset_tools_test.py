@@ -381,7 +381,7 @@ class GameAssetsTest(unittest.TestCase):
                 "sprites/lantern.tga", "materials/materials.xml", "ui/frame.tga", "ui/panel.tga",
                 "ui/button.tga", "ui/button_lit.tga", "models/hero.mdl", "anims/hero_idle.anm",
                 "anims/hero_walk.anm", "anims/hero_wave.anm", "anims/hero_idle_walk.anm",
-                "models/lantern.mdl"]
+                "models/lantern.mdl", "effects/pulse.efc"]
 
     @classmethod
     def setUpClass(cls):

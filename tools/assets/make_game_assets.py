@@ -17,6 +17,7 @@
     sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
     particles/spark.tga                         16x16 white glow, its alpha falling off outward
     models/hero.mdl                             the demo character (see hero.py)
+    effects/pulse.efc                           an expanding, fading ring (see pulse.py)
     anims/hero_idle.anm, anims/hero_walk.anm    its idle breathing and its walk
     anims/hero_wave.anm, anims/hero_idle_walk.anm  its wave and its step into the walk
     models/lantern.mdl                          the lantern it carries while walking
@@ -38,6 +39,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bitmapfont  # noqa: E402
 import blockfile  # noqa: E402
 import hero  # noqa: E402
+import pulse  # noqa: E402
 import tga  # noqa: E402
 
 AMBER = (255, 176, 48, 255)
@@ -98,6 +100,10 @@ MATERIALS = """\
 <!-- Its planar shadow: once per pixel (stencil EQUAL 0, then INCREMENT), blended. -->
 <material name="demo/shadow" SHADER="shaders/skin_shadow" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE" STENCILFUNC="EQUAL 0" STENCILPASS="INCREMENT">
   <layer BLENDFUNC="BLEND"/>
+</material>
+<!-- The pulse's embedded band adds its light, faded by the vertex alpha. -->
+<material name="effects/pulse/ring" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
+  <layer BLENDFUNC="ADD"/>
 </material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
@@ -271,6 +277,7 @@ def make(out_dir):
     hero.hero_wave().write(path("anims", "hero_wave.anm"))
     hero.hero_idle_walk().write(path("anims", "hero_idle_walk.anm"))
     hero.lantern_model().write(path("models", "lantern.mdl"))
+    pulse.pulse_effect().write(path("effects", "pulse.efc"))
 
     with open(path("materials", "materials.xml"), "w", encoding="ascii", newline="\n") as f:
         f.write('<?xml version="1.0"?>\n')

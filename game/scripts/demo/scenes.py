@@ -6,7 +6,7 @@ import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import hero, sparks, tools
+from demo import effects, hero, sparks, tools
 from demo.menu import build_menu
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
@@ -28,6 +28,7 @@ class DemoScene(core.Scene):
         self.lanterns = [self.make_lantern(i) for i in range(3)]
         # Beside the lanterns: sparks to their right, trails swirling to their left.
         self.sparks = sparks.add_to(self, Vector3(200.0, -100.0, 20.0), Vector3(-220.0, 60.0, 80.0))
+        self.signboard = effects.add_to(self)
         self.Click += self.on_click
         self.KeyDown += self.on_key
         self.Command += self.on_command
@@ -72,6 +73,7 @@ class DemoScene(core.Scene):
             return  # a menu button: it has its own handler and sound, and leaves no glow
         self.marks.append(Point(e.x, e.y))
         self.layout()
+        effects.spawn_pulse(self, e.x, e.y)
         if self.click_sound.loaded:
             self.click_sound.Play(volume=0.5)
 
