@@ -46,12 +46,12 @@ BOOST_PYTHON_MODULE(core) {
     export_Helper();
     export_Entity();
     export_Widget();
+    export_Model();
     export_Primitive();
     export_Grid();
     export_Scene();
     export_Effect();
     export_Console();
-    export_Model();
 
     Submodule("system", [] {
         export_SysWidgets();

@@ -41,12 +41,12 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"Widget", 4}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Model", 4},                                                 // skinned models
         {"Plane", 4}, {"Box", 4},                                     // primitives
         {"Route", 4}, {"Navigation", 4}, {"Grid", 4},                 // navigation
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Effect", 4},                                                // effects
         {"Console", 4},                                               // console
-        {"Model", 4},                                                 // skinned models
         {"Widget", 3}, {"Window", 3}, {"Label", 3}, {"GroupBox", 3},  // core.system
         {"TextBox", 3}, {"Button", 3}, {"ComboBox", 3}, {"ListBox", 3},
         {"RadioButton", 3}, {"CheckBox", 3}, {"TrackBar", 3}, {"ProgressBar", 3},
