@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include "IObject.h"
 
 template <class Base>
@@ -16,5 +17,24 @@ public:
         if (!entry)
             entry = std::make_shared<T>(name);
         return std::dynamic_pointer_cast<T>(entry);
+    }
+
+    // Whether the name holds a resource. The empty entry a failed Get leaves behind holds
+    // nothing, so it counts as absent here and in Add.
+    bool Contains(const std::string& name) const {
+        auto found = this->find(name);
+        return found != this->end() && found->second;
+    }
+
+    // Files the resource under the name only when the name holds none: a cached resource is
+    // never replaced, so everyone who already holds it keeps holding the one in the cache.
+    bool Add(const std::string& name, std::shared_ptr<Base> resource) {
+        if (!resource)
+            return false;
+        std::shared_ptr<Base>& entry = (*this)[name];
+        if (entry)
+            return false;
+        entry = std::move(resource);
+        return true;
     }
 };

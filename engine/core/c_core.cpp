@@ -45,8 +45,12 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
+    export_Widget();
+    export_Model();
+    export_Primitive();
     export_Grid();
     export_Scene();
+    export_Effect();
     export_Console();
 
     Submodule("system", [] {
@@ -55,7 +59,9 @@ BOOST_PYTHON_MODULE(core) {
     Submodule("mod", [] {
         export_Controllers();
     });
-    Submodule("anim", [] {});
+    Submodule("anim", [] {
+        export_Animation();
+    });
     Submodule("media", [] {
         export_Camera();
         export_Sound();

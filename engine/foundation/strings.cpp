@@ -26,4 +26,22 @@ std::uint32_t HashString(const char* text) {
         h = h * 33 + *p;
     return h;
 }
+
+std::string StripExtension(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string ToForwardSlashes(std::string text) {
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    return text;
+}
+
+std::string GetFolder(const std::string& name) {
+    const std::string forward = ToForwardSlashes(name);
+    const std::size_t slash = forward.rfind('/');
+    return slash == std::string::npos ? std::string(".") : forward.substr(0, slash);
+}
 }  // namespace shared

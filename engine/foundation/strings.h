@@ -9,4 +9,10 @@ struct ignorecase_less {
 
 namespace shared {
 std::uint32_t HashString(const char* text);
-}
+
+// Asset names: the text before the last "." (all of it without one); a copy with every "\"
+// turned into "/"; the text before the last "/" once the slashes are turned, or "." without one.
+std::string StripExtension(const std::string& name);
+std::string ToForwardSlashes(std::string text);
+std::string GetFolder(const std::string& name);
+}  // namespace shared

@@ -152,6 +152,39 @@ void Grid::MarkObstacles() {
     VisitBelow(*root, mark);
 }
 
+namespace {
+
+// Narrows the cell range to the cells whose centres can land inside the box: the box's
+// corners carried back into the grid's plane, one cell of margin each way. Only an affine,
+// invertible carry has such corners; otherwise every cell is tried, as always. The test
+// itself stays the same for every cell tried, so the blocked cells are the same.
+void ReachableCells(const math::Matrix& t, const math::Box3& box, int& x0, int& x1, int& y0, int& y1) {
+    const float* m = t.m;
+    if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1)
+        return;
+    const double a = m[0], b = m[4], c = m[1], d = m[5];
+    const double det = a * d - b * c;
+    if (!(std::fabs(det) > 1e-12))
+        return;
+    double lowX = 1e300, highX = -1e300, lowY = 1e300, highY = -1e300;
+    for (float bx : {box.min.x, box.max.x})
+        for (float by : {box.min.y, box.max.y}) {
+            const double px = bx - m[12], py = by - m[13];
+            const double cx = (px * d - b * py) / det, cy = (a * py - c * px) / det;
+            lowX = std::min(lowX, cx), highX = std::max(highX, cx);
+            lowY = std::min(lowY, cy), highY = std::max(highY, cy);
+        }
+    if (!std::isfinite(lowX) || !std::isfinite(highX) || !std::isfinite(lowY) || !std::isfinite(highY))
+        return;
+    auto clamp = [](double v) { return static_cast<int>(std::max(0.0, std::min(double(Grid::kLast), v))); };
+    x0 = clamp(std::floor(lowX - 0.5) - 1), x1 = clamp(std::ceil(highX - 0.5) + 1);
+    y0 = clamp(std::floor(lowY - 0.5) - 1), y1 = clamp(std::ceil(highY - 0.5) + 1);
+    if (highX < -1 || highY < -1 || lowX > Grid::kCells + 1 || lowY > Grid::kCells + 1)
+        x1 = x0 - 1;  // nothing reachable
+}
+
+}  // namespace
+
 void Grid::MarkEntity(Entity& obstacle) {
     math::Box3 box = obstacle.GetBoundingBox();
     if (math::Vector3::Length(box.max - box.min) < kMinimumExtent || !obstacle.IsVisible())
@@ -164,8 +197,10 @@ void Grid::MarkEntity(Entity& obstacle) {
     math::Matrix::Invert(inverse, obstacle.GetWorldMatrix());
     // Scaling first, then the grid's world, then into the obstacle's space.
     const math::Matrix toObstacle = inverse * GetWorldMatrix() * scaling;
-    for (int x = 0; x < kCells; ++x)
-        for (int y = 0; y < kCells; ++y) {
+    int x0 = 0, x1 = kLast, y0 = 0, y1 = kLast;
+    ReachableCells(toObstacle, box, x0, x1, y0, y1);
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
             const math::Vector3 centre = math::Vector3(x + 0.5f, y + 0.5f, 0) * toObstacle;
             if (math::Box3::Contains(box, centre))
                 At(x, y).blocked = 1;
@@ -211,6 +246,15 @@ std::shared_ptr<IRoute> Grid::GetRoute(const math::Vector3& from, const math::Ve
     points.back().x = to.x;
     points.back().y = to.y;
     return route;
+}
+
+bool Grid::SearchMarked(const CellIndex& start, const CellIndex& goal) {
+    if (!start.inside || !goal.inside)
+        return false;
+    for (Cell& c : cells)
+        c.mark = 0;
+    At(start.x, start.y).mark = 1;
+    return Search(start, goal);
 }
 
 bool Grid::Search(const CellIndex& start, const CellIndex& goal) {

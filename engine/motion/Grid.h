@@ -61,6 +61,8 @@ public:
 
     void MarkObstacles();
     void MarkEntity(Entity& obstacle);
+    // The search alone over the cells as last marked: clears the marks, keeps the blocks.
+    bool SearchMarked(const CellIndex& start, const CellIndex& goal);
 
     PyObject* GetPyObject() const override { return self; }
     std::string GetClassName() const override;

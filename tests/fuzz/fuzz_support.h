@@ -8,16 +8,17 @@
 
 inline FakeFramework& FuzzFramework() {
     static FakeFramework framework;
-    static bool installed = [] {
-        framework.file_system = std::make_shared<MemoryFileSystem>();
-        SetFramework(&framework);
-        return true;
-    }();
-    (void)installed;
-    framework.lines.clear();  // a long run would otherwise keep every logged line
     return framework;
 }
 
 inline MemoryFileSystem& FuzzFiles() {
-    return static_cast<MemoryFileSystem&>(*FuzzFramework().file_system);
+    FakeFramework& framework = FuzzFramework();
+    static std::shared_ptr<MemoryFileSystem> files = [&] {
+        auto fs = std::make_shared<MemoryFileSystem>();
+        framework.file_system = fs;
+        SetFramework(&framework);
+        return fs;
+    }();
+    framework.lines.clear();  // a long run would otherwise keep every logged line
+    return *files;
 }

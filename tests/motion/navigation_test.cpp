@@ -409,6 +409,45 @@ TEST(GridSearch, ARotatedObstacleBlocksItsTurnedBox) {
     EXPECT_FALSE(f.grid->IsBlocked(f.grid->CellOf({58.5f, 50.5f, 0})));
 }
 
+TEST(GridSearch, MarkingMatchesTheTestOfEveryCell) {
+    // Turned, tilted, scaled and offset obstacles on a turned grid: the cells marked are exactly
+    // those whose centres, carried into the obstacle, fall inside its box.
+    auto root = std::make_shared<Entity>("root");
+    auto grid = std::make_shared<Grid>("g", math::Vector3(7, -3, 0), math::Quaternion(0, 0, 20), math::Vector2(300, 200));
+    root->AddChild(grid);
+    std::vector<std::shared_ptr<Crate>> crates;
+    const math::Quaternion turns[] = {math::Quaternion(0, 0, 33), math::Quaternion(0, 30, 0), math::Quaternion(15, 0, 80),
+                                      math::Quaternion(0, 90, 0)};
+    for (int i = 0; i < 4; ++i) {
+        auto c = std::make_shared<Crate>(math::Vector3(60.0f + 50 * i, 40.0f + 20 * i, 5),
+                                         math::Box3(-20, -7, -3, 25, 9, 4));
+        c->SetRotation(turns[i]);
+        c->SetScale(math::Vector3(1.5f, 0.5f, 2));
+        root->AddChild(c);
+        crates.push_back(c);
+    }
+    grid->IsReachable(math::Vector3());
+    int blocked = 0;
+    for (int x = 0; x < Grid::kCells; ++x)
+        for (int y = 0; y < Grid::kCells; ++y) {
+            bool expected = false;
+            for (const auto& c : crates) {
+                math::Box3 box = c->box;
+                box.min.z = -3.4028235e38f;
+                box.max.z = 3.4028235e38f;
+                math::Matrix scaling, inverse;
+                math::Matrix::Scaling(scaling, grid->size.x / Grid::kCells, grid->size.y / Grid::kCells, 0);
+                math::Matrix::Invert(inverse, c->GetWorldMatrix());
+                const math::Vector3 centre =
+                    math::Vector3(x + 0.5f, y + 0.5f, 0) * scaling * grid->GetWorldMatrix() * inverse;
+                expected = expected || math::Box3::Contains(box, centre);
+            }
+            blocked += expected;
+            ASSERT_EQ(grid->IsBlocked(Grid::CellIndex{x, y, true}), expected) << x << "," << y;
+        }
+    EXPECT_GT(blocked, 100);
+}
+
 TEST(GridSearch, IsReachableForgetsAnObstacleThatMovedAway) {
     Field f;
     auto crate = f.AddCrate(40, 40, 50, 50);

@@ -160,9 +160,7 @@ TEST_F(SceneTest, TheRenderPassDrawsItsStagesInOrder) {
     auto button = std::make_shared<client::Widget>("button", math::Vector2(10, 10), 32, 32, 0,
                                                    math::Vector2(1, 1), math::Color(0xFFFFFFFF),
                                                    "", nullptr);
-    button->AddImage(std::shared_ptr<IMaterial>(&widget, [](IMaterial*) {}),
-                     math::Box2(0, 0, 32, 32), math::Box2(0, 0, 1, 1), math::Color(0xFFFFFFFF),
-                     nullptr);
+    button->SetImage(std::shared_ptr<IMaterial>(&widget, [](IMaterial*) {}));
     desktop->AddChild(button);
     scene->ui = desktop;
 

@@ -19,6 +19,7 @@ sys.path.insert(0, TOOLS)
 import bitmapfont  # noqa: E402
 import blockfile  # noqa: E402
 import make_game_assets  # noqa: E402
+import modelfile  # noqa: E402
 import tga  # noqa: E402
 
 
@@ -377,7 +378,10 @@ class GameAssetsTest(unittest.TestCase):
     EXPECTED = ["fonts/system.fnt", "fonts/system_0.tga", "fonts/large.fnt", "fonts/large_0.tga",
                 "textures/checker.tga", "textures/logo.tga", "textures/background.tga",
                 "textures/testpattern.tga", "textures/amber.tga", "sprites/lantern.spr",
-                "sprites/lantern.tga", "materials/materials.xml"]
+                "sprites/lantern.tga", "materials/materials.xml", "ui/frame.tga", "ui/panel.tga",
+                "ui/button.tga", "ui/button_lit.tga", "models/hero.mdl", "anims/hero_idle.anm",
+                "anims/hero_walk.anm", "anims/hero_wave.anm", "anims/hero_idle_walk.anm",
+                "models/lantern.mdl", "effects/pulse.efc"]
 
     @classmethod
     def setUpClass(cls):
@@ -410,6 +414,13 @@ class GameAssetsTest(unittest.TestCase):
         with open(self.path("textures/testpattern.tga"), "rb") as f:
             pattern = tga.decode_tga(f.read())
         self.assertEqual(pattern.get(0, pattern.height - 1), tga.TEST_QUADRANTS[2])
+        with open(self.path("ui/frame.tga"), "rb") as f:
+            frame = tga.decode_tga(f.read())
+        # Reading order of the edge cells, sampled at their centres; the centre is clear.
+        centres = [(8, 8), (24, 8), (40, 8), (8, 24), (40, 24), (8, 40), (24, 40), (40, 40)]
+        self.assertEqual([frame.get(x, y) for x, y in centres], list(tga.FRAME_CELLS))
+        self.assertEqual(frame.get(24, 24)[3], 0)
+        self.assertEqual((frame.get(15, 15), frame.get(16, 16)), (tga.FRAME_CELLS[0], (0, 0, 0, 0)))
 
     def materials(self):
         root = ET.parse(self.path("materials/materials.xml")).getroot()
@@ -433,7 +444,15 @@ class GameAssetsTest(unittest.TestCase):
                                         len(words) == 2 and {w.upper() for w in words} <= BLEND,
                                         value)
                     elif attr == "MAP":
-                        self.assertTrue(os.path.isfile(self.path(value + ".tga")), value)
+                        if os.path.isfile(self.path(value + ".tga")):
+                            continue
+                        # Else an image a model file embeds: MODEL/NAME is the TXTR block NAME
+                        # of MODEL.mdl, and only its own material names it.
+                        self.assertEqual(value, m.get("name"))
+                        model, _, name = value.rpartition("/")
+                        with open(self.path(model + ".mdl"), "rb") as f:
+                            embedded = dict(modelfile.read_model(f.read())["materials"])
+                        self.assertIsNotNone(embedded.get(name), value)
                     else:
                         self.assertIn(value.upper(), LAYER_KEYWORDS[attr], (attr, value))
 
@@ -474,6 +493,123 @@ class GameAssetsTest(unittest.TestCase):
                 if "__pycache__" not in rel:
                     self.assertTrue(os.path.isfile(os.path.join(BUILD_DIR, "game", rel)), rel)
         self.assertFalse(os.path.exists(os.path.join(source_game, "generated")))
+
+
+class ModelFileTest(unittest.TestCase):
+    """modelfile.py's MODL and ANIM writers, and the demo character read back."""
+
+    def test_model_blocks_and_bone_space(self):
+        bones = [modelfile.Bone("root", -1, (0, 0, 1.5)),
+                 modelfile.Bone("arm", 0, (1, 0, 0), modelfile.axis_angle((0, 0, 1), 90))]
+        mesh = modelfile.Mesh("body", material=1, flags=1, colours=[0xFF00FF00])
+        a = mesh.add_vertex(0.5, 0.25, [(0, 1.0)], (0, 0, 2), (0, 0, 1))
+        b = mesh.add_vertex(0, 1, [(0, 0.5), (1, 0.5)], (1, 1, 1.5), (1, 0, 0))
+        mesh.triangles.append((a, b, a))
+        data = modelfile.model_file(bones, [("first", None), ("skin", b"IMG")], [mesh]).encode()
+        root = blockfile.parse(data)[0]
+        self.assertEqual([c.tag for c in root.children], [b"BONE", b"TXTR", b"TXTR", b"GEOM"])
+        self.assertEqual(len(root.children[0].data), 2 * 80)
+        model = modelfile.read_model(data)
+        self.assertEqual([b["key"] for b in model["bones"]], [0, 1], "a model's keys are its slots")
+        self.assertEqual(model["bones"][1]["parent"], 0)
+        self.assertEqual(model["materials"], [("first", None), ("skin", b"IMG")])
+        m = model["meshes"][0]
+        self.assertEqual((m["name"], m["material"], m["triangles"]), ("body", 1, [(0, 1, 0)]))
+        self.assertEqual(m["vertices"], [(0.5, 0.25, 0, 1), (0.0, 1.0, 1, 2)])
+        # (0, 0, 2) is 0.5 above the root; (1, 1, 1.5) is 1 along the turned arm's own x.
+        self.assertEqual(m["weights"][0][:3], (0.0, 0.0, 0.5))
+        arm_point = m["weights"][2]
+        for got, want in zip(arm_point[:3], (1.0, 0.0, 0.0)):
+            self.assertAlmostEqual(got, want, places=6)
+        for got, want in zip(arm_point[3:6], (0.0, -1.0, 0.0)):
+            self.assertAlmostEqual(got, want, places=6)
+        self.assertEqual(arm_point[6:], (1, 0.5))
+        geom = root.children[3].children[0]
+        self.assertEqual(geom.find("FLAG")[0].data, struct.pack("<i", 1))
+        self.assertEqual(geom.find("VCLR")[0].data, struct.pack("<I", 0xFF00FF00))
+
+    def test_animation_keys_are_frame_major_and_packed_rotations_read_back(self):
+        bones = [modelfile.Bone("a"), modelfile.Bone("b", 0), modelfile.Bone("c", 1)]
+        turn = modelfile.axis_angle((1, 0, 0), 30)
+
+        def keys(f, b):
+            return [{"position": (f, 0, 0), "scale": (1, 1, f + 1)}, {"rotation": turn}, {}][b]
+        for packed in (False, True):
+            anim = modelfile.read_anim(modelfile.anim_file(bones, 24, 3, keys, packed).encode())
+            self.assertEqual((anim["rate"], anim["frames"], anim["flags"]), (24, 3, [5, 2, 0]))
+            self.assertEqual(anim["positions"], [(0, 0, 0), (1, 0, 0), (2, 0, 0)])
+            self.assertEqual(anim["scales"][2], (1, 1, 3))
+            self.assertEqual(anim["packed"], packed)
+            self.assertEqual(len(anim["rotations"]), 3)
+            for got, want in zip(anim["rotations"][1], turn):
+                self.assertAlmostEqual(got, want, delta=1 / 32767 if packed else 1e-7)
+            self.assertEqual([b["key"] & 0xFFFFFFFF for b in anim["bones"]],
+                             [modelfile.djb2(n) for n in "abc"])
+        self.assertEqual(modelfile.djb2("hips"), 2090329209)
+
+
+class HeroTest(unittest.TestCase):
+    """The demo character as make_game_assets.py writes it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        run_tool("make_game_assets.py", cls.tmp.name)
+
+        def read(name):
+            with open(os.path.join(cls.tmp.name, name), "rb") as f:
+                return f.read()
+        cls.model = modelfile.read_model(read("models/hero.mdl"))
+        cls.idle = modelfile.read_anim(read("anims/hero_idle.anm"))
+        cls.walk = modelfile.read_anim(read("anims/hero_walk.anm"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_skeleton_and_skin(self):
+        bones = self.model["bones"]
+        self.assertEqual(len(bones), 8)
+        for i, b in enumerate(bones):
+            self.assertLess(b["parent"], i, "parents come first")
+        self.assertEqual(len(self.model["materials"]), 1)
+        name, image = self.model["materials"][0]
+        self.assertEqual(name, "skin")
+        decoded = tga.decode_tga(image)
+        self.assertEqual((decoded.width, decoded.height), (16, 16))
+        self.assertEqual(len({decoded.get(x, y) for x in range(16) for y in range(16)}), 4)
+
+    def test_vertices_bind_to_at_most_three_bones_and_joints_to_two(self):
+        mesh = self.model["meshes"][0]
+        self.assertEqual(mesh["material"], 0)
+        counts = [v[3] for v in mesh["vertices"]]
+        self.assertLessEqual(max(counts), 3)
+        self.assertIn(2, counts, "joint vertices are shared by two bones")
+        for u, v, first, count in mesh["vertices"]:
+            self.assertLessEqual(first + count, len(mesh["weights"]))
+            self.assertAlmostEqual(sum(w[7] for w in mesh["weights"][first:first + count]), 1.0, places=6)
+        n = len(mesh["vertices"])
+        self.assertTrue(all(i < n for t in mesh["triangles"] for i in t))
+        self.assertTrue(all(0 <= w[6] < 8 for w in mesh["weights"]))
+
+    def test_animations_move_the_models_bones_with_complete_tracks(self):
+        names = [b["name"] for b in self.model["bones"]]
+        for anim, packed, kinds in ((self.idle, True, ("rotations", "scales")),
+                                    (self.walk, False, ("rotations", "positions"))):
+            self.assertEqual([b["name"] for b in anim["bones"]], names)
+            self.assertEqual(anim["packed"], packed)
+            self.assertEqual(len(anim["flags"]), len(names))
+            bits = {"positions": 1, "rotations": 2, "scales": 4}
+            for kind, bit in bits.items():
+                tracks = sum(1 for f in anim["flags"] if f & bit)
+                self.assertEqual(len(anim[kind]), anim["frames"] * tracks, kind)
+                self.assertEqual(tracks > 0, kind in kinds, kind)
+            self.assertEqual(anim["rate"], 30)
+        # The idle breathes: the chest's scale changes over the loop.
+        self.assertNotEqual(self.idle["scales"][0], self.idle["scales"][self.idle["frames"] // 2])
+        # The walk bobs: the hips' height changes.
+        heights = {round(p[2], 4) for p in self.walk["positions"]}
+        self.assertGreater(len(heights), 2)
 
 
 if __name__ == "__main__":

@@ -6,9 +6,8 @@ import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import sparks
-
-from demo import tools
+from demo import effects, hero, sparks, tools
+from demo.menu import build_menu
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
@@ -29,6 +28,7 @@ class DemoScene(core.Scene):
         self.lanterns = [self.make_lantern(i) for i in range(3)]
         # Beside the lanterns: sparks to their right, trails swirling to their left.
         self.sparks = sparks.add_to(self, Vector3(200.0, -100.0, 20.0), Vector3(-220.0, 60.0, 80.0))
+        self.signboard = effects.add_to(self)
         self.Click += self.on_click
         self.KeyDown += self.on_key
         self.Command += self.on_command
@@ -69,8 +69,11 @@ class DemoScene(core.Scene):
     def on_click(self, sender, e):
         print("Click at %d,%d on %s" % (e.x, e.y, sender.id if sender is not None else "nothing"))
         tools.refresh()
+        if isinstance(sender, core.Widget):
+            return  # a menu button: it has its own handler and sound, and leaves no glow
         self.marks.append(Point(e.x, e.y))
         self.layout()
+        effects.spawn_pulse(self, e.x, e.y)
         if self.click_sound.loaded:
             self.click_sound.Play(volume=0.5)
 
@@ -102,6 +105,25 @@ class TitleScene(DemoScene):
     name = "title"
     next_scene = "night"
 
+    def __init__(self):
+        DemoScene.__init__(self)
+        self.ui = build_menu("Lanternmoor", [("Walk the moor", self.walk),
+                                             ("Light the lanterns", self.light),
+                                             ("Leave", self.leave)])
+
+    def walk(self):
+        print("Fading over to the night scene")
+        self.result = "night"
+
+    def light(self):
+        for x in (212, 512, 812):
+            self.marks.append(Point(x, 420))
+        self.layout()
+
+    def leave(self):
+        print("Leaving the demo from the menu")
+        self.result = "quit"
+
     def draw_pieces(self):
         self.AddBackgroundPiece(Point(384, 96), Rectangle(0, 0, 256, 64), "textures/logo")
 
@@ -110,6 +132,25 @@ class NightScene(DemoScene):
     name = "night"
     next_scene = "title"
     background_material = "demo/ground"
+
+    def __init__(self):
+        DemoScene.__init__(self)
+        # A low moon to the west: it lights the character's side towards the camera and casts
+        # its shadow to the right on screen.
+        self.light.enabled = True
+        self.light.type = core.geom.Light.Type.Directional
+        self.light.direction = Vector3(0.9, -0.2, -0.8)
+        self.light.ambient = core.geom.Color(0xFFA0A8B8)
+        self.light.diffuse = core.geom.Color(0xFFFFF0D8)
+        self.hero = hero.make(self, Vector3(0.0, 80.0, 0.0))
+
+    def on_key(self, sender, e):
+        if e in ("w", "W"):
+            hero.toggle_walk(self.hero)
+        elif e in ("e", "E"):
+            hero.toggle_wave(self.hero)
+        else:
+            DemoScene.on_key(self, sender, e)
 
     def draw_pieces(self):
         for i in range(5):

@@ -1,0 +1,166 @@
+#include "motion/SequenceFile.h"
+#include <cmath>
+#include "Manager.h"
+#include "foundation/framework.h"
+#include "foundation/records.h"
+#include "foundation/strings.h"
+
+namespace client {
+namespace io {
+
+namespace {
+
+using shared::BlockTag;
+using namespace shared::records;
+
+void ReadVector(const unsigned char* p, math::Vector3& v) {
+    v = math::Vector3(ReadF32(p), ReadF32(p + 4), ReadF32(p + 8));
+}
+
+void ReadFullRotation(const unsigned char* p, math::Quaternion& q) {
+    q = math::Quaternion(ReadF32(p), ReadF32(p + 4), ReadF32(p + 8), ReadF32(p + 12));
+}
+
+// Three signed 16-bit parts of a unit quaternion; w is what makes it unit (0 when nothing is left).
+void ReadPackedRotation(const unsigned char* p, math::Quaternion& q) {
+    const float k = 1.0f / 32767.0f;
+    const float x = static_cast<float>(ReadI16(p)) * k;
+    const float y = static_cast<float>(ReadI16(p + 2)) * k;
+    const float z = static_cast<float>(ReadI16(p + 4)) * k;
+    const float rest = 1.0f - x * x - y * y - z * z;
+    q = math::Quaternion(x, y, z, rest > 0 ? std::sqrt(rest) : 0.0f);
+}
+
+}  // namespace
+
+SequenceFile::SequenceFile(const std::string& path) : shared::BlockFile(path) {
+    const Block& root = GetRoot();
+    if (root.GetTag() == BlockTag("ANIM")) {
+        for (const Block& child : root.children) {
+            const std::uint32_t tag = child.GetTag();
+            if (tag == BlockTag("BONE"))
+                ReadArray(child, bone_t::kRecordSize, bones, &bone_t::Read);
+            else if (tag == BlockTag("RATE"))
+                child.ReadInt(rate);
+            else if (tag == BlockTag("SIZE"))
+                child.ReadInt(frames);
+            else if (tag == BlockTag("ROTF"))
+                ReadArray(child, 16, rotations, &ReadFullRotation);
+            else if (tag == BlockTag("ROTN"))
+                ReadArray(child, 6, rotations, &ReadPackedRotation);
+            else if (tag == BlockTag("POSN"))
+                ReadArray(child, 12, positions, &ReadVector);
+            else if (tag == BlockTag("SCAL"))
+                ReadArray(child, 12, scales, &ReadVector);
+            else if (tag == BlockTag("FLAG"))
+                ReadFlags(child);
+        }
+    } else if (IClientFramework* framework = GetFramework()) {
+        framework->Log(2, "%s is not a animation file", path.c_str());
+    }
+
+    // A parent has to be an earlier bone: anything else would let a walk up the bones run
+    // outside them or round in a circle.
+    for (std::size_t b = 0; b < bones.size(); ++b) {
+        const std::int32_t parent = bones[b].parent;
+        if (parent != -1 && (parent < 0 || static_cast<std::size_t>(parent) >= b)) {
+            Fault("a bone whose parent is not an earlier bone");
+            bones[b].parent = -1;
+        }
+    }
+    BuildPoses();
+    for (bone_t& bone : bones)
+        bone.key = static_cast<std::int32_t>(shared::HashString(bone.GetName().c_str()));
+
+    if (!fault.empty())
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(2, "Animation file %s has invalid data, left out: %s", path.c_str(),
+                           fault.c_str());
+}
+
+void SequenceFile::Fault(const char* what) {
+    if (fault.empty())
+        fault = what;
+}
+
+void SequenceFile::ReadFlags(const Block& block) {
+    // A block without one whole word clears the words and so every track.
+    flags.clear();
+    if (!ReadArray(block, 4, flags, [](const unsigned char* p, std::uint32_t& w) { w = ReadU32(p); }))
+        flags.clear();
+    pcount = rcount = scount = 0;
+    tracks.assign(flags.size(), tracks_t());
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i] & PositionTrack)
+            tracks[i].position = pcount++;
+        if (flags[i] & RotationTrack)
+            tracks[i].rotation = rcount++;
+        if (flags[i] & ScaleTrack)
+            tracks[i].scale = scount++;
+    }
+}
+
+void SequenceFile::BuildPoses() {
+    poses.clear();
+    if (frames < 0) {
+        Fault("a negative frame count");
+        frames = 0;
+    }
+    const std::int64_t count = static_cast<std::int64_t>(frames) * static_cast<std::int64_t>(bones.size());
+    if (count > kMaxPoses) {
+        Fault("more poses than an animation may hold");
+        frames = 0;
+        return;
+    }
+    if (count == 0)
+        return;
+    poses.resize(static_cast<std::size_t>(count));
+
+    // A key beyond its array, or a bone without a flag word, keeps the bind value.
+    auto key = [](const auto& keys, std::int64_t frame, std::int32_t tracks_of_kind, std::int32_t track,
+                  auto& value) {
+        if (track < 0)
+            return true;
+        const std::int64_t at = frame * tracks_of_kind + track;
+        if (at >= static_cast<std::int64_t>(keys.size()))
+            return keys.empty();
+        value = keys[static_cast<std::size_t>(at)];
+        return true;
+    };
+    bool complete = true;
+    const std::size_t nbones = bones.size();
+    for (std::int64_t f = 0; f < frames; ++f) {
+        for (std::size_t b = 0; b < nbones; ++b) {
+            bone_pose_t& pose = poses[static_cast<std::size_t>(f) * nbones + b];
+            pose.position = bones[b].position;
+            pose.rotation = bones[b].rotation;
+            pose.scale = bones[b].scale;
+            // A file without any flag word simply has no tracks; one that stops short of its
+            // bones is damaged.
+            if (b >= tracks.size()) {
+                complete &= tracks.empty();
+                continue;
+            }
+            const tracks_t& t = tracks[b];
+            complete &= key(rotations, f, rcount, t.rotation, pose.rotation);
+            complete &= key(positions, f, pcount, t.position, pose.position);
+            complete &= key(scales, f, scount, t.scale, pose.scale);
+        }
+    }
+    if (!complete)
+        Fault("bones without flag words or key tracks shorter than the frames");
+}
+
+std::shared_ptr<SequenceFile> LoadSequenceFile(const std::string& path) {
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<Manager<IResource>> resources = framework ? framework->GetResources() : nullptr;
+    if (!resources)
+        return std::make_shared<SequenceFile>(path);
+    std::shared_ptr<SequenceFile> file = resources->Get<SequenceFile>(path);
+    if (!file)
+        framework->Log(2, "%s is not a animation file", path.c_str());
+    return file;
+}
+
+}  // namespace io
+}  // namespace client

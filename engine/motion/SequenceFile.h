@@ -1,0 +1,64 @@
+// Animation files (ANIM): the bones an animation moves, a frame rate, a frame count and per
+// bone optional position, rotation and scale key tracks. Loaded once per name into the
+// resource cache and resolved at once into a pose table, one pose per bone per frame, so
+// playing only interpolates between stored poses.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include "foundation/blockfile.h"
+#include "motion/IAnimation.h"
+#include "render/Skeleton.h"
+
+namespace client {
+namespace io {
+
+class SequenceFile : public shared::BlockFile {
+public:
+    // Flag word bits: which key tracks a bone has.
+    enum TrackBits { PositionTrack = 1, RotationTrack = 2, ScaleTrack = 4 };
+    struct tracks_t {
+        std::int32_t position = -1, rotation = -1, scale = -1;
+    };
+    // The largest pose table a file may ask for (frames x bones): a small file never makes
+    // the reader allocate gigabytes.
+    static const std::int64_t kMaxPoses = std::int64_t(1) << 21;
+
+    // A missing file throws "File not found " + path, a damaged block structure "Corrupt block
+    // file ..."; another root than ANIM logs "%s is not a animation file" and stays empty.
+    explicit SequenceFile(const std::string& path);
+
+    // The pose of a file bone at a frame; the caller keeps both in range.
+    const bone_pose_t& GetPose(int bone, int frame) const {
+        return poses[static_cast<std::size_t>(frame) * bones.size() + static_cast<std::size_t>(bone)];
+    }
+    int GetFrameCount() const { return frames; }
+    bool IsSingleFrame() const { return frames == 1; }
+
+    // Each bone's key is the djb2 hash of its name; each parent is an earlier bone or -1.
+    std::vector<bone_t> bones;
+    std::vector<math::Quaternion> rotations;
+    std::vector<math::Vector3> positions;
+    std::vector<math::Vector3> scales;
+    std::int32_t rate = 30;
+    std::int32_t frames = 0;
+    std::vector<std::uint32_t> flags;
+    std::int32_t pcount = 0, rcount = 0, scount = 0;
+    std::vector<tracks_t> tracks;
+    std::vector<bone_pose_t> poses;  // frame-major: frame f, bone b at f x bones + b
+
+private:
+    void ReadFlags(const Block& block);
+    void BuildPoses();
+    void Fault(const char* what);
+
+    std::string fault;
+};
+
+// Find-or-create in the resource cache. A name cached as another kind of resource logs
+// "%s is not a animation file" and gives an empty pointer.
+std::shared_ptr<SequenceFile> LoadSequenceFile(const std::string& path);
+
+}  // namespace io
+}  // namespace client
