@@ -126,12 +126,29 @@ bool HuffmanTablesFit(const unsigned char* bytes, UINT size) {
     return true;
 }
 
+// The decoder grows its buffer to a PNG data chunk's announced length before it reads the
+// chunk: a few bytes announcing 2 GB allocate them. Its chunks are walked as it walks them, and
+// the file is refused when one announces more bytes than the file has left.
+bool PngChunksFit(const unsigned char* bytes, UINT size) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, signature, 8) != 0) return true;
+    for (std::uint64_t p = 8; p + 8 <= size;) {
+        const std::uint64_t length = std::uint64_t(bytes[p]) << 24 | bytes[p + 1] << 16 |
+                                     bytes[p + 2] << 8 | bytes[p + 3];
+        if (length + 12 > size - p) return false;  // data and CRC cut short
+        if (std::memcmp(bytes + p + 4, "IEND", 4) == 0) return true;
+        p += 12 + length;
+    }
+    return true;
+}
+
 }  // namespace
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info) {
     if (!data || !size || !info) return D3DERR_INVALIDCALL;
     // Whatever its first bytes, the decoder may read the file as a JPEG.
-    if (!HuffmanTablesFit(static_cast<const unsigned char*>(data), size)) return D3DXERR_INVALIDDATA;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    if (!HuffmanTablesFit(bytes, size) || !PngChunksFit(bytes, size)) return D3DXERR_INVALIDDATA;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels))
         return D3DXERR_INVALIDDATA;

@@ -39,6 +39,11 @@ TEST(ImageFile, DecodesWholeFilesAndRefusesTexelsTheFileCannotHold) {
     // (the sanitized suite sees that happen when the file is not refused first).
     std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x13, 0x00, 255, 2};
     jpeg.resize(jpeg.size() + 14 + 257, 0);
+    // A PNG whose first chunk announces 2 GB in a file of 40 bytes: refused before the decoder
+    // allocates for it.
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                      0x80, 0, 0, 0, 'I', 'D', 'A', 'T'};
+    png.resize(40, 0);
 
     struct Case {
         const char* name;
@@ -52,6 +57,7 @@ TEST(ImageFile, DecodesWholeFilesAndRefusesTexelsTheFileCannotHold) {
         {"run-length", runs, D3D_OK, 0xFF0A141Eu},
         {"run-length announcing 7 million texels", announced, D3DXERR_INVALIDDATA, 0},
         {"JPEG Huffman table of 257 codes", jpeg, D3DXERR_INVALIDDATA, 0},
+        {"PNG chunk announcing 2 GB", png, D3DXERR_INVALIDDATA, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
