@@ -60,7 +60,10 @@ no_leaks=$(patterns "$top/tests/sanitizers/no-leak-check.txt")
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   status=0
   ASAN_OPTIONS="detect_leaks=1:$asan" run_suite "$sanitize_build" -E "^($exclude|$no_leaks)\$" || status=$?
-  ASAN_OPTIONS="detect_leaks=0:$asan" run_suite "$sanitize_build" -R "^($no_leaks)\$" -E "^($exclude)\$" || status=$?
+  # Mesa's software renderer compiles shaders with LLVM, which frees with free() what it
+  # allocated with new: the pairing check is off for these tests too.
+  ASAN_OPTIONS="detect_leaks=0:alloc_dealloc_mismatch=0:$asan" \
+    run_suite "$sanitize_build" -R "^($no_leaks)\$" -E "^($exclude)\$" || status=$?
   exit "$status"
 )
 
