@@ -45,6 +45,9 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
+    export_Sprite();
+    export_Text();
+    export_StaticMesh();
     export_Scene();
     export_Console();
 
