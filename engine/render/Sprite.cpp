@@ -431,7 +431,11 @@ int Sprite::BuildSlice(const math::Vector3& R, const math::Vector3& Y, const mat
         } else {
             indices[n++] = corner;
         }
-        const bool ends = InRange(c1, from, to) && !(holds_start && InRange(c1, from, c0));
+        // An end at the start itself (360 degrees round, or none) is not before it, whatever
+        // the rounding of the two angles.
+        const float apart = Reduce(c1 - c0);
+        const bool at_start = apart < 1e-3f || apart > 360.0f - 1e-3f;
+        const bool ends = InRange(c1, from, to) && !(holds_start && !at_start && InRange(c1, from, c0));
         indices[n++] = ends ? 5 : next;
         indices[n++] = 6;
         if (ends)

@@ -35,8 +35,8 @@ public:
         math::Box2 pack;
     };
 
-    static const int kVertices = 32;
-    static const int kIndices = 64;
+    static constexpr int kVertices = 32;
+    static constexpr int kIndices = 64;
 
     // Throws the material's "Error loading material X." when the source's name without its
     // extension gives no material. self: the script object when a script makes the sprite.

@@ -77,8 +77,13 @@ void Text::Layout() {
                              ColorPair{math::Color(), math::Color()}, style, nullptr);
     if (!laid)
         return;
-    mesh = static_cast<surface::Mesh*>(laid);
     std::shared_ptr<Font2> face = GetFont(font);
+    if (!face || !face->pages[0]) {
+        // An unreadable font (the overlay logged it) lays out empty glyphs: nothing to draw.
+        Overlay::Clear();
+        return;
+    }
+    mesh = static_cast<surface::Mesh*>(laid);
     // A font without a size would turn every vertex into infinities: it shows nothing instead.
     const float k = face && face->size > 0 ? size / static_cast<float>(face->size) : 0.0f;
     const float half_line = face ? 0.5f * static_cast<float>(face->lineHeight) : 0.0f;
