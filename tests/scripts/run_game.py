@@ -56,6 +56,11 @@ def main():
         scripts = os.path.join(top, "game", "scripts")
         os.makedirs(scripts, exist_ok=True)
         shutil.copy(os.path.join(os.path.dirname(__file__), "lmtest.py"), scripts)
+        # The asset writers, so a test can write the files it reads into game/ as it starts.
+        tools = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "assets")
+        for writer in os.listdir(tools):
+            if writer.endswith(".py") and not os.path.exists(os.path.join(scripts, writer)):
+                shutil.copy(os.path.join(tools, writer), scripts)
         cwd = os.path.join(game, "cwd")
         if os.path.isdir(cwd):
             shutil.copytree(cwd, top, dirs_exist_ok=True)
