@@ -60,6 +60,19 @@ std::size_t WrappedIndex(float position, std::size_t count) {
     return static_cast<std::uint32_t>(whole) % count;
 }
 
+// World units per logical screen pixel at p. An orthogonal camera's GetScaleAt is that; a
+// perspective camera's is not (it is the negative depth over the cosine of the whole field of
+// view, hundreds of units at a usual distance), which made every fixed-size sprite huge and
+// moved every sprite by hundreds of units when snapping it to the pixels. Under a perspective
+// camera the sprite measures the pixel at p itself.
+float PixelScale(ICamera& camera, const math::Vector3& p) {
+    if (camera.GetProjection() == ICamera::Orthogonal)
+        return camera.GetScaleAt(p);
+    const float depth = math::Vector3::Dot(p - camera.GetEye(), camera.GetDirection());
+    const int height = camera.GetHeight();
+    return height > 0 ? 2 * depth * std::tan(camera.GetFov() * kPi / 360.0f) / static_cast<float>(height) : 0.0f;
+}
+
 }  // namespace
 
 Sprite::Sprite(PyObject* self_, const std::string& id, const math::Vector3& position,
@@ -214,7 +227,7 @@ math::Vector2 Sprite::GetWorldSize() const {
     if (!camera)
         return natural;
     Entity& self_entity = const_cast<Sprite&>(*this);
-    const float sc = camera->GetScaleAt(self_entity.GetWorldMatrix().GetTranslation());
+    const float sc = PixelScale(*camera, self_entity.GetWorldMatrix().GetTranslation());
     return math::Vector2(natural.x * sc, natural.y * sc);
 }
 
@@ -276,7 +289,7 @@ void Sprite::Update(float dt) {
             y1 = static_cast<float>(boxed.rect.bottom);
         }
 
-        const float sc = camera->GetScaleAt(p);
+        const float sc = PixelScale(*camera, p);
         IRenderer* renderer = Process().renderer;
         const RendererInfo* info = renderer ? renderer->GetInfo() : nullptr;
         const float hp = info && info->half_pixel_offset ? 0.0f : 0.5f;

@@ -15,15 +15,15 @@
 
 namespace sprites_test {
 
-// Looks down -z with +y up (so a sprite's right axis is +x and its downward axis -y), one
-// world unit per screen unit unless told otherwise.
+// An orthogonal view down -z with +y up (so a sprite's right axis is +x and its downward axis
+// -y), one world unit per screen unit unless told otherwise.
 class FakeCamera : public ICamera {
 public:
     math::Vector3 eye{0, 0, 100};
     math::Vector3 direction{0, 0, -1};
     math::Vector3 up{0, 1, 0};
     float scale = 1;
-    Projection projection = Perspective;
+    Projection projection = Orthogonal;
     math::Vector2 screen{100, 100};  // where the entity's position lands
     std::function<bool(const math::Box3&, const math::Matrix&)> in_frustum =
         [](const math::Box3&, const math::Matrix&) { return true; };

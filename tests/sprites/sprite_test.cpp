@@ -89,6 +89,20 @@ TEST_F(SpriteTest, SizeInWorldUnitsOrScreenPixels) {
     EXPECT_NEAR(v[1].position.x - v[0].position.x, 2, 1e-4);
     EXPECT_NEAR(v[0].position.y - v[3].position.y, 3, 1e-4);
 
+    // Under a perspective camera a fixed size is measured in the pixels at the sprite's depth
+    // (the camera's GetScaleAt there is no pixel size: it would make the sprite hundreds of
+    // times too large and snap it by hundreds of units).
+    camera->projection = ICamera::Perspective;
+    camera->scale = -850;
+    auto far = Make("idle");
+    far->Update(0);
+    const float pixel = 2 * 100 * std::tan(22.5f * 3.14159265f / 180) / 768;
+    const vertex_t* f = far->GetSurface().vertices;
+    EXPECT_NEAR(f[1].position.x - f[0].position.x, 32 * pixel, 1e-4);
+    EXPECT_NEAR(far->GetWorldSize().x, 32 * pixel, 1e-4);
+    EXPECT_LT(std::fabs(f[0].position.x), 20 * pixel) << "snapped by at most a pixel or so";
+    camera->projection = ICamera::Orthogonal;
+
     // Natural size only when both stored components are at most 1.
     struct Case {
         math::Vector2 stored;

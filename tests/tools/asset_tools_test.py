@@ -644,7 +644,7 @@ class SpritesAndMeshesTest(unittest.TestCase):
         (mesh,) = meshes
         self.assertEqual((mesh["material"], mesh["lightmap"]), (0, 0))
         self.assertEqual(len(mesh["vertices"]), 4)
-        self.assertEqual(mesh["triangles"], [(0, 1, 2), (0, 2, 3)])
+        self.assertEqual(mesh["triangles"], [(0, 2, 1), (0, 3, 2)])
         for v in mesh["vertices"]:
             self.assertEqual(v[2], 0.0, "the floor lies at z 0")
             self.assertEqual(v[3:6], (0.0, 0.0, 1.0), "facing up")
@@ -664,8 +664,8 @@ class SpritesAndMeshesTest(unittest.TestCase):
         tga.decode_tga(self.read("textures/crate.tga"))
 
     def test_triangles_face_their_normals(self):
-        # The engine picks and culls by winding: each triangle turns counter-clockwise around
-        # its vertices' normal.
+        # The renderer culls by winding, Direct3D's way: a front face runs clockwise seen from
+        # the tip of its normal.
         for name in ("level/floor.stm", "level/crate.stm"):
             for meshes in staticmesh.read_static_mesh(self.read(name))["geometries"]:
                 for mesh in meshes:
@@ -675,7 +675,7 @@ class SpritesAndMeshesTest(unittest.TestCase):
                         u = [b[i] - a[i] for i in range(3)]
                         w = [c[i] - a[i] for i in range(3)]
                         cross = (u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0])
-                        self.assertGreater(sum(cross[i] * n[i] for i in range(3)), 0, name)
+                        self.assertLess(sum(cross[i] * n[i] for i in range(3)), 0, name)
 
     def test_records_and_matrices_as_written(self):
         mesh = staticmesh.Mesh("m", material=1, lightmap=0, matrices=[staticmesh.translation(1, 2, 3)])

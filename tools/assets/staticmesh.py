@@ -49,11 +49,13 @@ class Mesh:
         return len(self.vertices) - 1
 
     def add_quad(self, corners, normal, uvs, luvs):
-        """Four corners counter-clockwise around the normal (seen from its tip)."""
+        """Four corners counter-clockwise around the normal (seen from its tip). The triangles
+        run the other way: the renderer's front faces are clockwise on the screen, as
+        Direct3D's are."""
         first = len(self.vertices)
         for corner, uv, luv in zip(corners, uvs, luvs):
             self.add_vertex(corner, normal, uv, luv)
-        self.triangles += [(first, first + 1, first + 2), (first, first + 2, first + 3)]
+        self.triangles += [(first, first + 2, first + 1), (first, first + 3, first + 2)]
 
 
 def mesh_block(mesh):

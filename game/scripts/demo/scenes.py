@@ -5,7 +5,7 @@ import core.media
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import sparks
+from demo import night, sparks
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
@@ -99,6 +99,13 @@ class NightScene(DemoScene):
     name = "night"
     next_scene = "title"
     background_material = "demo/ground"
+
+    def __init__(self):
+        DemoScene.__init__(self)
+        self.world = night.add_to(self)
+
+    def make_lantern(self, index):
+        return night.lantern(self, index)
 
     def draw_pieces(self):
         for i in range(5):
