@@ -56,4 +56,22 @@ private:
     int next = 0;  // the ring buffer's next free vertex
 };
 
+// All the quads of a frame streamed into one buffer and drawn in one call: the best plain
+// OpenGL for many sprites of one material. Same program, image and blending as above.
+class HandWrittenBatch {
+public:
+    HandWrittenBatch(const std::uint32_t* texels, int width, int height);  // context current
+    ~HandWrittenBatch();
+    HandWrittenBatch(const HandWrittenBatch&) = delete;
+    HandWrittenBatch& operator=(const HandWrittenBatch&) = delete;
+
+    void Bind();
+    // count vertices, six a quad; one upload and one draw call.
+    void Draw(const vertex_t* vertices, int count);
+
+private:
+    unsigned program = 0, vertex_array = 0, buffer = 0, image = 0;
+    int capacity = 0;  // vertices the buffer holds
+};
+
 }  // namespace bench

@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzFramework().resources = std::make_shared<Manager<IResource>>();
     files.Add("sprites/fuzz.tga", std::vector<unsigned char>(data, data + size));
     std::shared_ptr<client::io::SpriteFile> file = client::io::LoadSpriteFile("sprites/fuzz.tga");
-    volatile long sum = 0;
+    volatile float sum = 0;
     for (const auto& entry : file->animations) {
         if (entry.first != entry.second.name)
             __builtin_trap();
         for (const auto& frame : entry.second.frames)
-            sum = sum + frame.rect.left + frame.size.width + static_cast<long>(frame.pack[1].x) + frame.name.size();
+            sum = sum + float(frame.rect.left) + float(frame.size.width) + frame.pack[1].x + float(frame.name.size());
     }
     if (file->default_animation && file->animations.empty())
         __builtin_trap();
