@@ -15,8 +15,20 @@ export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 export LM_EXTENDED=$extended
 cd "$build"
+# Every test must run: a skipped or disabled test hides what it was written to catch, and the
+# display and devices the tests need are provided here. CTest lists the tests it did not run.
+ctest_log=$(mktemp)
+trap 'rm -f "$ctest_log"' EXIT
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 600 --no-tests=error 2>&1 \
+  | tee "$ctest_log" || status=$?
+if grep -q "The following tests did not run" "$ctest_log"; then
+  echo "tools/test.sh: every test must run; these did not:" >&2
+  sed -n '/The following tests did not run/,/^$/p' "$ctest_log" >&2
+  if [ "$status" = 0 ]; then status=1; fi
+fi
+[ "$status" = 0 ] || exit "$status"
 
 # Extended: the parsers' fuzz targets, from a second build made with clang's libFuzzer, each run
 # for LM_FUZZ_SECONDS (60) from its corpus in the repository. New inputs go to a scratch folder;

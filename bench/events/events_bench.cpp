@@ -1,9 +1,20 @@
-// The cost of firing a script event with one Python handler, against calling the same
-// Python function from C++ directly and against a loop of calls in Python itself.
+// The cost of firing a script event into a Python handler, against the best plain code for
+// the same call: the handler called once from C++ through the interpreter's vector call, and
+// the handler called in a loop of Python itself (the figure a script author compares with).
+// Each figure is the best of several rounds, so a busy machine disturbs it less; beside it,
+// the Python heap blocks taken per call. The Python loops run over itertools.repeat, which
+// makes no objects.
+//
+// `bench_events <case>` runs only that case's loop, for a profiler.
 #include <Python.h>
 #include <boost/python.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include "bench/common/PythonAllocations.h"
 #include "core/Event.h"
 
 extern "C" PyObject* PyInit_core();
@@ -11,69 +22,154 @@ extern "C" PyObject* PyInit_core();
 namespace bp = boost::python;
 
 namespace {
-const int kCalls = 1000000;
 
-template <class F>
-double NanosecondsPerCall(F body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / kCalls;
+const int kCalls = 200000;
+const int kRounds = 15;
+
+struct Figure {
+    double ns = 1e300;
+    double blocks = 0;
+};
+
+// One round of `loop(n)` (n calls, returning the seconds they took), kept when it is the best.
+void Round(const std::function<double(int)>& loop, Figure& figure) {
+    const long long before = bench::PythonAllocations();
+    const double seconds = loop(kCalls);
+    figure.blocks = double(bench::PythonAllocations() - before) / kCalls;
+    figure.ns = std::min(figure.ns, seconds * 1e9 / kCalls);
 }
+
+template <class Body>
+double TimeInCpp(int n, Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i)
+        body();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return spent.count();
+}
+
+const char* const kScript = R"(
+import time
+from itertools import repeat
+import core
+
+def handler(sender=None, e=None):
+    pass
+
+class Listener:
+    def Method(self, sender=None, e=None):
+        pass
+
+listener = Listener()
+method = listener.Method
+
+def python_loop(n):
+    start = time.perf_counter()
+    for _ in repeat(None, n):
+        handler(sender='x', e=1)
+    return time.perf_counter() - start
+
+def python_method_loop(n):
+    start = time.perf_counter()
+    for _ in repeat(None, n):
+        listener.Method(sender='x', e=1)
+    return time.perf_counter() - start
+
+script_event = core.Event()
+script_event += handler
+
+def script_firing_loop(n):
+    start = time.perf_counter()
+    for _ in repeat(None, n):
+        script_event(sender='x', e=1)
+    return time.perf_counter() - start
+)";
+
+struct Case {
+    const char* key;
+    const char* label;
+    std::function<double(int)> loop;
+};
+
+void Print(const char* label, const Figure& f) {
+    std::printf("  %-48s %8.1f ns  %5.2f blocks\n", label, f.ns, f.blocks);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bench::CountPythonAllocations();
     PyImport_AppendInittab("core", &PyInit_core);
     Py_Initialize();
     try {
-        bp::object main = bp::import("__main__");
-        bp::object globals = main.attr("__dict__");
-        bp::exec(
-            "import time\n"
-            "def handler(sender=None, e=None):\n"
-            "    pass\n"
-            "def loop(n):\n"
-            "    start = time.perf_counter()\n"
-            "    for i in range(n):\n"
-            "        handler(sender='x', e=1)\n"
-            "    return time.perf_counter() - start\n",
-            globals, globals);
-        bp::object handler = globals["handler"];
+        bp::object globals = bp::import("__main__").attr("__dict__");
+        bp::exec(kScript, globals, globals);
+        const bp::object handler = globals["handler"], method = globals["method"];
 
-        client::Event event;
-        event += handler;
+        client::Event function_event, method_event;
+        function_event += handler;
+        method_event += method;
         const bp::object sender = bp::str("x"), e(1);
-        bp::dict kwargs;
-        kwargs["sender"] = sender;
-        kwargs["e"] = e;
-        const bp::tuple none;
 
-        // warm-up
-        for (int i = 0; i < 10000; ++i)
-            event.Invoke(sender, e);
+        // The best C++ can do for the same call: a vector call with interned keyword names.
+        bp::object kwnames(bp::handle<>(PyTuple_New(2)));
+        PyTuple_SET_ITEM(kwnames.ptr(), 0, PyUnicode_InternFromString("sender"));
+        PyTuple_SET_ITEM(kwnames.ptr(), 1, PyUnicode_InternFromString("e"));
+        PyObject* stack[3] = {nullptr, sender.ptr(), e.ptr()};
 
-        const double fired = NanosecondsPerCall([&] {
-            for (int i = 0; i < kCalls; ++i)
-                event.Invoke(sender, e);
-        });
-        const double direct = NanosecondsPerCall([&] {
-            for (int i = 0; i < kCalls; ++i) {
-                bp::dict args;
-                args["sender"] = sender;
-                args["e"] = e;
-                PyObject* result = PyObject_Call(handler.ptr(), none.ptr(), args.ptr());
-                Py_XDECREF(result);
-            }
-        });
-        const double python = bp::extract<double>(globals["loop"](kCalls))() * 1e9 / kCalls;
+        const Case cases[] = {
+            {"fire", "engine firing, function handler",
+             [&](int n) { return TimeInCpp(n, [&] { function_event.Invoke(sender, e); }); }},
+            {"direct", "vector call of the function from C++",
+             [&](int n) {
+                 return TimeInCpp(n, [&] {
+                     PyObject* r = PyObject_Vectorcall(handler.ptr(), stack + 1,
+                                                       0 | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames.ptr());
+                     Py_XDECREF(r);
+                 });
+             }},
+            {"python", "plain call of the function in a Python loop",
+             [&](int n) { return bp::extract<double>(globals["python_loop"](n))(); }},
+            {"fire-method", "engine firing, bound method handler",
+             [&](int n) { return TimeInCpp(n, [&] { method_event.Invoke(sender, e); }); }},
+            {"python-method", "plain method call in a Python loop",
+             [&](int n) { return bp::extract<double>(globals["python_method_loop"](n))(); }},
+            {"script-fire", "script firing event(sender=, e=) in a Python loop",
+             [&](int n) { return bp::extract<double>(globals["script_firing_loop"](n))(); }},
+        };
 
-        std::printf("calls per measurement:               %d\n", kCalls);
-        std::printf("event fired from C++ (one handler):  %8.1f ns per firing\n", fired);
-        std::printf("same function called from C++:       %8.1f ns per call\n", direct);
-        std::printf("same function called in a Python loop: %6.1f ns per call\n", python);
-        std::printf("ratio event / direct call:           %8.2f\n", fired / direct);
-        std::printf("ratio event / Python loop call:      %8.2f\n", fired / python);
-        std::printf("event hit count: %d\n", event.GetHitCount());
+        if (argc > 1) {
+            for (const Case& c : cases)
+                if (std::strcmp(argv[1], c.key) == 0) {
+                    for (int round = 0; round < 20; ++round)
+                        c.loop(kCalls);
+                    return 0;
+                }
+            std::fprintf(stderr, "no case named %s\n", argv[1]);
+            return 2;
+        }
+
+        // The rounds visit every case in turn, so a busy moment of the machine falls on all alike.
+        Figure f[std::size(cases)];
+        for (const Case& c : cases)
+            c.loop(10000);  // warm-up
+        for (int round = 0; round < kRounds; ++round)
+            for (std::size_t i = 0; i < std::size(cases); ++i)
+                Round(cases[i].loop, f[i]);
+
+        std::printf("calls per round: %d, best of %d rounds; one handler per event\n", kCalls, kRounds);
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            Print(cases[i].label, f[i]);
+        std::printf("ratios\n");
+        std::printf("  engine firing / plain Python call (function):   %5.2f  (target <= 2)\n", f[0].ns / f[2].ns);
+        std::printf("  engine firing / vector call from C++ (function): %5.2f\n", f[0].ns / f[1].ns);
+        std::printf("  engine firing / plain Python call (method):     %5.2f  (target <= 2)\n", f[3].ns / f[4].ns);
+        std::printf("  script firing / plain Python call (function):   %5.2f\n", f[5].ns / f[2].ns);
+        const int fired = function_event.GetHitCount();
+        if (fired <= 0) {
+            std::fprintf(stderr, "the event was never fired\n");
+            return 1;
+        }
     } catch (const bp::error_already_set&) {
         PyErr_Print();
         return 1;

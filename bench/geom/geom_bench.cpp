@@ -1,8 +1,17 @@
-// The cost of the math value types seen from a script: Vector3 addition and the Matrix
-// product through core.geom, against the same arithmetic on plain Python tuples, in one run.
+// The cost of core.geom's arithmetic seen from a script, against the same arithmetic on
+// plain Python tuples and floats (the best plain code a script could write instead), in one
+// run. Every loop is timed in the interpreter itself with the same loop around one statement
+// (over itertools.repeat, which makes no objects); each figure is the best of several rounds,
+// with the Python heap blocks taken per operation.
+//
+// `bench_geom <case>` runs only that case's core.geom loop, for a profiler.
 #include <Python.h>
 #include <boost/python.hpp>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include "bench/common/PythonAllocations.h"
 
 extern "C" PyObject* PyInit_core();
 
@@ -10,72 +19,102 @@ namespace bp = boost::python;
 
 namespace {
 
-// Each loop is timed in the interpreter itself; the best of several rounds is kept so a
-// busy machine disturbs the figures less.
-const char* const kScript = R"(
-import time
-import core.geom as g
+const int kOperations = 100000;
+const int kRounds = 15;
 
-N = 200000
-ROUNDS = 5
+struct Case {
+    const char* key;
+    const char* label;
+    const char* geom_setup;   // names a, b for the core.geom statement
+    const char* geom;         // one statement on core.geom values
+    const char* python_setup; // names a, b for the plain statement
+    const char* python;       // the same work on tuples and floats
+    int divisor;              // the plain loop runs n / divisor times (it is slow)
+};
 
-def best(loop):
-    return min(loop() for _ in range(ROUNDS)) / N * 1e9
+const Case kCases[] = {
+    {"add", "Vector3 a + b", "a, b = g.Vector3(1, 2, 3), g.Vector3(0.5, 0.25, 0.125)", "c = a + b",
+     "a, b = (1.0, 2.0, 3.0), (0.5, 0.25, 0.125)", "c = (a[0] + b[0], a[1] + b[1], a[2] + b[2])", 1},
+    {"scale", "Vector3 a * 2.0", "a = g.Vector3(1, 2, 3)", "c = a * 2.0", "a = (1.0, 2.0, 3.0)",
+     "c = (a[0] * 2.0, a[1] * 2.0, a[2] * 2.0)", 1},
+    {"dot", "Vector3 a.dot(b)", "a, b = g.Vector3(1, 2, 3), g.Vector3(0.5, 0.25, 0.125)", "c = a.dot(b)",
+     "a, b = (1.0, 2.0, 3.0), (0.5, 0.25, 0.125)", "c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]", 1},
+    {"length", "Vector3 a.length", "a = g.Vector3(1, 2, 3)", "c = a.length", "a = (1.0, 2.0, 3.0)",
+     "c = sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2])", 1},
+    // Row-major 4x4 as 16 floats: the same product the engine forms.
+    {"product", "Matrix a * b",
+     "a, b = g.Matrix.RotationYawPitchRoll(10, 20, 30), g.Matrix.Translation(1, 2, 3)", "c = a * b",
+     "a, b = tuple(float(i) for i in range(16)), tuple(float(16 - i) for i in range(16))",
+     "c = tuple(b[4 * i] * a[j] + b[4 * i + 1] * a[4 + j] + b[4 * i + 2] * a[8 + j] + b[4 * i + 3] * a[12 + j] "
+     "for i in range(4) for j in range(4))",
+     20},
+};
 
-def geom_add():
-    a, b = g.Vector3(1, 2, 3), g.Vector3(0.5, 0.25, 0.125)
-    start = time.perf_counter()
-    for _ in range(N):
-        c = a + b
-    return time.perf_counter() - start
+// def name(n): <setup>; times n statements; returns the seconds they took.
+std::string Loop(const char* name, const char* setup, const char* statement) {
+    return std::string("def ") + name + "(n):\n    " + setup +
+           "\n    start = perf_counter()\n    for _ in repeat(None, n):\n        " + statement +
+           "\n    return perf_counter() - start\n";
+}
 
-def tuple_add():
-    a, b = (1.0, 2.0, 3.0), (0.5, 0.25, 0.125)
-    start = time.perf_counter()
-    for _ in range(N):
-        c = (a[0] + b[0], a[1] + b[1], a[2] + b[2])
-    return time.perf_counter() - start
+struct Figure {
+    double ns = 1e300;
+    double blocks = 0;
+};
 
-def geom_product():
-    a, b = g.Matrix.RotationYawPitchRoll(10, 20, 30), g.Matrix.Translation(1, 2, 3)
-    start = time.perf_counter()
-    for _ in range(N):
-        c = a * b
-    return time.perf_counter() - start
-
-def tuple_product():
-    # Row-major 4x4 as a tuple of 16 floats; the same product the engine forms.
-    a = tuple(float(i) for i in range(16))
-    b = tuple(float(16 - i) for i in range(16))
-    start = time.perf_counter()
-    for _ in range(N // 10):
-        c = tuple(b[4 * i] * a[j] + b[4 * i + 1] * a[4 + j] + b[4 * i + 2] * a[8 + j] + b[4 * i + 3] * a[12 + j]
-                  for i in range(4) for j in range(4))
-    return (time.perf_counter() - start) * 10
-
-results = (best(geom_add), best(tuple_add), best(geom_product), best(tuple_product))
-)";
+// One round of a loop of n operations, kept when it is the best so far.
+void Round(const bp::object& loop, int n, Figure& figure) {
+    const long long before = bench::PythonAllocations();
+    const double seconds = bp::extract<double>(loop(n));
+    figure.blocks = double(bench::PythonAllocations() - before) / n;
+    figure.ns = std::min(figure.ns, seconds * 1e9 / n);
+}
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bench::CountPythonAllocations();
     PyImport_AppendInittab("core", &PyInit_core);
     Py_Initialize();
     try {
-        bp::object main = bp::import("__main__");
-        bp::object globals = main.attr("__dict__");
-        bp::exec(kScript, globals, globals);
-        bp::object results = globals["results"];
-        const double geom_add = bp::extract<double>(results[0]);
-        const double tuple_add = bp::extract<double>(results[1]);
-        const double geom_product = bp::extract<double>(results[2]);
-        const double tuple_product = bp::extract<double>(results[3]);
-        std::printf("Vector3 a + b from a script:     %8.1f ns\n", geom_add);
-        std::printf("3-tuple sum in plain Python:     %8.1f ns\n", tuple_add);
-        std::printf("  ratio core.geom / tuples:      %8.2f\n", geom_add / tuple_add);
-        std::printf("Matrix a * b from a script:      %8.1f ns\n", geom_product);
-        std::printf("16-tuple product in plain Python:%8.1f ns\n", tuple_product);
-        std::printf("  ratio core.geom / tuples:      %8.2f\n", geom_product / tuple_product);
+        bp::object globals = bp::import("__main__").attr("__dict__");
+        std::string script =
+            "from itertools import repeat\nfrom time import perf_counter\nfrom math import sqrt\nimport core.geom as g\n";
+        for (const Case& c : kCases) {
+            script += Loop((std::string("geom_") + c.key).c_str(), c.geom_setup, c.geom);
+            script += Loop((std::string("plain_") + c.key).c_str(), c.python_setup, c.python);
+        }
+        bp::exec(script.c_str(), globals, globals);
+
+        if (argc > 1) {
+            for (const Case& c : kCases)
+                if (std::strcmp(argv[1], c.key) == 0) {
+                    for (int round = 0; round < 50; ++round)
+                        globals[std::string("geom_") + c.key](kOperations);
+                    return 0;
+                }
+            std::fprintf(stderr, "no case named %s\n", argv[1]);
+            return 2;
+        }
+
+        std::printf("operations per round: %d, best of %d rounds\n", kOperations, kRounds);
+        std::printf("  %-16s %10s %7s   %10s %7s   %6s\n", "operation", "core.geom", "blocks", "plain", "blocks",
+                    "ratio");
+        for (const Case& c : kCases) {
+            const bp::object geom_loop = globals[std::string("geom_") + c.key];
+            const bp::object plain_loop = globals[std::string("plain_") + c.key];
+            geom_loop(1000);  // warm-up: the interpreter specialises the loops' instructions
+            plain_loop(1000);
+            // The rounds alternate, so a busy moment of the machine falls on both sides alike.
+            Figure geom, plain;
+            for (int round = 0; round < kRounds; ++round) {
+                Round(geom_loop, kOperations, geom);
+                Round(plain_loop, kOperations / c.divisor, plain);
+            }
+            std::printf("  %-16s %7.1f ns %7.2f   %7.1f ns %7.2f   %6.2f\n", c.label, geom.ns, geom.blocks, plain.ns,
+                        plain.blocks, geom.ns / plain.ns);
+        }
+        std::printf("plain: the same arithmetic on tuples and floats; targets: a + b <= 1.00, others <= 1.20\n");
     } catch (const bp::error_already_set&) {
         PyErr_Print();
         return 1;

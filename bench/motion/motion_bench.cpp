@@ -1,7 +1,7 @@
 // The cost of stepping 10 000 tweens a frame, each carrying one float attribute of a script
 // object along a curve, against the bare work: a plain C++ loop of the same easing
-// evaluations and interpolations. The same tweens without a script target show what the
-// controller costs by itself.
+// evaluations and interpolations. The targets are script widgets; the same tweens without a
+// script target show what the controller costs by itself.
 #include <Python.h>
 #include <boost/python.hpp>
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "core/Entity.h"
 #include "foundation/math/Easing.h"
 #include "motion/Transition.h"
+#include "ui/Widget.h"
 
 extern "C" PyObject* PyInit_core();
 
@@ -55,7 +56,7 @@ int main() {
         bp::object main = bp::import("__main__");
         bp::object globals = main.attr("__dict__");
         bp::exec("import core\n"
-                 "class Target(core.Object):\n"
+                 "class Target(core.Widget):\n"
                  "    pass\n"
                  "def make(n):\n"
                  "    out = []\n"
@@ -71,9 +72,9 @@ int main() {
         std::vector<std::shared_ptr<client::Entity>> plain;
         for (int i = 0; i < kTweens; ++i) {
             bp::object o = objects[i];
-            client::Entity& e = bp::extract<client::Entity&>(o);
+            client::Widget& w = bp::extract<client::Widget&>(o);
             scripted.push_back(MakeTween(float(i)));
-            scripted.back()->AttachEntity(&e);
+            scripted.back()->AttachWidget(&w);
             plain.push_back(std::make_shared<client::Entity>("plain", math::Vector3(), math::Quaternion(),
                                                              math::Vector3(1, 1, 1), math::Color()));
             bare.push_back(MakeTween(float(i)));
@@ -102,7 +103,7 @@ int main() {
         });
         std::printf("10000 tweens, one float worker each, per frame (best of 3 x %d frames)\n", kFrames);
         std::printf("  plain C++ loop (easing + lerp)        %9.1f us\n", loop);
-        std::printf("  tweens on script objects' attributes  %9.1f us   ratio %.1f\n", with_scripts,
+        std::printf("  tweens on script widgets' attributes  %9.1f us   ratio %.1f\n", with_scripts,
                     with_scripts / loop);
         std::printf("  tweens without script targets         %9.1f us   ratio %.1f\n", without, without / loop);
         std::printf("  (checksum %g)\n", double(value[kTweens - 1]));

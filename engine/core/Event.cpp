@@ -1,6 +1,8 @@
 #include "core/Event.h"
 #include <boost/python/errors.hpp>
 #include <boost/python/handle.hpp>
+#include <iterator>
+#include <vector>
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
@@ -16,6 +18,15 @@ struct Event::State {
     int firing = 0;
     std::list<Handler> handlers;        // declared first so the TriggerOnce list dies first
     std::list<Handler> once_handlers;
+};
+
+// The arguments of one firing, made once and handed to every handler through the
+// interpreter's vector call. `args` has one writable slot before it: a bound method's self is
+// put there so its function is called without making a method object per handler.
+struct FiringArguments {
+    PyObject** args;
+    Py_ssize_t count;   // the positional ones; one value per keyword name follows them
+    PyObject* kwnames;  // a tuple of the keyword names, or null
 };
 
 namespace {
@@ -73,32 +84,54 @@ void EraseOrMark(std::list<Event::Handler>& list, bool may_erase, Predicate pred
     }
 }
 
+PyObject* Call(const Event::Handler& entry, const FiringArguments& a) {
+    PyObject* callable = entry.callable.ptr();
+    if (entry.weak_self.ptr() == Py_None)
+        return PyObject_Vectorcall(callable, a.args, a.count | PY_VECTORCALL_ARGUMENTS_OFFSET, a.kwnames);
+    // An object that died during this firing is reached as None.
+    PyObject* self = PyWeakref_GetObject(entry.weak_self.ptr());
+    Py_INCREF(self);  // held across the call, as a method object would hold it
+    PyObject** with_self = a.args - 1;
+    PyObject* saved = with_self[0];
+    with_self[0] = self;
+    PyObject* result = PyObject_Vectorcall(callable, with_self, a.count + 1, a.kwnames);
+    with_self[0] = saved;
+    Py_DECREF(self);
+    return result;
+}
+
 // Calls every unmarked entry; false when a plain handler raised, which ends the firing.
-bool Walk(std::list<Event::Handler>& list, PyObject* args, PyObject* kwargs) {
+bool Walk(std::list<Event::Handler>& list, const FiringArguments& a) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->removed)
             continue;
         bp::object callable = it->callable;  // held across the call
-        if (!it->weak_self.is_none()) {
-            // An object that died during this firing is reached as None.
-            PyObject* self = PyWeakref_GetObject(it->weak_self.ptr());
-            PyObject* bound = PyMethod_New(callable.ptr(), self);
-            PyObject* result = bound ? PyObject_Call(bound, args, kwargs) : nullptr;
-            Py_XDECREF(bound);
-            if (result)
-                Py_DECREF(result);
-            else
-                PrintScriptError();
-        } else {
-            PyObject* result = PyObject_Call(callable.ptr(), args, kwargs);
-            if (!result) {
-                PrintScriptError();
-                return false;
-            }
+        PyObject* result = Call(*it, a);
+        if (result) {
             Py_DECREF(result);
+        } else {
+            PrintScriptError();
+            if (it->weak_self.ptr() == Py_None)
+                return false;
         }
     }
     return true;
+}
+
+// The keyword names of engine firings, made once: interned names let the interpreter match
+// them to the handler's parameters by identity.
+PyObject* SenderAndE() {
+    static PyObject* const names = [] {
+        PyObject* sender = PyUnicode_InternFromString("sender");
+        PyObject* e = PyUnicode_InternFromString("e");
+        PyObject* tuple = (sender && e) ? PyTuple_Pack(2, sender, e) : nullptr;
+        Py_XDECREF(sender);
+        Py_XDECREF(e);
+        if (!tuple)
+            bp::throw_error_already_set();
+        return tuple;
+    }();
+    return names;
 }
 
 }  // namespace
@@ -171,35 +204,72 @@ void Event::Clear() {
 }
 
 bp::object Event::Invoke(const bp::tuple& args, const bp::dict& kwargs) {
-    std::shared_ptr<State> lists = state;  // `this` may be gone when a handler returns
-    {
-        const bool outermost = lists->firing == 0;
-        EraseOrMark(lists->handlers, outermost, Dead);
-        EraseOrMark(lists->once_handlers, outermost, Dead);
-
-        FiringGuard guard(lists->firing);
-        if (!Walk(lists->handlers, args.ptr(), kwargs.ptr()) ||
-            !Walk(lists->once_handlers, args.ptr(), kwargs.ptr()))
-            return bp::object();
-
-        // Completed: the single-firing handlers have had their call.
-        MarkAll(lists->once_handlers);
-        if (outermost) {
-            EraseOrMark(lists->handlers, true, [](const Handler& h) { return h.removed; });
-            lists->once_handlers.clear();
-        }
-        ++lists->hitcount;
-    }
+    InvokeFromScript(args.ptr(), kwargs.ptr());
     return bp::object();
 }
 
-void Event::Invoke() { Invoke(bp::tuple(), bp::dict()); }
+void Event::InvokeFromScript(PyObject* args, PyObject* kwargs) {
+    // The positional values, then the keyword values, each held by the firing; a script's
+    // firing rarely passes more than a few, so they fit the buffer on the stack.
+    const Py_ssize_t positional = PyTuple_GET_SIZE(args);
+    const Py_ssize_t keywords = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
+    const std::size_t size = static_cast<std::size_t>(1 + positional + keywords);
+    PyObject* buffer[8];
+    std::vector<PyObject*> large;
+    PyObject** stack = buffer;
+    if (size > std::size(buffer)) {
+        large.resize(size);
+        stack = large.data();
+    }
+    stack[0] = Py_None;  // the writable slot before the arguments
+    for (Py_ssize_t i = 0; i < positional; ++i)
+        stack[1 + i] = PyTuple_GET_ITEM(args, i);
+    bp::object kwnames;
+    if (keywords) {
+        kwnames = bp::object(bp::handle<>(PyTuple_New(keywords)));
+        Py_ssize_t position = 0, i = 0;
+        PyObject *key, *value;
+        while (PyDict_Next(kwargs, &position, &key, &value)) {
+            Py_INCREF(key);
+            PyTuple_SET_ITEM(kwnames.ptr(), i, key);
+            stack[1 + positional + i] = value;
+            ++i;
+        }
+    }
+    for (std::size_t i = 1; i < size; ++i)
+        Py_INCREF(stack[i]);
+    Fire(FiringArguments{stack + 1, positional, keywords ? kwnames.ptr() : nullptr});
+    for (std::size_t i = 1; i < size; ++i)
+        Py_DECREF(stack[i]);
+}
+
+void Event::Invoke() {
+    PyObject* slot[1] = {Py_None};
+    Fire(FiringArguments{slot + 1, 0, nullptr});
+}
 
 void Event::Invoke(const bp::object& sender, const bp::object& e) {
-    bp::dict kwargs;
-    kwargs["sender"] = sender;
-    kwargs["e"] = e;
-    Invoke(bp::tuple(), kwargs);
+    PyObject* stack[3] = {Py_None, sender.ptr(), e.ptr()};
+    Fire(FiringArguments{stack + 1, 0, SenderAndE()});
+}
+
+void Event::Fire(const FiringArguments& arguments) {
+    std::shared_ptr<State> lists = state;  // `this` may be gone when a handler returns
+    const bool outermost = lists->firing == 0;
+    EraseOrMark(lists->handlers, outermost, Dead);
+    EraseOrMark(lists->once_handlers, outermost, Dead);
+
+    FiringGuard guard(lists->firing);
+    if (!Walk(lists->handlers, arguments) || !Walk(lists->once_handlers, arguments))
+        return;
+
+    // Completed: the single-firing handlers have had their call.
+    MarkAll(lists->once_handlers);
+    if (outermost) {
+        EraseOrMark(lists->handlers, true, [](const Handler& h) { return h.removed; });
+        lists->once_handlers.clear();
+    }
+    ++lists->hitcount;
 }
 
 int Event::Count() const { return static_cast<int>(state->handlers.size()); }

@@ -9,6 +9,8 @@
 
 namespace client {
 
+struct FiringArguments;
+
 // A bound method is held through a weak reference to its object, so listening to another
 // object's event never keeps the listener alive. Removal only marks an entry; firing erases
 // what is marked once it completes. Handlers may add, remove, clear, fire again or destroy
@@ -35,6 +37,8 @@ public:
 
     // Fires the event. Errors of handlers are printed to sys.stderr, never raised.
     boost::python::object Invoke(const boost::python::tuple& args, const boost::python::dict& kwargs);
+    // The same for a script's call: args a tuple, kwargs a dict or null.
+    void InvokeFromScript(PyObject* args, PyObject* kwargs);
     void Invoke();
     void Invoke(const boost::python::object& sender, const boost::python::object& e);
 
@@ -43,6 +47,8 @@ public:
     int GetHitCount() const;
 
 private:
+    void Fire(const FiringArguments& arguments);
+
     struct State;
     std::shared_ptr<State> state;
 };

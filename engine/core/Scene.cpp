@@ -19,6 +19,7 @@
 #include "render/Overlay.h"
 #include "render/Surface.h"
 #include "core/Desktop.h"
+#include "ui/NativeToolkit.h"
 
 namespace client {
 
@@ -134,6 +135,8 @@ bool Scene::Frame(std::string& out) {
 
     // Input reaches the scene here, through the window's event handling.
     if (window && !window->PumpMessages()) quit = true;
+    // Native tool windows get theirs here too, once their toolkit runs.
+    system::PumpToolkit();
 
     if (!active && stopifnotactive) {
         if (timer) timer->Tick();

@@ -1,5 +1,6 @@
 // The engine's own calls into the operating system: the clipboard, the message box, the
-// keyboard's modifier state (and, when they land, the native widgets' toolkit). Every such
+// keyboard's modifier state (the native widgets' toolkit is ui/NativeToolkit.h, with its one
+// GTK file, ui/NativeToolkitGtk.cpp). Every such
 // call of the engine goes through here, so a port to another system replaces one file
 // (SystemLinux.cpp); the rest of the engine sees the launcher only through its interfaces.
 #pragma once

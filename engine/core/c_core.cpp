@@ -45,13 +45,17 @@ BOOST_PYTHON_MODULE(core) {
     export_Overlay();
     export_Helper();
     export_Entity();
+    export_Widget();
     export_Sprite();
     export_Text();
     export_StaticMesh();
+    export_Grid();
     export_Scene();
     export_Console();
 
-    Submodule("system", [] {});
+    Submodule("system", [] {
+        export_SysWidgets();
+    });
     Submodule("mod", [] {
         export_Controllers();
     });

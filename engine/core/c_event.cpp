@@ -27,6 +27,28 @@ bp::object Call(bp::tuple args, bp::dict kwargs) {
     return event.Invoke(bp::tuple(args.slice(1, bp::_)), kwargs);
 }
 
+// Scripts fire events as often as the engine does. The class's call slot takes a firing of an
+// Event itself straight to it; anything else (a script's subclass, an instance without its
+// value) keeps the generic slot, which calls __call__ above.
+ternaryfunc generic_call = nullptr;
+PyTypeObject* event_class = nullptr;
+
+PyObject* CallEvent(PyObject* self, PyObject* args, PyObject* kwargs) {
+    if (Py_TYPE(self) == event_class) {
+        bp::instance_holder* holder = reinterpret_cast<bp::objects::instance<>*>(self)->objects;
+        if (void* event = holder ? holder->holds(bp::type_id<Event>(), false) : nullptr) {
+            try {
+                static_cast<Event*>(event)->InvokeFromScript(args, kwargs);
+            } catch (...) {
+                bp::handle_exception();
+                return nullptr;
+            }
+            return Py_NewRef(Py_None);
+        }
+    }
+    return generic_call(self, args, kwargs);
+}
+
 }  // namespace
 
 void export_Event() {
@@ -37,6 +59,9 @@ void export_Event() {
         .def("Clear", &Event::Clear)
         .def("TriggerOnce", &Event::TriggerOnce)
         .add_property("hitcount", &Event::GetHitCount);
+    event_class = reinterpret_cast<PyTypeObject*>(event.ptr());
+    generic_call = event_class->tp_call;
+    event_class->tp_call = &CallEvent;
     RegisterScriptClass("c_event", event.ptr(), client::CoreClass);
 
     // "None" is reached with getattr; only the other names go into core itself.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include "IBucket.h"
 #include "IClientScene.h"
+#include "INavigation.h"
 #include "IFileSystem.h"
 #include "IFramework.h"
 #include "ILocalization.h"
@@ -284,7 +285,8 @@ void export_Lib() {
 
     bp::class_<IClientScene, std::shared_ptr<IClientScene>, boost::noncopyable> scene(
         "IScene", bp::no_init);
-    scene.def("Run", &RunScene);
+    scene.def("Run", &RunScene)
+        .add_property("navigation", &IClientScene::GetNavigation, &IClientScene::SetNavigation);
     RegisterScriptClass("c_lib", scene.ptr(), client::CoreClass);
 
     bp::class_<IBucket, std::shared_ptr<IBucket>, boost::noncopyable> bucket("IBucket", bp::no_init);

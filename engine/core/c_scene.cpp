@@ -39,8 +39,6 @@ Material ToScript(const std::shared_ptr<const IMaterial>& m) {
     return std::const_pointer_cast<IMaterial>(m);
 }
 
-std::string DesktopId(Desktop& d) { return d.GetId(); }
-
 std::string GetResult(Scene& s) { return s.GetResult(); }
 void SetResult(Scene& s, const std::string& text) { s.SetResult(text); }
 Material GetBackground(Scene& s) { return ToScript(s.background); }
@@ -74,12 +72,9 @@ void export_Scene() {
     bp::class_<Pauser, std::shared_ptr<ScriptPauser>, boost::noncopyable> pauser("Pauser", bp::init<>());
     RegisterScriptClass("c_scene", pauser.ptr(), client::CoreClass);
 
-    // The widget's script class adds the desktop's inherited members when it joins.
-    bp::class_<Desktop, std::shared_ptr<ScriptDesktop>, boost::noncopyable> desktop("Desktop",
-                                                                                    bp::init<>());
-    desktop.add_property("width", &Desktop::GetWidth)
-        .add_property("height", &Desktop::GetHeight)
-        .add_property("id", &DesktopId);
+    // Everything else of the desktop comes from its base, the script class Widget.
+    bp::class_<Desktop, std::shared_ptr<ScriptDesktop>, bp::bases<client::Widget>, boost::noncopyable>
+        desktop("Desktop", bp::init<>());
     RegisterScriptClass("c_scene", desktop.ptr(), client::CoreClass);
     bp::register_ptr_to_python<std::shared_ptr<Desktop>>();
     bp::implicitly_convertible<std::shared_ptr<ScriptDesktop>, std::shared_ptr<Desktop>>();

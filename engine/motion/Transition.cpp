@@ -68,19 +68,21 @@ math::Color Lerp(float k, const math::Color& a, const math::Color& b) {
 template <class T, class Name>
 class Transition::Worker : public Transition::IWorker {
 public:
-    Worker(Name name_, const T& end_) : name(std::move(name_)), end(end_) {}
+    // The attribute's name is interned once: every step assigns through it.
+    Worker(const Name& name_, const T& end_)
+        : name(bp::handle<>(PyUnicode_InternFromString(name_.c_str()))), end(end_) {}
 
     void Apply(const bp::object& target, float k) override {
         if (!started) {
-            start = bp::extract<T>(bp::getattr(target, name.c_str()))();
+            start = bp::extract<T>(bp::getattr(target, name))();
             started = true;
         }
-        bp::setattr(target, name.c_str(), bp::object(Lerp(k, start, end)));
+        bp::setattr(target, name, bp::object(Lerp(k, start, end)));
     }
-    void Finalize(const bp::object& target) override { bp::setattr(target, name.c_str(), bp::object(end)); }
+    void Finalize(const bp::object& target) override { bp::setattr(target, name, bp::object(end)); }
 
 private:
-    Name name;
+    bp::object name;
     T start{};
     T end;
     bool started = false;

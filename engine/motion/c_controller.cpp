@@ -8,6 +8,9 @@
 #include "core/EventBinding.h"
 #include "core/ScriptSystem.h"
 #include "motion/Animator.h"
+#include "motion/Follow.h"
+#include "motion/LookAt.h"
+#include "motion/PathFollower.h"
 #include "motion/Timer.h"
 #include "motion/Transition.h"
 #include "types.h"
@@ -15,6 +18,9 @@
 namespace bp = boost::python;
 using client::Controller;
 using client::controller::Animator;
+using client::controller::Follow;
+using client::controller::LookAt;
+using client::controller::PathFollower;
 using client::controller::Timer;
 using client::controller::Transition;
 
@@ -81,6 +87,67 @@ void ExportTween() {
         .def_readwrite("time", &Transition::time);
     client::DefEvent(tween, "Finished", &Transition::Finished);
     RegisterScriptClass("c_controller", tween.ptr(), client::SubmoduleClass);
+}
+
+// --- LookAt, PathFollower, Follow ----------------------------------------------------------
+
+float LookAtTime(const LookAt& c) { return c.EstimateTime(); }
+float FollowerTime(const PathFollower& c) { return c.EstimateTime(); }
+float Zero(const client::Controller&) { return 0; }
+void Ignore(client::Controller&, float) {}
+
+void ExportLookAt() {
+    bp::class_<LookAt, std::shared_ptr<LookAt>, bp::bases<Controller>, boost::noncopyable> lookat("LookAt",
+                                                                                                 bp::init<>());
+    client::DefEvent(lookat, "RotationFinished", &LookAt::RotationFinished);
+    lookat.def_readwrite("speed", &LookAt::maximum)
+        .def_readwrite("acceleration", &LookAt::acceleration)
+        .add_property("target", bp::make_function(&LookAt::GetTarget, bp::return_value_policy<bp::copy_const_reference>()),
+                      &LookAt::SetTarget)
+        .def_readwrite("variable", &LookAt::variable)
+        .add_property("time", &LookAtTime)
+        .add_property("value", &Zero, &Ignore);
+    RegisterScriptClass("c_controller", lookat.ptr(), client::SubmoduleClass);
+}
+
+void ExportPathFollower() {
+    bp::class_<PathFollower, std::shared_ptr<PathFollower>, bp::bases<Controller>, boost::noncopyable> follower(
+        "PathFollower", bp::init<>());
+    client::DefEvent(follower, "MovementStarted", &PathFollower::MovementStarted);
+    client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished);
+    client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed);
+    follower.def_readwrite("speed", &PathFollower::maximum)
+        .def_readwrite("acceleration", &PathFollower::acceleration)
+        .add_property("target",
+                      bp::make_function(&PathFollower::GetTarget, bp::return_value_policy<bp::copy_const_reference>()),
+                      &PathFollower::SetTarget)
+        .def_readwrite("variable", &PathFollower::variable)
+        .add_property("lookat",
+                      bp::make_function(&PathFollower::GetLookPoint, bp::return_value_policy<bp::copy_const_reference>()),
+                      &PathFollower::SetLookPoint)
+        .add_property("time", &FollowerTime)
+        .add_property("has_route", &PathFollower::HasRoute)
+        .add_property("angle", &PathFollower::GetAngle)
+        .def_readwrite("follow", &PathFollower::follow)
+        .def_readwrite("paused", &PathFollower::paused)
+        .def_readwrite("ignoreobsacles", &PathFollower::ignoreobsacles)
+        .def_readonly("distance_done", &PathFollower::done)
+        .def_readonly("distance_left", &PathFollower::left)
+        .add_property("value", &Zero, &Ignore);
+    RegisterScriptClass("c_controller", follower.ptr(), client::SubmoduleClass);
+}
+
+std::shared_ptr<client::Entity> FollowTarget(const Follow& f) { return f.target; }
+void SetFollowTarget(Follow& f, const std::shared_ptr<client::Entity>& e) { f.target = e; }
+
+void ExportFollow() {
+    bp::class_<Follow, std::shared_ptr<Follow>, bp::bases<Controller>, boost::noncopyable> follow("Follow",
+                                                                                                bp::init<>());
+    client::DefEvent(follow, "GotSight", &Follow::GotSight);
+    client::DefEvent(follow, "LostSight", &Follow::LostSight);
+    follow.def_readwrite("angle", &Follow::angle)
+        .add_property("target", &FollowTarget, &SetFollowTarget);
+    RegisterScriptClass("c_controller", follow.ptr(), client::SubmoduleClass);
 }
 
 // --- Timer ---------------------------------------------------------------------------------
@@ -168,6 +235,9 @@ void export_Controllers() {
         .def_readwrite("rate", &Controller::rate);
     RegisterScriptClass("c_controller", controller.ptr(), client::SubmoduleClass);
 
+    ExportLookAt();
+    ExportPathFollower();
+    ExportFollow();
     ExportTimer();
     ExportTween();
     ExportAnimator();

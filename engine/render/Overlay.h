@@ -40,6 +40,10 @@ public:
 
     const std::list<surface::Mesh>& GetMeshes() const { return meshes; }
 
+protected:
+    // Turns the drawing order around; surfaces keep their addresses.
+    void ReverseSurfaces() { meshes.reverse(); }
+
 private:
     // A line of the text: a stretch of one paragraph. In a wrapped line the separators
     // between words stand for single spaces.

@@ -1,9 +1,20 @@
+// The widget itself: identity, transform and colour, its text and its binding to the bucket,
+// the tree, flags and states with their sounds, focus and hover, the per-frame update and the
+// drawing traversal, and the handlers scripts compile onto it. The style application is in
+// WidgetStyle.cpp, the sizes and the layout in WidgetLayout.cpp.
+//
+//   -- identity, transform and colour --   -- the tree --   -- the frame --
+//   -- text --   -- flags, states, focus and hover --   -- script handlers --
 #include "ui/Widget.h"
 #include <boost/python.hpp>
 #include <strings.h>
 #include <algorithm>
 #include <cmath>
+#include "IBucket.h"
 #include "IFramework.h"
+#include "ILocalization.h"
+#include "IMaterial.h"
+#include "ISoundSystem.h"
 #include "IWindow.h"
 #include "core/Controller.h"
 #include "core/ScriptSystem.h"
@@ -19,7 +30,8 @@ bool Widget::first_frame_pending = false;
 
 namespace {
 
-int next_uid = 0;
+// Unsigned, so that the count wraps round instead of overflowing.
+std::uint32_t next_uid = 0;
 
 bool SameName(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -41,7 +53,7 @@ void SetCursor(IWindow::Cursor kind) {
 Widget::Widget(const std::string& id_, const math::Vector2& position_, float width_,
                float height_, float rotation_, const math::Vector2& scale_, math::Color colour_,
                const std::string& text_, std::shared_ptr<const IMaterial> image_)
-    : uid(next_uid++) {
+    : uid(static_cast<int>(next_uid++)) {
     SetId(id_);
     position = math::Vector3(position_.x, position_.y, 0);
     InvalidateTransform(1);
@@ -59,6 +71,8 @@ Widget::Widget(const std::string& id_, const math::Vector2& position_, float wid
 }
 
 Widget::~Widget() = default;
+
+void Widget::SetNextUid(std::uint32_t next) { next_uid = next; }
 
 // -- identity, transform and colour -----------------------------------------------------------
 
@@ -114,34 +128,6 @@ void Widget::InvalidateTransform(int mask) {
     if (mask & 4) set(4, scale != math::Vector3(1, 1, 1));
 }
 
-void Widget::UpdateTransform() {
-    if (!layout_dirty) return;
-    if (Widget* parent = GetParent()) parent->UpdateTransform();
-    // Rotation and scale about the widget's centre, then its position, then the parent's.
-    const float cx = GetWidth() * 0.5f, cy = GetHeight() * 0.5f;
-    math::Matrix to_centre, scaling, turning, back;
-    math::Matrix::Translation(to_centre, -cx, -cy, 0);
-    math::Matrix::Scaling(scaling, scale);
-    math::Matrix::RotationQuaternion(turning, rotation);
-    math::Matrix::Translation(back, cx + position.x, cy + position.y, 0);
-    local_matrix = back * turning * scaling * to_centre;
-    if (Widget* parent = GetParent())
-        world_matrix = parent->world_matrix * local_matrix;
-    else
-        world_matrix = local_matrix;
-    layout_dirty = false;
-}
-
-const math::Matrix& Widget::GetWorldMatrix() {
-    UpdateTransform();
-    return world_matrix;
-}
-
-const math::Matrix& Widget::GetLocalMatrix() {
-    UpdateTransform();
-    return local_matrix;
-}
-
 void Widget::SetWorldMatrix(const math::Matrix& m) {
     math::Matrix local = m;
     if (Widget* parent = GetParent()) {
@@ -156,8 +142,16 @@ void Widget::SetLocalMatrix(const math::Matrix& m) {
     const math::Vector3& t = m.GetTranslation();
     position = math::Vector3(t.x, t.y, 0);
     InvalidateTransform(1);
+    // The rotation part alone: a scaled matrix read as a rotation gives a wrong angle.
+    math::Matrix turn = m;
+    for (int row = 0; row < 3; ++row) {
+        const float length = std::sqrt(turn(row, 0) * turn(row, 0) + turn(row, 1) * turn(row, 1) +
+                                       turn(row, 2) * turn(row, 2));
+        if (length > 0)
+            for (int column = 0; column < 3; ++column) turn(row, column) /= length;
+    }
     math::Quaternion q;
-    math::Quaternion::RotationMatrix(q, m);
+    math::Quaternion::RotationMatrix(q, turn);
     SetRotation(q.GetRoll());
 }
 
@@ -172,38 +166,95 @@ math::Color Widget::GetWorldColor() {
     return colour * parent->GetWorldColor();
 }
 
-int Widget::GetWidth() {
-    if (width != 0) return width;
-    int value = 9999;
-    if (Widget* parent = GetParent()) value = parent->GetWidth() / parent->columns;
-    if (image) value = static_cast<int>(image->width() * std::fabs(uv.max.x - uv.min.x));
-    return value < 0 ? 0 : value;
-}
-
-int Widget::GetHeight() {
-    if (height != 0) return height;
-    if (image) return static_cast<int>(image->height() * std::fabs(uv.max.y - uv.min.y));
-    // The children in rows of `columns`: each row as high as its highest visible child.
-    int total = 0, row = 0, in_row = 0;
-    for (const std::shared_ptr<Widget>& child : children) {
-        const int h = child->HasFlag(Flags::Visible) ? child->GetHeight() : 0;
-        row = std::max(row, h);
-        if (++in_row == columns) {
-            total += row;
-            row = in_row = 0;
-        }
-    }
-    return total + row;
-}
-
 rect_t Widget::GetIUV() const {
     const float w = image ? float(image->width()) : 1.0f, h = image ? float(image->height()) : 1.0f;
     return {int(uv.min.x * w), int(uv.min.y * h), int(uv.max.x * w), int(uv.max.y * h)};
 }
 
 void Widget::SetIUV(const rect_t& r) {
-    const float w = image ? float(image->width()) : 1.0f, h = image ? float(image->height()) : 1.0f;
+    // An image that reports no pixels counts as one, rather than filling the uv with infinities.
+    const float w = image && image->width() > 0 ? float(image->width()) : 1.0f;
+    const float h = image && image->height() > 0 ? float(image->height()) : 1.0f;
     uv = math::Box2(r.left / w, r.top / h, r.right / w, r.bottom / h);
+    style_dirty = true;
+}
+
+void Widget::SetUV(const math::Box2& box) {
+    uv = box;
+    style_dirty = true;
+}
+
+void Widget::SetImage(std::shared_ptr<const IMaterial> material) {
+    image = std::move(material);
+    style_dirty = true;
+}
+
+void Widget::SetWidth(int w) {
+    if (w == width) return;
+    width = w;
+    style_dirty = true;
+}
+
+void Widget::SetHeight(int h) {
+    if (h == height) return;
+    height = h;
+    style_dirty = true;
+}
+
+void Widget::SetSize(int w, int h) {
+    SetWidth(w);
+    SetHeight(h);
+}
+
+void Widget::SetColumns(int n) {
+    columns = n < 2 ? 1 : n;
+    style_dirty = true;
+}
+
+// -- text -------------------------------------------------------------------------------------
+
+// Registered with the bucket under its template; the bucket calls it once at once and again
+// whenever a variable the template names changes. Released, it unregisters itself.
+class Widget::TextBinding : public ICallback {
+public:
+    TextBinding(Widget* widget, std::string pattern, std::shared_ptr<IBucket> bucket)
+        : widget(widget), pattern(std::move(pattern)), bucket(std::move(bucket)) {}
+    ~TextBinding() override { bucket->RemoveListener(this); }
+    void Notify() override {
+        widget->text = bucket->Format(pattern);
+        widget->style_dirty = true;
+    }
+    void Listen() { bucket->AddListener(pattern, this); }
+
+private:
+    Widget* widget;
+    std::string pattern;
+    std::shared_ptr<IBucket> bucket;
+};
+
+void Widget::SetText(const std::string& value) {
+    if (value.empty()) {
+        text_binding.reset();
+        text.clear();
+        style_dirty = true;
+        return;
+    }
+    IClientFramework* framework = GetFramework();
+    std::string shown = value;
+    if (shown[0] == '*') {
+        const std::string key = shown.substr(1);
+        std::shared_ptr<ILocalization> texts = framework ? framework->GetLocalization() : nullptr;
+        shown = texts ? std::string(texts->GetString(key)) : key;
+    }
+    std::shared_ptr<IBucket> bucket = framework ? framework->GetBucket() : nullptr;
+    if (!bucket) {
+        text_binding.reset();
+        text = shown;
+        style_dirty = true;
+        return;
+    }
+    text_binding = std::make_shared<TextBinding>(this, shown, bucket);
+    text_binding->Listen();
 }
 
 // -- the tree ---------------------------------------------------------------------------------
@@ -212,6 +263,7 @@ void Widget::AddChild(std::shared_ptr<Widget> child) {
     if (!child) return;
     tree_with_python_objects<Widget>::AddChild(child);
     if (child->GetParent() != this) return;  // refused: it would have become its own ancestor
+    style_dirty = true;
     if (child->Created.GetHitCount() == 0) child->FireEvent(child->Created, child.get(), true);
     if (HasFlag(Flags::NoUpdate)) child->SetFlag(Flags::NoUpdate, true);
     if (!HasFlag(Flags::Enabled)) child->SetFlag(Flags::Enabled, false);
@@ -324,15 +376,31 @@ bool Widget::HasState(const std::string& name) const {
     return false;
 }
 
+namespace {
+
+// The style's sound for a state change, when it has one; only the exact names count.
+void PlayStateSound(const std::string& name, const std::shared_ptr<const ISound>& on_click,
+                    const std::shared_ptr<const ISound>& on_hover) {
+    const std::shared_ptr<const ISound> sound =
+        name == "click" ? on_click : name == "hover" ? on_hover : nullptr;
+    if (sound) std::const_pointer_cast<ISound>(sound)->Play(1.0f, false);
+}
+
+}  // namespace
+
 void Widget::AddState(const std::string& name) {
     if (HasState(name)) return;
+    PlayStateSound(name, style.sounds.mousedown, style.sounds.mouseenter);
     states.push_back(name);
+    style_dirty = true;
     InvalidateTransform(-1);
 }
 
 void Widget::RemoveState(const std::string& name) {
     if (!HasState(name)) return;
+    PlayStateSound(name, style.sounds.mouseup, style.sounds.mouseleave);
     states.remove_if([&](const std::string& s) { return SameName(s, name); });
+    style_dirty = true;
     InvalidateTransform(-1);
 }
 
@@ -365,6 +433,7 @@ bool Widget::IsClickable() const {
 }
 
 bool Widget::IsMouseOver() {
+    ApplyStyle(false);
     IClientFramework* framework = GetFramework();
     std::shared_ptr<IClientScene> scene = framework ? framework->GetScene() : nullptr;
     if (!scene) return false;
@@ -385,7 +454,14 @@ bool Widget::IsMouseOver() {
         p.y -= world.GetTranslation().y;
     }
     if (!GetParent() || IsHoverExcluded(false)) return false;
-    return p.x > 0 && p.y > 0 && p.x < GetWidth() && p.y < GetHeight();
+    // The border box: the margins lie outside it.
+    const Style& st = style;
+    const float left = float(st.margin.left), top = float(st.margin.top);
+    const float right = left + float(st.borders.left.width + st.padding.left + GetWidth() +
+                                     st.padding.right + st.borders.right.width);
+    const float bottom = top + float(st.borders.top.width + st.padding.top + GetHeight() +
+                                     st.padding.bottom + st.borders.bottom.width);
+    return p.x > left && p.y > top && p.x < right && p.y < bottom;
 }
 
 void Widget::UpdateHover() {
@@ -421,8 +497,12 @@ void Widget::Animate(float dt) {
         return;
     }
     const float step = dt * updaterate;
+    ApplyStyle(false);
     update_order = update_order_counter++;
     hover.candidates.clear();
+    // The layout runs here when the transform is dirty, so the surfaces are current when drawn
+    // (the hit test would run it too, but only with a scene to test against).
+    UpdateTransform();
     SetFlag(Flags::Hovered, IsMouseOver());
 
     if (!HasFlag(Flags::NoTime)) {
@@ -479,6 +559,74 @@ void Widget::RenderTree(IClientScene* scene) {
         }
     }
     for (const std::shared_ptr<Widget>& child : children) child->RenderTree(scene);
+}
+
+// -- script handlers --------------------------------------------------------------------------
+
+bool Widget::CompileHandler(const std::string& name, const std::string& code, bool with_params,
+                            bool keywords_only) {
+    PyObject* self = GetPyObject();
+    if (!self) return false;
+    bp::object object(bp::handle<>(bp::borrowed(self)));
+    bp::object klass = object.attr("__class__");
+    bp::object instance_dict = object.attr("__dict__");
+    bp::dict globals;
+    globals["__builtins__"] = bp::import("builtins");
+    globals["core"] = bp::import("core");
+    const std::string file = name + " event handler of " + id + " (class " + GetClassName() + ")";
+
+    bool is_event = false;
+    if (PyObject_HasAttrString(self, name.c_str())) {
+        bp::object attribute = object.attr(name.c_str());
+        is_event = std::string(Py_TYPE(attribute.ptr())->tp_name) == "Event";
+    }
+    PyErr_Clear();
+
+    std::string source;
+    if (!code.empty()) {
+        const bool sender_and_e = with_params && is_event && !keywords_only;
+        source = "def " + name +
+                 (sender_and_e ? "_Callee(self, sender, e):\n" : "_Callee(self, **kwargs):\n") + code;
+        source.erase(std::remove(source.begin(), source.end(), '\r'), source.end());
+    }
+    if (!is_event) object.attr(name.c_str()) = bp::object(Event());
+    if (!code.empty()) {
+        // Errors raise to the calling script (error_already_set), before the event is touched.
+        bp::object compiled(bp::handle<>(
+            Py_CompileStringFlags(source.c_str(), file.c_str(), Py_file_input, nullptr)));
+        bp::handle<> ran(PyEval_EvalCode(compiled.ptr(), globals.ptr(), instance_dict.ptr()));
+        bp::object function = object.attr((name + "_Callee").c_str());
+        bp::object method(bp::handle<>(PyMethod_New(function.ptr(), self)));
+        bp::object event = object.attr(name.c_str());
+        event += method;
+        object.attr(name.c_str()) = event;
+    }
+    return true;
+}
+
+bool Widget::AddEventHandler(const std::string& name, const std::string& code, bool with_params) {
+    return CompileHandler(name, code, with_params, false);
+}
+
+bool Widget::AddTimeHandler(float sec, const std::string& code) {
+    if (!(sec >= 0)) return false;  // below 0, or not a number
+    const double msec = std::trunc(double(sec) * 1000.0);
+    if (!std::isfinite(msec) || msec > double(INT32_MAX)) return false;
+    const std::string name = "Time_msec" + std::to_string(static_cast<long long>(msec));
+    // The update calls time events without arguments, so every time handler, the second for
+    // the same millisecond too, takes keywords only.
+    if (!CompileHandler(name, code, true, true)) return false;
+    // One entry per name: the event already holds every handler of that time, and a second
+    // entry would call each of them twice.
+    for (const TimeHandler& handler : time_handlers)
+        if (handler.name == name) return true;
+    time_handlers.push_back({sec, name});
+    return true;
+}
+
+void Widget::SetTime(float seconds) {
+    SetFlag(Flags::NoTime, false);
+    time = seconds;
 }
 
 bool Widget::AddController(std::shared_ptr<Controller> controller) {

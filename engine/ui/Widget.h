@@ -1,8 +1,13 @@
 // The two-dimensional user-interface element: a rectangle with an image and a text, drawn
 // through its overlay base, with flags, pseudo-states, events, controllers and children. The
 // scene owns the root of the tree (the desktop), updates it every frame and files its
-// surfaces in the interface list. Styles and the layout refine the size and the matrices;
-// until a widget has a layout, its matrices follow its position, rotation and scale.
+// surfaces in the interface list.
+//
+// Styles: every widget keeps a style record that only style application writes (WidgetStyle.cpp:
+// the property table, the value parsers, selector matching); the size getters, the layout
+// (WidgetLayout.cpp) and hit testing read it, each applying the style first. Application and
+// layout are lazy: they run when something marked the style or the transform dirty, so an
+// unchanged tree costs nothing per frame.
 #pragma once
 #include <Python.h>
 #include <cstdint>
@@ -18,13 +23,32 @@
 #include "foundation/math/Matrix.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
+#include "foundation/css.h"
 #include "render/Overlay.h"
 
 struct IMaterial;
+struct ISound;
 
 namespace client {
 
 class Controller;
+class Widget;
+
+// Feeds one style property's value text into its field of a style record. Acceptors are
+// deleted through this base, so it has a virtual destructor.
+struct acceptor_t {
+    virtual ~acceptor_t() = default;
+    virtual void Accept(const std::string& value) = 0;
+};
+
+template <class T>
+struct acceptor : acceptor_t {
+    typedef void (*parser_t)(T* target, const std::string& value);
+    acceptor(parser_t parser, T* target) : parser(parser), target(target) {}
+    void Accept(const std::string& value) override { parser(target, value); }
+    parser_t parser;
+    T* target;
+};
 
 class Widget : public Overlay, public tree_with_python_objects<Widget> {
 public:
@@ -45,6 +69,9 @@ public:
             NoRender = 0x2000,
             NoSort = 0x4000,
             Workspace = 0x8000,
+            NoRotation = 0x10000,
+            NoPosition = 0x20000,
+            NoScale = 0x40000,
             NoColor = 0x80000,
             NoUpdate = 0x100000,
             NoHoverSolo = 0x200000,
@@ -57,6 +84,70 @@ public:
         std::list<std::shared_ptr<Widget>> candidates;
         std::shared_ptr<Widget> hovered;
     };
+
+    // Keyword values of the style record, stored as 32-bit integers.
+    enum position_t : std::int32_t { STATIC = 0, ABSOLUTE = 1, FIXED = 2, RELATIVE = 3, INHERIT = 4 };
+    enum fontstyle_t : std::int32_t { FONT_NORMAL = 0, FONT_ITALIC = 1 };
+    enum float_t : std::int32_t { FLOAT_NONE = 0, FLOAT_LEFT = 1, FLOAT_RIGHT = 2 };
+
+    struct Font {
+        std::string family;
+        int size = 0;
+        fontstyle_t style = FONT_NORMAL;
+        std::string variant;
+        std::string weight;
+    };
+    struct TextEffect {
+        int h = 0;
+        int v = 0;
+        math::Color color{0xFFFFFFFF};
+    };
+    struct TextFormat {
+        IOverlay::Align align = IOverlay::Left;
+        std::string decoration, indent, transform;
+        TextEffect shadow, outline;
+    };
+    struct Border {
+        int width = 0;
+        std::string style;
+        math::Color color{0xFFFFFFFF};
+    };
+    struct Borders {
+        Border top, left, bottom, right;
+        std::shared_ptr<const IMaterial> image;
+    };
+    struct Sides {
+        int top = 0, left = 0, bottom = 0, right = 0;
+    };
+    struct Sounds {
+        std::shared_ptr<const ISound> mouseup, mousedown, mouseenter, mouseleave;
+    };
+    // Everything the sheets say about a widget, after application.
+    struct Style {
+        Font font;
+        TextFormat text;
+        Borders borders;
+        IOverlay::Repeat repeat = IOverlay::STRETCH;
+        Sides margin;
+        Sides padding;
+        math::Color background_color{0xFFFFFFFF};
+        std::shared_ptr<const IMaterial> background_image;
+        int background_padding = 0;
+        int max_width = 0, min_width = 0;
+        Sounds sounds;
+        int letter_spacing = 0, vertical_align = 0;
+        IOverlay::Whitespace white_space = IOverlay::NORMAL;
+        int line_height = 0;
+        math::Color highlight_color_min{0xFFFFFFFF}, highlight_color_max{0xFFFFFFFF};
+        math::Color color_min{0xFFFFFFFF}, color_max{0xFFFFFFFF};
+        std::string direction;
+        position_t position = STATIC;
+        int top = 0, left = 0, width = 0, height = 0;
+        float_t float_mode = FLOAT_NONE;
+    };
+
+    // Keeps the text of a widget whose text names bucket variables up to date.
+    class TextBinding;
 
     // A script attribute called once when the widget's clock passes its time.
     struct TimeHandler {
@@ -95,9 +186,10 @@ public:
     const std::string& GetId() const { return id; }
     std::uint32_t GetIdHash() const { return id_hash; }
     int GetUid() const { return uid; }
-    void SetText(const std::string& value) { text = value; }
+    // "*KEY" shows the localised text of KEY; "{name}" follows the bucket variable name.
+    void SetText(const std::string& value);
     const std::string& GetText() const { return text; }
-    void SetImage(std::shared_ptr<const IMaterial> material) { image = std::move(material); }
+    void SetImage(std::shared_ptr<const IMaterial> material);
     const std::shared_ptr<const IMaterial>& GetImage() const { return image; }
     void SetPosition(float x, float y);
     math::Vector2 GetPosition() const { return {position.x, position.y}; }
@@ -109,15 +201,60 @@ public:
     const math::Color& GetColor() const { return colour; }
     void SetTransparency(float alpha);
     float GetTransparency() const { return colour.GetAlpha(); }
-    void SetWidth(int w) { width = w; }
-    void SetHeight(int h) { height = h; }
-    void SetColumns(int n) { columns = n < 2 ? 1 : n; }
+    void SetWidth(int w);
+    void SetHeight(int h);
+    void SetSize(int w, int h);
+    dim_t GetSize() { return {GetWidth(), GetHeight()}; }
+    void SetColumns(int n);
     int GetColumns() const { return columns; }
-    void SetUV(const math::Box2& box) { uv = box; }
+    void SetUV(const math::Box2& box);
     const math::Box2& GetUV() const { return uv; }
     rect_t GetIUV() const;
     void SetIUV(const rect_t& r);
     void InvalidateTransform(int mask);
+    virtual int GetTextWidth();
+    virtual int GetTextHeight();
+    dim_t GetFrameSize();
+    int GetOuterWidth();
+    int GetOuterHeight(bool all);
+    float textshuffle = 0.0f;
+
+    // Styles.
+    void SetClasses(const std::string& text);
+    const std::list<std::string>& GetClasses() const { return classes; }
+    // Fetches the sheet through the resource cache; its load errors reach the caller and
+    // leave the widget as it was.
+    void LoadStyle(const std::string& file_name);
+    std::shared_ptr<shared::css::Sheet> GetStyleSheet();
+    void ApplyStyle(bool force);
+    void UpdateStyle();
+    bool IsStyleDirty() const { return style_dirty; }
+    const Style& GetStyle() const { return style; }
+    const shared::css::Class& GetComputedStyle() const { return computed; }
+    // True when the rule's selector matches the widget; then the rule is merged into computed.
+    static bool MatchStyleClass(Widget& widget, shared::css::Class& computed,
+                                const shared::css::Class& rule);
+
+    // The value parsers of the style properties.
+    static void ParseInt(int* target, const std::string& value);
+    static void ParseNegatedInt(int* target, const std::string& value);
+    static void ParseString(std::string* target, const std::string& value);
+    static void ParseColor(math::Color* target, const std::string& value);
+    static void ParseMaterial(std::shared_ptr<const IMaterial>* target, const std::string& value);
+    static void ParseSound(std::shared_ptr<const ISound>* target, const std::string& value);
+    static void ParseRepeat(IOverlay::Repeat* target, const std::string& value);
+    static void ParsePosition(position_t* target, const std::string& value);
+    static void ParseFontStyle(fontstyle_t* target, const std::string& value);
+    static void ParseAlign(IOverlay::Align* target, const std::string& value);
+    static void ParseWhitespace(IOverlay::Whitespace* target, const std::string& value);
+    static void ParseFloatMode(float_t* target, const std::string& value);
+
+    // Layout: the matrices and the overlay surfaces from the style and the transform.
+    void Layout();
+    bool UpdateTransform();
+    const math::Vector2& GetLayoutOffset() const { return layout_offset; }
+    bool IsLayoutDirty() const { return layout_dirty; }
+    ISurface* GetTextSurface() const { return text_surface; }
     std::uint32_t GetFlags() const { return flag_word; }
     std::uint32_t GetTransformMask() const { return transform_mask; }
 
@@ -145,10 +282,22 @@ public:
     void DisposeChildren();
     void Dispose() { SetFlag(Flags::Disposed, true); }
     void Undispose() { SetFlag(Flags::Disposed, false); }
-    void AddTimeHandler(float at, const std::string& name) { time_handlers.push_back({at, name}); }
+    // Compiles code as the body of a method on the script object and adds it to the event of
+    // that name (made when the object has none). False without a script object; compile and
+    // run errors raise to the calling script, and then nothing is added.
+    bool AddEventHandler(const std::string& name, const std::string& code, bool with_params = true);
+    // A handler the update calls once when the widget's clock passes sec. False for a time
+    // below 0, not finite, or past what 32 bits of milliseconds hold.
+    bool AddTimeHandler(float sec, const std::string& code);
+    const std::list<TimeHandler>& GetTimeHandlers() const { return time_handlers; }
+    // The script's "time": the clock runs again.
+    void SetTime(float seconds);
 
     void FireEvent(Event& event, Widget* sender, bool e);
     void FireEvent(Event& event, Widget* sender, int e);
+
+    // Where the process-wide unique numbers go on; the count wraps round after 2^32 widgets.
+    static void SetNextUid(std::uint32_t next);
 
     // The per-frame numbering of updates, reset by the scene before each update.
     static void ResetUpdateOrder() { update_order_counter = 0; }
@@ -165,21 +314,35 @@ public:
         LostFocus, ParentChanged, VisibleChanged, KeyDown, KeyUp, Created, Initializing, Disposed;
 
 protected:
-    void UpdateTransform();
     void InsertHover(const std::shared_ptr<Widget>& widget);
+    bool CompileHandler(const std::string& name, const std::string& code, bool with_params,
+                        bool keywords_only);
 
     static int update_order_counter;
 
+    // Walks the parent's children in rows and sets the layout offset to this widget's cell.
+    void PlaceInGrid();
+    void MarkStyleDirty() { style_dirty = true; }
+
     const int uid;
+    bool style_dirty = true;
+    math::Vector2 layout_offset{0, 0};
     std::string text;
+    std::list<std::string> classes;
     std::list<std::string> states;
     std::shared_ptr<const IMaterial> image;
+    std::shared_ptr<TextBinding> text_binding;
+    Style style;
     int width = 0;
     int height = 0;
+    std::shared_ptr<shared::css::Sheet> sheet;
+    shared::css::Class computed;
+    ISurface* text_surface = nullptr;
     std::list<TimeHandler> time_handlers;
     int update_order = 0;
     int columns = 1;
     math::Box2 uv{0, 0, 1, 1};
+    int text_size[2] = {0, 0};
     std::list<std::shared_ptr<Controller>> controllers;
     std::vector<std::shared_ptr<Controller>> running;  // reused: a frame allocates nothing
     std::vector<std::shared_ptr<Widget>> walking;

@@ -3,6 +3,7 @@
 // too: a walk over freed entries shows there, not as a wrong result).
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <boost/python.hpp>
 #include "ClientHost.h"
 #include "core/Event.h"
@@ -102,6 +103,63 @@ TEST_F(Events, EngineFiringPassesSenderAndE) {
     event += Eval("lambda sender, e: calls.append('%s=%d' % (sender, e))");
     event.Invoke(bp::str("score"), bp::object(5));
     EXPECT_EQ(Calls(), (Names{"score=5"}));
+}
+
+// The arguments of a firing are made once and shared by every handler: each handler, plain
+// or bound, must still see exactly what was fired, and a bound method's self in front.
+TEST_F(Events, EveryHandlerSeesTheFiredArgumentsAndAMethodItsSelf) {
+    Run("class Named:\n"
+        "    def __init__(self, name): self.name = name\n"
+        "    def Show(self, *args, **kw):\n"
+        "        calls.append(self.name + repr((args, sorted(kw.items()))))\n"
+        "def show(*args, **kw):\n"
+        "    calls.append('f' + repr((args, sorted(kw.items()))))\n"
+        "named = Named('m')\n");
+    client::Event event;
+    event += Eval("show");
+    event += Eval("named.Show");
+    event.TriggerOnce(Eval("named.Show"));
+
+    struct Firing {
+        std::function<void()> fire;
+        std::string seen;  // what each handler records, after its own mark
+    };
+    const Firing firings[] = {
+        {[&] { event.Invoke(); }, "((), [])"},
+        {[&] { event.Invoke(bp::str("s"), bp::object(5)); }, "((), [('e', 5), ('sender', 's')])"},
+        {[&] { event.Invoke(bp::make_tuple(1, "two"), bp::dict(Eval("{'k': 3}"))); }, "((1, 'two'), [('k', 3)])"},
+        // More values than the firing's buffer on the stack holds.
+        {[&] { event.Invoke(bp::tuple(Eval("tuple(range(9))")), bp::dict(Eval("{'a': 1, 'b': 2}"))); },
+         "((0, 1, 2, 3, 4, 5, 6, 7, 8), [('a', 1), ('b', 2)])"},
+    };
+    bool first = true;
+    for (const Firing& firing : firings) {
+        firing.fire();
+        Names expected{"f" + firing.seen, "m" + firing.seen};
+        if (first)
+            expected.push_back("m" + firing.seen);  // the single-firing handler, once
+        first = false;
+        EXPECT_EQ(Calls(), expected);
+    }
+    EXPECT_EQ(event.GetHitCount(), 4);
+}
+
+TEST_F(Events, AMethodWhoseObjectDiesDuringTheFiringIsCalledWithNone) {
+    Run("class Doomed:\n"
+        "    def Method(self, **kw):\n"
+        "        calls.append(repr(self))\n"
+        "doomed = Doomed()\n"
+        "def killer(**kw):\n"
+        "    global doomed\n"
+        "    del doomed\n");
+    client::Event event;
+    event += Eval("killer");
+    event += Eval("doomed.Method");
+    event.Invoke(bp::object(), bp::object());
+    EXPECT_EQ(Calls(), (Names{"None"}));
+    EXPECT_EQ(event.Count(), 2);
+    event.Invoke();
+    EXPECT_EQ(event.Count(), 1);  // the dead entry is erased by the next firing
 }
 
 TEST_F(Events, ARaisingPlainHandlerLeavesTheFiringUndone) {

@@ -40,9 +40,16 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Helper", 4},                                                // debug lines
         {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Widget", 4}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
+        {"Route", 4}, {"Navigation", 4}, {"Grid", 4},                 // navigation
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
         {"Console", 4},                                               // console
-        {"Controller", 3}, {"Timer", 3}, {"Tween", 3}, {"Animator", 3},  // core.mod
+        {"Widget", 3}, {"Window", 3}, {"Label", 3}, {"GroupBox", 3},  // core.system
+        {"TextBox", 3}, {"Button", 3}, {"ComboBox", 3}, {"ListBox", 3},
+        {"RadioButton", 3}, {"CheckBox", 3}, {"TrackBar", 3}, {"ProgressBar", 3},
+        {"iterator", 3},
+        {"Controller", 3}, {"LookAt", 3}, {"PathFollower", 3}, {"Follow", 3},  // core.mod
+        {"Timer", 3}, {"Tween", 3}, {"Animator", 3},
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
         {"Emitter", 3}, {"Sprite", 3}, {"Trail", 3}, {"Birth", 3},    // core.pflow

@@ -6,7 +6,10 @@
 It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh without its build
 step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
 output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
-person to look at; Escape ends the run, which must print "Launcher quit" and exit with 0.
+person to look at; a second one, with the pointer on the title menu's first button, as
+demo-menu-hover.bmp. Clicking that button opens the night scene. T opens the native Tools
+window, whose check box and Close button are clicked. Escape ends the run, which must print
+"Launcher quit" and exit with 0.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
 import os
@@ -19,6 +22,10 @@ import time
 
 SKIP = 77
 AMBER = (255, 176, 48)
+# The title menu's first button (game/ui/menu.css): its centre, and the inner plate's colour
+# when the pointer is over it (the ":hover" rule's lit face) and when it is not.
+MENU_BUTTON = (512, 577)
+LIT_PLATE, DARK_PLATE = (150, 84, 20), (50, 32, 20)
 
 
 def xdotool(*args):
@@ -49,6 +56,17 @@ class Run:
                 return text in self.output()
             time.sleep(0.05)
         return False
+
+    def wait_for_count(self, text, count, seconds=15):
+        """Waits until text has appeared count times in the output."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.output().count(text) >= count:
+                return True
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        return self.output().count(text) >= count
 
     def window(self):
         end = time.monotonic() + 20
@@ -132,13 +150,12 @@ def new_screenshot(shots, before, kept):
 
 
 def point_at(window, point):
-    """Moves the mouse there and makes the scene see it. Under xvfb the window learns the
-    pointer's place from button events, not from xdotool's moves, so a first click there
-    (answered by whatever was hovered before) updates it; the caller's click then counts."""
-    xdotool("mousemove", "--window", window, *point)
-    time.sleep(0.3)
-    xdotool("click", 1)
-    time.sleep(0.7)
+    """Moves the pointer there so that the scene sees it: a warp alone moves no device, so the
+    last pixel is a relative (device) move; then a few frames to resolve the hover."""
+    x, y = point
+    xdotool("mousemove", "--window", window, x - 1, y)
+    xdotool("mousemove_relative", "--", 1, 0)
+    time.sleep(0.6)
 
 
 def night_scene(run, window, shots, build, expect):
@@ -192,6 +209,7 @@ def main():
             if not expect(window, "the demo's window never appeared"):
                 return 1
             expect(run.wait_for("title scene open"), "the title scene did not open")
+            expect(run.wait_for("Menu ready"), "the menu never finished sliding in")
             xdotool("windowfocus", "--sync", window)
 
             xdotool("mousemove", "--window", window, 300, 200)
@@ -239,6 +257,65 @@ def main():
             expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")
             expect(run.wait_for("night scene open"), "the night scene did not open")
             night_scene(run, window, shots, build, expect)
+            xdotool("key", "Return")
+            expect(run.wait_for_count("title scene open", 2), "Enter did not lead back to the title")
+
+            expect(run.wait_for_count("Menu ready", 2), "the menu did not slide in again")
+            # The menu: the pointer on the first button lights it; a click opens the night.
+            # A warp alone moves no device: SDL's global mouse state follows the pointer once a
+            # device motion arrives, so the last pixel is a relative (device) move.
+            xdotool("mousemove", "--window", window, MENU_BUTTON[0] - 1, MENU_BUTTON[1])
+            xdotool("mousemove_relative", "--", 1, 0)
+            time.sleep(0.5)  # a few frames: hover is resolved in the update
+            xdotool("key", "F12")
+            shot = None
+            end = time.monotonic() + 10
+            while shot is None and time.monotonic() < end:
+                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+                shot = os.path.join(shots, sorted(new)[0]) if new else None
+                time.sleep(0.1)
+            if expect(shot, "F12 wrote no screenshot of the menu"):
+                time.sleep(0.3)
+                kept = os.path.join(build, "test-artifacts", "demo-menu-hover.bmp")
+                shutil.move(shot, kept)
+                image = Bitmap(kept)
+                x, y = MENU_BUTTON
+                plate = image.pixel(x + 60, y - 8)
+                print("menu screenshot kept as %s; the hovered button's plate is %r" % (kept, plate))
+                expect(near(plate, LIT_PLATE), "the first button is not lit: %r" % (plate,))
+                below = image.pixel(x + 60, y + 36)  # the second button, not hovered
+                expect(near(below, DARK_PLATE), "the second button is lit too: %r" % (below,))
+            xdotool("click", 1)
+            expect(run.wait_for("Menu: Walk the moor"), "the menu button's Click handler did not run")
+            expect(run.wait_for("Click at %d,%d on menu-button-0" % MENU_BUTTON),
+                   "the scene's Click did not name the button as its sender")
+            expect(run.wait_for_count("night scene open", 2), "the menu did not open the night scene")
+
+            # T opens the native Tools window; its check box switches the debug drawing on.
+            xdotool("key", "--window", window, "t")
+            if expect(run.wait_for("Tools window open"), "T did not open the Tools window"):
+                tools = []
+                end = time.monotonic() + 10
+                while not tools and time.monotonic() < end:
+                    tools = xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    time.sleep(0.1)
+                if expect(tools, "xdotool found no Tools window"):
+                    xdotool("mousemove", "--window", tools[0], 40, 85)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools: debug on"), "the Tools check box did not switch debug on")
+                    # Close disposes the window; its Disposed handler lets it go, and it goes
+                    xdotool("mousemove", "--window", tools[0], 250, 310)
+                    time.sleep(0.1)
+                    xdotool("click", 1)
+                    expect(run.wait_for("Tools window closed"), "Close did not dispose the Tools window")
+                    gone = False
+                    end = time.monotonic() + 5
+                    while not gone and time.monotonic() < end:
+                        time.sleep(0.1)
+                        gone = not xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
+                    expect(gone, "the Tools window stayed on screen after its Disposed handler let it go")
+            xdotool("windowfocus", "--sync", window)
 
             xdotool("key", "Escape")
             expect(run.wait_for("Escape: leaving the demo"), "Escape was not seen")

@@ -126,8 +126,6 @@ TEST_F(OverlayPixelsTest, GlyphPixelsAreWhereTheLayoutPutThem) {
 
     const std::vector<std::uint32_t> pixels = Frame();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
-    if (At(pixels, 416, 56) == 0)
-        GTEST_SKIP() << "the renderer draws no surfaces yet";
 
     // The image quad: red, green / blue, white quadrants.
     EXPECT_EQ(At(pixels, 416, 56), 0xFF0000u);

@@ -160,9 +160,7 @@ TEST_F(SceneTest, TheRenderPassDrawsItsStagesInOrder) {
     auto button = std::make_shared<client::Widget>("button", math::Vector2(10, 10), 32, 32, 0,
                                                    math::Vector2(1, 1), math::Color(0xFFFFFFFF),
                                                    "", nullptr);
-    button->AddImage(std::shared_ptr<IMaterial>(&widget, [](IMaterial*) {}),
-                     math::Box2(0, 0, 32, 32), math::Box2(0, 0, 1, 1), math::Color(0xFFFFFFFF),
-                     nullptr);
+    button->SetImage(std::shared_ptr<IMaterial>(&widget, [](IMaterial*) {}));
     desktop->AddChild(button);
     scene->ui = desktop;
 
@@ -190,14 +188,35 @@ TEST_F(SceneTest, TheRenderPassDrawsItsStagesInOrder) {
 }
 
 TEST_F(SceneTest, WithoutABackgroundMaterialTheBackgroundStageIsSkipped) {
-    RecordCamera();
-    FakeMaterial m("bg-entity");
-    auto e = std::make_shared<QuadEntity>(&m);
-    scene->AddChild(e);
-    scene->AddToBackground(e);
-    Frame();
-    Frame();
-    for (const std::string& line : host.renderer.own_log) EXPECT_NE("draw bg-entity", line);
+    // The same frame with and without a background material: the background entity is drawn
+    // only with one, while the rest of the frame is drawn either way.
+    for (const bool with_material : {false, true}) {
+        SCOPED_TRACE(with_material ? "with a background material" : "without one");
+        host.renderer.own_log.clear();
+        auto scene = std::make_shared<Scene>();
+        auto camera = std::make_shared<FakeCamera>();
+        camera->log = &host.renderer.own_log;
+        scene->SetCamera(camera);
+        FakeMaterial background("background"), m("bg-entity"), solid("solid");
+        if (with_material)
+            scene->SetBackground(
+                std::shared_ptr<const IMaterial>(&background, [](const IMaterial*) {}));
+        auto e = std::make_shared<QuadEntity>(&m);
+        auto s = std::make_shared<QuadEntity>(&solid);
+        scene->AddChild(e);
+        scene->AddChild(s);
+        scene->AddToBackground(e);
+        std::string out;
+        scene->Frame(out);
+        scene->Frame(out);
+        const std::vector<std::string> draws = Draws(host.renderer.own_log);
+        auto drawn = [&](const char* line) {
+            return std::count(draws.begin(), draws.end(), std::string(line));
+        };
+        EXPECT_GE(drawn("draw solid"), 1) << "the frame draws its other stages";
+        EXPECT_EQ(with_material ? 1 : 0, drawn("draw bg-entity"));
+        EXPECT_EQ(with_material ? 1 : 0, drawn("draw background"));
+    }
 }
 
 TEST_F(SceneTest, TheBackgroundTilesItsTextureAtOneTexelPerPixel) {

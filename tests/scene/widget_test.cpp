@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "core/Desktop.h"
 #include "scene/SceneHost.h"
+#include "support/MemoryFileSystem.h"
 
 namespace bp = boost::python;
 using client::Widget;
@@ -74,7 +75,13 @@ TEST_F(WidgetTest, TheLaterOfTwoOverlappingWidgetsIsHoveredAndTheRootNever) {
     auto camera = std::make_shared<FakeCamera>();
     scene->SetCamera(camera);
     host.window->mouse = {50, 50};
+    // Siblings stack in rows unless taken out of them.
+    auto files = std::make_shared<MemoryFileSystem>();
+    files->Add("ui.css", "* { position: absolute; }");
+    host.framework.file_system = files;
+    host.framework.resources = std::make_shared<Manager<IResource>>();
     auto desktop = std::make_shared<client::Desktop>();
+    desktop->LoadStyle("ui.css");
     auto first = Make("first", 10, 10, 100, 100), second = Make("second", 20, 20, 100, 100);
     desktop->AddChild(first);
     desktop->AddChild(second);
@@ -100,8 +107,8 @@ TEST_F(WidgetTest, ADelayedWidgetNeitherUpdatesNorDraws) {
     root->AddChild(w);
     w->xdelay = 0.5f;
     FakeMaterial m("image");
-    w->AddImage(std::shared_ptr<IMaterial>(&m, [](IMaterial*) {}), math::Box2(0, 0, 10, 10),
-                math::Box2(0, 0, 1, 1), math::Color(0xFFFFFFFF), nullptr);
+    // The layout turns the image into the widget's one surface.
+    w->SetImage(std::shared_ptr<IMaterial>(&m, [](IMaterial*) {}));
     auto scene = std::make_shared<client::Scene>();
     scene->GetRenderLists().Allocate();
     int drawn[4];

@@ -12,8 +12,10 @@ def check(condition, what):
     _checks += 1
     if not condition:
         _failures += 1
-        caller = traceback.extract_stack(limit=2)[0]
-        sys.stderr.write("CHECK FAILED: %s (line %d)\n" % (what, caller.lineno))
+        # The line of the game's own call, past equal() and raises() in this module.
+        frames = [f for f in traceback.extract_stack() if f.filename != __file__]
+        line = frames[-1].lineno if frames else 0
+        sys.stderr.write("CHECK FAILED: %s (line %d)\n" % (what, line))
 
 
 def equal(got, expected, what):
@@ -33,22 +35,21 @@ def raises(kind, function, *args, **kwargs):
 
 
 def report():
+    """Prints the verdict the runner reads. A game that made no check at all has tested nothing
+    and fails."""
     if _failures:
         print("REPORT failed: %d of %d checks" % (_failures, _checks))
+    elif not _checks:
+        print("REPORT failed: no checks were made")
     else:
         print("REPORT ok: %d checks" % _checks)
 
 
 def skip(why):
-    """Ends the test as skipped: something it needs is not in this build."""
+    """Ends the test as skipped: something it needs from outside the system under test is
+    missing here. Never for a symptom the test exists to catch; after a failed check the
+    runner counts the game as failed, not skipped."""
+    if _failures:
+        report()
     print("REPORT skipped: %s" % why)
     raise SystemExit(0)
-
-
-def needs_game_files():
-    """Skips the test while the launcher's file system finds no files at all: the runner puts
-    probe.txt (a localisation file with the entry PROBE) in the current folder, which the
-    launcher itself searches first."""
-    import core.text
-    if core.text.Localization("probe.txt").PROBE == "PROBE":
-        skip("the launcher's file system finds no game files")

@@ -6,7 +6,8 @@
 The game folder is copied into a fresh temporary folder (the launcher's current folder, so
 byte code and logs never touch the tree) together with lmtest.py, and the launcher runs it
 headless with a temporary per-user folder. The test fails on a failed check, a traceback in
-the output, a missing "REPORT ok" line, or an unexpected exit status. An optional file
+the output, a missing "REPORT ok: N checks" line or one with no checks at all, or an
+unexpected exit status. An optional file
 test.txt in the game folder adjusts that, one setting a line:
   args: SWITCHES        more switches after -g=game
   expect: TEXT          a line of the output (stdout and system.log) must contain TEXT
@@ -17,14 +18,19 @@ test.txt in the game folder adjusts that, one setting a line:
   report: none          the game prints no report
   status: N             the expected exit status (default 0)
 The files in the game's cwd/ folder (language.txt, say) are placed in the current folder.
-A game that cannot run here prints "REPORT skipped: why"; the runner then exits with 77,
-which CTest shows as a skipped test.
+A game that cannot run here prints "REPORT skipped: why"; when nothing failed before it (no
+failed check, no traceback, exit status 0) the runner exits with 77, which CTest shows as a
+skipped test; otherwise the failure stands. tools/test.sh fails on any skipped test, so a skip
+is only for a need outside the system (a tool missing when run by hand), never a symptom.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+
+REPORT_OK = re.compile(r"REPORT ok: (\d+) checks?\b")
 
 
 def settings(folder):
@@ -86,14 +92,25 @@ def main():
         print("--- standard error ---\n" + err)
     problems = []
     lines = out.splitlines() + log.splitlines()
-    if any("REPORT skipped" in l for l in lines) and run.returncode == 0:
-        return 77
+    # Failures are judged first: a game that failed a check or printed a traceback has failed,
+    # whatever it reports or skips afterwards.
     if any("CHECK FAILED" in l for l in lines + err.splitlines()):
         problems.append("a check failed")
     if config["traceback"] != "expected" and "Traceback (most recent call last)" in out + log + err:
         problems.append("a traceback was printed")
-    if config["report"] == "ok" and not any("REPORT ok" in l for l in lines):
-        problems.append("no 'REPORT ok' line")
+    if any("REPORT failed" in l for l in lines):
+        problems.append("the report says failed")
+    skipped = [l for l in lines if "REPORT skipped" in l]
+    if skipped and not problems and run.returncode == 0:
+        return 77
+    if skipped:
+        problems.append("skipped after a failure")
+    if config["report"] == "ok":
+        counts = [int(m.group(1)) for m in (REPORT_OK.search(l) for l in lines) if m]
+        if not counts:
+            problems.append("no 'REPORT ok: N checks' line")
+        elif 0 in counts:
+            problems.append("the report saw no checks: a game that checks nothing proves nothing")
     for text in config["expect"]:
         if not any(text in l for l in lines):
             problems.append("no output line contains %r" % text)

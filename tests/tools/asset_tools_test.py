@@ -380,7 +380,8 @@ class GameAssetsTest(unittest.TestCase):
                 "textures/checker.tga", "textures/logo.tga", "textures/background.tga",
                 "textures/testpattern.tga", "textures/amber.tga", "sprites/lantern.spr",
                 "sprites/lantern.tga", "materials/materials.xml", "models/hero.mdl",
-                "anims/hero_idle.anm", "anims/hero_walk.anm"]
+                "anims/hero_idle.anm", "anims/hero_walk.anm", "ui/frame.tga", "ui/panel.tga",
+                "ui/button.tga", "ui/button_lit.tga"]
 
     @classmethod
     def setUpClass(cls):
@@ -413,6 +414,13 @@ class GameAssetsTest(unittest.TestCase):
         with open(self.path("textures/testpattern.tga"), "rb") as f:
             pattern = tga.decode_tga(f.read())
         self.assertEqual(pattern.get(0, pattern.height - 1), tga.TEST_QUADRANTS[2])
+        with open(self.path("ui/frame.tga"), "rb") as f:
+            frame = tga.decode_tga(f.read())
+        # Reading order of the edge cells, sampled at their centres; the centre is clear.
+        centres = [(8, 8), (24, 8), (40, 8), (8, 24), (40, 24), (8, 40), (24, 40), (40, 40)]
+        self.assertEqual([frame.get(x, y) for x, y in centres], list(tga.FRAME_CELLS))
+        self.assertEqual(frame.get(24, 24)[3], 0)
+        self.assertEqual((frame.get(15, 15), frame.get(16, 16)), (tga.FRAME_CELLS[0], (0, 0, 0, 0)))
 
     def materials(self):
         root = ET.parse(self.path("materials/materials.xml")).getroot()

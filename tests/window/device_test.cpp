@@ -175,8 +175,6 @@ TEST_F(DeviceTest, PresentShowsTheBackBufferTheRightWayUp) {
     glReadPixels(0, 0, 16, 16, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, window.data());
     glReadBuffer(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, device->GetBackBufferFramebuffer());
-    if (window[15 * 16] == 0)  // a driver that keeps no front buffer
-        GTEST_SKIP() << "front buffer not readable";
     EXPECT_EQ(window[15 * 16] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(window[0] & 0xFFFFFF, 0x0000FFu);
 }

@@ -8,6 +8,12 @@
     textures/background.tga                     256x256 night-sky gradient
     textures/testpattern.tga                    64x64 quadrants (red, green / blue, white)
     textures/amber.tga                          8x8 solid amber
+    ui/frame.tga                                48x48 nine-slice test frame: a colour per edge
+                                                cell, a clear centre (cuts at 16 and 32)
+    ui/panel.tga                                48x48 nine-slice menu panel: an amber rim on a
+                                                translucent dusk fill
+    ui/button.tga                               24x24 nine-slice button face
+    ui/button_lit.tga                           the same face lit, for the pointer over it
     sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
     sprites/coin.tga                            a 4-frame 16x16 coin atlas with its sprite
                                                 description appended ("spin", "flash")
@@ -71,6 +77,19 @@ MATERIALS = """\
 <material name="demo/ground" CULLFACE="NONE" DEPTHMASK="FALSE">
   <layer ADDRESSING="REPEAT" MAGFILTER="POINT" MAP="textures/checker"/>
 </material>
+<!-- Nine-slice border images of the menus: blended, unfiltered so the cells stay crisp. -->
+<material name="ui/frame" RENDERPASS="ALPHA" CULLFACE="NONE">
+  <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="ui/frame"/>
+</material>
+<material name="ui/panel" RENDERPASS="ALPHA" CULLFACE="NONE">
+  <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="ui/panel"/>
+</material>
+<material name="ui/button" RENDERPASS="ALPHA" CULLFACE="NONE">
+  <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="ui/button"/>
+</material>
+<material name="ui/button_lit" RENDERPASS="ALPHA" CULLFACE="NONE">
+  <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="ui/button_lit"/>
+</material>
 <!-- Sparks add their light; particle quads wind both ways, so nothing is culled. -->
 <material name="particles/spark" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
   <layer BLENDFUNC="ADD" MAP="particles/spark"/>
@@ -101,6 +120,32 @@ def logo():
     ty = (h - 8 * scale) // 2
     bitmapfont.draw_text(image, title, tx + 2, ty + 2, (0, 0, 0, 160), scale)
     bitmapfont.draw_text(image, title, tx, ty, (255, 244, 214, 255), scale)
+    return image
+
+
+def panel(size=48, border=16):
+    """The menu panel's border image: a rounded amber rim inside the border cells and a
+    translucent dusk fill, which the stretched centre cell spreads under the menu."""
+    image = tga.Image(size, size, (0, 0, 0, 0))
+    fill = (28, 20, 48, 215)
+    r = border - 4
+    for y in range(size):
+        for x in range(size):
+            cx = min(max(x, r + 2), size - 3 - r)
+            cy = min(max(y, r + 2), size - 3 - r)
+            d = math.hypot(x - cx, y - cy)
+            if d <= r - 3:
+                image.set(x, y, fill)
+            elif d <= r:
+                image.set(x, y, AMBER)
+    return image
+
+
+def button(size=24, lit=False):
+    """A button face: a thin warm edge around an inner plate, dark, or amber when lit."""
+    image = tga.Image(size, size, (90, 60, 30, 230))
+    image.fill_rect(1, 1, size - 2, size - 2, AMBER if lit else (150, 100, 40, 240))
+    image.fill_rect(2, 2, size - 4, size - 4, (150, 84, 20, 240) if lit else (50, 32, 20, 230))
     return image
 
 
@@ -237,6 +282,10 @@ def make(out_dir):
     tga.write_tga(path("textures", "background.tga"), background(), bits=24)
     tga.write_tga(path("textures", "testpattern.tga"), tga.test_pattern(64, 64), origin="top")
     tga.write_tga(path("textures", "amber.tga"), tga.solid(8, 8, AMBER), bits=24)
+    tga.write_tga(path("ui", "frame.tga"), tga.frame_cells(48, 48, 16))
+    tga.write_tga(path("ui", "panel.tga"), panel())
+    tga.write_tga(path("ui", "button.tga"), button())
+    tga.write_tga(path("ui", "button_lit.tga"), button(lit=True))
 
     with open(path("sprites", "lantern.spr"), "wb") as f:
         f.write(lantern_sprite())

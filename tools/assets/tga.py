@@ -9,7 +9,7 @@ with the rows from the top (descriptor bit 0x20 set) or from the bottom (the TGA
 No image id, no colour map, no footer.
 
     tga.py pattern NAME OUT.tga [WIDTH HEIGHT] [--bits 32|24|8] [--origin top|bottom]
-writes one of the pattern images below (solid, gradient, checker, test).
+writes one of the pattern images below (solid, gradient, checker, test, frame).
 """
 import argparse
 import struct
@@ -170,11 +170,34 @@ def test_pattern(width, height):
     return image
 
 
+# The eight edge cells of the frame pattern, in reading order (top row left to right, the
+# middle row's left and right, the bottom row); the centre cell stays clear.
+FRAME_CELLS = ((255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255),
+               (255, 255, 0, 255), (0, 255, 255, 255),
+               (255, 0, 255, 255), (255, 255, 255, 255), (255, 128, 0, 255))
+
+
+def frame_cells(width, height, border):
+    """A nine-slice test frame: cuts at border pixels from every edge, each edge cell one
+    colour of FRAME_CELLS, the centre transparent."""
+    image = Image(width, height)
+    xs = (0, border, width - border, width)
+    ys = (0, border, height - border, height)
+    colours = iter(FRAME_CELLS)
+    for j in range(3):
+        for i in range(3):
+            if (i, j) == (1, 1):
+                continue
+            image.fill_rect(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j], next(colours))
+    return image
+
+
 PATTERNS = {
     "solid": lambda w, h: solid(w, h, (255, 255, 255, 255)),
     "gradient": lambda w, h: gradient(w, h, (0, 0, 0), (255, 255, 255)),
     "checker": lambda w, h: checker(w, h),
     "test": test_pattern,
+    "frame": lambda w, h: frame_cells(w, h, min(w, h) // 3),
 }
 
 

@@ -4,11 +4,17 @@
 // return it; capitalised names are static and return new values. Attributes of class type
 // are views into their owner (changing the view changes the owner, and the view keeps the
 // owner alive). Operators exist only with the value on the left, under Python 3 names.
+// The arithmetic most used by scripts is served directly for the engine's own types (see
+// c_math_slots.h); every other operand goes through the Boost.Python overloads defined here.
+//
+// Index: shared members (Ops, DirectSlots, DefineCommon, DefineVector); vectors and quaternion;
+// matrix; boxes, segments and colour; easing and light; the submodule (export_MathLib).
 #include <boost/python.hpp>
 #include <cstdint>
 #include "core/ScriptSystem.h"
 #include "foundation/math/Math.h"
 #include "foundation/math/c_convert.h"
+#include "foundation/math/c_math_slots.h"
 
 namespace bp = boost::python;
 using namespace math;
@@ -25,6 +31,8 @@ void Record(const Class& c, int kind = client::SubmoduleClass) {
 // The shared constants are handed out as copies: no script can change the library's own.
 template <class T, const T* Constant>
 T CopyOf() { return *Constant; }
+
+// --- shared members ---
 
 // Methods and operators of one value type, as free functions over the C++ operations.
 template <class T>
@@ -68,6 +76,77 @@ struct Ops {
     static void multiplyOther(T& v, const M& m) { v.multiply(m); }
     template <class M>
     static T MultiplyOther(const T& v, const M& m) { T r; return T::Multiply(r, v, m); }
+};
+
+// The operators and the hottest members of a value type, served directly for operands of the
+// engine's own exact classes and Python numbers (see c_math_slots.h); Others are the further
+// types a value may be multiplied by. Each computes with the same function the overload calls.
+template <class T, class... Others>
+struct DirectSlots {
+    using O = Ops<T>;
+    using Exact = script_slots::Exact<T>;
+
+    static PyObject* Add(PyObject* a, PyObject* b) {
+        if (const T* x = Exact::Peek(a))
+            if (const T* y = Exact::Peek(b))
+                return script_slots::Guarded([&] { return script_slots::Make(O::Plus(*x, *y)); });
+        return script_slots::GenericBinary(a, b, &Add, script_slots::kAdd);
+    }
+    static PyObject* Subtract(PyObject* a, PyObject* b) {
+        if (const T* x = Exact::Peek(a))
+            if (const T* y = Exact::Peek(b))
+                return script_slots::Guarded([&] { return script_slots::Make(O::Minus(*x, *y)); });
+        return script_slots::GenericBinary(a, b, &Subtract, script_slots::kSubtract);
+    }
+    template <class M>
+    static PyObject* TimesOther(const T& x, PyObject* b) {
+        const M* m = script_slots::Exact<M>::Peek(b);
+        return m ? script_slots::Guarded([&] { return script_slots::Make(O::template TimesOther<M>(x, *m)); }) : nullptr;
+    }
+    static PyObject* Multiply(PyObject* a, PyObject* b) {
+        if (const T* x = Exact::Peek(a)) {
+            float s;
+            if (script_slots::PeekNumber(b, s))
+                return script_slots::Guarded([&] { return script_slots::Make(O::TimesScalar(*x, s)); });
+            if (const T* y = Exact::Peek(b))
+                return script_slots::Guarded([&] { return script_slots::Make(O::Times(*x, *y)); });
+            PyObject* result = nullptr;
+            ((result = result ? result : TimesOther<Others>(*x, b)), ...);
+            if (result || PyErr_Occurred())
+                return result;
+        }
+        return script_slots::GenericBinary(a, b, &Multiply, script_slots::kMultiply);
+    }
+    static PyObject* Divide(PyObject* a, PyObject* b) {
+        if (const T* x = Exact::Peek(a)) {
+            float s;
+            if (script_slots::PeekNumber(b, s))
+                return script_slots::Guarded([&] { return script_slots::Make(O::OverScalar(*x, s)); });
+            if (const T* y = Exact::Peek(b))
+                return script_slots::Guarded([&] { return script_slots::Make(O::Over(*x, *y)); });
+        }
+        return script_slots::GenericBinary(a, b, &Divide, script_slots::kDivide);
+    }
+    static PyObject* Dot(PyObject* const* args, Py_ssize_t count) {
+        const T* x = count == 2 ? Exact::Peek(args[0]) : nullptr;
+        const T* y = x ? Exact::Peek(args[1]) : nullptr;
+        return y ? script_slots::Guarded([&] { return PyFloat_FromDouble(O::dot(*x, *y)); }) : nullptr;
+    }
+    static PyObject* Length(PyObject* const* args, Py_ssize_t count) {
+        const T* x = count == 1 ? Exact::Peek(args[0]) : nullptr;
+        return x ? script_slots::Guarded([&] { return PyFloat_FromDouble(O::length(*x)); }) : nullptr;
+    }
+
+    // After every member of the class is defined: the direct slots replace the generic ones.
+    static void Serve(PyObject* type) {
+        script_slots::ServeClass<T>(type);
+        script_slots::ServeBinary(type, script_slots::kAdd, &Add);
+        script_slots::ServeBinary(type, script_slots::kSubtract, &Subtract);
+        script_slots::ServeBinary(type, script_slots::kMultiply, &Multiply);
+        script_slots::ServeBinary(type, script_slots::kDivide, &Divide);
+        script_slots::ServeMethod(type, "dot", &Dot);
+        script_slots::ServeGetter(type, "length", &Length);
+    }
 };
 
 // Members shared by the vectors and the quaternion (Part of every class in the table).
@@ -114,6 +193,8 @@ void DefineVector(Class& c) {
         .add_static_property("Zero", &CopyOf<T, &T::Zero>);
 }
 
+// --- vectors and quaternion ---
+
 void ExportVector2() {
     bp::class_<Vector2> c("Vector2", bp::init<>());
     c.def(bp::init<float, float>())
@@ -125,6 +206,7 @@ void ExportVector2() {
     DefineCommon<Vector2>(c);
     DefineVector<Vector2>(c);
     c.def("Multiply", &Ops<Vector2>::Multiply).staticmethod("Multiply").staticmethod("Divide");
+    DirectSlots<Vector2>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Vector2>();
 }
@@ -155,6 +237,7 @@ void ExportVector3() {
         .def("__mul__", &O::TimesOther<Quaternion>)
         .def("__imul__", &O::TimesOtherAssign<Matrix>, self)
         .def("__imul__", &O::TimesOtherAssign<Quaternion>, self);
+    DirectSlots<Vector3, Matrix, Quaternion>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Vector3>();
 }
@@ -179,6 +262,7 @@ void ExportVector4() {
         .staticmethod("Multiply").staticmethod("Divide")
         .def("__mul__", &O::TimesOther<Matrix>)
         .def("__imul__", &O::TimesOtherAssign<Matrix>, self);
+    DirectSlots<Vector4, Matrix>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Vector4>();
 }
@@ -207,8 +291,20 @@ void ExportQuaternion() {
         .staticmethod("RotationMatrix");
     DefineCommon<Quaternion>(c);
     c.def("Multiply", &Ops<Quaternion>::Multiply).staticmethod("Multiply").staticmethod("Divide");
+    DirectSlots<Quaternion>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Quaternion>();
+}
+
+// --- matrix ---
+
+// The matrix product, served directly for two matrices of the exact class.
+PyObject* MatrixProduct(PyObject* a, PyObject* b) {
+    using Exact = script_slots::Exact<Matrix>;
+    if (const Matrix* x = Exact::Peek(a))
+        if (const Matrix* y = Exact::Peek(b))
+            return script_slots::Guarded([&] { return script_slots::Make(*x * *y); });
+    return script_slots::GenericBinary(a, b, &MatrixProduct, script_slots::kMultiply);
 }
 
 // A static that builds a new matrix with one of the out-parameter forms.
@@ -265,8 +361,12 @@ void ExportMatrix() {
         .staticmethod("Multiply")
         .def("__mul__", +[](const Matrix& a, const Matrix& b) { return a * b; })
         .def("__imul__", +[](Matrix& a, const Matrix& b) { a *= b; }, self);
+    script_slots::ServeClass<Matrix>(c.ptr());
+    script_slots::ServeBinary(c.ptr(), script_slots::kMultiply, &MatrixProduct);
     Record(c);
 }
+
+// --- boxes, segments and colour ---
 
 // Box2 and Box3 share their members; V is the corner type.
 template <class Box, class V>
@@ -400,6 +500,8 @@ void ExportColor() {
     script_convert::RegisterFromText<Color>();
 }
 
+// --- easing and light ---
+
 void ExportEasing() {
     bp::enum_<InterpolationType>("Interpolation")
         .value("Linear", InterpolationType::Linear)
@@ -456,6 +558,8 @@ void ExportLight() {
 }
 
 }  // namespace
+
+// --- the submodule ---
 
 // Declares core.geom into the current scope (the submodule), with the conversions that let
 // every binding of the engine take text and tuples for these types.

@@ -2,10 +2,12 @@
 # its own look and its own next scene.
 import core
 import core.media
+import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import night, sparks
+from demo import night, sparks, tools
+from demo.menu import build_menu
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
 UP, DOWN = "\x80", "\x81"
@@ -31,6 +33,11 @@ class DemoScene(core.Scene):
         self.Command += self.on_command
         self.Activate += self.on_activate
         self.SceneOpen += self.on_open
+        # The Tools window's frame-time bar follows the frames, four times a second.
+        ticker = core.mod.Timer()
+        ticker.time, ticker.repeats = 0.25, 0
+        ticker.callback = lambda target: tools.show_frame_time()
+        self.Attach(ticker)
         self.layout()
 
     def make_lantern(self, index):
@@ -60,6 +67,9 @@ class DemoScene(core.Scene):
 
     def on_click(self, sender, e):
         print("Click at %d,%d on %s" % (e.x, e.y, sender.id if sender is not None else "nothing"))
+        tools.refresh()
+        if isinstance(sender, core.Widget):
+            return  # a menu button: it has its own handler and sound, and leaves no glow
         self.marks.append(Point(e.x, e.y))
         self.layout()
         if self.click_sound.loaded:
@@ -75,6 +85,8 @@ class DemoScene(core.Scene):
         elif e in (ENTER, SPACE):
             print("Fading over to the %s scene" % self.next_scene)
             self.result = self.next_scene
+        elif e in ("t", "T"):
+            tools.open_tools(sorted(SCENES))
         elif e in (UP, DOWN):
             print("Key %s" % ("Up" if e == UP else "Down"))
         elif e.isprintable() and e.strip():
@@ -90,6 +102,25 @@ class DemoScene(core.Scene):
 class TitleScene(DemoScene):
     name = "title"
     next_scene = "night"
+
+    def __init__(self):
+        DemoScene.__init__(self)
+        self.ui = build_menu("Lanternmoor", [("Walk the moor", self.walk),
+                                             ("Light the lanterns", self.light),
+                                             ("Leave", self.leave)])
+
+    def walk(self):
+        print("Fading over to the night scene")
+        self.result = "night"
+
+    def light(self):
+        for x in (212, 512, 812):
+            self.marks.append(Point(x, 420))
+        self.layout()
+
+    def leave(self):
+        print("Leaving the demo from the menu")
+        self.result = "quit"
 
     def draw_pieces(self):
         self.AddBackgroundPiece(Point(384, 96), Rectangle(0, 0, 256, 64), "textures/logo")

@@ -110,11 +110,31 @@ ev()
 equal(calls, ["bad raised", "g"], "handlers after a raising method still run")
 equal(ev.hitcount, 1, "that firing counts")
 
-# A handler of an object without weak references is refused without raising.
+# A bound method of an object without weak references is refused: the error is printed, the
+# list stays as it was, and += returns normally.
+class NoWeak:
+    __slots__ = ("name",)
+
+    def Handle(self, *args, **kw):
+        calls.append("noweak")
+
+
 ev = core.Event()
-ev += (1).__add__  # a builtin method, not a method object: stored as it is
-ev += [].append
-check(True, "adding odd callables raises nothing")
+ev += NoWeak().Handle
+del calls[:]
+ev()
+equal(calls, [], "the refused handler is not called")
+equal(ev.hitcount, 1, "the event still fires")
+
+# Builtin methods are not method objects: they are stored as they are (holding their object)
+# and called with the firing's arguments.
+ev = core.Event()
+ev += (1).__add__
+kept = []
+ev += kept.append
+ev("fired")
+equal(kept, ["fired"], "a builtin method is kept and called")
+equal(ev.hitcount, 1, "the firing with builtin handlers counts")
 
 # Re-entrancy: clearing, firing again and dropping the event from inside a handler.
 ev = core.Event()

@@ -77,7 +77,11 @@ __import__("ctypes").pythonapi.Py_IncRef(__import__("ctypes").py_object(thing)) 
 
 # --- the services -------------------------------------------------------------------------
 check(isinstance(Lib.timer, core.ITimer), "the timer")
-check(Lib.timer.msec >= 0 and Lib.timer.fps >= 0.0, "the clock reads")
+before = Lib.timer.msec
+__import__("time").sleep(0.05)
+elapsed = (Lib.timer.msec - before) % 2 ** 32  # the millisecond count wraps at 2^32
+check(50 <= elapsed < 10000, "msec counts milliseconds: %d over a sleep of 50 ms" % elapsed)
+check(Lib.timer.fps > 0.0, "the frame rate is positive: %r" % Lib.timer.fps)
 check(Lib.file.CheckFile("scripts/start.py"), "the file system finds this script")
 check(not Lib.file.CheckFile("no/such/file.txt"), "nor a missing file")
 
@@ -87,7 +91,7 @@ equal((w.size.width, w.size.height), (1024, 768), "the window's logical size")
 equal(w.widescreen, False, "never widescreen")
 w.widescreen = True
 equal(w.widescreen, False, "still not widescreen after setting it")
-check(w.fullscreen in (True, False), "full screen is the renderer's state")
+equal(w.fullscreen, True, "full screen is the renderer's: on, the launcher's default in a fresh home")
 equal(int(IWindow.Cursor.Hand), 2, "Cursor.Hand")
 equal(int(getattr(IWindow.Cursor, "None")), 0, "Cursor.None through getattr")
 w.cursor = IWindow.Cursor.Wait
@@ -153,9 +157,13 @@ Lib.sound.sound_enabled = True
 equal(Lib.sound.music_enabled, True, "music on")
 
 os.makedirs("game/sounds", exist_ok=True)
+# sox (tools/install-deps.sh) writes the test sound; without it the sound checks fail rather
+# than vanish.
+check(shutil.which("sox") is not None, "sox is installed to write the test sound")
 if shutil.which("sox"):
     subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "game/sounds/tone.ogg",
                     "synth", "0.25", "sine", "440"], check=True)
+check(os.path.exists("game/sounds/tone.ogg"), "the test sound was written")
 if os.path.exists("game/sounds/tone.ogg"):
     a = core.media.Sound("sounds/tone.ogg")
     b = core.media.Sound("sounds/tone.ogg")
@@ -171,8 +179,6 @@ if os.path.exists("game/sounds/tone.ogg"):
     b.Stop()
     m = Lib.sound.LoadMusic("sounds/tone.ogg")
     check(isinstance(m, core.media.Sound), "music is a Sound")
-else:
-    print("no Ogg Vorbis encoder: the sound checks are skipped")
 
 # --- materials: cached by name until the cache is cleared ---------------------------------
 # The material list is read when a material is made; a changed list shows only in a material

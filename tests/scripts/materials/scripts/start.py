@@ -1,5 +1,6 @@
 import core
-from lmtest import check, equal, needs_game_files, raises, report
+import core.text
+from lmtest import check, equal, raises, report
 
 # Reserved names need no file.
 blank = core.Material("$BLANK")
@@ -23,7 +24,8 @@ try:
 except RuntimeError as error:
     equal(str(error), "Error loading material models/nowhere.", "the message")
 
-needs_game_files()
+equal(core.text.Localization("probe.txt").PROBE, "found",
+      "the launcher's file system finds probe.txt in the current folder")
 flat = core.Material("ui/flat_panel")
 equal((flat.width, flat.height), (32, 32), "a listed material with an untextured layer")
 equal(core.Material("ui/none").width, 1, "a listed material without layers")

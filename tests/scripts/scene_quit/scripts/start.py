@@ -1,7 +1,6 @@
 # The quit message ends Run with an empty text, and every later Run returns at once.
 import ctypes
 import struct
-import time
 import core
 from lmtest import check, equal, report
 
@@ -19,9 +18,13 @@ scene = core.Scene()
 core.Lib.scene = scene
 scene.SceneOpen += post_quit
 equal(scene.Run(), "", "Run after the quit message")
-started = time.monotonic()
+check(scene.time > 0.0, "frames ran until the quit message")
+# "At once" means without a frame: a frame advances the scene's clock by at least 1 ms.
+frozen = scene.time
 equal(scene.Run(), "", "a second Run")
-check(time.monotonic() - started < 0.1, "a second Run returns at once")
-equal(core.Scene().Run(), "", "so does a new scene's")
+equal(scene.time, frozen, "a second Run runs no frame")
+fresh = core.Scene()
+equal(fresh.Run(), "", "so does a new scene's")
+equal(fresh.time, 0.0, "a new scene's Run runs no frame either")
 core.Lib.scene = None
 report()

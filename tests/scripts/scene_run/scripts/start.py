@@ -13,6 +13,7 @@ class Menu(core.Scene):
 
     def Opened(self):
         self.opened += 1
+        self.opened_at = self.time
         self.result = "next"
 
 
@@ -25,7 +26,15 @@ started = time.monotonic()
 equal(menu.Run(), "next", "Run returns the result written at SceneOpen")
 took = time.monotonic() - started
 equal(menu.opened, 1, "SceneOpen fires once")
-check(0.9 <= took < 5, "a fade-in and a fade-out take about a second (%.2f s)" % took)
+# The fades run on the scene's clock, the sum of the frames' steps: each is over once its steps
+# pass half a second, so each overshoots by less than one frame. A loaded machine makes frames
+# longer, not the fades shorter; the upper bounds leave half a second of overshoot per fade and
+# still tell a fade of half the speed (a second each).
+check(0.5 <= menu.opened_at < 1.0,
+      "the fade-in takes half a second of the scene's clock (%.3f s)" % menu.opened_at)
+check(0.5 <= menu.time - menu.opened_at < 1.0,
+      "so does the fade-out (%.3f s)" % (menu.time - menu.opened_at))
+check(took >= 1.0, "the scene's clock is real time: Run took %.2f s" % took)
 
 # A scene disposed by other means ends its Run with the result it holds.
 other = core.Scene()

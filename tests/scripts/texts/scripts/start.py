@@ -1,9 +1,10 @@
 import core
 import core.text
 from core import Lib
-import lmtest
-lmtest.needs_game_files()
 from lmtest import check, equal, report
+
+equal(core.text.Localization("probe.txt").PROBE, "found",
+      "the launcher's file system finds probe.txt in the current folder")
 
 for name in ("menu.txt", "crlf.txt"):
     t = core.text.Localization(name)

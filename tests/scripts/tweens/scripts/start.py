@@ -337,4 +337,40 @@ del o
 tm.Finalize()
 equal(got, [None], "a gone target is None")
 
+# --- on widgets ----------------------------------------------------------------------------
+class Panel(core.Widget):
+    pass
+
+w = Panel(id="panel")
+w.alpha = 0.0
+t = mod.Tween().AddPosition(g.Vector2(40, 80)).Variable("alpha", 1.0)
+t.time = 1
+t.easer = g.Interpolation.Linear
+w.Attach(t)
+for i in range(3):
+    w.Animate(0.25)
+equal((round(w.position.x, 3), round(w.position.y, 3), round(w.alpha, 3)), (20.0, 40.0, 0.5),
+      "a widget's position and a plain attribute half way")
+w.Animate(0.25)
+equal((round(w.position.x, 3), w.alpha, t.disposed), (40.0, 1.0, True), "at the end")
+
+w = Panel(id="pulsing")
+w.scale = g.Vector2(2, 2)
+an = mod.Animator()
+an.type = mod.Animator.Pulse
+w.Attach(an)
+w.Animate(0.5)
+equal(round(w.scale.x, 3), 3.0, "a widget pulses")
+an.Finalize()
+equal(round(w.scale.x, 3), 2.0, "and is put back")
+
+ticks = []
+tm = mod.Timer()
+tm.time, tm.repeats = 0.5, 2
+tm.callback = lambda target: ticks.append(target)
+w.Attach(tm)
+w.Animate(0.5)
+w.Animate(0.5)
+check(len(ticks) == 2 and ticks[0] is w and tm.disposed, "a timer calls back with the widget itself")
+
 report()

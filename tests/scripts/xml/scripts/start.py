@@ -2,9 +2,11 @@
 # and moving nodes between trees.
 import core.geom as g
 import core.xml as xml
-from lmtest import check, equal, needs_game_files, raises, report
+import core.text
+from lmtest import check, equal, raises, report
 
-needs_game_files()
+equal(core.text.Localization("probe.txt").PROBE, "found",
+      "the launcher's file system finds probe.txt in the current folder")
 
 V2, V3 = g.Vector2, g.Vector3
 

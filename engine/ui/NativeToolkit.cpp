@@ -1,0 +1,55 @@
+// Which toolkit the native widgets use, and whether it runs.
+#include "ui/NativeToolkit.h"
+#include "foundation/framework.h"
+
+namespace client {
+namespace system {
+
+namespace {
+
+struct Slot {
+    std::shared_ptr<NativeToolkit> toolkit;
+    enum { Untried, Running, NoDisplay } state = Untried;
+};
+
+// Never destroyed: widgets that outlive everything else still reach it when they go.
+Slot& TheSlot() {
+    static Slot* slot = new Slot;
+    return *slot;
+}
+
+}  // namespace
+
+NativeToolkit& GetToolkit() {
+    Slot& slot = TheSlot();
+    if (!slot.toolkit)
+        slot.toolkit = MakeGtkToolkit();
+    return *slot.toolkit;
+}
+
+void SetToolkit(std::shared_ptr<NativeToolkit> toolkit) {
+    Slot& slot = TheSlot();
+    slot.toolkit = std::move(toolkit);
+    slot.state = Slot::Untried;
+}
+
+bool StartToolkit() {
+    Slot& slot = TheSlot();
+    if (slot.state == Slot::Untried) {
+        const bool started = GetToolkit().Start();
+        slot.state = started ? Slot::Running : Slot::NoDisplay;
+        if (!started)
+            if (IClientFramework* framework = GetFramework())
+                framework->Log(2, "Can't open native windows: no display");
+    }
+    return slot.state == Slot::Running;
+}
+
+void PumpToolkit() {
+    Slot& slot = TheSlot();
+    if (slot.state == Slot::Running && slot.toolkit)
+        slot.toolkit->Pump();
+}
+
+}  // namespace system
+}  // namespace client

@@ -1,0 +1,706 @@
+// The native widgets on GTK 3: the only file of the engine that calls GTK.
+//
+// A window is a fixed-size utility window with a GtkFixed in it; controls sit at their x, y
+// (GTK may grow one to its theme's minimum). Handles are numbers into a table, never pointers,
+// so a call with a handle whose window went away finds nothing and does nothing.
+//
+// Programmatic changes run with the handlers quiet: the system's own messages notify nothing,
+// and GTK would. User actions come back as the system's notifications:
+//   button, check box, radio button   clicked        -> Command, Clicked
+//   edit                              changed        -> Command, EditUpdate (also for a set text)
+//   combo box, list box               user selection -> Command, SelChange
+//   track bar                         dragging       -> HScroll, ThumbTrack; at release
+//                                                       ThumbPosition, then EndTrack
+//                                     key or wheel   -> HScroll, LineDown, then EndTrack
+//   window                            close box      -> Close (the window stays)
+// GTK's radio groups always keep one button active; here each radio button has a hidden
+// partner that takes the active state when the button is unchecked, and a user's click
+// unchecks the window's other radio buttons, as one automatic group does.
+//
+// Index: --- the table --- / --- signals --- / --- start and pump --- / --- windows ---
+//        --- buttons --- / --- combo and list boxes --- / --- track bars --- / --- progress bars ---
+#include <gtk/gtk.h>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include "ui/NativeToolkit.h"
+
+namespace client {
+namespace system {
+
+namespace {
+
+// --- the table ---
+
+enum class Kind { Window, Label, GroupBox, Button, CheckBox, RadioButton, Edit, Combo, List, Track, Progress };
+
+struct Native {
+    Kind kind;
+    GtkWidget* widget = nullptr;   // what is placed (and destroyed)
+    GtkWidget* content = nullptr;  // what holds the state: the list inside its scrolled window
+    GtkWidget* fixed = nullptr;    // windows: the layout of the controls
+    GtkWidget* partner = nullptr;  // radio buttons: the hidden button that is active when unchecked
+    Handle parent = 0;
+    int control_id = 0;
+    std::string text;  // controls that show no text still keep one
+    Dispatch dispatch;  // windows
+    int count = 0;     // combo boxes
+    bool pressed = false;
+    int track_min = 0, track_max = 100, thumb = 20, sel_start = 0, sel_end = 0;
+    int progress_min = 0, progress_max = 100, progress_pos = 0;
+};
+
+// A size GTK takes without complaint: -1 would mean "natural", less is refused.
+int Extent(int v) {
+    return std::clamp(v, 0, 32767);
+}
+
+class GtkToolkit : public NativeToolkit {
+public:
+    GtkToolkit() { the = this; }
+    ~GtkToolkit() override {
+        if (the == this)
+            the = nullptr;
+    }
+
+    bool Start() override;
+    void Pump() override;
+    Handle CreateTopLevel(const std::string& title, std::uint32_t style, int x, int y, int width, int height,
+                          Dispatch dispatch) override;
+    Handle CreateControl(Handle parent, const std::string& class_name, std::uint32_t style, int x, int y,
+                         int width, int height, int control_id) override;
+    void Destroy(Handle handle) override;
+    std::string GetText(Handle handle) override;
+    void SetText(Handle handle, const std::string& text) override;
+    void SetBounds(Handle handle, int x, int y, int width, int height) override;
+    bool IsEnabled(Handle handle) override;
+    void SetEnabled(Handle handle, bool enabled) override;
+    void Show(Handle handle) override;
+    void Raise(Handle handle) override;
+    bool IsChecked(Handle parent, int control_id) override;
+    void SetChecked(Handle parent, int control_id, bool checked) override;
+    void InsertString(Handle handle, int position, const std::string& text) override;
+    void DeleteString(Handle handle, int index) override;
+    void ResetContent(Handle handle) override;
+    void SetCurSel(Handle handle, int index) override;
+    int GetCurSel(Handle handle) override;
+    void SetTrackPos(Handle handle, int value) override;
+    int GetTrackPos(Handle handle) override;
+    void SetTrackRangeMin(Handle handle, int minimum) override;
+    void SetTrackRangeMax(Handle handle, int maximum) override;
+    int GetTrackRangeMin(Handle handle) override;
+    int GetTrackRangeMax(Handle handle) override;
+    void SetThumbLength(Handle handle, int length) override;
+    int GetThumbLength(Handle handle) override;
+    void SetSelStart(Handle handle, int start) override;
+    void SetSelEnd(Handle handle, int end) override;
+    int GetSelStart(Handle handle) override;
+    int GetSelEnd(Handle handle) override;
+    void SetProgressRange(Handle handle, int minimum, int maximum) override;
+    int GetProgressRange(Handle handle, bool low_limit) override;
+    void SetProgressPos(Handle handle, int value) override;
+    int GetProgressPos(Handle handle) override;
+
+    static GtkToolkit* the;
+
+private:
+    friend struct Signals;
+
+    Native* Find(Handle handle, Kind kind) {
+        auto it = entries.find(handle);
+        return it != entries.end() && it->second.kind == kind ? &it->second : nullptr;
+    }
+    Native* Find(Handle handle) {
+        auto it = entries.find(handle);
+        return it != entries.end() ? &it->second : nullptr;
+    }
+    // The check box or radio button of that id in the window, as the dialog calls find it.
+    Native* FindButton(Handle parent, int control_id) {
+        for (auto& entry : entries) {
+            Native& native = entry.second;
+            if (parent && native.parent == parent && native.control_id == control_id &&
+                (native.kind == Kind::CheckBox || native.kind == Kind::RadioButton))
+                return &native;
+        }
+        return nullptr;
+    }
+    // Sends a notification of the control to its window's dispatch.
+    void Notify(Handle control, std::uint32_t message, std::uint32_t wparam) {
+        Native* native = Find(control);
+        if (!native)
+            return;
+        Native* window = Find(native->parent, Kind::Window);
+        if (!window || !window->dispatch)
+            return;
+        Dispatch dispatch = window->dispatch;  // the handler may destroy the window
+        dispatch(message, wparam, control);
+    }
+    void Command(Handle control, std::uint16_t code) {
+        Native* native = Find(control);
+        if (native)
+            Notify(control, Message::Command, (std::uint32_t(code) << 16) | (native->control_id & 0xFFFF));
+    }
+    void Forget(Handle handle);
+    void ShowTrackRange(Native& n);
+    void ShowProgress(Native& n);
+
+    std::map<Handle, Native> entries;
+    Handle next = 1;
+    int quiet = 0;  // > 0 while the engine itself changes a control
+
+    struct Quiet {
+        explicit Quiet(GtkToolkit& t) : t(t) { ++t.quiet; }
+        ~Quiet() { --t.quiet; }
+        GtkToolkit& t;
+    };
+};
+
+GtkToolkit* GtkToolkit::the = nullptr;
+
+Handle HandleOf(gpointer data) {
+    return Handle(reinterpret_cast<std::intptr_t>(data));
+}
+gpointer DataOf(Handle handle) {
+    return reinterpret_cast<gpointer>(handle);
+}
+
+// --- signals ---
+
+struct Signals {
+    static GtkToolkit* Listening() {
+        GtkToolkit* t = GtkToolkit::the;
+        return t && t->quiet == 0 ? t : nullptr;
+    }
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+        GtkToolkit* t = GtkToolkit::the;
+        if (t)
+            if (Native* window = t->Find(HandleOf(data), Kind::Window))
+                if (window->dispatch) {
+                    Dispatch dispatch = window->dispatch;
+                    dispatch(Message::Close, 0, 0);
+                }
+        return TRUE;  // the window stays; its owner decides
+    }
+    static void OnClicked(GtkButton*, gpointer data) {
+        if (GtkToolkit* t = Listening())
+            t->Command(HandleOf(data), Notify::Clicked);
+    }
+    static void OnRadioClicked(GtkButton*, gpointer data) {
+        GtkToolkit* t = Listening();
+        if (!t)
+            return;
+        const Handle clicked = HandleOf(data);
+        Native* native = t->Find(clicked, Kind::RadioButton);
+        if (!native)
+            return;
+        {
+            GtkToolkit::Quiet quiet(*t);
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(native->widget), TRUE);
+            for (auto& [handle, other] : t->entries)
+                if (handle != clicked && other.kind == Kind::RadioButton && other.parent == native->parent)
+                    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(other.partner), TRUE);
+        }
+        t->Command(clicked, Notify::Clicked);
+    }
+    static void OnEditChanged(GtkEditable*, gpointer data) {
+        if (GtkToolkit* t = Listening())
+            t->Command(HandleOf(data), Notify::EditUpdate);
+    }
+    static void OnComboChanged(GtkComboBox*, gpointer data) {
+        if (GtkToolkit* t = Listening())
+            t->Command(HandleOf(data), Notify::SelChange);
+    }
+    static void OnRowSelected(GtkListBox*, GtkListBoxRow*, gpointer data) {
+        if (GtkToolkit* t = Listening())
+            t->Command(HandleOf(data), Notify::SelChange);
+    }
+    static gboolean OnTrackPress(GtkWidget*, GdkEventButton*, gpointer data) {
+        if (GtkToolkit* t = GtkToolkit::the)
+            if (Native* native = t->Find(HandleOf(data), Kind::Track))
+                native->pressed = true;
+        return FALSE;
+    }
+    static gboolean OnTrackRelease(GtkWidget*, GdkEventButton*, gpointer data) {
+        GtkToolkit* t = GtkToolkit::the;
+        Native* native = t ? t->Find(HandleOf(data), Kind::Track) : nullptr;
+        if (!native || !native->pressed)
+            return FALSE;
+        native->pressed = false;
+        const Handle handle = HandleOf(data);
+        t->Notify(handle, Message::HScroll, Scroll::ThumbPosition);
+        t->Notify(handle, Message::HScroll, Scroll::EndTrack);
+        return FALSE;
+    }
+    static void OnTrackValue(GtkRange*, gpointer data) {
+        GtkToolkit* t = Listening();
+        Native* native = t ? t->Find(HandleOf(data), Kind::Track) : nullptr;
+        if (!native)
+            return;
+        const Handle handle = HandleOf(data);
+        if (native->pressed) {
+            t->Notify(handle, Message::HScroll, Scroll::ThumbTrack);
+        } else {
+            t->Notify(handle, Message::HScroll, Scroll::LineDown);
+            t->Notify(handle, Message::HScroll, Scroll::EndTrack);
+        }
+    }
+};
+
+// --- start and pump ---
+
+bool GtkToolkit::Start() {
+    gdk_set_allowed_backends("x11");
+    // Number parsing everywhere else in the process stays in the C locale.
+    gtk_disable_setlocale();
+    int argc = 0;
+    char** argv = nullptr;
+    return gtk_init_check(&argc, &argv);
+}
+
+void GtkToolkit::Pump() {
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
+// --- windows ---
+
+Handle GtkToolkit::CreateTopLevel(const std::string& title, std::uint32_t, int x, int y, int width, int height,
+                                  Dispatch dispatch) {
+    const Handle handle = next++;
+    Native n;
+    n.kind = Kind::Window;
+    n.widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    n.dispatch = std::move(dispatch);
+    GtkWindow* window = GTK_WINDOW(n.widget);
+    gtk_window_set_title(window, title.c_str());
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_focus_on_map(window, FALSE);
+    gtk_window_move(window, x, y);
+    n.fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(n.fixed, Extent(width), Extent(height));
+    gtk_container_add(GTK_CONTAINER(n.widget), n.fixed);
+    gtk_widget_show(n.fixed);
+    g_signal_connect(n.widget, "delete-event", G_CALLBACK(Signals::OnDelete), DataOf(handle));
+    entries.emplace(handle, std::move(n));
+    return handle;
+}
+
+Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, std::uint32_t style, int x,
+                                 int y, int width, int height, int control_id) {
+    Native* window = Find(parent, Kind::Window);
+    if (!window)
+        return 0;
+    const Handle handle = next++;
+    Native n;
+    n.parent = parent;
+    n.control_id = control_id;
+    const bool pushlike = style & Style::PushLike;
+    if (class_name == "STATIC") {
+        n.kind = Kind::Label;
+        n.widget = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(n.widget), 0.0f);
+        gtk_label_set_yalign(GTK_LABEL(n.widget), 0.0f);
+        gtk_label_set_line_wrap(GTK_LABEL(n.widget), TRUE);
+    } else if (class_name == "BUTTON") {
+        switch (style & Style::ButtonKind) {
+        case 7:
+            n.kind = Kind::GroupBox;
+            n.widget = gtk_frame_new("");
+            break;
+        case 2: case 3: case 5: case 6:
+            n.kind = Kind::CheckBox;
+            n.widget = gtk_check_button_new_with_label("");
+            gtk_toggle_button_set_mode(GTK_TOGGLE_BUTTON(n.widget), !pushlike);
+            g_signal_connect(n.widget, "clicked", G_CALLBACK(Signals::OnClicked), DataOf(handle));
+            break;
+        case 4: case 9:
+            n.kind = Kind::RadioButton;
+            n.widget = gtk_radio_button_new_with_label(nullptr, "");
+            n.partner = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(n.widget));
+            g_object_ref_sink(n.partner);
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(n.partner), TRUE);
+            gtk_toggle_button_set_mode(GTK_TOGGLE_BUTTON(n.widget), !pushlike);
+            g_signal_connect(n.widget, "clicked", G_CALLBACK(Signals::OnRadioClicked), DataOf(handle));
+            break;
+        default:
+            n.kind = Kind::Button;
+            n.widget = gtk_button_new_with_label("");
+            g_signal_connect(n.widget, "clicked", G_CALLBACK(Signals::OnClicked), DataOf(handle));
+            break;
+        }
+    } else if (class_name == "EDIT") {
+        n.kind = Kind::Edit;
+        n.widget = gtk_entry_new();
+        gtk_entry_set_has_frame(GTK_ENTRY(n.widget), (style & Style::Border) != 0);
+        gtk_entry_set_width_chars(GTK_ENTRY(n.widget), 1);
+        g_signal_connect(n.widget, "changed", G_CALLBACK(Signals::OnEditChanged), DataOf(handle));
+    } else if (class_name == "COMBOBOX") {
+        n.kind = Kind::Combo;
+        n.widget = gtk_combo_box_text_new();
+        g_signal_connect(n.widget, "changed", G_CALLBACK(Signals::OnComboChanged), DataOf(handle));
+    } else if (class_name == "LISTBOX") {
+        n.kind = Kind::List;
+        n.widget = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(n.widget), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(n.widget), GTK_SHADOW_IN);
+        n.content = gtk_list_box_new();
+        gtk_list_box_set_selection_mode(GTK_LIST_BOX(n.content), GTK_SELECTION_SINGLE);
+        gtk_container_add(GTK_CONTAINER(n.widget), n.content);
+        gtk_widget_show(n.content);
+        g_signal_connect(n.content, "row-selected", G_CALLBACK(Signals::OnRowSelected), DataOf(handle));
+    } else if (class_name == "msctls_trackbar32") {
+        n.kind = Kind::Track;
+        n.widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+        gtk_scale_set_draw_value(GTK_SCALE(n.widget), FALSE);
+        gtk_range_set_round_digits(GTK_RANGE(n.widget), 0);
+        gtk_range_set_increments(GTK_RANGE(n.widget), 1, 10);
+        g_signal_connect(n.widget, "button-press-event", G_CALLBACK(Signals::OnTrackPress), DataOf(handle));
+        g_signal_connect(n.widget, "button-release-event", G_CALLBACK(Signals::OnTrackRelease),
+                         DataOf(handle));
+        g_signal_connect(n.widget, "value-changed", G_CALLBACK(Signals::OnTrackValue), DataOf(handle));
+    } else if (class_name == "msctls_progress32") {
+        n.kind = Kind::Progress;
+        n.widget = gtk_progress_bar_new();
+    } else {
+        return 0;
+    }
+    if (!n.content)
+        n.content = n.widget;
+    gtk_widget_set_size_request(n.widget, Extent(width), Extent(height));
+    gtk_fixed_put(GTK_FIXED(window->fixed), n.widget, x, y);
+    entries.emplace(handle, std::move(n));
+    return handle;
+}
+
+void GtkToolkit::Forget(Handle handle) {
+    auto it = entries.find(handle);
+    if (it == entries.end())
+        return;
+    if (it->second.partner) {
+        gtk_widget_destroy(it->second.partner);
+        g_object_unref(it->second.partner);
+    }
+    entries.erase(it);
+}
+
+void GtkToolkit::Destroy(Handle handle) {
+    Native* native = Find(handle);
+    if (!native)
+        return;
+    Quiet quiet(*this);
+    GtkWidget* widget = native->widget;
+    if (native->kind == Kind::Window) {
+        std::vector<Handle> controls;
+        for (auto& [h, n] : entries)
+            if (n.parent == handle)
+                controls.push_back(h);
+        for (Handle h : controls)
+            Forget(h);
+    }
+    // Out of the table first: nothing GTK emits while tearing down reaches anybody.
+    Forget(handle);
+    gtk_widget_destroy(widget);
+}
+
+std::string GtkToolkit::GetText(Handle handle) {
+    Native* n = Find(handle);
+    if (!n)
+        return std::string();
+    const char* text = nullptr;
+    switch (n->kind) {
+    case Kind::Window: text = gtk_window_get_title(GTK_WINDOW(n->widget)); break;
+    case Kind::Label: text = gtk_label_get_text(GTK_LABEL(n->widget)); break;
+    case Kind::GroupBox: text = gtk_frame_get_label(GTK_FRAME(n->widget)); break;
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::RadioButton: text = gtk_button_get_label(GTK_BUTTON(n->widget)); break;
+    case Kind::Edit: text = gtk_entry_get_text(GTK_ENTRY(n->widget)); break;
+    case Kind::Combo: {
+        // A drop-down list's text is its selected entry.
+        gchar* active = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(n->widget));
+        std::string result = active ? active : "";
+        g_free(active);
+        return result;
+    }
+    default: return n->text;
+    }
+    return text ? text : "";
+}
+
+void GtkToolkit::SetText(Handle handle, const std::string& text) {
+    Native* n = Find(handle);
+    if (!n)
+        return;
+    {
+        Quiet quiet(*this);
+        switch (n->kind) {
+        case Kind::Window: gtk_window_set_title(GTK_WINDOW(n->widget), text.c_str()); break;
+        case Kind::Label: gtk_label_set_text(GTK_LABEL(n->widget), text.c_str()); break;
+        case Kind::GroupBox: gtk_frame_set_label(GTK_FRAME(n->widget), text.c_str()); break;
+        case Kind::Button:
+        case Kind::CheckBox:
+        case Kind::RadioButton: gtk_button_set_label(GTK_BUTTON(n->widget), text.c_str()); break;
+        case Kind::Edit: gtk_entry_set_text(GTK_ENTRY(n->widget), text.c_str()); break;
+        case Kind::Combo: break;  // a drop-down list takes no text of its own
+        default: n->text = text; break;
+        }
+    }
+    // The edit control's one notification for a change that no user made.
+    if (n->kind == Kind::Edit)
+        Command(handle, Notify::EditUpdate);
+}
+
+void GtkToolkit::SetBounds(Handle handle, int x, int y, int width, int height) {
+    Native* n = Find(handle);
+    if (!n)
+        return;
+    if (n->kind == Kind::Window) {
+        gtk_window_move(GTK_WINDOW(n->widget), x, y);
+        gtk_widget_set_size_request(n->fixed, Extent(width), Extent(height));
+        return;
+    }
+    if (Native* window = Find(n->parent, Kind::Window))
+        gtk_fixed_move(GTK_FIXED(window->fixed), n->widget, x, y);
+    gtk_widget_set_size_request(n->widget, Extent(width), Extent(height));
+}
+
+bool GtkToolkit::IsEnabled(Handle handle) {
+    Native* n = Find(handle);
+    return n && gtk_widget_get_sensitive(n->widget);
+}
+
+void GtkToolkit::SetEnabled(Handle handle, bool enabled) {
+    if (Native* n = Find(handle))
+        gtk_widget_set_sensitive(n->widget, enabled);
+}
+
+void GtkToolkit::Show(Handle handle) {
+    if (Native* n = Find(handle))
+        gtk_widget_show(n->widget);
+}
+
+void GtkToolkit::Raise(Handle handle) {
+    Native* n = Find(handle, Kind::Window);
+    if (!n)
+        return;
+    if (GdkWindow* window = gtk_widget_get_window(n->widget))
+        gdk_window_raise(window);
+}
+
+// --- buttons ---
+
+bool GtkToolkit::IsChecked(Handle parent, int control_id) {
+    Native* n = FindButton(parent, control_id);
+    return n && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(n->widget));
+}
+
+void GtkToolkit::SetChecked(Handle parent, int control_id, bool checked) {
+    Native* n = FindButton(parent, control_id);
+    if (!n)
+        return;
+    Quiet quiet(*this);
+    GtkWidget* target = n->kind == Kind::RadioButton && !checked ? n->partner : n->widget;
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(target), n->kind == Kind::RadioButton ? TRUE : checked);
+}
+
+// --- combo and list boxes ---
+
+void GtkToolkit::InsertString(Handle handle, int position, const std::string& text) {
+    Native* n = Find(handle);
+    if (!n)
+        return;
+    Quiet quiet(*this);
+    if (n->kind == Kind::Combo) {
+        if (position < 0 || position > n->count)
+            position = -1;
+        gtk_combo_box_text_insert(GTK_COMBO_BOX_TEXT(n->widget), position, nullptr, text.c_str());
+        ++n->count;
+    } else if (n->kind == Kind::List) {
+        GtkWidget* label = gtk_label_new(text.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        gtk_widget_show(label);
+        gtk_list_box_insert(GTK_LIST_BOX(n->content), label, position);
+    }
+}
+
+void GtkToolkit::DeleteString(Handle handle, int index) {
+    Native* n = Find(handle);
+    if (!n || index < 0)
+        return;
+    Quiet quiet(*this);
+    if (n->kind == Kind::Combo && index < n->count) {
+        gtk_combo_box_text_remove(GTK_COMBO_BOX_TEXT(n->widget), index);
+        --n->count;
+    } else if (n->kind == Kind::List) {
+        if (GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(n->content), index))
+            gtk_widget_destroy(GTK_WIDGET(row));
+    }
+}
+
+void GtkToolkit::ResetContent(Handle handle) {
+    Native* n = Find(handle);
+    if (!n)
+        return;
+    Quiet quiet(*this);
+    if (n->kind == Kind::Combo) {
+        gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(n->widget));
+        n->count = 0;
+    } else if (n->kind == Kind::List) {
+        while (GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(n->content), 0))
+            gtk_widget_destroy(GTK_WIDGET(row));
+    }
+}
+
+void GtkToolkit::SetCurSel(Handle handle, int index) {
+    Native* n = Find(handle);
+    if (!n)
+        return;
+    Quiet quiet(*this);
+    if (n->kind == Kind::Combo) {
+        gtk_combo_box_set_active(GTK_COMBO_BOX(n->widget), index >= 0 && index < n->count ? index : -1);
+    } else if (n->kind == Kind::List) {
+        GtkListBox* list = GTK_LIST_BOX(n->content);
+        GtkListBoxRow* row = index >= 0 ? gtk_list_box_get_row_at_index(list, index) : nullptr;
+        if (row)
+            gtk_list_box_select_row(list, row);
+        else
+            gtk_list_box_unselect_all(list);
+    }
+}
+
+int GtkToolkit::GetCurSel(Handle handle) {
+    Native* n = Find(handle);
+    if (!n)
+        return -1;
+    if (n->kind == Kind::Combo)
+        return gtk_combo_box_get_active(GTK_COMBO_BOX(n->widget));
+    if (n->kind == Kind::List)
+        if (GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(n->content)))
+            return gtk_list_box_row_get_index(row);
+    return -1;
+}
+
+// --- track bars ---
+
+// GTK gets the range in order; the control keeps and reports the ends as they were given.
+void GtkToolkit::ShowTrackRange(Native& n) {
+    const double low = std::min(n.track_min, n.track_max), high = std::max(n.track_min, n.track_max);
+    GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(n.widget));
+    const double value = std::clamp(gtk_adjustment_get_value(adjustment), low, high);
+    Quiet quiet(*this);
+    gtk_adjustment_configure(adjustment, value, low, high, 1, std::max(1.0, (high - low) / 5), 0);
+}
+
+void GtkToolkit::SetTrackPos(Handle handle, int value) {
+    Native* n = Find(handle, Kind::Track);
+    if (!n)
+        return;
+    Quiet quiet(*this);
+    const double low = std::min(n->track_min, n->track_max), high = std::max(n->track_min, n->track_max);
+    gtk_range_set_value(GTK_RANGE(n->widget), std::clamp(double(value), low, high));
+}
+
+int GtkToolkit::GetTrackPos(Handle handle) {
+    Native* n = Find(handle, Kind::Track);
+    return n ? int(std::lround(gtk_range_get_value(GTK_RANGE(n->widget)))) : 0;
+}
+
+void GtkToolkit::SetTrackRangeMin(Handle handle, int minimum) {
+    if (Native* n = Find(handle, Kind::Track)) {
+        n->track_min = minimum;
+        ShowTrackRange(*n);
+    }
+}
+
+void GtkToolkit::SetTrackRangeMax(Handle handle, int maximum) {
+    if (Native* n = Find(handle, Kind::Track)) {
+        n->track_max = maximum;
+        ShowTrackRange(*n);
+    }
+}
+
+int GtkToolkit::GetTrackRangeMin(Handle handle) {
+    Native* n = Find(handle, Kind::Track);
+    return n ? n->track_min : 0;
+}
+
+int GtkToolkit::GetTrackRangeMax(Handle handle) {
+    Native* n = Find(handle, Kind::Track);
+    return n ? n->track_max : 0;
+}
+
+// Thumb length and selection have no GTK form: the control keeps them.
+void GtkToolkit::SetThumbLength(Handle handle, int length) {
+    if (Native* n = Find(handle, Kind::Track))
+        n->thumb = length;
+}
+
+int GtkToolkit::GetThumbLength(Handle handle) {
+    Native* n = Find(handle, Kind::Track);
+    return n ? n->thumb : 0;
+}
+
+void GtkToolkit::SetSelStart(Handle handle, int start) {
+    if (Native* n = Find(handle, Kind::Track))
+        n->sel_start = start;
+}
+
+void GtkToolkit::SetSelEnd(Handle handle, int end) {
+    if (Native* n = Find(handle, Kind::Track))
+        n->sel_end = end;
+}
+
+int GtkToolkit::GetSelStart(Handle handle) {
+    Native* n = Find(handle, Kind::Track);
+    return n ? n->sel_start : 0;
+}
+
+int GtkToolkit::GetSelEnd(Handle handle) {
+    Native* n = Find(handle, Kind::Track);
+    return n ? n->sel_end : 0;
+}
+
+// --- progress bars ---
+
+void GtkToolkit::ShowProgress(Native& n) {
+    const double low = std::min(n.progress_min, n.progress_max), high = std::max(n.progress_min, n.progress_max);
+    n.progress_pos = int(std::clamp(double(n.progress_pos), low, high));
+    const double fraction = high > low ? (n.progress_pos - low) / (high - low) : 0.0;
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(n.widget), fraction);
+}
+
+void GtkToolkit::SetProgressRange(Handle handle, int minimum, int maximum) {
+    if (Native* n = Find(handle, Kind::Progress)) {
+        n->progress_min = minimum;
+        n->progress_max = maximum;
+        ShowProgress(*n);
+    }
+}
+
+int GtkToolkit::GetProgressRange(Handle handle, bool low_limit) {
+    Native* n = Find(handle, Kind::Progress);
+    return n ? (low_limit ? n->progress_min : n->progress_max) : 0;
+}
+
+void GtkToolkit::SetProgressPos(Handle handle, int value) {
+    if (Native* n = Find(handle, Kind::Progress)) {
+        n->progress_pos = value;
+        ShowProgress(*n);
+    }
+}
+
+int GtkToolkit::GetProgressPos(Handle handle) {
+    Native* n = Find(handle, Kind::Progress);
+    return n ? n->progress_pos : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<NativeToolkit> MakeGtkToolkit() {
+    return std::make_shared<GtkToolkit>();
+}
+
+}  // namespace system
+}  // namespace client

@@ -1,0 +1,301 @@
+// The box model, the size rules, grid placement and the layout that turns a widget's style
+// and transform into its matrices and overlay surfaces.
+//
+// Matrix products: `a * b` applies b first, so "b, then a" is written a * b below.
+//
+//   --- sizes ---            GetWidth, GetHeight, text sizes, outer sizes
+//   --- grid placement ---   PlaceInGrid
+//   --- layout ---           UpdateTransform, matrix getters, Layout
+#include <algorithm>
+#include <cmath>
+#include "IFramework.h"
+#include "IMaterial.h"
+#include "foundation/framework.h"
+#include "render/Material.h"
+#include "ui/Widget.h"
+
+namespace client {
+
+namespace {
+
+math::Matrix Translation(float x, float y) {
+    math::Matrix t;
+    math::Matrix::Translation(t, x, y, 0);
+    return t;
+}
+
+std::shared_ptr<IMaterial> Drawable(const std::shared_ptr<const IMaterial>& m) {
+    return std::const_pointer_cast<IMaterial>(m);
+}
+
+// The scene's render lists drop surfaces without a material, so a plain colour background
+// takes the untextured reserved material, which draws the quad's vertex colours.
+std::shared_ptr<IMaterial> BlankMaterial() {
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<Manager<IResource>> cache = framework ? framework->GetResources() : nullptr;
+    return cache ? cache->Get<Material>("$BLANK") : std::make_shared<Material>("$BLANK");
+}
+
+// A material that reports no pixels would divide by 0: it counts as 1 wide or high.
+float Extent(int pixels) { return pixels > 0 ? float(pixels) : 1.0f; }
+
+}  // namespace
+
+// --- sizes -----------------------------------------------------------------------------------
+
+int Widget::GetWidth() {
+    ApplyStyle(false);
+    if (width != 0) return width;
+    if (style.width != 0) return style.width;
+    int value = 9999;
+    if (Widget* parent = GetParent())
+        value = parent->GetWidth() / parent->columns - style.margin.left - style.margin.right -
+                style.padding.left - style.padding.right - style.borders.left.width -
+                style.borders.right.width;
+    if (image)
+        value = static_cast<int>(image->width() * std::fabs(uv.max.x - uv.min.x));
+    else if (!text.empty() && !style.font.family.empty())
+        value = GetTextWidth();
+    const int most = style.max_width != 0 ? style.max_width : 9999;
+    return std::max(style.min_width, std::min(value, most));
+}
+
+int Widget::GetHeight() {
+    ApplyStyle(false);
+    if (height != 0) return height;
+    if (style.height != 0) return style.height;
+    if (image) return static_cast<int>(image->height() * std::fabs(uv.max.y - uv.min.y));
+    if (text_surface) return GetTextHeight();
+    // The children in rows of `columns`, each row as high as its highest child; absolute,
+    // fixed and hidden children count 0.
+    int total = 0, row = 0, in_row = 0;
+    for (const std::shared_ptr<Widget>& child : children) {
+        row = std::max(row, child->GetOuterHeight(false));
+        if (++in_row == columns) {
+            total += row;
+            row = in_row = 0;
+        }
+    }
+    return total + row;
+}
+
+int Widget::GetTextWidth() {
+    ApplyStyle(false);
+    if (text.empty() || style.font.family.empty()) return 0;
+    return MeasureText(text, style.font.family, style.font.size,
+                       style.max_width != 0 ? style.max_width : 9999, style.letter_spacing);
+}
+
+int Widget::GetTextHeight() {
+    ApplyStyle(false);
+    return text_size[1];
+}
+
+int Widget::GetOuterWidth() {
+    ApplyStyle(false);
+    return style.margin.left + style.borders.left.width + style.padding.left + GetWidth() +
+           style.padding.right + style.borders.right.width + style.margin.right;
+}
+
+int Widget::GetOuterHeight(bool all) {
+    ApplyStyle(false);
+    if (!all && (style.position == FIXED || style.position == ABSOLUTE || !HasFlag(Flags::Visible)))
+        return 0;
+    return style.margin.top + style.borders.top.width + style.padding.top + GetHeight() +
+           style.padding.bottom + style.borders.bottom.width + style.margin.bottom;
+}
+
+dim_t Widget::GetFrameSize() {
+    ApplyStyle(false);
+    return {GetOuterWidth(), GetOuterHeight(true)};
+}
+
+// --- grid placement --------------------------------------------------------------------------
+
+void Widget::PlaceInGrid() {
+    Widget* parent = GetParent();
+    if (!parent) return;
+    const int n = parent->columns;
+    int y = 0;
+    auto it = parent->children.begin();
+    const auto end = parent->children.end();
+    while (it != end) {
+        int row = 0;
+        for (int i = 0; i < n && it != end; ++i, ++it) {
+            if (it->get() == this) {
+                layout_offset = math::Vector2(float(parent->GetWidth() / n * i), float(y));
+                return;
+            }
+            row = std::max(row, (*it)->GetOuterHeight(false));
+        }
+        y += row;
+    }
+}
+
+// --- layout ----------------------------------------------------------------------------------
+
+bool Widget::UpdateTransform() {
+    if (!layout_dirty) return false;
+    if (Widget* parent = GetParent()) parent->UpdateTransform();
+    Layout();
+    return true;
+}
+
+const math::Matrix& Widget::GetWorldMatrix() {
+    UpdateTransform();
+    return world_matrix;
+}
+
+const math::Matrix& Widget::GetLocalMatrix() {
+    UpdateTransform();
+    return local_matrix;
+}
+
+void Widget::Layout() {
+    layout_dirty = false;
+    ApplyStyle(false);
+    const Style& s = style;
+
+    const float ow = float(GetOuterWidth()), oh = float(GetOuterHeight(true));
+    const float half_x = ow * 0.5f, half_y = oh * 0.5f;
+
+    // Turn and scale about the centre of the outer box; without either, its top-left corner
+    // lands at the origin.
+    const float origin_x = float(s.left) + position.x + layout_offset.x;
+    const float origin_y = float(s.top) + position.y + layout_offset.y;
+    math::Matrix local = Translation(origin_x + half_x, origin_y + half_y);
+    if (transform_mask & 2) local = local * math::Matrix(rotation);
+    if (transform_mask & 4) {
+        math::Matrix scaling;
+        math::Matrix::Scaling(scaling, scale.x, scale.y, 1);
+        local = local * scaling;
+    }
+    local_matrix = local * Translation(-half_x, -half_y);
+
+    Widget* parent = GetParent();
+    if (parent && s.position != FIXED) {
+        const Style& p = parent->style;
+        const math::Matrix& parent_world = parent->GetWorldMatrix();
+        world_matrix = parent_world *
+                       Translation(float(p.margin.left + p.borders.left.width + p.padding.left),
+                                   float(p.margin.top + p.borders.top.width + p.padding.top)) *
+                       local_matrix;
+    } else {
+        world_matrix = local_matrix;
+    }
+
+    Clear();
+    text_surface = nullptr;
+    int w = GetWidth();
+    text_size[0] = text_size[1] = 0;
+
+    const int content_left = s.margin.left + s.borders.left.width + s.padding.left;
+    const int content_top = s.margin.top + s.borders.top.width + s.padding.top;
+    const math::Color wc = GetWorldColor();
+
+    if (!text.empty() && !s.font.family.empty()) {
+        const math::Matrix tm = world_matrix * Translation(float(content_left), float(content_top));
+        const std::string shown = s.font.style == FONT_ITALIC ? "~i" + text : text;
+        IOverlay::TextStyle ts;
+        ts.align = s.text.align;
+        ts.white_space = s.white_space;
+        ts.width = w;
+        ts.line_height = s.line_height;
+        ts.size = s.font.size;
+        ts.letter_spacing = s.letter_spacing;
+        ts.shuffle = textshuffle;
+
+        text_surface = AddText(shown, tm, s.font.family, {s.color_min * wc, s.color_max * wc},
+                               {s.highlight_color_min * wc, s.highlight_color_max * wc}, ts,
+                               text_size);
+        const math::Color outline = s.text.outline.color * wc, shadow = s.text.shadow.color * wc;
+        auto pass = [&](float dx, float dy, const math::Color& c, const math::Color& h) {
+            AddText(shown, tm * Translation(dx, dy), s.font.family, {c, c}, {h, h}, ts, nullptr);
+        };
+        if (s.text.outline.h != 0) {
+            pass(float(s.text.outline.h), 0, outline, shadow);
+            pass(float(-s.text.outline.h), 0, outline, shadow);
+        }
+        if (s.text.outline.v != 0) {
+            pass(0, float(s.text.outline.v), outline, shadow);
+            pass(0, float(-s.text.outline.v), outline, shadow);
+        }
+        if (s.text.shadow.h != 0 || s.text.shadow.v != 0)
+            pass(float(s.text.shadow.h), float(s.text.shadow.v), shadow, shadow);
+        w = GetWidth();
+    }
+    const int h = GetHeight();
+
+    if (image)
+        AddImage(Drawable(image),
+                 math::Box2(float(content_left), float(content_top), float(content_left + w),
+                            float(content_top + h)),
+                 uv, wc, &world_matrix);
+
+    const int inner_w = s.padding.left + w + s.padding.right;
+    const int inner_h = s.padding.top + h + s.padding.bottom;
+    if (const std::shared_ptr<const IMaterial>& border = s.borders.image) {
+        const int repeat = s.repeat;
+        if (repeat >= IOverlay::ROUND && repeat <= IOverlay::STRETCH) {
+            const float tw = Extent(border->width()), th = Extent(border->height());
+            const float cut_x[4] = {0, s.borders.left.width / tw, 1 - s.borders.right.width / tw, 1};
+            const float cut_y[4] = {0, s.borders.top.width / th, 1 - s.borders.bottom.width / th, 1};
+            const int widths[3] = {s.borders.left.width, inner_w, s.borders.right.width};
+            const int heights[3] = {s.borders.top.width, inner_h, s.borders.bottom.width};
+            float x = float(s.margin.left);
+            for (int i = 0; i < 3; ++i) {
+                float y = float(s.margin.top);
+                const float cw = float(widths[i]);
+                for (int j = 0; j < 3; ++j) {
+                    const float ch = float(heights[j]);
+                    const float u0 = cut_x[i], u1 = cut_x[i + 1], v0 = cut_y[j], v1 = cut_y[j + 1];
+                    if (repeat == IOverlay::STRETCH) {
+                        AddImage(Drawable(border), math::Box2(x, y, x + cw, y + ch),
+                                 math::Box2(u0, v0, u1, v1), wc, &world_matrix);
+                    } else {
+                        // A slice of no pixels would never advance the tiles: it gets none.
+                        const float sw = (u1 - u0) * tw, sh = (v1 - v0) * th;
+                        if (sw > 0 && sh > 0) {
+                            for (float t = 0; t < cw; t += sw) {
+                                const float right = std::min(t + sw, cw);
+                                for (float q = 0; q < ch; q += sh) {
+                                    const float bottom = std::min(q + sh, ch);
+                                    math::Box2 slice(u0, v0, u1, v1);
+                                    if (repeat == IOverlay::ROUND) {
+                                        slice.max.x = u0 + (u1 - u0) * ((right - t) / sw);
+                                        slice.max.y = v0 + (v1 - v0) * ((bottom - q) / sh);
+                                    }
+                                    AddImage(Drawable(border),
+                                             math::Box2(x + t, y + q, x + right, y + bottom), slice,
+                                             wc, &world_matrix);
+                                }
+                            }
+                        }
+                    }
+                    y += ch;
+                }
+                x += cw;
+            }
+        }
+    }
+
+    if (s.background_image || s.background_color.internal >> 24 != 0) {
+        const int bp = s.background_padding;
+        const float left = float(s.margin.left + bp), top = float(s.margin.top + bp);
+        const float right = float(s.margin.left + s.borders.left.width + inner_w +
+                                  s.borders.right.width - bp);
+        const float bottom = float(s.margin.top + s.borders.top.width + inner_h +
+                                   s.borders.bottom.width - bp);
+        math::Box2 tex(0, 0, 0, 0);
+        if (s.background_image)
+            tex = math::Box2(0, 0, (right - left) / Extent(s.background_image->width()),
+                             (bottom - top) / Extent(s.background_image->height()));
+        AddImage(s.background_image ? Drawable(s.background_image) : BlankMaterial(),
+                 math::Box2(left, top, right, bottom), tex,
+                 s.background_image ? wc : wc * s.background_color, &world_matrix);
+    }
+
+    ReverseSurfaces();
+}
+
+}  // namespace client

@@ -1,0 +1,445 @@
+// Style application: the property table, the value parsers, selector matching and the
+// application itself, which turns the sheets above a widget into its style record.
+//
+//   --- value parsers ---        ParseInt ... ParseFloatMode
+//   --- the property table ---   name, inheritance, default and acceptor of each property
+//   --- sheets and classes ---   SetClasses, LoadStyle, GetStyleSheet
+//   --- selector matching ---    MatchStyleClass
+//   --- application ---          ApplyStyle, UpdateStyle
+#include <boost/lexical_cast.hpp>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+#include "IFramework.h"
+#include "ISoundSystem.h"
+#include "foundation/framework.h"
+#include "render/Material.h"
+#include "ui/Widget.h"
+
+namespace client {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c; }
+
+// Upper-cased as ASCII on both sides, so the outcome never depends on the process's locale.
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+struct Keyword {
+    const char* text;
+    int value;
+};
+
+// The first keyword equal to the whole text (no trimming) gives the value; none leaves the
+// target as it was.
+template <class T, std::size_t N>
+void ParseKeyword(T* target, const std::string& value, const Keyword (&keywords)[N]) {
+    for (const Keyword& k : keywords)
+        if (SameIgnoringCase(value, k.text)) {
+            *target = static_cast<T>(k.value);
+            return;
+        }
+}
+
+bool Contains(const std::list<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+        if (SameIgnoringCase(n, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+// --- value parsers ---------------------------------------------------------------------------
+
+void Widget::ParseInt(int* target, const std::string& value) {
+    // Lexical Cast's exact rules: an optional sign and digits, nothing else, within 32 bits.
+    *target = boost::lexical_cast<std::int32_t>(value);
+}
+
+void Widget::ParseNegatedInt(int* target, const std::string& value) {
+    const std::int32_t number = boost::lexical_cast<std::int32_t>(value);
+    // The one value without a negation stays as it is rather than overflowing.
+    *target = number == INT32_MIN ? number : -number;
+}
+
+void Widget::ParseString(std::string* target, const std::string& value) { *target = value; }
+
+void Widget::ParseColor(math::Color* target, const std::string& value) {
+    *target = math::Color(value);
+}
+
+void Widget::ParseMaterial(std::shared_ptr<const IMaterial>* target, const std::string& value) {
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<Manager<IResource>> cache = framework ? framework->GetResources() : nullptr;
+    *target = cache ? cache->Get<Material>(value) : std::make_shared<Material>(value);
+}
+
+void Widget::ParseSound(std::shared_ptr<const ISound>* target, const std::string& value) {
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<ISoundSystem> sounds = framework ? framework->GetSoundSystem() : nullptr;
+    *target = sounds ? sounds->LoadSound(value) : nullptr;
+}
+
+void Widget::ParseRepeat(IOverlay::Repeat* target, const std::string& value) {
+    static const Keyword keywords[] = {{"ROUND", 1}, {"REPEAT", 2}, {"STRETCH", 3}};
+    ParseKeyword(target, value, keywords);
+}
+
+void Widget::ParsePosition(position_t* target, const std::string& value) {
+    static const Keyword keywords[] = {
+        {"STATIC", 0}, {"ABSOLUTE", 1}, {"FIXED", 2}, {"RELATIVE", 3}, {"INHERIT", 4}};
+    ParseKeyword(target, value, keywords);
+}
+
+void Widget::ParseFontStyle(fontstyle_t* target, const std::string& value) {
+    static const Keyword keywords[] = {{"NORMAL", 0}, {"ITALIC", 1}, {"OBLIQUE", 1}};
+    ParseKeyword(target, value, keywords);
+}
+
+void Widget::ParseAlign(IOverlay::Align* target, const std::string& value) {
+    static const Keyword keywords[] = {{"LEFT", 1}, {"RIGHT", 2}, {"CENTER", 3}};
+    ParseKeyword(target, value, keywords);
+}
+
+void Widget::ParseWhitespace(IOverlay::Whitespace* target, const std::string& value) {
+    static const Keyword keywords[] = {{"NORMAL", 0}, {"NOWRAP", 1}};
+    ParseKeyword(target, value, keywords);
+}
+
+void Widget::ParseFloatMode(float_t* target, const std::string& value) {
+    static const Keyword keywords[] = {{"LEFT", 1}, {"RIGHT", 2}, {"NONE", 0}};
+    ParseKeyword(target, value, keywords);
+}
+
+// --- the property table ----------------------------------------------------------------------
+
+namespace {
+
+using Style = Widget::Style;
+
+template <class T, void (*Parse)(T*, const std::string&)>
+std::unique_ptr<acceptor_t> Make(T* target) {
+    return std::make_unique<acceptor<T>>(Parse, target);
+}
+
+std::unique_ptr<acceptor_t> MakeAcceptor(int* t) { return Make<int, &Widget::ParseInt>(t); }
+std::unique_ptr<acceptor_t> MakeAcceptor(std::string* t) {
+    return Make<std::string, &Widget::ParseString>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(math::Color* t) {
+    return Make<math::Color, &Widget::ParseColor>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(std::shared_ptr<const IMaterial>* t) {
+    return Make<std::shared_ptr<const IMaterial>, &Widget::ParseMaterial>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(std::shared_ptr<const ISound>* t) {
+    return Make<std::shared_ptr<const ISound>, &Widget::ParseSound>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(IOverlay::Repeat* t) {
+    return Make<IOverlay::Repeat, &Widget::ParseRepeat>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(Widget::position_t* t) {
+    return Make<Widget::position_t, &Widget::ParsePosition>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(Widget::fontstyle_t* t) {
+    return Make<Widget::fontstyle_t, &Widget::ParseFontStyle>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(IOverlay::Align* t) {
+    return Make<IOverlay::Align, &Widget::ParseAlign>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(IOverlay::Whitespace* t) {
+    return Make<IOverlay::Whitespace, &Widget::ParseWhitespace>(t);
+}
+std::unique_ptr<acceptor_t> MakeAcceptor(Widget::float_t* t) {
+    return Make<Widget::float_t, &Widget::ParseFloatMode>(t);
+}
+
+struct Property {
+    const char* name;
+    bool inherited;
+    void (*reset)(Style&);  // null for "right" and "bottom", which share "left" and "top"
+    std::unique_ptr<acceptor_t> (*make)(Style&);
+};
+
+#define LM_PROPERTY(name, inherited, field, value)                                       \
+    {name, inherited, [](Style& s) { s.field = value; },                               \
+     [](Style& s) -> std::unique_ptr<acceptor_t> { return MakeAcceptor(&s.field); }}
+#define LM_RESET(name, field, value) LM_PROPERTY(name, false, field, value)
+#define LM_INHERITED(name, field, value) LM_PROPERTY(name, true, field, value)
+
+const math::Color kWhite(0xFFFFFFFF);
+
+const Property kProperties[] = {
+    LM_RESET("border-top-width", borders.top.width, 0),
+    LM_RESET("border-top-style", borders.top.style, std::string()),
+    LM_RESET("border-top-color", borders.top.color, kWhite),
+    LM_RESET("border-left-width", borders.left.width, 0),
+    LM_RESET("border-left-style", borders.left.style, std::string()),
+    LM_RESET("border-left-color", borders.left.color, kWhite),
+    LM_RESET("border-bottom-width", borders.bottom.width, 0),
+    LM_RESET("border-bottom-style", borders.bottom.style, std::string()),
+    LM_RESET("border-bottom-color", borders.bottom.color, kWhite),
+    LM_RESET("border-right-width", borders.right.width, 0),
+    LM_RESET("border-right-style", borders.right.style, std::string()),
+    LM_RESET("border-right-color", borders.right.color, kWhite),
+    LM_RESET("border-image-source", borders.image, nullptr),
+    LM_RESET("border-image-repeat", repeat, IOverlay::STRETCH),
+    LM_RESET("background-color", background_color, math::Color(0u)),
+    LM_RESET("background-image", background_image, nullptr),
+    LM_RESET("background-padding", background_padding, 0),
+    LM_RESET("margin-top", margin.top, 0),
+    LM_RESET("margin-left", margin.left, 0),
+    LM_RESET("margin-bottom", margin.bottom, 0),
+    LM_RESET("margin-right", margin.right, 0),
+    LM_RESET("padding-top", padding.top, 0),
+    LM_RESET("padding-left", padding.left, 0),
+    LM_RESET("padding-bottom", padding.bottom, 0),
+    LM_RESET("padding-right", padding.right, 0),
+    LM_RESET("max-width", max_width, 0),
+    LM_RESET("min-width", min_width, 0),
+    LM_RESET("position", position, Widget::STATIC),
+    LM_RESET("top", top, 0),
+    LM_RESET("left", left, 0),
+    LM_RESET("width", width, 0),
+    LM_RESET("height", height, 0),
+    LM_RESET("snd-mouseup", sounds.mouseup, nullptr),
+    LM_RESET("snd-mousedown", sounds.mousedown, nullptr),
+    LM_RESET("snd-mouseenter", sounds.mouseenter, nullptr),
+    LM_RESET("snd-mouseleave", sounds.mouseleave, nullptr),
+    LM_INHERITED("color-min", color_min, kWhite),
+    LM_INHERITED("color-max", color_max, kWhite),
+    LM_INHERITED("highlight-color-min", highlight_color_min, kWhite),
+    LM_INHERITED("highlight-color-max", highlight_color_max, kWhite),
+    LM_INHERITED("direction", direction, std::string()),
+    LM_INHERITED("font-family", font.family, std::string()),
+    LM_INHERITED("font-size", font.size, 0),
+    LM_INHERITED("font-style", font.style, Widget::FONT_NORMAL),
+    LM_INHERITED("font-variant", font.variant, std::string()),
+    LM_INHERITED("font-weight", font.weight, std::string()),
+    LM_INHERITED("text-align", text.align, IOverlay::Left),
+    LM_INHERITED("text-decoration", text.decoration, std::string()),
+    LM_INHERITED("text-indent", text.indent, std::string()),
+    LM_INHERITED("text-transform", text.transform, std::string()),
+    LM_INHERITED("text-shadow-h-shadow", text.shadow.h, 0),
+    LM_INHERITED("text-shadow-v-shadow", text.shadow.v, 0),
+    LM_INHERITED("text-shadow-color", text.shadow.color, kWhite),
+    LM_INHERITED("text-outline-h-outline", text.outline.h, 0),
+    LM_INHERITED("text-outline-v-outline", text.outline.v, 0),
+    LM_INHERITED("text-outline-color", text.outline.color, kWhite),
+    LM_INHERITED("letter-spacing", letter_spacing, 0),
+    LM_INHERITED("vertical-align", vertical_align, 0),
+    LM_INHERITED("white-space", white_space, IOverlay::NORMAL),
+    LM_INHERITED("line-height", line_height, 0),
+    LM_RESET("float", float_mode, Widget::FLOAT_NONE),
+    // Offsets from the far edges are the near offsets negated; they are never removed from
+    // what a child takes over, so a parent's value reaches every descendant.
+    {"right", true, nullptr,
+     [](Style& s) -> std::unique_ptr<acceptor_t> {
+         return Make<int, &Widget::ParseNegatedInt>(&s.left);
+     }},
+    {"bottom", true, nullptr,
+     [](Style& s) -> std::unique_ptr<acceptor_t> {
+         return Make<int, &Widget::ParseNegatedInt>(&s.top);
+     }},
+};
+
+#undef LM_INHERITED
+#undef LM_RESET
+#undef LM_PROPERTY
+
+// Property names to their rows, ignoring case; built once, since the table never changes.
+const std::map<std::string, const Property*, ignorecase_less>& PropertyIndex() {
+    static const std::map<std::string, const Property*, ignorecase_less> index = [] {
+        std::map<std::string, const Property*, ignorecase_less> m;
+        for (const Property& p : kProperties) m.emplace(p.name, &p);
+        return m;
+    }();
+    return index;
+}
+
+void LogError(const char* text) {
+    if (IClientFramework* framework = GetFramework()) framework->Log(2, "%s", text);
+}
+
+}  // namespace
+
+// --- sheets and classes ----------------------------------------------------------------------
+
+void Widget::SetClasses(const std::string& value) {
+    // Every white-space character separates: two in a row give an empty name between them.
+    classes.clear();
+    std::string piece;
+    for (char c : value) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
+            classes.push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    classes.push_back(piece);
+    style_dirty = true;
+}
+
+void Widget::LoadStyle(const std::string& file_name) {
+    if (file_name.empty()) return;
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<Manager<IResource>> cache = framework ? framework->GetResources() : nullptr;
+    // A sheet that fails to load throws here, before anything of the widget has changed.
+    std::shared_ptr<shared::css::Sheet> loaded =
+        cache ? cache->Get<shared::css::Sheet>(file_name)
+              : std::make_shared<shared::css::Sheet>(file_name);
+    if (!loaded) throw std::runtime_error("Error loading stylesheet " + file_name);
+    sheet = std::move(loaded);
+    style_dirty = true;
+    InvalidateTransform(-1);
+}
+
+std::shared_ptr<shared::css::Sheet> Widget::GetStyleSheet() {
+    Widget* parent = GetParent();
+    if (sheet || !parent) return sheet;
+    return parent->GetStyleSheet();
+}
+
+// --- selector matching -----------------------------------------------------------------------
+
+namespace {
+
+bool PartMatches(const shared::css::SelectorPart& part, const Widget& w,
+                 const std::list<std::string>& classes, const std::list<std::string>& states) {
+    if (part.element != "*" && !SameIgnoringCase(part.element, w.GetClassName())) return false;
+    if (part.id != "*" && !SameIgnoringCase(part.id, w.GetId())) return false;
+    for (const std::string& c : part.classes)
+        if (!Contains(classes, c)) return false;
+    for (const std::string& s : part.pseudos)
+        if (!Contains(states, s)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Widget::MatchStyleClass(Widget& widget, shared::css::Class& into,
+                             const shared::css::Class& rule) {
+    auto part = rule.parts.begin();
+    Widget* w = &widget;
+    while (w && part != rule.parts.end()) {
+        if (PartMatches(*part, *w, w->classes, w->states)) {
+            ++part;
+            w = w->GetParent();
+        } else if (w == &widget) {
+            return false;
+        } else {
+            w = w->GetParent();
+            if (!w) return false;
+        }
+    }
+    // Parts still waiting when the walk has passed the root found no ancestor: "Menu Button"
+    // needs a Menu above the button, even when the button's parent is the root.
+    if (part != rule.parts.end()) return false;
+    into += rule;
+    return true;
+}
+
+// --- application -----------------------------------------------------------------------------
+
+void Widget::ApplyStyle(bool force) {
+    if (!style_dirty && !force) return;
+    style_dirty = false;
+
+    // The parent's computed class less the properties that are not inherited; at the root, a
+    // class of no properties. Taken over in one ordered pass rather than copied and pruned.
+    Widget* parent = GetParent();
+    const auto& index = PropertyIndex();
+    computed.properties.clear();
+    if (parent) {
+        for (const auto& entry : parent->computed.properties) {
+            auto row = index.find(entry.first);
+            if (row == index.end() || row->second->inherited)
+                computed.properties.emplace_hint(computed.properties.end(), entry);
+        }
+    }
+    for (const Property& p : kProperties)
+        if (p.reset) p.reset(style);
+    style.background_color = math::Color(0u);
+
+    if (std::shared_ptr<shared::css::Sheet> found = GetStyleSheet()) {
+        for (const shared::css::Class& rule : *found) MatchStyleClass(*this, computed, rule);
+
+        // The acceptors live for this application only; "auto" leaves a field at its default
+        // and is resolved below for the margins.
+        std::vector<std::unique_ptr<acceptor_t>> acceptors;
+        std::vector<std::string> autos;
+        for (const auto& [name, value] : computed.properties) {
+            auto row = index.find(name);
+            if (row == index.end()) continue;
+            try {
+                if (SameIgnoringCase(value, "auto")) {
+                    std::string lower = name;
+                    for (char& c : lower)
+                        if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+                    autos.push_back(lower);
+                    continue;
+                }
+                acceptors.push_back(row->second->make(style));
+                acceptors.back()->Accept(value);
+            } catch (const std::exception& e) {
+                LogError(e.what());
+            }
+        }
+
+        auto is_auto = [&autos](const char* name) {
+            for (const std::string& a : autos)
+                if (a == name) return true;
+            return false;
+        };
+        // Without a parent there is nothing to centre in: the margins stay 0.
+        if (parent && !autos.empty()) {
+            const int outer_width = GetOuterWidth();
+            const int outer_height = GetOuterHeight(true);
+            const int room_x = parent->GetWidth() / parent->columns - outer_width;
+            const int room_y = parent->GetHeight() - outer_height;
+            if (is_auto("margin-left")) {
+                if (is_auto("margin-right"))
+                    style.margin.left = style.margin.right = room_x / 2;
+                else
+                    style.margin.left = room_x;
+            } else if (is_auto("margin-right")) {
+                style.margin.right = room_x;
+            }
+            if (is_auto("margin-top")) {
+                if (is_auto("margin-bottom"))
+                    style.margin.top = style.margin.bottom = room_y / 2;
+                else
+                    style.margin.top = room_y;
+            } else if (is_auto("margin-bottom")) {
+                style.margin.bottom = room_y;
+            }
+        }
+    }
+
+    layout_offset = math::Vector2(0, 0);
+    if (parent && style.position != FIXED && style.position != ABSOLUTE) {
+        InvalidateTransform(0);
+        PlaceInGrid();
+    }
+    // Children are held while they restyle: a handler run meanwhile may detach them.
+    std::vector<std::shared_ptr<Widget>> restyle(children.begin(), children.end());
+    for (const std::shared_ptr<Widget>& child : restyle) child->ApplyStyle(true);
+    Layout();
+
+    if (!force && !hover_ready) ApplyStyle(true);
+}
+
+void Widget::UpdateStyle() {
+    ApplyStyle(true);
+    ApplyStyle(true);
+}
+
+}  // namespace client

@@ -1,0 +1,214 @@
+// The submodule core.system: native tool windows and their ten controls. Every class is held
+// by std::shared_ptr, and the objects a script makes remember their Python object, so a child
+// found through its window, a sender and an item are the very objects the script made.
+#include <boost/python.hpp>
+#include <boost/python/raw_function.hpp>
+#include "core/EventBinding.h"
+#include "core/ScriptSystem.h"
+#include "foundation/framework.h"
+#include "ui/SysControls.h"
+
+namespace bp = boost::python;
+using namespace client::system;
+
+namespace {
+
+const char* const kSource = "c_syswidgets";
+
+void Record(const bp::object& bound) {
+    RegisterScriptClass(kSource, bound.ptr(), client::SubmoduleClass);
+}
+
+// Attach(child, **keywords): appends the child, then sets each keyword as its attribute.
+bp::object Attach(bp::tuple args, bp::dict keywords) {
+    Widget& self = bp::extract<Widget&>(args[0]);
+    bp::object object = args[1];
+    bp::extract<std::shared_ptr<Widget>> as_widget(object);
+    if (!as_widget.check()) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(2, "Can't create an unsupported class instance");
+        return bp::object();
+    }
+    self.AddChild(as_widget());
+    bp::list keys = keywords.keys();
+    for (bp::ssize_t i = 0, n = bp::len(keys); i < n; ++i)
+        bp::setattr(object, keys[i], keywords[keys[i]]);
+    return bp::object();
+}
+
+bp::object WindowGetAttr(Window& self, const std::string& name) {
+    if (std::shared_ptr<Widget> child = self.FindChild(name))
+        return child->ToPython();
+    const std::string message =
+        "'" + self.GetId() + "' object has no attribute or child object '" + name + "'.";
+    PyErr_SetString(PyExc_AttributeError, message.c_str());
+    bp::throw_error_already_set();
+    return bp::object();
+}
+
+// The "items" of a combo or list box: the item objects, first to last, as they are when read.
+// It holds the box's script object, which owns the box.
+class ItemIterator {
+public:
+    ItemIterator(bp::object owner, const ItemsControl& box) : owner(owner), items(&box.GetItems()) {}
+    bp::object Next() {
+        if (at >= items->size()) {
+            PyErr_SetNone(PyExc_StopIteration);
+            bp::throw_error_already_set();
+        }
+        return (*items)[at++];
+    }
+
+private:
+    bp::object owner;
+    const std::vector<bp::object>* items;
+    std::size_t at = 0;
+};
+
+bp::object Self(bp::object self) {
+    return self;
+}
+
+template <class T>
+using Bound = bp::class_<T, std::shared_ptr<ScriptWidget<T>>, bp::bases<Widget>, boost::noncopyable>;
+
+template <class T>
+Bound<T> Control(const char* name) {
+    return Bound<T>(name, bp::init<>());
+}
+
+// A member of a C++ base that scripts don't see (ItemsControl, CheckButton), bound on the
+// script class T: the call converts self as T.
+template <class T, class R, class C, class... A>
+bp::object On(R (C::*f)(A...)) {
+    return bp::make_function(f, bp::default_call_policies(), boost::mpl::vector<R, T&, A...>());
+}
+template <class T, class R, class C, class... A>
+bp::object On(R (C::*f)(A...) const) {
+    return bp::make_function(f, bp::default_call_policies(), boost::mpl::vector<R, T&, A...>());
+}
+
+template <class T, client::Event ItemsControl::*M>
+client::Event& GetEvent(T& self) {
+    return self.*M;
+}
+template <class T, client::Event ItemsControl::*M>
+void SetEvent(T& self, const client::Event& e) {
+    self.*M = e;
+}
+template <class T, client::Event ItemsControl::*M>
+void DefItemsEvent(Bound<T>& bound, const char* name) {
+    bound.add_property(name, bp::make_function(&GetEvent<T, M>, bp::return_internal_reference<>()),
+                       &SetEvent<T, M>);
+}
+
+template <class T>
+ItemIterator ItemsOf(bp::object self) {
+    const T& box = bp::extract<T&>(self);
+    return ItemIterator(self, box);
+}
+
+// The members a combo box and a list box share, in the order each registers them.
+template <class T>
+void DefItems(Bound<T>& bound, bool list_box) {
+    bound.def("AddItem", bp::make_function(&ItemsControl::AddItem, bp::default_call_policies(),
+                                           (bp::arg("item"), bp::arg("position") = -1),
+                                           boost::mpl::vector<void, T&, const bp::object&, int>()));
+    if (list_box)
+        bound.def("RemoveItem", On<T>(&ItemsControl::RemoveItem));
+    if (!list_box)
+        bound.def("Clear", On<T>(&ItemsControl::Clear));
+    bound.def("__getitem__", On<T>(&ItemsControl::GetItem))
+        .def("__setitem__", On<T>(&ItemsControl::SetItem))
+        .def("__len__", On<T>(&ItemsControl::GetCount));
+    if (list_box)
+        bound.def("Clear", On<T>(&ItemsControl::Clear));
+    bound.add_property("sort", On<T>(&ItemsControl::GetSort), On<T>(&ItemsControl::SetSort));
+    if (!list_box)
+        bound.add_property("items", &ItemsOf<T>);
+    bound.add_property("selectedindex", On<T>(&ItemsControl::GetSelectedIndex),
+                       On<T>(&ItemsControl::SetSelectedIndex))
+        .add_property("selecteditem", On<T>(&ItemsControl::GetSelectedItem),
+                      On<T>(&ItemsControl::SetSelectedItem));
+    if (list_box)
+        bound.add_property("items", &ItemsOf<T>);
+    // __getitem__ answers None past the end, so iteration by index would never stop.
+    bound.def("__iter__", &ItemsOf<T>);
+    DefItemsEvent<T, &ItemsControl::SelectedIndexChanged>(bound, "SelectedIndexChanged");
+    DefItemsEvent<T, &ItemsControl::SelectedItemChanged>(bound, "SelectedItemChanged");
+}
+
+template <class T>
+void DefChecked(Bound<T>& bound) {
+    bound.add_property("checked", On<T>(&CheckButton::IsChecked), On<T>(&CheckButton::SetChecked))
+        .add_property("pushlike", On<T>(&CheckButton::GetPushLike), On<T>(&CheckButton::SetPushLike));
+}
+
+}  // namespace
+
+void export_SysWidgets() {
+    bp::class_<Widget, std::shared_ptr<Widget>, boost::noncopyable> widget("Widget", bp::no_init);
+    widget.def("Attach", bp::raw_function(&Attach, 2))
+        .add_property("id", bp::make_function(&Widget::GetId, bp::return_value_policy<bp::copy_const_reference>()),
+                      &Widget::SetId)
+        .add_property("text", &Widget::GetText, &Widget::SetText)
+        .add_property("position", &Widget::GetPosition, &Widget::SetPosition)
+        .add_property("size", &Widget::GetSize, &Widget::SetSize)
+        .add_property("enabled", &Widget::IsEnabled, &Widget::SetEnabled)
+        .add_property("disposed", &Widget::IsDisposed);
+    client::DefEvent(widget, "Click", &Widget::Click);
+    Record(widget);
+
+    bp::class_<Window, std::shared_ptr<ScriptWidget<Window>>, bp::bases<Widget>, boost::noncopyable> window(
+        "Window", bp::init<std::string, point_t, dim_t>((bp::arg("text"), bp::arg("position"), bp::arg("size"))));
+    window.def("__getattr__", &WindowGetAttr)
+        .def("Show", &Window::Show)
+        .def("Raise", &Window::Raise)
+        .def("Dispose", &Window::Dispose);
+    client::DefEvent(window, "Disposed", &Widget::Disposed);
+    Record(window);
+
+    Record(Control<Label>("Label"));
+    Record(Control<GroupBox>("GroupBox"));
+
+    Bound<TextBox> text_box = Control<TextBox>("TextBox");
+    client::DefEvent(text_box, "TextChanged", &TextBox::TextChanged);
+    Record(text_box);
+
+    Record(Control<Button>("Button"));
+
+    Bound<ComboBox> combo_box = Control<ComboBox>("ComboBox");
+    DefItems(combo_box, false);
+    Record(combo_box);
+
+    Bound<ListBox> list_box = Control<ListBox>("ListBox");
+    DefItems(list_box, true);
+    Record(list_box);
+
+    Bound<RadioButton> radio_button = Control<RadioButton>("RadioButton");
+    DefChecked(radio_button);
+    Record(radio_button);
+
+    Bound<CheckBox> check_box = Control<CheckBox>("CheckBox");
+    DefChecked(check_box);
+    client::DefEvent(check_box, "CheckStateChanged", &CheckBox::CheckStateChanged);
+    Record(check_box);
+
+    Bound<TrackBar> track_bar = Control<TrackBar>("TrackBar");
+    track_bar.add_property("value", &TrackBar::GetValue, &TrackBar::SetValue)
+        .add_property("range", &TrackBar::GetRange, &TrackBar::SetRange)
+        .add_property("thumblength", &TrackBar::GetThumbLength, &TrackBar::SetThumbLength)
+        .add_property("selectable", &TrackBar::GetSelectable, &TrackBar::SetSelectable)
+        .add_property("selection", &TrackBar::GetSelection, &TrackBar::SetSelection);
+    client::DefEvent(track_bar, "ValueChanged", &TrackBar::ValueChanged);
+    Record(track_bar);
+
+    Bound<ProgressBar> progress_bar = Control<ProgressBar>("ProgressBar");
+    progress_bar.add_property("value", &ProgressBar::GetValue, &ProgressBar::SetValue)
+        .add_property("range", &ProgressBar::GetRange, &ProgressBar::SetRange);
+    Record(progress_bar);
+
+    bp::class_<ItemIterator> iterator("iterator", bp::no_init);
+    iterator.def("__iter__", &Self).def("__next__", &ItemIterator::Next);
+    Record(iterator);
+}

@@ -1,0 +1,433 @@
+// Native tool windows on the recording toolkit: stored state before and after Show, what the
+// controls are created with, the notifications user actions turn into script events, the
+// silence of programmatic changes, radio groups, destruction, and the faults mended.
+// Scripts build the widgets through core.system in a hosted client; the test plays the user.
+#include <gtest/gtest.h>
+#include <Python.h>
+#include <boost/python.hpp>
+#include "core/ClientHost.h"
+#include "support/FakeToolkit.h"
+#include "ui/SysControls.h"
+
+namespace bp = boost::python;
+using namespace client::system;
+
+namespace {
+
+struct SysWidgets : ::testing::Test {
+    test::Host host;
+    std::unique_ptr<IClient> client;
+    std::shared_ptr<FakeToolkit> fake = std::make_shared<FakeToolkit>();
+    bp::object ns;  // the script namespace, once the interpreter runs
+
+    void SetUp() override {
+        client.reset(host.Create());
+        SetToolkit(fake);
+        ns = bp::dict();
+        ns["__builtins__"] = bp::import("builtins");
+        Run("import core\nfrom core.system import *\nfrom core import Point, Size, Range\n"
+            "log = []\n"
+            "def record(name):\n"
+            "    def handler(sender=None, e=None):\n"
+            "        log.append((name, sender, e))\n"
+            "    return handler\n");
+    }
+    void TearDown() override {
+        Run("globals().clear()");
+        ns = bp::object();
+        SetToolkit(nullptr);
+    }
+
+    // Runs script lines in the test's namespace; a script error fails the test.
+    void Run(const std::string& code) {
+        try {
+            bp::exec(code.c_str(), ns, ns);
+        } catch (const bp::error_already_set&) {
+            PyErr_Print();
+            ADD_FAILURE() << "script error in:\n" << code;
+        }
+    }
+    bp::object Eval(const std::string& expression) {
+        try {
+            return bp::eval(expression.c_str(), ns, ns);
+        } catch (const bp::error_already_set&) {
+            PyErr_Print();
+            ADD_FAILURE() << "script error in: " << expression;
+            return bp::object();
+        }
+    }
+    template <class T>
+    T Get(const std::string& expression) {
+        return bp::extract<T>(Eval(expression))();
+    }
+    std::string Log() { return Get<std::string>("repr([(n, s.id if s is not None else None, e) for n, s, e in log])"); }
+};
+
+// Handles are not script-visible; the tests find the controls through the toolkit instead.
+Handle Nth(FakeToolkit& fake, const char* class_name, int n = 0) {
+    return fake.Nth(class_name, n);
+}
+
+TEST_F(SysWidgets, IdsComeFromOneCounterWindowsIncluded) {
+    const int first = Widget::PeekNextControlId();
+    Run("w = Window('t', Point(1, 2), Size(3, 4))\nb = Button()\nl = Label()\nb.id = 'ok#'\n");
+    EXPECT_EQ("SysWidget" + std::to_string(first), Get<std::string>("w.id"));
+    EXPECT_EQ("ok" + std::to_string(first + 1), Get<std::string>("b.id"));
+    EXPECT_EQ("SysWidget" + std::to_string(first + 2), Get<std::string>("l.id"));
+    Run("l.id = 'a#b#'");
+    const std::string n = std::to_string(first + 2);
+    EXPECT_EQ("a" + n + "b" + n, Get<std::string>("l.id"));
+}
+
+TEST_F(SysWidgets, DefaultsAndStoredStateBeforeShow) {
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"repr((b.text, b.position.x, b.position.y, b.size.width, b.size.height, b.enabled, b.disposed))",
+         "('', 100, 100, 100, 100, True, False)"},
+        {"repr((w.text, w.position.x, w.size.height))", "('Tools', 5, 40)"},
+        {"repr((t.value, t.range.min, t.range.max, t.thumblength, t.selectable, t.selection.min))",
+         "(0, 0, 100, 20, False, 0)"},
+        {"repr((p.value, p.range.min, p.range.max))", "(0, 0, 100)"},
+        {"repr((c.selectedindex, c.selecteditem, len(c), c.sort))", "(0, None, 0, False)"},
+        {"repr((k.checked, k.pushlike))", "(False, False)"},
+    };
+    Run("w = Window('Tools', Point(5, 6), Size(30, 40))\nb = Button()\nt = TrackBar()\n"
+        "p = ProgressBar()\nc = ComboBox()\nk = CheckBox()\n");
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Get<std::string>(c.expression)) << c.expression;
+    EXPECT_TRUE(fake->calls.empty());
+}
+
+TEST_F(SysWidgets, MovesBeforeShowAreKeptAndAfterShowReachTheControl) {
+    Run("w = Window('t', Point(10, 20), Size(300, 200))\nb = Button()\n"
+        "w.Attach(b, id='go', text='Go', position=Point(7, 8), size=Size(60, 20))\n"
+        "b.position = Point(9, 11)\nw.Show()\n");
+    const Handle window = Nth(*fake, "MYWINDOW"), button = Nth(*fake, "BUTTON");
+    ASSERT_NE(0, button);
+    const auto& b = fake->natives[button];
+    EXPECT_EQ((std::vector<int>{9, 11, 60, 20}), (std::vector<int>{b.x, b.y, b.width, b.height}));
+    EXPECT_EQ(window, b.parent);
+    EXPECT_EQ("Go", b.text);
+    EXPECT_TRUE(b.shown);
+    const auto& w = fake->natives[window];
+    EXPECT_EQ((std::vector<int>{10, 20, 300, 200}), (std::vector<int>{w.x, w.y, w.width, w.height}));
+    EXPECT_EQ("t", w.text);
+    EXPECT_TRUE(w.shown);
+
+    Run("b.size = Size(70, 25)\nw.position = Point(1, 2)\nb.enabled = False\n");
+    EXPECT_EQ(70, fake->natives[button].width);
+    EXPECT_EQ(9, fake->natives[button].x);
+    EXPECT_EQ(1, fake->natives[window].x);
+    EXPECT_FALSE(fake->natives[button].enabled);
+    // refreshed getters read the control
+    fake->natives[button].text = "changed";
+    fake->natives[button].enabled = true;
+    EXPECT_EQ("changed", Get<std::string>("b.text"));
+    EXPECT_TRUE(Get<bool>("b.enabled"));
+    EXPECT_TRUE(Get<bool>("w.go is b"));
+}
+
+TEST_F(SysWidgets, OnlyAWindowsOwnChildrenBecomeControls) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nl = Label()\ng = GroupBox()\n"
+        "w.Attach(l)\nw.Attach(g)\nl.Attach(Button())\ng.Attach(TextBox())\nw.Show()\n");
+    EXPECT_NE(0, Nth(*fake, "STATIC"));
+    EXPECT_NE(0, Nth(*fake, "BUTTON"));    // the group box
+    EXPECT_EQ(0, Nth(*fake, "BUTTON", 1));  // not the label's button
+    EXPECT_EQ(0, Nth(*fake, "EDIT"));
+    EXPECT_EQ(3u, fake->natives.size());
+}
+
+TEST_F(SysWidgets, AttachSetsKeywordsAndRefusesOtherObjects) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nt = TrackBar()\n"
+        "r = w.Attach(t, id='speed', range=Range(5, 50), value=7)\n"
+        "none = w.Attach(object())\n");
+    EXPECT_TRUE(Get<bool>("r is None and none is None"));
+    EXPECT_EQ("('speed', 5, 50, 7)", Get<std::string>("repr((t.id, t.range.min, t.range.max, t.value))"));
+    EXPECT_TRUE(host.framework.Logged(2, "Can't create an unsupported class instance"));
+    EXPECT_TRUE(Get<bool>("w.speed is t"));
+    Run("try:\n    w.missing\n    msg = None\nexcept AttributeError as e:\n    msg = str(e)\n");
+    EXPECT_EQ("'" + Get<std::string>("w.id") + "' object has no attribute or child object 'missing'.",
+              Get<std::string>("msg"));
+}
+
+TEST_F(SysWidgets, TheCloseBoxFiresDisposedEachTimeAndTheWindowStays) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nw.Disposed += record('Disposed')\nw.Show()\n");
+    const Handle window = Nth(*fake, "MYWINDOW");
+    fake->Close(window);
+    fake->Close(window);
+    const std::string id = Get<std::string>("w.id");
+    EXPECT_EQ("[('Disposed', '" + id + "', 0), ('Disposed', '" + id + "', 0)]", Log());
+    EXPECT_TRUE(Get<bool>("w.disposed"));
+    EXPECT_TRUE(fake->Find(window) && fake->Find(window)->shown);
+    EXPECT_TRUE(Get<bool>("log[0][1] is w"));
+    Run("w.Dispose()");
+    EXPECT_EQ(3, Get<int>("len(log)"));
+}
+
+TEST_F(SysWidgets, ButtonsAndTextBoxesNotify) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nb = Button()\nx = TextBox()\n"
+        "w.Attach(b, id='b')\nw.Attach(x, id='x', text='start')\n"
+        "b.Click += record('Click')\nx.TextChanged += record('TextChanged')\nw.Show()\n");
+    // the edit control notifies its set text, once during Show
+    EXPECT_EQ("[('TextChanged', 'x', 'start')]", Log());
+    Run("log.clear()");
+    const Handle button = Nth(*fake, "BUTTON"), edit = Nth(*fake, "EDIT");
+    fake->Click(button);
+    fake->Type(edit, "ab");
+    fake->Command(edit, 0x300);  // EN_CHANGE: nothing
+    Run("x.text = 'new'");
+    EXPECT_EQ("[('Click', 'b', " + std::to_string(button) +
+                  "), ('TextChanged', 'x', 'starta'), ('TextChanged', 'x', 'startab'), "
+                  "('TextChanged', 'x', 'new')]",
+              Log());
+    EXPECT_TRUE(Get<bool>("log[0][1] is b"));
+}
+
+TEST_F(SysWidgets, ComboSelectionFiresIndexThenItem) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nc = ComboBox()\nw.Attach(c, id='c')\n"
+        "a, b = object(), ['b']\nc.AddItem('zero')\nc.AddItem(b)\nw.Show()\n"
+        "c.SelectedIndexChanged += record('Index')\nc.SelectedItemChanged += record('Item')\n");
+    const Handle combo = Nth(*fake, "COMBOBOX");
+    // items added before Show go in at creation, before the stored selection (0)
+    EXPECT_EQ((std::vector<std::string>{"zero", "['b']"}), fake->natives[combo].entries);
+    EXPECT_EQ(0, fake->natives[combo].selection);
+    fake->Pick(combo, 1);
+    EXPECT_EQ("[('Index', 'c', 1), ('Item', 'c', ['b'])]", Log());
+    EXPECT_TRUE(Get<bool>("log[1][2] is b"));
+    EXPECT_EQ(1, Get<int>("c.selectedindex"));
+    fake->Pick(combo, -1);
+    EXPECT_TRUE(Get<bool>("log[-1][2] is None and c.selecteditem is None"));
+}
+
+struct ItemCase {
+    const char* name;
+    const char* script;   // run on a shown list box l holding 'a', 'b', 'c' with 'b' selected
+    const char* items;    // repr(list(l.items))
+    std::vector<std::string> entries;
+    int selection;        // the control's
+};
+
+void PrintTo(const ItemCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ItemOperations : public SysWidgets, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(ItemOperations, KeepTheItemsAndTheControlInStep) {
+    const ItemCase& c = GetParam();
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nl = ListBox()\nw.Attach(l)\n"
+        "for x in 'abc':\n    l.AddItem(x)\nl.selectedindex = 1\nw.Show()\n"
+        "l.SelectedIndexChanged += record('Index')\n");
+    Run(c.script);
+    const Handle list = Nth(*fake, "LISTBOX");
+    EXPECT_EQ(c.items, Get<std::string>("repr(list(l.items))"));
+    EXPECT_EQ(c.entries, fake->natives[list].entries);
+    EXPECT_EQ(c.selection, fake->natives[list].selection);
+    EXPECT_EQ("[]", Log());  // programmatic changes notify nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SysWidgets, ItemOperations,
+    ::testing::Values(
+        ItemCase{"Append", "l.AddItem('d')", "['a', 'b', 'c', 'd']", {"a", "b", "c", "d"}, 1},
+        ItemCase{"InsertAtFront", "l.AddItem('d', 0)", "['d', 'a', 'b', 'c']", {"d", "a", "b", "c"}, 2},
+        ItemCase{"InsertAtEnd", "l.AddItem('d', position=3)", "['a', 'b', 'c', 'd']", {"a", "b", "c", "d"}, 1},
+        ItemCase{"PastTheEndAppends", "l.AddItem('d', 9)", "['a', 'b', 'c', 'd']", {"a", "b", "c", "d"}, 1},
+        ItemCase{"Remove", "l.RemoveItem(0)", "['b', 'c']", {"b", "c"}, 0},
+        ItemCase{"RemoveOutside", "l.RemoveItem(-1)\nl.RemoveItem(3)", "['a', 'b', 'c']", {"a", "b", "c"}, 1},
+        ItemCase{"SetKeepsTheSelection", "l[2] = 'z'", "['a', 'b', 'z']", {"a", "b", "z"}, 1},
+        ItemCase{"SetOutside", "l[5] = 'z'\nl[-1] = 'z'", "['a', 'b', 'c']", {"a", "b", "c"}, 1},
+        ItemCase{"SelectedItemReplaced", "l.selecteditem = 'q'", "['a', 'q', 'c']", {"a", "q", "c"}, 1},
+        ItemCase{"NoSelectionNoReplace", "l.selectedindex = -1\nl.selecteditem = 'q'", "['a', 'b', 'c']",
+                 {"a", "b", "c"}, -1},
+        ItemCase{"Clear", "l.Clear()", "[]", {}, -1},
+        ItemCase{"FailingStrChangesNothing",
+                 "class Bad:\n    def __str__(self):\n        raise ValueError('no text')\n"
+                 "try:\n    l.AddItem(Bad())\nexcept ValueError:\n    pass\n"
+                 "try:\n    l[0] = Bad()\nexcept ValueError:\n    pass\n",
+                 "['a', 'b', 'c']", {"a", "b", "c"}, 1}),
+    [](const ::testing::TestParamInfo<ItemCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SysWidgets, ItemAccessOutsideTheListIsNone) {
+    Run("c = ComboBox()\nc.AddItem('x')\nc.AddItem('y')\n");
+    EXPECT_TRUE(Get<bool>("c[5] is None and c[-1] is None and c[0] == 'x'"));
+    EXPECT_EQ(2, Get<int>("len(c)"));
+    // iterating the box itself ends after the last item, as its items do
+    EXPECT_EQ("(['x', 'y'], ['x', 'y'])", Get<std::string>("repr((list(c), list(c.items)))"));
+    Run("it = c.items\nc.AddItem('late')\n");
+    EXPECT_EQ("['x', 'y', 'late']", Get<std::string>("repr(list(it))"));
+    Run("c.Clear()\nc.AddItem('x')\nc.AddItem('y')\n");
+    Run("c[5] = 'z'\nc.selectedindex = 1\n");
+    EXPECT_EQ("y", Get<std::string>("c.selecteditem"));
+    Run("c.Clear()");
+    EXPECT_EQ(1, Get<int>("c.selectedindex"));  // the stored index stays
+    EXPECT_TRUE(Get<bool>("c.selecteditem is None"));
+    Run("class Bad:\n    def __str__(self):\n        return 5\n"
+        "try:\n    c.AddItem(Bad())\n    err = None\nexcept TypeError as e:\n    err = e\n");
+    EXPECT_TRUE(Get<bool>("err is not None and len(c) == 0"));
+}
+
+struct ScrollCase {
+    std::uint16_t code;
+    bool fires;
+};
+
+TEST_F(SysWidgets, TrackBarFiresWhileDraggedAndAtTheEndOnly) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nt = TrackBar()\n"
+        "w.Attach(t, id='t', range=Range(0, 50), value=3, thumblength=9, selection=Range(2, 4))\n"
+        "w.Show()\nt.ValueChanged += record('Value')\n");
+    const Handle track = Nth(*fake, "msctls_trackbar32");
+    // the stored state goes to the control in the control's order
+    std::vector<std::string> sent;
+    for (const auto& c : fake->calls)
+        if (c.rfind("SetThumb", 0) == 0 || c.rfind("SetTrack", 0) == 0 || c.rfind("SetSel", 0) == 0)
+            sent.push_back(c);
+    EXPECT_EQ((std::vector<std::string>{"SetThumbLength 9", "SetTrackRangeMin 0", "SetTrackRangeMax 50",
+                                        "SetSelStart 2", "SetSelEnd 4", "SetTrackPos 3"}),
+              sent);
+    const ScrollCase cases[] = {{0, false}, {1, false}, {2, false}, {4, false}, {5, true}, {8, true}, {7, false}};
+    for (const ScrollCase& c : cases) {
+        Run("log.clear()");
+        fake->Scroll(track, c.code);
+        EXPECT_EQ(c.fires ? 1 : 0, Get<int>("len(log)")) << "scroll code " << c.code;
+    }
+    Run("log.clear()");
+    fake->Drag(track, {10, 20, 99});
+    EXPECT_EQ("[('Value', 't', 10), ('Value', 't', 20), ('Value', 't', 50), ('Value', 't', 50)]", Log());
+    Run("log.clear()");
+    fake->Step(track, 21);
+    EXPECT_EQ("[('Value', 't', 21)]", Log());
+    Run("log.clear()\nt.value = 30\nt.range = Range(0, 10)\n");
+    EXPECT_EQ("[]", Log());
+    EXPECT_EQ("(10, 0, 10, 9, 2, 4)",
+              Get<std::string>("repr((t.value, t.range.min, t.range.max, t.thumblength, t.selection.min, "
+                               "t.selection.max))"));
+}
+
+TEST_F(SysWidgets, ACheckSetBeforeShowIsCreatedChecked) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nk = CheckBox()\nw.Attach(k, id='k')\n"
+        "k.checked = True\nw.Show()\nk.CheckStateChanged += record('Check')\n");
+    EXPECT_TRUE(Get<bool>("k.checked"));
+    const Handle box = Nth(*fake, "BUTTON");
+    EXPECT_TRUE(fake->natives[box].checked);
+    fake->Click(box);
+    EXPECT_EQ("[('Check', 'k', False)]", Log());
+    Run("k.checked = True");
+    EXPECT_EQ(1, Get<int>("len(log)"));  // silent
+    EXPECT_TRUE(fake->natives[box].checked);
+}
+
+TEST_F(SysWidgets, RadioButtonsOfAWindowAreOneGroup) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\n"
+        "r = [RadioButton() for i in range(3)]\n"
+        "for i, b in enumerate(r):\n    w.Attach(b, id='r%d' % i)\n    b.Click += record('Click')\n"
+        "r[0].checked = True\nr[2].checked = True\nw.Show()\n");
+    // scripts touch only their own button: two may be checked
+    EXPECT_EQ("[True, False, True]", Get<std::string>("repr([b.checked for b in r])"));
+    const Handle second = Nth(*fake, "BUTTON", 1);
+    fake->Click(second);
+    EXPECT_EQ("[False, True, False]", Get<std::string>("repr([b.checked for b in r])"));
+    EXPECT_EQ("[('Click', 'r1', " + std::to_string(second) + ")]", Log());
+    Run("r[1].checked = False");
+    EXPECT_EQ("[False, False, False]", Get<std::string>("repr([b.checked for b in r])"));
+    EXPECT_EQ(1, Get<int>("len(log)"));
+}
+
+TEST_F(SysWidgets, ProgrammaticChangesNotifyNothing) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\n"
+        "c, l, k, r, t = ComboBox(), ListBox(), CheckBox(), RadioButton(), TrackBar()\n"
+        "for x in (c, l, k, r, t):\n    w.Attach(x)\n"
+        "w.Show()\n"
+        "for x in (c, l):\n    x.SelectedIndexChanged += record('Index')\n"
+        "k.CheckStateChanged += record('Check')\nr.Click += record('Click')\nt.ValueChanged += record('Value')\n"
+        "c.AddItem('a')\nc.AddItem('b')\nc.selectedindex = 1\nc[0] = 'z'\nc.Clear()\n"
+        "l.AddItem('a')\nl.selectedindex = 0\nl.RemoveItem(0)\n"
+        "k.checked = True\nr.checked = True\nt.value = 5\nt.range = Range(1, 3)\nt.selection = Range(1, 2)\n");
+    EXPECT_EQ("[]", Log());
+}
+
+TEST_F(SysWidgets, StyleBitsTakeEffectWhenTheControlIsCreated) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nk, c, l, t = CheckBox(), ComboBox(), ListBox(), TrackBar()\n"
+        "for x in (k, c, l, t):\n    w.Attach(x)\n"
+        "k.pushlike = True\nc.sort = True\nt.selectable = True\nw.Show()\n"
+        "k.pushlike = False\nl.sort = True\nc.AddItem('b')\nc.AddItem('a')\n");
+    const std::uint32_t child = Style::Child | Style::Visible;
+    EXPECT_EQ(child | 3 | Style::PushLike, fake->natives[Nth(*fake, "BUTTON")].style);
+    EXPECT_EQ(child | 0x200203 | Style::ComboSort, fake->natives[Nth(*fake, "COMBOBOX")].style);
+    EXPECT_EQ(child | 0xA00141, fake->natives[Nth(*fake, "LISTBOX")].style);
+    EXPECT_EQ(child | 0x41 | Style::TrackSelectable, fake->natives[Nth(*fake, "msctls_trackbar32")].style);
+    EXPECT_EQ("(False, True, True)", Get<std::string>("repr((k.pushlike, l.sort, c.sort))"));
+    // nothing is sorted
+    EXPECT_EQ((std::vector<std::string>{"b", "a"}), fake->natives[Nth(*fake, "COMBOBOX")].entries);
+}
+
+TEST_F(SysWidgets, ProgressRangeStaysThirtyTwoBits) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\np = ProgressBar()\nw.Attach(p)\n"
+        "p.range = Range(0, 100000)\np.value = 70000\n");
+    EXPECT_EQ("(0, 100000, 70000)", Get<std::string>("repr((p.range.min, p.range.max, p.value))"));
+    Run("w.Show()");
+    EXPECT_EQ("(0, 100000, 70000)", Get<std::string>("repr((p.range.min, p.range.max, p.value))"));
+    Run("p.range = Range(-5, 200000)");
+    EXPECT_EQ("(-5, 200000, 70000)", Get<std::string>("repr((p.range.min, p.range.max, p.value))"));
+}
+
+TEST_F(SysWidgets, ASecondShowShowsAndRaisesTheSameWindow) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nw.Attach(Button())\nw.Show()\nw.Show()\nw.Raise()\n");
+    EXPECT_EQ(1u, fake->CallsStartingWith("CreateWindow").size());
+    EXPECT_EQ(1u, fake->CallsStartingWith("Create BUTTON").size());
+    EXPECT_EQ(2u, fake->natives.size());
+    EXPECT_TRUE(fake->natives[Nth(*fake, "MYWINDOW")].raised);
+}
+
+TEST_F(SysWidgets, DestructionInEitherOrderTouchesNothingDestroyed) {
+    for (const char* order : {"del w\ndel b\n", "del b\ndel w\n"}) {
+        SCOPED_TRACE(order);
+        fake->calls.clear();
+        Run("w = Window('t', Point(0, 0), Size(100, 100))\nb = CheckBox()\nc = ComboBox()\n"
+            "w.Attach(b, text='keep')\nw.Attach(c)\nc.AddItem('x')\nw.Show()\nkeep = c\n");
+        Run(order);
+        // the combo box outlives its window: its stored state stays, nothing native is touched
+        Run("keep.text = 'after'\nkeep.AddItem('y')\nkeep.selectedindex = 1\nkeep.position = Point(3, 3)\n");
+        EXPECT_EQ("('after', 2, 1)", Get<std::string>("repr((keep.text, len(keep), keep.selectedindex))"));
+        Run("del keep\ndel c\n");
+        EXPECT_TRUE(fake->natives.empty());
+        for (const auto& call : fake->calls)
+            EXPECT_EQ(std::string::npos, call.find("DEAD")) << call;
+        EXPECT_EQ(1u, fake->CallsStartingWith("Destroy").size());
+    }
+}
+
+TEST_F(SysWidgets, WithoutADisplayOneErrorLineAndStoredValuesKeepWorking) {
+    fake->display = false;
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nt = TrackBar()\nw.Attach(t)\nw.Show()\nw.Show()\n"
+        "t.value = 42\n");
+    EXPECT_EQ(1, fake->starts);
+    EXPECT_EQ(1u, host.Lines(2).size());
+    EXPECT_TRUE(host.framework.Logged(2, "Can't open native windows: no display"));
+    EXPECT_TRUE(fake->natives.empty());
+    EXPECT_EQ(42, Get<int>("t.value"));
+    client::system::PumpToolkit();
+    EXPECT_EQ(0, fake->pumps);
+}
+
+TEST_F(SysWidgets, ThePumpRunsOnlyOnceTheToolkitStarted) {
+    client::system::PumpToolkit();
+    EXPECT_EQ(0, fake->pumps);
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nw.Show()\n");
+    client::system::PumpToolkit();
+    EXPECT_EQ(1, fake->pumps);
+}
+
+TEST_F(SysWidgets, NotificationsForUnknownControlsAreIgnored) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nb = Button()\nw.Attach(b)\n"
+        "b.Click += record('Click')\nw.Show()\n");
+    const Handle window = Nth(*fake, "MYWINDOW");
+    fake->Send(window, Message::Command, 0xFFFF, 0);
+    fake->Send(window, Message::HScroll, Scroll::EndTrack, 12345);
+    fake->Send(window, 0x200, 0, 0);
+    EXPECT_EQ("[]", Log());
+}
+
+}  // namespace
