@@ -123,6 +123,8 @@ bool Direct3DDevice9::CreateBackBuffer(UINT width, UINT height) {
         ReleaseBackBuffer();
         return false;
     }
+    depth_attached = true;
+    pending_clear = PendingClear();
 
     D3DSURFACE_DESC desc = {};
     desc.Format = present.BackBufferFormat ? present.BackBufferFormat : D3DFMT_X8R8G8B8;
@@ -278,19 +280,17 @@ HRESULT Direct3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags,
     if (!framebuffer)
         return D3DERR_INVALIDCALL;
 
-    GLbitfield bits = 0;
+    GLbitfield bits = 0, depth_bits = 0;
     if (flags & D3DCLEAR_TARGET) {
         glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
                      (colour & 0xFF) / 255.0f, ((colour >> 24) & 0xFF) / 255.0f);
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
-        glClearDepth(std::min(std::max(z, 0.0f), 1.0f));
-        bits |= GL_DEPTH_BUFFER_BIT;
+        depth_bits |= GL_DEPTH_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_STENCIL) {
-        glClearStencil(stencil & 0xFF);
-        bits |= GL_STENCIL_BUFFER_BIT;
+        depth_bits |= GL_STENCIL_BUFFER_BIT;
     }
 
     // The area: the viewport, within the scissor rectangle when the scissor test is on.
@@ -304,6 +304,48 @@ HRESULT Direct3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags,
         area.bottom = std::min(area.bottom, scissor.bottom);
     }
 
+    if (depth_bits) {
+        const float clamped = std::min(std::max(z, 0.0f), 1.0f);
+        const bool same_area = pending_clear.bits == 0 ||
+                               (pending_clear.area.left == area.left && pending_clear.area.top == area.top &&
+                                pending_clear.area.right == area.right &&
+                                pending_clear.area.bottom == area.bottom);
+        if ((count == 0 || !rects) && same_area) {
+            // Kept for the first draw that needs the buffer; a later clear of the same area
+            // replaces what it clears.
+            if (depth_attached) {
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+                depth_attached = false;
+            }
+            pending_clear.bits |= depth_bits;
+            pending_clear.area = area;
+            if (depth_bits & GL_DEPTH_BUFFER_BIT) pending_clear.z = clamped;
+            if (depth_bits & GL_STENCIL_BUFFER_BIT) pending_clear.stencil = stencil & 0xFF;
+        } else {
+            AttachDepthStencil();
+            glClearDepth(clamped);
+            glClearStencil(GLint(stencil & 0xFF));
+            bits |= depth_bits;
+        }
+    }
+    if (bits) ClearInside(bits, area, count, rects);
+    return D3D_OK;
+}
+
+void Direct3DDevice9::AttachDepthStencil() {
+    if (depth_attached) return;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_buffer);
+    depth_attached = true;
+    if (pending_clear.bits) {
+        const PendingClear clear = pending_clear;
+        pending_clear = PendingClear();
+        glClearDepth(clear.z);
+        glClearStencil(GLint(clear.stencil));
+        ClearInside(clear.bits, clear.area, 0, nullptr);
+    }
+}
+
+void Direct3DDevice9::ClearInside(unsigned bits, const RECT& area, DWORD count, const D3DRECT* rects) {
     GLboolean colour_mask[4], depth_mask;
     GLint stencil_mask = 0, stencil_back_mask = 0;
     glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
@@ -340,5 +382,4 @@ HRESULT Direct3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags,
     ApplyScissorRect();
     if (!scissor_test)
         glDisable(GL_SCISSOR_TEST);
-    return D3D_OK;
 }

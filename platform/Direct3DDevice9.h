@@ -134,6 +134,12 @@ private:
     // Turns viewport and scissor rectangle into OpenGL state.
     void ApplyViewport();
     void ApplyScissorRect();
+    // The depth-stencil buffer is attached to the back buffer only while draws need it: a
+    // software rasteriser then neither clears nor carries it through frames that draw
+    // without depth or stencil tests. A whole-area clear of it waits, as `pending_clear`,
+    // for the first draw that tests depth or stencil (or for a clear it cannot merge with).
+    void AttachDepthStencil();
+    void ClearInside(unsigned bits, const RECT& area, DWORD count, const D3DRECT* rects);
 
     D3DDEVICE_CREATION_PARAMETERS creation = {};
     D3DCAPS9 caps = {};
@@ -146,6 +152,13 @@ private:
     unsigned framebuffer = 0;
     unsigned colour_buffer = 0;
     unsigned depth_buffer = 0;
+    bool depth_attached = true;
+    struct PendingClear {
+        unsigned bits = 0;  // OpenGL clear bits; 0: none
+        float z = 1.0f;
+        DWORD stencil = 0;
+        RECT area = {};
+    } pending_clear;
     Direct3DSurface9* back_buffer = nullptr;  // the device's own reference
 
     bool in_scene = false;

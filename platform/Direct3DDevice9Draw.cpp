@@ -151,6 +151,8 @@ DrawFrame FrameOf(const std::array<DWORD, D3DRS_MAX>& states,
 
 HRESULT Direct3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives) {
     if (!framebuffer) return D3DERR_INVALIDCALL;
+    if (!depth_attached && (render_states[D3DRS_ZENABLE] != D3DZB_FALSE || render_states[D3DRS_STENCILENABLE]))
+        AttachDepthStencil();
     DrawPipeline& pipeline = GetDrawPipeline();
     if (fvf_changed) {
         pipeline.SetFVF(fvf);
@@ -164,6 +166,8 @@ HRESULT Direct3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int base_ve
                                               UINT min_index, UINT vertices, UINT start_index,
                                               UINT primitives) {
     if (!framebuffer) return D3DERR_INVALIDCALL;
+    if (!depth_attached && (render_states[D3DRS_ZENABLE] != D3DZB_FALSE || render_states[D3DRS_STENCILENABLE]))
+        AttachDepthStencil();
     DrawPipeline& pipeline = GetDrawPipeline();
     if (fvf_changed) {
         pipeline.SetFVF(fvf);

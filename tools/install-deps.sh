@@ -12,6 +12,7 @@ packages=(
   libopenal-dev libopenal1 libvorbis-dev libstb-dev zlib1g-dev libgtk-3-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth xdotool zip unzip sox libsox-fmt-all vorbis-tools
+  python3-pygame python3-pyglet
 )
 
 missing=()

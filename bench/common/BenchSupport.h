@@ -29,6 +29,9 @@ double BestMicrosecondsPerFrame(int runs, int frames, Body body) {
 // CPU time of this thread, so that other work on the machine (and the rasteriser's own
 // threads) does not count.
 double ThreadMilliseconds();
+// CPU time of every thread of the process: with a software rasteriser, the whole work of a
+// frame, which other work on the machine slows far less than it slows the wall clock.
+double ProcessMilliseconds();
 
 // The 16 by 16 sprite image: a checker of opaque and half-transparent white.
 std::vector<std::uint32_t> CheckerTexels();
@@ -37,9 +40,10 @@ std::vector<std::uint32_t> CheckerTexels();
 // every run, inside a width by height screen.
 std::vector<vertex_t> MakeQuadVertices(int quads, int width, int height);
 
-// The quads drawn one by one by a minimal OpenGL program in the current context: each quad's
-// six vertices streamed into a ring buffer and drawn, with the sprite image and alpha
-// blending, as the renderer is asked to draw them.
+// The quads drawn by a minimal OpenGL program in the current context, with the sprite image
+// and alpha blending, as the renderer is asked to draw them: either one by one (each quad's
+// six vertices streamed into a ring buffer and drawn), or all at once (every vertex of the
+// frame given to one fresh buffer and drawn with one call: what the machine can do at best).
 class HandWrittenQuads {
 public:
     HandWrittenQuads(const std::uint32_t* texels, int width, int height);  // context current
@@ -47,31 +51,21 @@ public:
     HandWrittenQuads(const HandWrittenQuads&) = delete;
     HandWrittenQuads& operator=(const HandWrittenQuads&) = delete;
 
-    // Makes this loop's program, buffers and blending current again, after the renderer ran.
+    // Keeps the OpenGL state this loop changes, and makes its program, buffers, blending and
+    // the window's own framebuffer current; Unbind gives the kept state back, so that the
+    // renderer in the same context goes on as if nothing had happened.
     void Bind();
+    void Unbind();
     void Draw(const vertex_t* six_vertices);
+    void DrawAll(const vertex_t* vertices, int quads);
 
 private:
     unsigned program = 0, vertex_array = 0, buffer = 0, image = 0;
+    unsigned whole_array = 0, whole_buffer = 0;
+    int width = 0, height = 0;
     int next = 0;  // the ring buffer's next free vertex
-};
-
-// All the quads of a frame streamed into one buffer and drawn in one call: the best plain
-// OpenGL for many sprites of one material. Same program, image and blending as above.
-class HandWrittenBatch {
-public:
-    HandWrittenBatch(const std::uint32_t* texels, int width, int height);  // context current
-    ~HandWrittenBatch();
-    HandWrittenBatch(const HandWrittenBatch&) = delete;
-    HandWrittenBatch& operator=(const HandWrittenBatch&) = delete;
-
-    void Bind();
-    // count vertices, six a quad; one upload and one draw call.
-    void Draw(const vertex_t* vertices, int count);
-
-private:
-    unsigned program = 0, vertex_array = 0, buffer = 0, image = 0;
-    int capacity = 0;  // vertices the buffer holds
+    struct Kept;
+    Kept* kept = nullptr;
 };
 
 }  // namespace bench

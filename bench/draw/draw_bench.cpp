@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
             submit_hand += bench::ThreadMilliseconds() - t0;
         });
         submit_hand /= frames + 2;
+        hand->Unbind();
         return ms;
     };
 

@@ -1,8 +1,6 @@
 #include "platform_side.h"
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <chrono>
-#include "bench/common/BenchSupport.h"
 #include "launcher/VideoWindow.h"
 #include "renderer/Renderer.h"
 
@@ -20,24 +18,36 @@ void ClosePlatform(Platform& platform) {
 
 void FinishDrawing() { glFinish(); }
 
-double HandWrittenLoop(const vertex_t* vertices, int quads, const std::uint32_t* texels,
-                       int frames, int width, int height, IWindow* window) {
-    SDL_Window* sdl_window = static_cast<SDL_Window*>(window->GetHandle());
-    bench::HandWrittenQuads hand(texels, width, height);
-    hand.Bind();
+const char* VideoDriver() {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "none";
+}
 
-    auto frame = [&] {
+struct HandLoops {
+    bench::HandWrittenQuads quads;
+    SDL_Window* window;
+    HandLoops(const std::uint32_t* texels, int width, int height, SDL_Window* window)
+        : quads(texels, width, height), window(window) {}
+};
+
+HandLoops* OpenHandLoops(const std::uint32_t* texels, int width, int height, IWindow* window) {
+    return new HandLoops(texels, width, height, static_cast<SDL_Window*>(window->GetHandle()));
+}
+
+void CloseHandLoops(HandLoops* loops) { delete loops; }
+
+FrameTimes HandLoopTimes(HandLoops* loops, const vertex_t* vertices, int quads, int frames,
+                         bool one_call) {
+    bench::HandWrittenQuads& hand = loops->quads;
+    hand.Bind();
+    const FrameTimes times = TimeFrames(frames, [&] {
         glClear(GL_COLOR_BUFFER_BIT);
-        for (int q = 0; q < quads; ++q) hand.Draw(vertices + 6 * q);
-        SDL_GL_SwapWindow(sdl_window);  // the scene's frame presents too
-    };
-    frame();
-    frame();
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) frame();
-    glFinish();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return ms / frames;
+        if (one_call)
+            hand.DrawAll(vertices, quads);
+        else
+            for (int q = 0; q < quads; ++q) hand.Draw(vertices + 6 * q);
+        SDL_GL_SwapWindow(loops->window);  // the scene's frame presents too
+    });
+    hand.Unbind();
+    return times;
 }

@@ -1,12 +1,18 @@
 // Frames per second of a scene of 10 000 entities that each update and submit one textured,
 // blended 16-pixel quad (the frame loop's update, collection into the render lists and render
 // pass through the real renderer), against a hand-written OpenGL loop that draws the same
-// quads one by one in the same context, in the same run.
-//   scene_bench [frames]   (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise)
+// quads with one draw call (what the machine can do at best) and one that draws them one by
+// one, in the same window and context, in rounds taken in turn so that other work on the
+// machine weighs on all of them alike. The figures are the medians of the rounds.
+//   scene_bench [frames [rounds [only]]]   (SDL's offscreen driver unless SDL_VIDEODRIVER says
+//   otherwise; `only` = scene, one-call or one-by-one runs that part alone, for a profiler)
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "IMaterial.h"
 #include "IRenderer.h"
@@ -112,9 +118,24 @@ struct Timer : ITimer {
 
 }  // namespace
 
+// The median of each figure over the rounds.
+static FrameTimes Median(const std::vector<FrameTimes>& rounds) {
+    auto median = [&](double FrameTimes::*figure) {
+        std::vector<double> values;
+        for (const FrameTimes& t : rounds) values.push_back(t.*figure);
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? std::nan("") : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    return {median(&FrameTimes::wall), median(&FrameTimes::main), median(&FrameTimes::all)};
+}
+
 int main(int argc, char** argv) {
     // 64 frames fill the scene's frame-time rings, so their means are this run's.
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 64;
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const std::string only = argc > 3 ? argv[3] : "";
+    auto runs = [&](const char* part) { return only.empty() || only == part; };
     Platform platform;
     if (!OpenPlatform(platform, kWidth, kHeight)) {
         std::fprintf(stderr, "no device\n");
@@ -144,41 +165,53 @@ int main(int argc, char** argv) {
     material.cull = IMaterial::NONE;
     std::vector<vertex_t> vertices = bench::MakeQuadVertices(kEntities, kWidth, kHeight);
 
-    double scene_ms = 0, scene_cpu = 0;
-    int draws = 0, entries = 0;
-    {
-        auto scene = std::make_shared<client::Scene>();
-        framework.scene = scene;
-        scene->SetCamera(std::make_shared<ScreenCamera>());
-        for (int q = 0; q < kEntities; ++q)
-            scene->AddChild(std::make_shared<QuadEntity>(&vertices[size_t(q) * 6], &material));
-        std::string result;
-        scene->GetRenderLists().Allocate();
-        for (int i = 0; i < 3; ++i) scene->Frame(result);  // the first pass renders nothing
-        FinishDrawing();
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu0 = bench::ThreadMilliseconds();
-        for (int i = 0; i < frames; ++i) scene->Frame(result);
-        scene_cpu = (bench::ThreadMilliseconds() - cpu0) / frames;
-        FinishDrawing();
-        scene_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
-        draws = platform.renderer->GetInfo()->draw_count;
-        entries = scene->GetRenderLists().Count(1);
-        framework.scene.reset();
-    }
-    const double hand_ms = HandWrittenLoop(vertices.data(), kEntities, texels.data(), frames, kWidth, kHeight,
-                                           platform.window);
+    auto scene = std::make_shared<client::Scene>();
+    framework.scene = scene;
+    scene->SetCamera(std::make_shared<ScreenCamera>());
+    for (int q = 0; q < kEntities; ++q)
+        scene->AddChild(std::make_shared<QuadEntity>(&vertices[size_t(q) * 6], &material));
+    std::string result;
+    scene->GetRenderLists().Allocate();
+    scene->Frame(result);  // the first pass collects and renders nothing
+    HandLoops* hand = OpenHandLoops(texels.data(), kWidth, kHeight, platform.window);
 
-    std::printf("%d entities, one quad each, %d frames each\n", kEntities, frames);
-    std::printf("  scene (update + collect + render): %8.2f ms per frame, %7.1f fps "
+    std::printf("%d entities, one quad each, %d frames a round, %d rounds in turn (SDL video driver %s)\n",
+                kEntities, frames, rounds, VideoDriver());
+    std::printf("  round   scene fps   one-draw-call fps   ratio   one-quad-per-call fps\n");
+    std::vector<FrameTimes> scene_times, one_call_times, one_by_one_times;
+    const double nothing = std::nan("");
+    const FrameTimes none{nothing, nothing, nothing};
+    for (int round = 0; round < rounds; ++round) {
+        scene_times.push_back(runs("scene") ? TimeFrames(frames, [&] { scene->Frame(result); }) : none);
+        one_call_times.push_back(runs("one-call") ? HandLoopTimes(hand, vertices.data(), kEntities, frames, true)
+                                                  : none);
+        one_by_one_times.push_back(runs("one-by-one")
+                                       ? HandLoopTimes(hand, vertices.data(), kEntities, frames, false)
+                                       : none);
+        std::printf("  %5d   %9.1f   %17.1f   %5.2f   %21.1f\n", round + 1, 1000.0 / scene_times.back().wall,
+                    1000.0 / one_call_times.back().wall, one_call_times.back().wall / scene_times.back().wall,
+                    1000.0 / one_by_one_times.back().wall);
+        std::fflush(stdout);
+    }
+    const int draws = platform.renderer->GetInfo()->draw_count;
+    const int entries = scene->GetRenderLists().Count(1);
+    framework.scene.reset();
+    scene.reset();
+    CloseHandLoops(hand);
+
+    const FrameTimes s = Median(scene_times), one = Median(one_call_times), each = Median(one_by_one_times);
+    std::printf("medians of the rounds (ms per frame: wall clock, main thread's CPU, all threads' CPU):\n");
+    std::printf("  scene (update + collect + render): %7.2f ms %6.2f ms %6.2f ms, %7.1f fps "
                 "(%d render-list entries, %d draw calls)\n",
-                scene_ms, 1000.0 / scene_ms, entries, draws);
-    std::printf("  of which update + collect %d ms, render pass %d ms (means of the scene's rings);\n"
-                "  main-thread CPU time %.2f ms per frame\n",
-                client::Scene::update_ring.Mean(), client::Scene::render_ring.Mean(), scene_cpu);
-    std::printf("  hand-written OpenGL quad loop:     %8.2f ms per frame, %7.1f fps\n", hand_ms,
-                1000.0 / hand_ms);
-    std::printf("  ratio scene fps / hand-written fps: %.2f\n", hand_ms / scene_ms);
+                s.wall, s.main, s.all, 1000.0 / s.wall, entries, draws);
+    std::printf("    of which update + collect %d ms, render pass %d ms (means of the scene's rings)\n",
+                client::Scene::update_ring.Mean(), client::Scene::render_ring.Mean());
+    std::printf("  one-draw-call OpenGL loop:         %7.2f ms %6.2f ms %6.2f ms, %7.1f fps\n", one.wall,
+                one.main, one.all, 1000.0 / one.wall);
+    std::printf("  one-quad-per-call OpenGL loop:     %7.2f ms %6.2f ms %6.2f ms, %7.1f fps\n", each.wall,
+                each.main, each.all, 1000.0 / each.wall);
+    std::printf("  ratio scene fps / one-draw-call fps:     %.2f\n", one.wall / s.wall);
+    std::printf("  ratio scene fps / one-quad-per-call fps: %.2f\n", each.wall / s.wall);
     platform.renderer->ReleaseTexture(&texture);
     client::Process().renderer = nullptr;
     SetFramework(nullptr);

@@ -11,8 +11,8 @@ using namespace sprites_bench;
 
 double HandWrittenSprites(const std::uint32_t* texels, int frames, IWindow* window) {
     SDL_Window* sdl_window = static_cast<SDL_Window*>(window->GetHandle());
-    bench::HandWrittenBatch batch(texels, kWidth, kHeight);
-    batch.Bind();
+    bench::HandWrittenQuads hand(texels, kWidth, kHeight);
+    hand.Bind();
     std::vector<Motion> motions = StartingMotions();
     std::vector<vertex_t> vertices(std::size_t(kSprites) * 6);
     const float corners[6][4] = {{-8, -8, 0, 0}, {8, -8, 1, 0}, {8, 8, 1, 1}, {8, 8, 1, 1}, {-8, 8, 0, 1}, {-8, -8, 0, 0}};
@@ -30,7 +30,7 @@ double HandWrittenSprites(const std::uint32_t* texels, int frames, IWindow* wind
                 ++v;
             }
         }
-        batch.Draw(vertices.data(), int(vertices.size()));
+        hand.DrawAll(vertices.data(), kSprites);
         SDL_GL_SwapWindow(sdl_window);
     };
     frame();
@@ -39,5 +39,7 @@ double HandWrittenSprites(const std::uint32_t* texels, int frames, IWindow* wind
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) frame();
     glFinish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    hand.Unbind();
+    return ms / frames;
 }

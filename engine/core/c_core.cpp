@@ -49,9 +49,12 @@ BOOST_PYTHON_MODULE(core) {
     export_Sprite();
     export_Text();
     export_StaticMesh();
+    export_Primitive();
     export_Grid();
     export_Scene();
+    export_Effect();
     export_Console();
+    export_Model();
 
     Submodule("system", [] {
         export_SysWidgets();
@@ -59,7 +62,9 @@ BOOST_PYTHON_MODULE(core) {
     Submodule("mod", [] {
         export_Controllers();
     });
-    Submodule("anim", [] {});
+    Submodule("anim", [] {
+        export_Animation();
+    });
     Submodule("media", [] {
         export_Camera();
         export_Sound();

@@ -1,10 +1,23 @@
+// The model entity, in sections: construction; the skeleton (bones, merging, parameters);
+// animation (binding, the update hook, posing); drawing and picking (the render hook with
+// its constants and shadow passes, the shadow plane, the picking hooks); look-at and
+// overrides; the debug and colour hooks.
 #include "render/Model.h"
 #include <boost/python.hpp>
 #include <algorithm>
 #include <cmath>
 #include "core/ScriptSystem.h"
+#include "motion/Animation.h"
 #include "foundation/strings.h"
+#include "IClientScene.h"
+#include "IRenderer.h"
+#include "core/Client.h"
+#include "foundation/framework.h"
+#include "foundation/math/Light.h"
+#include "Manager.h"
 #include "render/IHelper.h"
+#include "render/Material.h"
+#include "vertex.h"
 
 namespace client {
 
@@ -48,7 +61,7 @@ math::Matrix Then(const math::Matrix& a, const math::Matrix& b) { return b * a; 
 
 Model::Model(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
              const math::Vector3& scale, math::Color colour, const std::string& source,
-             std::shared_ptr<const IMaterial> material, int team_)
+             const std::string& sequence, std::shared_ptr<const IMaterial> material, int team_)
     : Entity(id, position, rotation, scale, colour) {
     if (!source.empty())
         file = io::LoadModelFile(source);
@@ -59,10 +72,16 @@ Model::Model(const std::string& id, const math::Vector3& position, const math::Q
         for (const io::ModelFile::Mesh& mesh : file->meshes)
             surfaces.emplace_back(mesh);
     }
+    if (!sequence.empty()) {
+        SetAnimation(animation::CreateSequence(sequence));
+        Animate(0);
+    }
     if (material && !surfaces.empty())
         surfaces[0].material = material;
 
+    intersect_hook = [this](const math::Line& segment) { return Intersect(segment); };
     update_hook = [this](float dt) { Update(dt); };
+    render_hook = [this](IClientScene* scene) { Render(scene); };
     debug_hook = [this](IHelper* helper) { DrawDebug(helper); };
     color_hook = [this] { OnColorChanged(); };
     vars.change_hook = [this] { OnParameterChanged(); };
@@ -311,6 +330,245 @@ void Model::FillSurfaces() {
         palette[slot] = Then(Then(file->inverse_bind[slot], bones[slot]->GetWorldMatrix()), inverse);
     }
 }
+
+// --- drawing and picking ---
+
+namespace {
+
+math::Vector4 ToVector(math::Color c) {
+    return math::Vector4(c.GetRed(), c.GetGreen(), c.GetBlue(), c.GetAlpha());
+}
+
+// The scene whose light and camera the model is lit and seen with; its light counts only
+// when it is on.
+IClientScene* CurrentScene() {
+    IClientFramework* framework = GetFramework();
+    return framework ? framework->GetScene().get() : nullptr;
+}
+
+const math::Light* CurrentLight() {
+    IClientScene* scene = CurrentScene();
+    if (!scene)
+        return nullptr;
+    const math::Light& light = scene->GetLight();
+    return light.enabled ? &light : nullptr;
+}
+
+}  // namespace
+
+math::Matrix Model::ComputeShadowMatrix(const Model& m) {
+    math::Matrix out;
+    const math::Light* light = CurrentLight();
+    if (!light)
+        return out;
+    float d = m.shadowoffset;
+    if (m.shadow_at_feet)
+        d -= m.shadow_at_feet->GetWorldMatrix().GetTranslation().z;
+    const math::Vector4 plane(0, 0, 1, d);
+    math::Vector4 from;
+    if (math::Vector3::Length(light->fake_shadow_direction) > 0.01f) {
+        const math::Vector3 v = light->fake_shadow_direction * -10000.0f;
+        from = math::Vector4(v.x, v.y, v.z, 1);
+    } else if (light->type == math::Light::Directional) {
+        const math::Vector3 v = light->direction * -10000.0f;
+        from = math::Vector4(v.x, v.y, v.z, 1);
+    } else {
+        from = math::Vector4(light->position.x, light->position.y, light->position.z, 0);
+    }
+    return math::Matrix::Shadow(out, from, plane);
+}
+
+void Model::Render(IClientScene* scene) {
+    const Model& h = host ? *host : *this;
+    const math::Matrix& world = GetWorldMatrix();
+    math::Matrix inverse;
+    math::Matrix::Invert(inverse, world);
+
+    // Every constant's values live here until the scene has copied them.
+    const math::Vector4 overlay_colour = ToVector(h.overlay);
+    const math::Vector4 team_colour = ToVector(math::Color(static_cast<std::uint32_t>(team)));
+    const math::Vector4 surface_colour = ToVector(GetWorldColor());
+    math::Vector3 view;
+    if (IClientScene* current = CurrentScene())
+        if (std::shared_ptr<ICamera> camera = current->GetCamera())
+            view = camera->GetDirection();
+    const math::Vector4 camera_direction = math::Vector4(view.x, view.y, view.z, 0) * inverse;
+    const math::Light* light = CurrentLight();
+    math::Vector4 ambient(1, 1, 1, 1), diffuse, light_direction;
+    if (light) {
+        float a = 1;
+        math::Vector3 l;
+        if (light->type == math::Light::Point) {
+            const math::Vector3 v = world.GetTranslation() - light->position;
+            const float distance = math::Vector3::Length(v);
+            const math::Light::attenuation_t& at = light->attenuation;
+            const float k = at.constant + at.linear * distance + at.quadratic * distance * distance;
+            a = k >= 1 ? 1 / k : 1;
+            math::Vector3::Normalize(l, v);
+        } else {
+            math::Vector3::Normalize(l, light->direction);
+        }
+        ambient = ToVector(light->ambient);
+        diffuse = ToVector(light->diffuse * math::Color(a, a, a, 1));
+        light_direction = math::Vector4(l.x, l.y, l.z, 0) * inverse;
+    }
+    const int palette_count =
+        file ? static_cast<int>(std::min<std::size_t>(file->bones.size(), kPaletteSize)) : 0;
+
+    bool flagged_shadow = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && (flagged_shadow || !shadowmaterial))
+            break;
+        for (io::ModelFile::MeshBuffer& surface : surfaces) {
+            if (surface.hidden)
+                continue;
+            const bool flagged = surface.mesh->flags & 1;
+            flagged_shadow |= pass == 0 && flagged;
+            const bool shadow = pass == 1 || flagged;
+            if (shadow && !(castshadow && light))
+                continue;
+            surface.flags = static_cast<int>(GetFlags());
+            surface.world = shadow ? Then(world, ComputeShadowMatrix(h)) : world;
+            surface.overlay = hack_overinterface;
+            surface.constants.clear();
+            surface.AddConstant(shader_constant_t::MatrixArray, "MatrixPalette", palette, palette_count);
+            if (!shadow) {
+                surface.AddConstant(shader_constant_t::VectorArray, "OverlayColor", &overlay_colour, 1);
+                surface.AddConstant(shader_constant_t::VectorArray, "TeamColor", &team_colour, 1);
+            }
+            surface.AddConstant(shader_constant_t::VectorArray, "SurfaceColor", &surface_colour, 1);
+            surface.AddConstant(shader_constant_t::VectorArray, "CameraDirection", &camera_direction, 1);
+            surface.AddConstant(shader_constant_t::VectorArray, "LightAmbient", &ambient, 1);
+            if (light) {
+                surface.AddConstant(shader_constant_t::VectorArray, "LightDiffuse", &diffuse, 1);
+                surface.AddConstant(shader_constant_t::VectorArray, "LightDirection", &light_direction, 1);
+            }
+            scene->Draw(&surface, shadow && shadowmaterial ? shadowmaterial.get() : nullptr);
+        }
+    }
+    if (animation)
+        animation->UpdateProps(scene, world, 1.0f);
+}
+
+bool Model::Intersect(const math::Line& segment) {
+    if (!math::Intersects(segment, bbox, &hit_point))
+        return false;
+    if (coarse_picking)
+        return true;
+    return IntersectMeshes(segment, &hit_point);
+}
+
+math::Vector3 Model::PoseVertex(const vertex_t& v) const {
+    IRenderer* renderer = Process().renderer;
+    const RendererInfo* info = renderer ? renderer->GetInfo() : nullptr;
+    const int scale = info && info->bone_index_scale > 0 ? info->bone_index_scale : 1;
+    const math::Vector4 p(v.position.x, v.position.y, v.position.z, 1);
+    const float weights[3] = {v.weights.x, v.weights.y, v.weights.z};
+    math::Vector3 out;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0 && weights[k] <= 0)
+            break;
+        const int slot = v.bones[k] / scale;
+        const math::Vector4 q = p * palette[slot < kPaletteSize ? slot : 0];
+        out += math::Vector3(q.x, q.y, q.z) * weights[k];
+    }
+    return out;
+}
+
+bool Model::IntersectMeshes(const math::Line& segment, math::Vector3* hit) {
+    auto skin = [this](const vertex_t& v) { return PoseVertex(v); };
+    bool found = false;
+    std::vector<math::Vector3> posed;
+    for (const io::ModelFile::MeshBuffer& surface : surfaces) {
+        const io::ModelFile::Mesh& mesh = *surface.mesh;
+        if (!mesh.vertex_buffer || mesh.triangles.empty())
+            continue;
+        const auto* vertices = static_cast<const vertex_t*>(mesh.vertex_buffer->GetData());
+        const std::size_t count = static_cast<std::size_t>(mesh.vertex_buffer->GetSize()) / sizeof(vertex_t);
+        posed.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            posed[i] = skin(vertices[i]);
+        for (const io::face_t& face : mesh.triangles) {
+            const math::Triangle triangle(posed[face.index[0]], posed[face.index[1]], posed[face.index[2]]);
+            math::Vector3 at;
+            if (!math::Intersects(segment, triangle, &at))
+                continue;
+            found = true;
+            if (!hit)
+                return true;
+            *hit = at;
+        }
+    }
+    return found;
+}
+
+// --- meshes ---
+
+void Model::SetShadowMesh(const std::string& source) {
+    if (shadow_file)
+        return;
+    shadow_file = io::LoadModelFile(source);
+    if (!shadow_file)
+        return;
+    for (const io::ModelFile::Mesh& mesh : shadow_file->meshes)
+        surfaces.emplace_back(mesh);
+}
+
+bool Model::SwitchMesh(const std::string& source, int index, int other) {
+    if (index < 0 || static_cast<std::size_t>(index) >= surfaces.size())
+        return false;
+    std::shared_ptr<io::ModelFile> from = io::LoadModelFile(source);
+    if (!from || other < 0 || static_cast<std::size_t>(other) >= from->meshes.size())
+        return false;
+    if (std::find(switched_files.begin(), switched_files.end(), from) == switched_files.end())
+        switched_files.push_back(from);
+    surfaces[index] = io::ModelFile::MeshBuffer(from->meshes[other]);
+    surfaces[index].colour = GetWorldColor().internal;
+    surfaces[index].time = time;
+    return true;
+}
+
+void Model::ReplaceModel(const std::string& source) {
+    std::shared_ptr<io::ModelFile> next = source.empty() ? nullptr : io::LoadModelFile(source);
+    surfaces.clear();
+    file = std::move(next);
+    if (file)
+        for (const io::ModelFile::Mesh& mesh : file->meshes)
+            surfaces.emplace_back(mesh);
+    FillSurfaces();
+}
+
+void Model::SetBoundingBox(const math::Box3& box) {
+    bbox = box;
+    auto differs = [](float a, float b) { return std::fabs(a - b) >= 0.001f; };
+    coarse_picking = differs(box.min.x, box.max.x) || differs(box.min.y, box.max.y) ||
+                     differs(box.min.z, box.max.z);
+}
+
+// --- props ---
+std::shared_ptr<Model> CreatePropModel(const std::string& source, const std::string& sequence,
+                                       const std::string& material) {
+    std::shared_ptr<const IMaterial> found;
+    if (!material.empty())
+        if (IClientFramework* framework = GetFramework())
+            if (auto resources = framework->GetResources())
+                found = resources->Get<Material>(material);
+    return std::make_shared<Model>("unnamed", math::Vector3(), math::Quaternion(), math::Vector3(1, 1, 1),
+                                   math::Color(), source, sequence, found, 0);
+}
+
+void BindPropToHost(ISkeleton* host, Entity* prop) {
+    auto* h = dynamic_cast<Model*>(host);
+    auto* p = dynamic_cast<Model*>(prop);
+    if (!h || !p)
+        return;
+    p->castshadow = h->castshadow;
+    p->shadowmaterial = h->shadowmaterial;
+    p->shadowoffset = h->shadowoffset;
+    p->shadow_at_feet = h->shadow_at_feet;
+    p->host = h;
+}
+
 
 // --- look-at and overrides ---
 

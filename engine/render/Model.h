@@ -16,6 +16,7 @@
 #include "motion/IAnimation.h"
 #include "render/ModelFile.h"
 #include "render/Skeleton.h"
+#include "vertex.h"
 
 namespace client {
 
@@ -32,10 +33,10 @@ public:
     };
 
     // An empty source makes a model without bones or meshes; a missing file throws
-    // "File not found " + source.
+    // "File not found " + source. A sequence names an animation file to play at once.
     Model(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
           const math::Vector3& scale, math::Color colour, const std::string& source,
-          std::shared_ptr<const IMaterial> material, int team);
+          const std::string& sequence, std::shared_ptr<const IMaterial> material, int team);
     ~Model() override;
 
     const math::Box3& GetBoundingBox() override { return bbox; }
@@ -71,6 +72,29 @@ public:
     void OverrideBonePosition(const std::string& id, const math::Vector3& position);
     void RemoveOverridenBoneRotation(const std::string& id);
     void RemoveOverridenBonePosition(const std::string& id);
+
+    // --- drawing and picking ---
+    // The render hook: one surface per mesh with the palette and the colour, camera and light
+    // constants, then the shadow pass, then the playing graph's props.
+    void Render(IClientScene* scene);
+    // The planar projection of a model's shadows onto the plane z = -offset (identity unlit).
+    static math::Matrix ComputeShadowMatrix(const Model& m);
+    // The intersect hook: the box, then (without coarse picking) the meshes.
+    bool Intersect(const math::Line& segment);
+    // Every triangle of every mesh, posed by the current palette; the last hit is written.
+    virtual bool IntersectMeshes(const math::Line& segment, math::Vector3* hit);
+    // A bind-pose vertex posed by the palette as the skinning shader poses it: up to three
+    // bones, the second and third only while the weight before them is above 0.
+    math::Vector3 PoseVertex(const vertex_t& v) const;
+
+    // --- meshes (indices count mesh surfaces; out-of-range indices change nothing) ---
+    // Once only: the meshes of another file appended as shadow-capable surfaces.
+    void SetShadowMesh(const std::string& source);
+    // Surface index shows mesh other of the file source; false when either is out of range.
+    bool SwitchMesh(const std::string& source, int index, int other);
+    // New surfaces from another file (none when source is empty); the bones stay.
+    void ReplaceModel(const std::string& source);
+    void SetBoundingBox(const math::Box3& box);
 
     // --- hooks ---
     void DrawDebug(IHelper* helper);
@@ -114,6 +138,8 @@ public:
 
 protected:
     std::shared_ptr<io::ModelFile> file;
+    // The files whose meshes SwitchMesh put on surfaces: a surface never outlives its mesh.
+    std::vector<std::shared_ptr<io::ModelFile>> switched_files;
 
 public:
     math::Box3 bbox;
@@ -127,5 +153,11 @@ private:
     void ReleaseAnimation();
     void LookAtSpine(float dt);
 };
+
+// A model for a prop: id "unnamed", team 0, the material looked up by name when one is given.
+std::shared_ptr<Model> CreatePropModel(const std::string& source, const std::string& sequence,
+                                       const std::string& material);
+// When both are models: the prop takes the host's shadow settings and the host as its host.
+void BindPropToHost(ISkeleton* host, Entity* prop);
 
 }  // namespace client

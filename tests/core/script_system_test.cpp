@@ -43,15 +43,20 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"Widget", 4}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"InnerSpace", 2}, {"FrameInfo", 2}, {"Sprite", 4},           // renderables
         {"Text", 4}, {"StaticMesh", 4},
+        {"Plane", 4}, {"Box", 4},                                     // primitives
         {"Route", 4}, {"Navigation", 4}, {"Grid", 4},                 // navigation
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
+        {"Effect", 4},                                                // effects
         {"Console", 4},                                               // console
+        {"Model", 4},                                                 // skinned models
         {"Widget", 3}, {"Window", 3}, {"Label", 3}, {"GroupBox", 3},  // core.system
         {"TextBox", 3}, {"Button", 3}, {"ComboBox", 3}, {"ListBox", 3},
         {"RadioButton", 3}, {"CheckBox", 3}, {"TrackBar", 3}, {"ProgressBar", 3},
         {"iterator", 3},
         {"Controller", 3}, {"LookAt", 3}, {"PathFollower", 3}, {"Follow", 3},  // core.mod
         {"Timer", 3}, {"Tween", 3}, {"Animator", 3},
+        {"IAnimation", 3}, {"ITransition", 3}, {"IProp", 3}, {"Prop", 3},  // core.anim
+        {"Base", 3}, {"Switch", 3}, {"Blend", 3}, {"Sequence", 3}, {"Bridge", 3},
         {"ICamera", 3}, {"Camera", 3},                                // core.media
         {"Sound", 3},
         {"Emitter", 3}, {"Sprite", 3}, {"Trail", 3}, {"Birth", 3},    // core.pflow

@@ -1,6 +1,26 @@
-// Draw's limits, draw and triangle counters, layer loop and the dynamic vertex ring.
+// Draw's limits, draw and triangle counters, layer loop and the dynamic vertex ring, and what
+// a steady frame costs: no program built and no heap allocation.
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include "draw/DrawFixture.h"
 #include "platform/DrawPipeline.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every C++ heap allocation of this test program is counted.
+static std::atomic<long> g_allocations{0};
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -176,6 +196,45 @@ TEST_F(DrawTest, SteadyFramesBuildNoPrograms) {
     const int built = pipeline.GetProgramBuilds();
     EXPECT_GE(built, 3);  // lit and textured, a pair, vertex colour (alpha test is a uniform)
     for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(pipeline.GetProgramBuilds(), built);
+}
+
+// The frame the scene benchmark draws (blended sprites streamed through the ring, wrapping it)
+// beside depth-tested and stencilled surfaces, which attach the depth-stencil buffer and apply
+// the clear kept back for it: after the first frame nothing is built and nothing allocated.
+TEST_F(DrawTest, SteadyFramesAllocateNothing) {
+    Begin();
+    std::uint32_t texels[4] = {0xFFFFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0xFFFFFFFF};
+    TestMaterial sprite;
+    sprite.AddLayer(MakeTexture(D3DFMT_A8R8G8B8, 2, 2, texels, sizeof texels));
+    sprite.layers.back()->src_blend = ILayer::SRCALPHA;
+    sprite.layers.back()->dst_blend = ILayer::INVSRCALPHA;
+    sprite.depth_func = 0;
+    TestMaterial tested;
+    tested.AddLayer();
+    tested.depth_func = IMaterial::LESSEQUAL;
+    tested.stencil_func = IMaterial::ALWAYS;
+    std::vector<TestSurface> surfaces(3);
+    for (int i = 0; i < 2700; ++i)  // 16 200 vertices: the ring wraps every frame
+        surfaces[0].AddRect(float(i % 120), float(i / 120 % 120), float(i % 120 + 8), float(i / 120 % 120 + 8),
+                            0xFF80C0FF);
+    surfaces[0].material = &sprite;
+    surfaces[1].AddRect(0, 0, 64, 64, 0xFF00FF00);
+    surfaces[1].material = &tested;
+    surfaces[2].AddRect(64, 64, 128, 128, 0xFFFF0000);
+    surfaces[2].material = &sprite;
+    auto frame = [&] {
+        renderer->BeginFrame();
+        for (TestSurface& s : surfaces) renderer->Draw(&s);
+        renderer->EndFrame();
+    };
+    // The rasteriser compiles code of its own for each new state over the first frames.
+    for (int i = 0; i < 3; ++i) frame();
+    DrawPipeline& pipeline = renderer->GetDevice()->GetDrawPipeline();
+    const int built = pipeline.GetProgramBuilds();
+    const long before = g_allocations.load();
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(g_allocations.load() - before, 0);
     EXPECT_EQ(pipeline.GetProgramBuilds(), built);
 }
 

@@ -195,6 +195,60 @@ TEST_F(DrawTest, DepthFunctionZeroDrawsWithoutTheTest) {
     EXPECT_TRUE(Near(Pixel(12, 4), 0xFFFFFFFF));
 }
 
+// The device keeps whole-area depth and stencil clears until a draw tests depth or stencil;
+// every clear must still reach the draws that read the buffer, whatever came in between.
+TEST_F(DrawTest, DepthAndStencilClearsReachTheDrawsThatTestThem) {
+    Begin();
+    TestMaterial untested;
+    untested.AddLayer();
+    untested.depth_func = 0;
+    TestMaterial depth;
+    depth.AddLayer();
+    depth.depth_func = IMaterial::LESSEQUAL;
+    TestMaterial stencil;
+    stencil.AddLayer();
+    stencil.depth_func = 0;
+    stencil.stencil_func = IMaterial::EQUAL;
+    stencil.stencil_ref = 1;
+    int column = 0;
+    // Draws a white 8-pixel column with the material; true when it reached the back buffer.
+    auto drawn = [&](const TestMaterial& material) {
+        TestSurface s;
+        s.material = &material;
+        const float x = float(8 * column++);
+        s.AddRect(x, 0, x + 8, 8, 0xFFFFFFFF);
+        Draw(s);
+        return Pixel(int(x) + 4, 4) == 0xFFFFFFFF;
+    };
+    Direct3DDevice9* device = renderer->GetDevice();
+
+    renderer->Clear(7, 0, 0.0f, 0);  // colour, depth 0, stencil 0
+    EXPECT_TRUE(drawn(untested));
+    EXPECT_FALSE(drawn(depth)) << "the depth clear kept back reaches the first tested draw";
+    renderer->Clear(2, 0, 0.0f, 0);
+    renderer->Clear(2, 0, 1.0f, 0);  // the later clear of the same area wins
+    EXPECT_TRUE(drawn(depth));
+
+    renderer->Clear(2, 0, 1.0f, 0);
+    const D3DRECT left = {0, 0, 8 * (column + 1), kSize};
+    device->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);  // rectangles: cleared at once
+    EXPECT_FALSE(drawn(depth));
+    EXPECT_TRUE(drawn(depth)) << "outside the rectangle the whole-area clear holds";
+
+    renderer->Clear(1, 0, 1.0f, 1);  // stencil 1 everywhere, kept back
+    EXPECT_TRUE(drawn(untested));
+    EXPECT_TRUE(drawn(stencil));
+    renderer->Clear(1, 0, 1.0f, 0);
+    EXPECT_FALSE(drawn(stencil));
+
+    // A new frame clears again (depth 0 here) after a frame whose draws attached the buffer.
+    renderer->EndFrame();
+    renderer->BeginFrame();
+    renderer->Clear(2, 0, 0.0f, 0);
+    EXPECT_TRUE(drawn(untested));
+    EXPECT_FALSE(drawn(depth));
+}
+
 TEST_F(DrawTest, StencilMasksTheSecondSurface) {
     Begin();
     TestMaterial mask;

@@ -33,6 +33,7 @@ protected:
     void SetUp() override {
         ModelFixture::SetUp();
         for (const char* name : {"models/hero.mdl", "anims/hero_idle.anm", "anims/hero_walk.anm",
+                                 "anims/hero_wave.anm", "anims/hero_idle_walk.anm", "models/lantern.mdl",
                                  "materials/materials.xml"}) {
             std::ifstream in(std::string(LM_BUILD_DIR) + "/game/" + name, std::ios::binary);
             ASSERT_TRUE(in) << name << " is missing from the build's game folder";
@@ -44,7 +45,7 @@ protected:
 TEST_F(DemoAssetsTest, TheCharacterAndItsAnimationsLoadCleanlyAndMergeIntoTheModel) {
     auto model = std::make_shared<client::Model>("hero", math::Vector3(), math::Quaternion(),
                                                  math::Vector3(1, 1, 1), math::Color(), "models/hero.mdl",
-                                                 nullptr, -1);
+                                                 "", nullptr, -1);
     const auto& file = *model->GetFile();
     EXPECT_EQ(file.bones.size(), 8u);
     ASSERT_EQ(file.meshes.size(), 1u);
@@ -55,7 +56,8 @@ TEST_F(DemoAssetsTest, TheCharacterAndItsAnimationsLoadCleanlyAndMergeIntoTheMod
     for (const vertex_t& v : Baked(file.meshes[0]))
         EXPECT_EQ(v.weights.w, 0.0f) << "never a fourth weight";
 
-    for (const char* name : {"anims/hero_idle.anm", "anims/hero_walk.anm"}) {
+    for (const char* name : {"anims/hero_idle.anm", "anims/hero_walk.anm", "anims/hero_wave.anm",
+                             "anims/hero_idle_walk.anm"}) {
         SCOPED_TRACE(name);
         std::shared_ptr<client::io::SequenceFile> anim = client::io::LoadSequenceFile(name);
         ASSERT_TRUE(anim);
@@ -70,6 +72,9 @@ TEST_F(DemoAssetsTest, TheCharacterAndItsAnimationsLoadCleanlyAndMergeIntoTheMod
         }
         EXPECT_EQ(model->GetChildren().size(), 1u) << "no bone was added to the model";
     }
+    std::shared_ptr<client::io::ModelFile> lantern = client::io::LoadModelFile("models/lantern.mdl");
+    EXPECT_EQ(lantern->bones.size(), 1u);
+    EXPECT_EQ(lantern->meshes.at(0).material->name, "models/lantern/glass");
     for (const auto& line : framework.lines)
         ADD_FAILURE() << "logged: " << line.text;
 }

@@ -108,7 +108,7 @@ protected:
     std::shared_ptr<Model> Make(const std::string& source = "models/hero.mdl",
                                 std::shared_ptr<const IMaterial> material = nullptr) {
         return std::make_shared<Model>("Model#", math::Vector3(), math::Quaternion(), math::Vector3(1, 1, 1),
-                                       math::Color(), source, material, 7);
+                                       math::Color(), source, "", material, 7);
     }
 };
 

@@ -7,9 +7,11 @@ It starts <build>/bin/Lanternmoor -g=game -window in <build> (tools/run.sh witho
 step), clicks and presses keys with xdotool, and reads the demo's reactions from the launcher's
 output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
 person to look at; a second one, with the pointer on the title menu's first button, as
-demo-menu-hover.bmp. Clicking that button opens the night scene. T opens the native Tools
-window, whose check box and Close button are clicked. Escape ends the run, which must print
-"Launcher quit" and exit with 0.
+demo-menu-hover.bmp. Clicking that button opens the night scene, where W and E start the
+character's walk and wave and a third screenshot is kept as demo-character.bmp. T opens the
+native Tools window, whose check box and Close button are clicked. Escape ends the run, which
+must print "Launcher quit" and exit with 0. A second run with -developer types "set debug 1" into
+the console and keeps demo-debug.bmp, where the signboard's box is outlined in green.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
 import os
@@ -22,10 +24,17 @@ import time
 
 SKIP = 77
 AMBER = (255, 176, 48)
+SIGNBOARD = (512, 262)  # the middle of the demo's signboard on the screen
 # The title menu's first button (game/ui/menu.css): its centre, and the inner plate's colour
 # when the pointer is over it (the ":hover" rule's lit face) and when it is not.
 MENU_BUTTON = (512, 577)
 LIT_PLATE, DARK_PLATE = (150, 84, 20), (50, 32, 20)
+
+
+def is_shirt(colour):
+    """The demo character's shirt, (40, 92, 70) unlit: green well above red, above blue."""
+    r, g, b = colour[:3]
+    return g > r + 20 and g > b + 8
 
 
 def xdotool(*args):
@@ -34,13 +43,13 @@ def xdotool(*args):
 
 
 class Run:
-    def __init__(self, build, home):
+    def __init__(self, build, home, args=()):
         self.out_path = os.path.join(home, "launcher.out")
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null")
         self.out = open(self.out_path, "wb")
         self.process = subprocess.Popen([os.path.join(build, "bin", "Lanternmoor"), "-g=game",
-                                         "-window"], cwd=build, env=env, stdin=subprocess.DEVNULL,
+                                         "-window"] + list(args), cwd=build, env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.out, stderr=subprocess.STDOUT)
 
     def output(self):
@@ -135,7 +144,7 @@ def screen_point(run, what):
     return int(x), int(y)
 
 
-def new_screenshot(shots, before, kept):
+def keep_screenshot(shots, before, kept):
     shot = None
     end = time.monotonic() + 10
     while shot is None and time.monotonic() < end:
@@ -174,7 +183,7 @@ def night_scene(run, window, shots, build, expect):
     before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
     xdotool("key", "F12")
     kept = os.path.join(build, "test-artifacts", "demo-night.bmp")
-    if expect(new_screenshot(shots, before, kept), "F12 wrote no screenshot of the night"):
+    if expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot of the night"):
         image = Bitmap(kept)
         print("screenshot kept as %s" % kept)
         # Under the middle lantern the floor is lit warmer than at its far corner.
@@ -182,6 +191,59 @@ def night_scene(run, window, shots, build, expect):
         under = image.pixel(x, min(y + 40, image.height - 1))
         expect(image.colours() > 16, "the night screenshot shows too few colours")
         expect(sum(under) > 120, "the floor under the lantern is dark: %r" % (under,))
+
+
+def green_pixels(image, left, top, right, bottom):
+    """Pixels of the debug drawing's opaque green in the box."""
+    return sum(1 for y in range(top, bottom) for x in range(left, right)
+               if near(image.pixel(x, y), (0, 255, 0), 40))
+
+
+def new_screenshot(shots, before):
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+        if new:
+            time.sleep(0.3)  # let the writer finish
+            return os.path.join(shots, sorted(new)[0])
+        time.sleep(0.1)
+    return None
+
+
+def debug_run(build, shots, expect):
+    """With -developer, "set debug 1" typed into the console outlines the signboard's box in
+    green; the screenshot is kept as <build>/test-artifacts/demo-debug.bmp."""
+    before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+    with tempfile.TemporaryDirectory(prefix="lm-demo-") as home:
+        run = Run(build, home, ["-developer"])
+        try:
+            window = run.window()
+            if not expect(window, "the demo's window never appeared with -developer"):
+                return
+            expect(run.wait_for("title scene open"), "the title scene did not open with -developer")
+            xdotool("windowfocus", "--sync", window)
+            xdotool("key", "--window", window, "grave")
+            time.sleep(0.3)
+            xdotool("type", "--delay", 30, "set debug 1")
+            xdotool("key", "Return")
+            expect(run.wait_for("> set debug 1"), "the console did not take the line")
+            xdotool("key", "grave")
+            time.sleep(0.5)
+            xdotool("key", "F12")
+            shot = new_screenshot(shots, before)
+            if expect(shot, "F12 wrote no screenshot with -developer"):
+                kept = os.path.join(build, "test-artifacts", "demo-debug.bmp")
+                os.makedirs(os.path.dirname(kept), exist_ok=True)
+                shutil.move(shot, kept)
+                image = Bitmap(kept)
+                x, y = SIGNBOARD
+                expect(green_pixels(image, x - 130, y - 40, x + 130, y + 45) > 200,
+                       "no green outline round the signboard after 'set debug 1'")
+            xdotool("key", "Escape")
+            run.process.wait(timeout=15)
+        finally:
+            run.stop()
+            print(run.output())
 
 
 def main():
@@ -218,6 +280,16 @@ def main():
             xdotool("mousemove", "--window", window, 700, 500)
             xdotool("click", 1)
             expect(run.wait_for("Click at 700,500"), "the second click was not seen")
+            # Each click rings a pulse on the ground, which goes once played.
+            expect(run.wait_for("played and gone"), "no pulse played out after a click")
+            # The signboard's box hears clicks. Its hover is found in the update, from SDL's
+            # global mouse state, which follows the pointer once a device motion arrives: the
+            # last pixel is a relative move.
+            xdotool("mousemove", "--window", window, SIGNBOARD[0] - 1, SIGNBOARD[1])
+            xdotool("mousemove_relative", "--", 1, 0)
+            time.sleep(0.3)
+            xdotool("click", 1)
+            expect(run.wait_for("The signboard was clicked"), "the signboard's box heard no click")
 
             xdotool("key", "--window", window, "Up")
             expect(run.wait_for("Key Up"), "Up did not arrive as its control code")
@@ -249,6 +321,13 @@ def main():
                            % (x, y, image.pixel(x, y)))
                 expect(not near(image.pixel(400, 128), image.pixel(400, 300)),
                        "the title plate is missing")
+                x, y = SIGNBOARD
+                expect(green_pixels(image, x - 130, y - 40, x + 130, y + 45) < 20,
+                       "a green outline round the signboard without 'set debug 1'")
+                # The signboard in front of the lanterns shows the logo's brown plate.
+                plate = image.pixel(SIGNBOARD[0] - 70, SIGNBOARD[1])
+                expect(plate[0] > plate[1] > plate[2] and not near(plate, image.pixel(SIGNBOARD[0] - 70, 440)),
+                       "the signboard is missing: %r" % (plate,))
                 # The spark fountain right of the lanterns, the swirling trails left of them.
                 expect(lit_pixels(image, 640, 120, 960, 420) + lit_pixels(image, 60, 300, 280, 460) > 10,
                        "no sparks or trails beside the lanterns")
@@ -291,6 +370,32 @@ def main():
                    "the scene's Click did not name the button as its sender")
             expect(run.wait_for_count("night scene open", 2), "the menu did not open the night scene")
 
+            # The character: W steps into the walk (a bridge, then "StateStarted walk"), E waves.
+            xdotool("key", "--window", window, "w")
+            expect(run.wait_for("The hero walks"), "W did not start the walk")
+            expect(run.wait_for("StateStarted walk"), "the step into the walk never ended")
+            xdotool("key", "--window", window, "e")
+            expect(run.wait_for("The hero waves"), "E did not start the wave")
+            before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+            xdotool("key", "F12")
+            shot = None
+            end = time.monotonic() + 10
+            while shot is None and time.monotonic() < end:
+                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+                shot = os.path.join(shots, sorted(new)[0]) if new else None
+                time.sleep(0.1)
+            if expect(shot, "F12 wrote no screenshot of the character"):
+                time.sleep(0.3)
+                kept = os.path.join(build, "test-artifacts", "demo-character.bmp")
+                os.makedirs(os.path.dirname(kept), exist_ok=True)
+                shutil.move(shot, kept)
+                image = Bitmap(kept)
+                # The shirt's green, whatever the moonlight makes of its brightness.
+                shirt = sum(1 for y in range(150, 400, 2) for x in range(300, 600, 2)
+                            if is_shirt(image.pixel(x, y)))
+                print("screenshot kept as %s: %d shirt pixels" % (kept, shirt))
+                expect(shirt > 100, "the character's shirt is not on screen (%d pixels)" % shirt)
+
             # T opens the native Tools window; its check box switches the debug drawing on.
             xdotool("key", "--window", window, "t")
             if expect(run.wait_for("Tools window open"), "T did not open the Tools window"):
@@ -329,6 +434,7 @@ def main():
         finally:
             run.stop()
             print(run.output())
+    debug_run(build, shots, expect)
     for p in problems:
         print("demo: %s" % p)
     return 1 if problems else 0

@@ -4,7 +4,8 @@
   run_game.py LAUNCHER GAME_FOLDER
 
 The game folder is copied into a fresh temporary folder (the launcher's current folder, so
-byte code and logs never touch the tree) together with lmtest.py, and the launcher runs it
+byte code and logs never touch the tree) together with lmtest.py and the asset writers a test
+may use (blockfile.py, tga.py, effectfile.py), and the launcher runs it
 headless with a temporary per-user folder. The test fails on a failed check, a traceback in
 the output, a missing "REPORT ok: N checks" line or one with no checks at all, or an
 unexpected exit status. An optional file
@@ -62,11 +63,12 @@ def main():
         scripts = os.path.join(top, "game", "scripts")
         os.makedirs(scripts, exist_ok=True)
         shutil.copy(os.path.join(os.path.dirname(__file__), "lmtest.py"), scripts)
-        # The asset writers, so a test can write the files it reads into game/ as it starts.
+        # The asset writers, so that a test can write the files it reads.
         tools = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "assets")
-        for writer in os.listdir(tools):
-            if writer.endswith(".py") and not os.path.exists(os.path.join(scripts, writer)):
-                shutil.copy(os.path.join(tools, writer), scripts)
+        for writer in sorted(os.listdir(tools)):
+            if not writer.endswith(".py"):
+                continue
+            shutil.copy(os.path.join(tools, writer), scripts)
         cwd = os.path.join(game, "cwd")
         if os.path.isdir(cwd):
             shutil.copytree(cwd, top, dirs_exist_ok=True)

@@ -379,9 +379,10 @@ class GameAssetsTest(unittest.TestCase):
     EXPECTED = ["fonts/system.fnt", "fonts/system_0.tga", "fonts/large.fnt", "fonts/large_0.tga",
                 "textures/checker.tga", "textures/logo.tga", "textures/background.tga",
                 "textures/testpattern.tga", "textures/amber.tga", "sprites/lantern.spr",
-                "sprites/lantern.tga", "materials/materials.xml", "models/hero.mdl",
-                "anims/hero_idle.anm", "anims/hero_walk.anm", "ui/frame.tga", "ui/panel.tga",
-                "ui/button.tga", "ui/button_lit.tga"]
+                "sprites/lantern.tga", "materials/materials.xml", "ui/frame.tga", "ui/panel.tga",
+                "ui/button.tga", "ui/button_lit.tga", "models/hero.mdl", "anims/hero_idle.anm",
+                "anims/hero_walk.anm", "anims/hero_wave.anm", "anims/hero_idle_walk.anm",
+                "models/lantern.mdl", "effects/pulse.efc"]
 
     @classmethod
     def setUpClass(cls):
@@ -444,7 +445,15 @@ class GameAssetsTest(unittest.TestCase):
                                         len(words) == 2 and {w.upper() for w in words} <= BLEND,
                                         value)
                     elif attr == "MAP":
-                        self.assertTrue(os.path.isfile(self.path(value + ".tga")), value)
+                        if os.path.isfile(self.path(value + ".tga")):
+                            continue
+                        # Else an image a model file embeds: MODEL/NAME is the TXTR block NAME
+                        # of MODEL.mdl, and only its own material names it.
+                        self.assertEqual(value, m.get("name"))
+                        model, _, name = value.rpartition("/")
+                        with open(self.path(model + ".mdl"), "rb") as f:
+                            embedded = dict(modelfile.read_model(f.read())["materials"])
+                        self.assertIsNotNone(embedded.get(name), value)
                     else:
                         self.assertIn(value.upper(), LAYER_KEYWORDS[attr], (attr, value))
 

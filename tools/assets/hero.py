@@ -6,6 +6,9 @@
                          shared by two bones, never more than three (the skinning reads three)
     anims/hero_idle.anm  two seconds of breathing: packed rotations (ROTN) and a scale track
     anims/hero_walk.anm  one stride: full rotations (ROTF) and a bob of the hips (POSN)
+    anims/hero_wave.anm  the right arm raised and waving: only those two bones, for layering
+    anims/hero_idle_walk.anm  the step from standing into the walk (a bridge between the two)
+    models/lantern.mdl   the lantern carried in the right hand while walking
 """
 import math
 
@@ -121,3 +124,47 @@ def hero_walk(frames=31, rate=30):
             k["rotation"] = axis_angle((1, 0, 0), -swing if name == "leg_r" else -0.6 * swing)
         return k
     return modelfile.anim_file(BONES, rate, frames, keys, packed_rotations=False)
+
+
+def hero_wave(frames=31, rate=30):
+    """The right arm raised sideways, the hand waving; only those two bones are in the file,
+    so layered over another animation it leaves every other bone to that one."""
+    arm, hand = BONES[BONE["arm_r"]], BONES[BONE["hand_r"]]
+    bones = [Bone(arm.name, -1, arm.position), Bone(hand.name, 0, hand.position)]
+
+    def keys(f, b):
+        phase = 2 * math.pi * f / (frames - 1)
+        if b == 0:
+            return {"rotation": axis_angle((0, 1, 0), -150.0)}
+        return {"rotation": axis_angle((0, 1, 0), 30.0 * math.sin(2 * phase))}
+    return modelfile.anim_file(bones, rate, frames, keys, packed_rotations=True)
+
+
+def hero_idle_walk(frames=16, rate=30):
+    """The step from standing into the walk: the hips dip and the left leg starts forward."""
+    def keys(f, b):
+        s = math.sin(math.pi * f / (frames - 1))
+        name = BONES[b].name
+        if name == "hips":
+            x, y, z = BONES[b].position
+            return {"position": (x, y, z - 0.04 * s)}
+        if name == "leg_l":
+            return {"rotation": axis_angle((1, 0, 0), 12.0 * s)}
+        return {}
+    return modelfile.anim_file(BONES, rate, frames, keys, packed_rotations=False)
+
+
+def lantern_model():
+    """The lantern the character carries: a glowing box under a dark cap, one bone."""
+    image = tga.Image(16, 16, (255, 190, 70, 255))
+    image.fill_rect(0, 0, 16, 4, (40, 32, 30, 255))
+    mesh = Mesh("lantern", material=0)
+    bone = 0
+    for low, high, v in (((-0.08, -0.08, -0.3), (0.08, 0.08, -0.08), 0.75), ((-0.1, -0.1, -0.08), (0.1, 0.1, -0.02), 0.1)):
+        for normal, corners in FACES:
+            first = len(mesh.vertices)
+            for pick in corners:
+                position = tuple(high[i] if pick[i] else low[i] for i in range(3))
+                mesh.add_vertex(0.5, v, [(bone, 1.0)], position, normal)
+            mesh.triangles += [(first, first + 1, first + 2), (first, first + 2, first + 3)]
+    return modelfile.model_file([Bone("lantern")], [("glass", tga.encode_tga(image, 32, "top"))], [mesh])

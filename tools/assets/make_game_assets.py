@@ -21,7 +21,10 @@
     textures/crate.tga                          the crates' planks
     particles/spark.tga                         16x16 white glow, its alpha falling off outward
     models/hero.mdl                             the demo character (see hero.py)
+    effects/pulse.efc                           an expanding, fading ring (see pulse.py)
     anims/hero_idle.anm, anims/hero_walk.anm    its idle breathing and its walk
+    anims/hero_wave.anm, anims/hero_idle_walk.anm  its wave and its step into the walk
+    models/lantern.mdl                          the lantern it carries while walking
     materials/materials.xml                     the materials of all of the above
     sounds/click.ogg                            a short click, when sox (or oggenc) can
                                                 write Ogg Vorbis; otherwise skipped
@@ -40,6 +43,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bitmapfont  # noqa: E402
 import blockfile  # noqa: E402
 import hero  # noqa: E402
+import pulse  # noqa: E402
 import staticmesh  # noqa: E402
 import tga  # noqa: E402
 
@@ -93,6 +97,18 @@ MATERIALS = """\
 <!-- Sparks add their light; particle quads wind both ways, so nothing is culled. -->
 <material name="particles/spark" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
   <layer BLENDFUNC="ADD" MAP="particles/spark"/>
+</material>
+<!-- The demo character's embedded skin, skinned and lit by the game's shader. -->
+<material name="models/hero/skin" SHADER="shaders/skin">
+  <layer MAGFILTER="POINT" MAP="models/hero/skin"/>
+</material>
+<!-- Its planar shadow: once per pixel (stencil EQUAL 0, then INCREMENT), blended. -->
+<material name="demo/shadow" SHADER="shaders/skin_shadow" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE" STENCILFUNC="EQUAL 0" STENCILPASS="INCREMENT">
+  <layer BLENDFUNC="BLEND"/>
+</material>
+<!-- The pulse's embedded band adds its light, faded by the vertex alpha. -->
+<material name="effects/pulse/ring" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
+  <layer BLENDFUNC="ADD"/>
 </material>
 <!-- One untextured layer: surfaces show their vertex colours, blended by their alpha. -->
 <material name="colors/flat" RENDERPASS="ALPHA" CULLFACE="NONE">
@@ -301,6 +317,10 @@ def make(out_dir):
     hero.hero_model().write(path("models", "hero.mdl"))
     hero.hero_idle().write(path("anims", "hero_idle.anm"))
     hero.hero_walk().write(path("anims", "hero_walk.anm"))
+    hero.hero_wave().write(path("anims", "hero_wave.anm"))
+    hero.hero_idle_walk().write(path("anims", "hero_idle_walk.anm"))
+    hero.lantern_model().write(path("models", "lantern.mdl"))
+    pulse.pulse_effect().write(path("effects", "pulse.efc"))
 
     with open(path("materials", "materials.xml"), "w", encoding="ascii", newline="\n") as f:
         f.write('<?xml version="1.0"?>\n')

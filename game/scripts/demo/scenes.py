@@ -6,7 +6,7 @@ import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import night, sparks, tools
+from demo import effects, hero, night, sparks, tools
 from demo.menu import build_menu
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
@@ -28,6 +28,7 @@ class DemoScene(core.Scene):
         self.lanterns = [self.make_lantern(i) for i in range(3)]
         # Beside the lanterns: sparks to their right, trails swirling to their left.
         self.sparks = sparks.add_to(self, Vector3(200.0, -100.0, 20.0), Vector3(-220.0, 60.0, 80.0))
+        self.signboard = effects.add_to(self)
         self.Click += self.on_click
         self.KeyDown += self.on_key
         self.Command += self.on_command
@@ -72,6 +73,7 @@ class DemoScene(core.Scene):
             return  # a menu button: it has its own handler and sound, and leaves no glow
         self.marks.append(Point(e.x, e.y))
         self.layout()
+        effects.spawn_pulse(self, e.x, e.y)
         if self.click_sound.loaded:
             self.click_sound.Play(volume=0.5)
 
@@ -133,10 +135,27 @@ class NightScene(DemoScene):
 
     def __init__(self):
         DemoScene.__init__(self)
+        # A low moon to the west: it lights the character's side towards the camera and casts
+        # its shadow to the right on screen.
+        self.light.enabled = True
+        self.light.type = core.geom.Light.Type.Directional
+        self.light.direction = Vector3(0.9, -0.2, -0.8)
+        self.light.ambient = core.geom.Color(0xFFA0A8B8)
+        self.light.diffuse = core.geom.Color(0xFFFFF0D8)
+        self.hero = hero.make(self, Vector3(0.0, 80.0, 0.0))
+
         self.world = night.add_to(self)
 
     def make_lantern(self, index):
         return night.lantern(self, index)
+
+    def on_key(self, sender, e):
+        if e in ("w", "W"):
+            hero.toggle_walk(self.hero)
+        elif e in ("e", "E"):
+            hero.toggle_wave(self.hero)
+        else:
+            DemoScene.on_key(self, sender, e)
 
     def draw_pieces(self):
         for i in range(5):

@@ -1,0 +1,545 @@
+#include "motion/Animation.h"
+#include <boost/python.hpp>
+#include <algorithm>
+#include <cmath>
+#include "core/ScriptSystem.h"
+#include "foundation/math/Random.h"
+#include "foundation/strings.h"
+#include "render/Skeleton.h"
+
+namespace client {
+namespace animation {
+
+namespace bp = boost::python;
+
+namespace {
+
+// The remainder in 0..n-1, also for a frame that ran below 0 (a negative rate).
+int Wrap(std::int64_t value, int n) {
+    const std::int64_t r = value % n;
+    return static_cast<int>(r < 0 ? r + n : r);
+}
+
+}  // namespace
+
+// --- Base ---
+
+Base::Base(const std::string& id_, const std::string& parameter_)
+    : weight_source(&weight), id(id_), parameter(parameter_) {}
+
+void Base::Bind(ISkeleton* s) {
+    skeleton = s;
+    OnBind(s);
+    for (const std::shared_ptr<Base>& child : GetChildren())
+        child->Bind(s);
+    for (const std::shared_ptr<IProp>& prop : props)
+        prop->Bind(s);
+    Base* parent = GetParent();
+    weight_source = s && parent ? &s->GetParameter(parent->parameter, id) : &weight;
+}
+
+ISkeleton* Base::GetSkeleton() {
+    if (skeleton)
+        return skeleton;
+    Base* parent = GetParent();
+    return parent ? parent->GetSkeleton() : nullptr;
+}
+
+void Base::UpdateProps(IClientScene* target, const math::Matrix& world, float w) {
+    if (!props_shown)
+        return;
+    bone_pose_t pose;
+    for (const std::shared_ptr<IProp>& prop : props) {
+        if (!GetBonePose(prop->GetBoneIndex(), pose, true))
+            continue;
+        const math::Matrix bone = math::Compose(math::Transform{pose.position, pose.rotation, pose.scale});
+        prop->Update(target, world * bone, w);  // the pose first, then the model's world
+    }
+}
+
+std::string Base::GetEmotion() {
+    if (GetChildren().empty())
+        return std::string();
+    return GetChildren()[GetHeaviestChild()]->GetEmotion();
+}
+
+int Base::GetFlags() {
+    if (GetChildren().empty())
+        return 0;
+    return GetChildren()[GetHeaviestChild()]->GetFlags();
+}
+
+void Base::Reset() {
+    for (const std::shared_ptr<Base>& child : GetChildren())
+        child->Reset();
+}
+
+bool Base::IsPaused() const {
+    if (paused)
+        return true;
+    const Base* parent = GetParent();
+    return parent && parent->IsPaused();
+}
+
+int Base::GetHeaviestChild() const {
+    int heaviest = 0;
+    float threshold = 0;
+    const auto& children = GetChildren();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const float w = children[i]->GetWeight();
+        if (w > threshold) {
+            threshold = w;
+            heaviest = static_cast<int>(i);
+        }
+    }
+    return heaviest;
+}
+
+void Base::Fire(Event& event, Base* sender, const bp::object& e) {
+    // Scripts are the only listeners: without a handler nothing is made for them.
+    if (event.Count() == 0 || !Py_IsInitialized())
+        return;
+    try {
+        event.Invoke(sender ? bp::object(sender->shared_from_this()) : bp::object(), e);
+    } catch (const bp::error_already_set&) {
+        PrintScriptError();
+    }
+}
+
+bool Base::DetachProp(const std::shared_ptr<IProp>& prop) {
+    auto found = std::find(props.begin(), props.end(), prop);
+    if (found == props.end())
+        return false;
+    props.erase(found);
+    return true;
+}
+
+// --- Sequence ---
+
+std::string Sequence::IdFromSource(const std::string& source) {
+    const std::string path = shared::ToForwardSlashes(shared::StripExtension(source));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Sequence::Sequence(const std::string& source, const std::string& id_, int flags_, const std::string& emotion_,
+                   float start, float rate_)
+    : Base(id_.empty() ? IdFromSource(source) : id_, ""), flags(flags_), emotion(emotion_),
+      default_emotion(emotion_), rate(rate_), frame(start), start_frame(start) {
+    file = io::LoadSequenceFile(source);
+    const int frames = GetFrameCount();
+    actions.resize(frames > 0 ? static_cast<std::size_t>(frames) : 0);
+    if ((flags & RandomFrame) && frames > 1)
+        frame = static_cast<float>(math::rand() % (frames - 1));
+}
+
+Sequence::~Sequence() = default;
+
+
+void Sequence::Animate(float dt, float w) {
+    if (IsPaused())
+        return;
+    const int frames = GetFrameCount();
+    // One frame shows that frame; a file without frames has nothing to play.
+    if (frames <= 1) {
+        frame = 0;
+        return;
+    }
+    const float next = frame + static_cast<float>(file->rate) * rate * dt;
+
+    if (restarted && !actions.empty() && actions[0])
+        Fire(*actions[0], this, bp::object(w));
+    restarted = false;
+
+    const std::int64_t a = static_cast<std::int64_t>(frame);
+    const std::int64_t b = static_cast<std::int64_t>(next);
+    for (std::int64_t i = a + 1; i <= b; ++i) {
+        const int slot = Wrap(i, static_cast<int>(actions.size()));
+        if (actions[slot])
+            Fire(*actions[slot], this, bp::object(w));
+    }
+
+    const float last = static_cast<float>(frames - 1);
+    if (loops > 0 && (flags & ForceStart)) {
+        frame = last;
+        return;
+    }
+    frame = next;
+    const float span = last - start_frame;
+    while (frame >= last) {
+        emotion = default_emotion;
+        ++loops;
+        if ((flags & ForceStart) || span <= 0) {
+            // A start frame at or past the last frame leaves no span to loop over: hold.
+            frame = last;
+        } else {
+            frame -= span;
+            if (frame < start_frame)
+                frame = start_frame;
+        }
+        Fire(SequenceFinished, this, bp::object(file->GetName()));
+        if ((flags & ForceStart) || span <= 0)
+            break;
+    }
+}
+
+void Sequence::Sample(int i, int k, int k1, float t, bone_pose_t& out) const {
+    const bone_pose_t& p0 = file->GetPose(i, k);
+    const bone_pose_t& p1 = file->GetPose(i, k1);
+    math::Vector3::Lerp(out.position, t, p0.position, p1.position);
+    math::Quaternion::Lerp(out.rotation, t, p0.rotation, p1.rotation);
+    math::Vector3::Lerp(out.scale, t, p0.scale, p1.scale);
+}
+
+bool Sequence::GetBonePose(int bone, bone_pose_t& out, bool accumulate) {
+    if (bone < 0 || static_cast<std::size_t>(bone) >= bone_map.size())
+        return false;
+    int i = bone_map[bone];
+    const int frames = GetFrameCount();
+    if (i < 0 || frames < 1)
+        return false;
+    if (frames == 1) {
+        out = file->GetPose(i, 0);
+        return true;
+    }
+    const float f0 = std::floor(frame);
+    const float t = frame - f0;
+    const int k = Wrap(static_cast<std::int64_t>(f0), frames);
+    const int k1 = (k + 1) % frames;
+    Sample(i, k, k1, t, out);
+    if (!accumulate)
+        return true;
+    // The file's parents come before their children, so the walk ends.
+    for (i = file->bones[i].parent; i >= 0; i = file->bones[i].parent) {
+        bone_pose_t parent;
+        Sample(i, k, k1, t, parent);
+        math::Quaternion::Multiply(out.rotation, parent.rotation, out.rotation);
+        out.position = parent.position + out.position * parent.rotation;
+    }
+    return true;
+}
+
+void Sequence::OnBind(ISkeleton* s) {
+    bone_map.clear();
+    if (!s || !file)
+        return;
+    bone_map.assign(kMaxBones, -1);
+    for (std::size_t i = 0; i < file->bones.size(); ++i) {
+        const int answer = s->MergeBone(file->bones[i]);
+        if (answer >= 0 && answer < kMaxBones)
+            bone_map[answer] = static_cast<int>(i);
+    }
+}
+
+void Sequence::Reset() {
+    const int frames = GetFrameCount();
+    frame = (flags & RandomFrame) && frames > 1 ? static_cast<float>(math::rand() % (frames - 1)) : start_frame;
+    restarted = true;
+    loops = 0;
+    emotion = default_emotion;
+    props_shown = true;
+    Base::Reset();
+}
+
+void Sequence::Activate() {
+    if ((flags & ForceStart) || start_frame > 0)
+        Reset();
+}
+
+bool Sequence::AddAction(int at, const bp::object& handler) {
+    if (at < 0 || static_cast<std::size_t>(at) >= actions.size())
+        return false;
+    if (!actions[at])
+        actions[at] = std::make_unique<Event>();
+    *actions[at] += handler;
+    return true;
+}
+
+bool Sequence::RemoveAction(int at, const bp::object& handler) {
+    if (at < 0 || static_cast<std::size_t>(at) >= actions.size() || !actions[at])
+        return false;
+    *actions[at] -= handler;
+    return true;
+}
+
+// --- Switcher ---
+
+Switcher::Switcher(const std::string& parameter_, const std::string& id_, float fading_)
+    : Base(id_.empty() ? parameter_ : id_, parameter_), fading(fading_) {}
+
+Base* Switcher::Child(int index) const {
+    const auto& children = GetChildren();
+    return index >= 0 && static_cast<std::size_t>(index) < children.size() ? children[index].get() : nullptr;
+}
+
+std::string Switcher::ChildId(int index) const {
+    Base* child = Child(index);
+    return child ? child->GetId() : std::string();
+}
+
+float Switcher::GetFadeTime(int child) const {
+    auto found = fade_times.find(child < 0 ? current : child);
+    return found != fade_times.end() ? found->second : fading;
+}
+
+void Switcher::AttachTransition(std::shared_ptr<ITransition> t) {
+    if (!t)
+        return;
+    if (ISkeleton* s = GetSkeleton())
+        t->Bind(s);
+    transitions.push_back(std::move(t));
+}
+
+bool Switcher::DetachTransition(const std::shared_ptr<ITransition>& t) {
+    auto found = std::find(transitions.begin(), transitions.end(), t);
+    if (found == transitions.end())
+        return false;
+    transitions.erase(found);
+    return true;
+}
+
+void Switcher::Animate(float dt, float w) {
+    // Without children there is nothing to choose from.
+    if (GetChildren().empty())
+        return;
+    const int c = GetHeaviestChild();
+    if (previous < 0) {
+        current = previous = c;
+    } else {
+        if (c != current) {
+            const std::pair<std::string, std::string> pair(ChildId(current < 0 ? 0 : current), ChildId(c));
+            std::shared_ptr<ITransition> found;
+            for (const std::shared_ptr<ITransition>& t : transitions)
+                if (t->Matches(pair)) {
+                    found = t;
+                    break;
+                }
+            if (found) {
+                transition = found;
+                transition->Start();
+                current = c;
+            } else {
+                if (c == previous) {
+                    elapsed = GetFadeTime(c) - elapsed;
+                    previous = current;
+                } else if (previous == current) {
+                    elapsed = 0;
+                } else if (GetFadeTime(c) * 0.5f < elapsed) {
+                    previous = current;
+                    elapsed = 0;
+                }
+                current = c;
+                if (Base* child = Child(c))
+                    child->Activate();
+            }
+            Fire(StateFinished, this, bp::object(ChildId(previous)));
+            Fire(StateStarting, Child(c), bp::object(ChildId(previous)));
+        }
+        if (!transition && current != previous) {
+            bool ended;
+            if (GetFadeTime(current) < 0.001f) {
+                ended = true;
+            } else {
+                elapsed += dt;
+                ended = GetFadeTime(current) < elapsed;
+            }
+            if (ended) {
+                previous = current;
+                elapsed = 0;
+                Fire(StateStarted, this, bp::object(ChildId(current)));
+            }
+        }
+        if (transition) {
+            transition->Advance(dt);
+            if (transition->IsFinished()) {
+                transition.reset();
+                previous = current;
+                Fire(StateStarted, this, bp::object(ChildId(current)));
+                if (Base* child = Child(current))
+                    child->Activate();
+            }
+        }
+    }
+    // A child detached since it was chosen leaves an index that names no child: skipped.
+    if (current == previous) {
+        if (Base* child = Child(current))
+            child->Animate(dt, w);
+    } else {
+        if (Base* child = Child(current))
+            child->Animate(dt, elapsed * w);
+        if (Base* child = Child(previous))
+            child->Animate(dt, (1 - elapsed) * w);
+    }
+}
+
+bool Switcher::GetBonePose(int bone, bone_pose_t& out, bool accumulate) {
+    if (transition) {
+        bone_pose_t a, b;
+        if (Base* child = Child(previous))
+            child->GetBonePose(bone, a, accumulate);
+        if (Base* child = Child(current))
+            child->GetBonePose(bone, b, accumulate);
+        return transition->GetBonePose(bone, a, b, out, accumulate);
+    }
+    if (current == previous) {
+        Base* child = Child(current < 0 ? 0 : current);
+        return child && child->GetBonePose(bone, out, accumulate);
+    }
+    const float fade = GetFadeTime(current);
+    const float w = FadeCurve(fade > 0.001f ? elapsed / fade : 0.0f);
+    if (previous < 1 && current < 1) {
+        Base* child = Child(0);
+        return child && child->GetBonePose(bone, out, accumulate);
+    }
+    bone_pose_t a, b;
+    Base* from = Child(previous);
+    Base* to = Child(current);
+    const bool has_a = from && from->GetBonePose(bone, a, accumulate);
+    const bool has_b = to && to->GetBonePose(bone, b, accumulate);
+    if (!has_a && !has_b)
+        return false;
+    out = has_a && has_b ? BlendPose(w, a, b) : (has_a ? a : b);
+    return true;
+}
+
+void Switcher::UpdateProps(IClientScene* target, const math::Matrix& world, float w) {
+    if (!props_shown || transition)
+        return;
+    Base::UpdateProps(target, world, w);
+    if (current == previous) {
+        if (Base* child = Child(current))
+            child->UpdateProps(target, world, w);
+        return;
+    }
+    // A fade time too short to divide by counts as a fade already done.
+    const float fade = GetFadeTime(current);
+    const float share = fade > 0.001f ? elapsed / fade : 1.0f;
+    if (Base* child = Child(current))
+        child->UpdateProps(target, world, w * share);
+    if (Base* child = Child(previous))
+        child->UpdateProps(target, world, w * (1 - share));
+}
+
+void Switcher::Reset() {
+    const int c = GetChildren().empty() ? -1 : GetHeaviestChild();
+    elapsed = 0;
+    current = previous = c;
+    transition.reset();
+    Base::Reset();
+}
+
+void Switcher::OnBind(ISkeleton* s) {
+    for (const std::shared_ptr<ITransition>& t : transitions)
+        t->Bind(s);
+}
+
+// --- Blender ---
+
+Blender::Blender(const std::string& parameter_, const std::string& id_)
+    : Base(id_.empty() ? parameter_ : id_, parameter_) {}
+
+void Blender::Animate(float dt, float w) {
+    const auto& children = GetChildren();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        float share = i == 0 ? 1.0f : children[i]->GetWeight();
+        for (std::size_t j = i + 1; j < children.size(); ++j)
+            share *= 1 - children[j]->GetWeight();
+        children[i]->Animate(dt, share * w);
+    }
+}
+
+bool Blender::GetBonePose(int bone, bone_pose_t& out, bool accumulate) {
+    const auto& children = GetChildren();
+    if (children.empty())
+        return false;
+    float sum = 0;
+    for (const std::shared_ptr<Base>& child : children)
+        sum += child->GetWeight();
+    const float base = sum < 1 ? 1 - sum : 0;
+    float acc = 0;
+    bool result = false;
+    if (children[0]->GetBonePose(bone, out, accumulate)) {
+        result = true;
+        acc = children[0]->GetWeight() + base;
+    }
+    for (std::size_t i = 1; i < children.size(); ++i) {
+        const float wi = children[i]->GetWeight();
+        if (wi <= 0.001f)
+            continue;
+        const float total = acc + wi;
+        bone_pose_t p;
+        if (children[i]->GetBonePose(bone, p, accumulate)) {
+            out = BlendPose(wi / total, out, p);
+            acc = total;
+            result = true;
+        }
+    }
+    return result;
+}
+
+void Blender::UpdateProps(IClientScene* target, const math::Matrix& world, float w) {
+    if (!props_shown)
+        return;
+    Base::UpdateProps(target, world, w);
+    bool any = false;
+    for (const std::shared_ptr<Base>& child : GetChildren()) {
+        if (child->GetWeight() > 0.001f) {
+            child->UpdateProps(target, world, child->GetWeight() * w);
+            any = true;
+        }
+    }
+    if (!any && !GetChildren().empty())
+        GetChildren()[GetHeaviestChild()]->UpdateProps(target, world, w);
+}
+
+// --- TransitionSequence ---
+
+TransitionSequence::TransitionSequence(const std::string& from, const std::string& to, const std::string& source)
+    : Sequence(source, "", 0, "", 0.0f, 1.0f), ids(from, to) {}
+
+void TransitionSequence::Start() {
+    frame = 0;
+    loops = 0;
+}
+
+bool TransitionSequence::Matches(const std::pair<std::string, std::string>& pair) {
+    auto same = [](const std::string& a, const std::string& b) {
+        return !ignorecase_less()(a, b) && !ignorecase_less()(b, a);
+    };
+    return same(ids.first, pair.first) && same(ids.second, pair.second);
+}
+
+bool TransitionSequence::GetBonePose(int bone, bone_pose_t from, bone_pose_t to, bone_pose_t& out,
+                                     bool accumulate) {
+    const float n = static_cast<float>(GetFrameCount());
+    float c;
+    const bone_pose_t* partner;
+    if (n - frame < 8) {
+        c = (n - frame) * 0.125f;
+        partner = &to;
+    } else if (frame < 8) {
+        c = frame * 0.125f;
+        partner = &from;
+    } else {
+        return Sequence::GetBonePose(bone, out, accumulate);
+    }
+    if (!Sequence::GetBonePose(bone, out, accumulate))
+        return false;
+    out = BlendPose(FadeCurve(c), *partner, out);
+    return true;
+}
+
+std::shared_ptr<IAnimation> CreateSequence(const std::string& path) {
+    return std::make_shared<Sequence>(path, "default", 0, "", 0.0f, 1.0f);
+}
+
+bone_pose_t BlendPose(float t, const bone_pose_t& a, const bone_pose_t& b) {
+    bone_pose_t out;
+    math::Vector3::Lerp(out.position, t, a.position, b.position);
+    math::Quaternion::Lerp(out.rotation, t, a.rotation, b.rotation);
+    math::Vector3::Lerp(out.scale, t, a.scale, b.scale);
+    return out;
+}
+
+}  // namespace animation
+}  // namespace client

@@ -1,0 +1,186 @@
+// The animation graph's common node and its leaf. A model plays a tree of nodes: sequences
+// (one animation file each) at the leaves, nodes that choose or mix their children above.
+// Each frame the model animates the root with the frame time and asks it for bone poses.
+//
+// Watch: a node's weight may live in the model it is bound to (an animation parameter), so a
+// graph is unbound (Bind(nullptr)) before its model goes; an unbound sequence poses nothing.
+#pragma once
+#include <boost/python/object.hpp>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "core/Event.h"
+#include "foundation/tree.h"
+#include "motion/IAnimation.h"
+#include "motion/IProp.h"
+#include "motion/ITransition.h"
+#include "motion/SequenceFile.h"
+
+namespace client {
+namespace animation {
+
+class Base : public IAnimation, public Tree<Base, std::shared_ptr<Base>, std::vector<std::shared_ptr<Base>>> {
+public:
+    // parameter: the name under which the children find their weights.
+    Base(const std::string& id, const std::string& parameter);
+
+    // A plain node neither moves nor poses anything.
+    void Animate(float, float) override {}
+    void Bind(ISkeleton* skeleton) override;
+    ISkeleton* GetSkeleton() override;
+    std::string GetId() override { return id; }
+    bool GetBonePose(int, bone_pose_t&, bool) override { return false; }
+    void UpdateProps(IClientScene* target, const math::Matrix& world, float weight) override;
+    // The heaviest child's; empty without children.
+    std::string GetEmotion() override;
+
+    // Called by a switcher when it selects this node.
+    virtual void Activate() {}
+    virtual void Reset();
+    virtual int GetFlags();
+    virtual void OnBind(ISkeleton*) {}
+
+    float GetWeight() const { return *weight_source; }
+    // Paused itself or under a paused ancestor.
+    bool IsPaused() const;
+    // The first child heavier than every one before it (from 0); 0 when none weighs anything.
+    int GetHeaviestChild() const;
+    void AttachProp(std::shared_ptr<IProp> prop) { props.push_back(std::move(prop)); }
+    bool DetachProp(const std::shared_ptr<IProp>& prop);
+    void ShowProps() { props_shown = true; }
+    void HideProps() { props_shown = false; }
+
+protected:
+    // Raises a node's event for scripts: sender as its script object, e as given.
+    static void Fire(Event& event, Base* sender, const boost::python::object& e);
+
+public:
+    bool paused = false;
+    float* weight_source;
+    float weight = 0;
+    bool props_shown = true;
+    std::string id;
+    std::string parameter;
+    std::list<std::shared_ptr<IProp>> props;
+    ISkeleton* skeleton = nullptr;
+};
+
+// One animation file played at its own frame rate times rate, looping from the start frame
+// (RandomFrame: from a random frame) or, with ForceStart, once and then held at its end.
+class Sequence : public Base {
+public:
+    enum Flags { RandomFrame = 1, ForceStart = 2, Marker = 4 };
+    // The bone map's size: skeleton indices at or past it are not animated.
+    static const int kMaxBones = 256;
+
+    // An empty id becomes the file's name without folder and extension. A missing file
+    // throws "File not found " + source.
+    Sequence(const std::string& source, const std::string& id, int flags, const std::string& emotion,
+             float start_frame, float rate);
+    ~Sequence() override;
+
+    void Animate(float dt, float weight) override;
+    bool GetBonePose(int bone, bone_pose_t& out, bool accumulate) override;
+    std::string GetEmotion() override { return emotion; }
+    void Activate() override;
+    void Reset() override;
+    int GetFlags() override { return flags & Marker; }
+    void OnBind(ISkeleton* skeleton) override;
+
+    void SetEmotion(const std::string& e) { emotion = e; }
+    int GetFrameCount() const { return file ? file->frames : 0; }
+    // Handlers run when the play position reaches the frame; false outside the frames.
+    bool AddAction(int frame, const boost::python::object& handler);
+    bool RemoveAction(int frame, const boost::python::object& handler);
+
+    int flags;
+    bool restarted = true;
+    std::string emotion;
+    std::string default_emotion;
+    float rate;
+    Event SequenceFinished;
+    std::shared_ptr<io::SequenceFile> file;
+    std::vector<int> bone_map;
+    std::vector<std::unique_ptr<Event>> actions;
+    float frame;
+    float start_frame;
+    int loops = 0;
+
+    // The id a sequence takes from its source: "anims\hero\walk.anm" gives "walk".
+    static std::string IdFromSource(const std::string& source);
+
+private:
+    void Sample(int bone, int k, int k1, float t, bone_pose_t& out) const;
+};
+
+// Shows one child at a time, the heaviest, and moves to the next by a timed cross-fade or by
+// a transition registered for the pair of children.
+class Switcher : public Base {
+public:
+    // An empty id becomes the parameter name.
+    Switcher(const std::string& parameter, const std::string& id, float fading = 0.75f);
+
+    void Animate(float dt, float weight) override;
+    bool GetBonePose(int bone, bone_pose_t& out, bool accumulate) override;
+    void UpdateProps(IClientScene* target, const math::Matrix& world, float weight) override;
+    void Reset() override;
+    void OnBind(ISkeleton* skeleton) override;
+
+    void AttachTransition(std::shared_ptr<ITransition> transition);
+    bool DetachTransition(const std::shared_ptr<ITransition>& transition);
+    void AddFadeIn(int child, float seconds) { fade_times[child] = seconds; }
+    void RemoveFadeIn(int child) { fade_times.erase(child); }
+    // A negative index stands for the current child.
+    float GetFadeTime(int child) const;
+
+    Event StateStarted, StateFinished, StateStarting;
+    std::map<int, float> fade_times;
+    std::list<std::shared_ptr<ITransition>> transitions;
+    std::shared_ptr<ITransition> transition;
+    int current = -1;
+    int previous = -1;
+    float elapsed = 0;
+    float fading;
+
+private:
+    Base* Child(int index) const;
+    std::string ChildId(int index) const;
+};
+
+// Shows every child at once, later children covering earlier ones by their weights.
+class Blender : public Base {
+public:
+    Blender(const std::string& parameter, const std::string& id);
+
+    void Animate(float dt, float weight) override;
+    bool GetBonePose(int bone, bone_pose_t& out, bool accumulate) override;
+    void UpdateProps(IClientScene* target, const math::Matrix& world, float weight) override;
+};
+
+// A sequence a switcher plays between the child of one id and the child of another: over its
+// first 8 frames it rises out of the old child's pose, over its last 8 it settles into the new.
+class TransitionSequence : public Sequence, public ITransition {
+public:
+    TransitionSequence(const std::string& from, const std::string& to, const std::string& source);
+
+    void Start() override;
+    bool IsFinished() override { return loops > 0; }
+    void Advance(float dt) override { Animate(dt, 1); }
+    void Bind(ISkeleton* skeleton) override { Sequence::Bind(skeleton); }
+    using Sequence::GetBonePose;
+    bool GetBonePose(int bone, bone_pose_t from, bone_pose_t to, bone_pose_t& out, bool accumulate) override;
+    bool Matches(const std::pair<std::string, std::string>& ids) override;
+
+    std::pair<std::string, std::string> ids;
+};
+
+// A plain animation file as a graph: id "default", no flags, no emotion, from frame 0 at rate 1.
+std::shared_ptr<IAnimation> CreateSequence(const std::string& path);
+
+// t = 0 gives a, 1 gives b; rotations along the shorter arc.
+bone_pose_t BlendPose(float t, const bone_pose_t& a, const bone_pose_t& b);
+
+}  // namespace animation
+}  // namespace client

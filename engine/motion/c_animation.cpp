@@ -1,0 +1,198 @@
+// Script module core.anim: the animation graph's nodes as scripts build them and hand them to
+// a model's "animation". Every class is held by shared pointer, so a node stays alive as long
+// as its graph or a script holds it.
+#include <boost/python.hpp>
+#include <boost/python/raw_function.hpp>
+#include "core/ScriptSystem.h"
+#include "motion/Animation.h"
+#include "motion/Prop.h"
+
+namespace bp = boost::python;
+using client::animation::Base;
+using client::animation::Blender;
+using client::animation::Sequence;
+using client::animation::Switcher;
+using client::animation::TransitionSequence;
+
+namespace {
+
+void Record(const bp::object& type) { RegisterScriptClass("c_animation", type.ptr(), client::SubmoduleClass); }
+
+bp::object RefuseConstruction(bp::tuple, bp::dict) {
+    PyErr_SetString(PyExc_TypeError, "This class cannot be instantiated from Python");
+    bp::throw_error_already_set();
+    return bp::object();
+}
+
+std::string GetId(IAnimation& a) { return a.GetId(); }
+
+void AttachNode(Base& node, const std::shared_ptr<Base>& child) { node.AddChild(child); }
+bool DetachNode(Base& node) { return node.Detach(); }
+void AttachProp(Base& node, const std::shared_ptr<IProp>& prop) { node.AttachProp(prop); }
+bool DetachProp(Base& node, const std::shared_ptr<IProp>& prop) { return node.DetachProp(prop); }
+
+// node >> parent: node becomes parent's last child; node comes back.
+std::shared_ptr<Base> Under(const std::shared_ptr<Base>& node, const std::shared_ptr<Base>& parent) {
+    parent->AddChild(node);
+    return node;
+}
+// node << child: child becomes node's last child; node comes back.
+std::shared_ptr<Base> Over(const std::shared_ptr<Base>& node, const std::shared_ptr<Base>& child) {
+    node->AddChild(child);
+    return node;
+}
+
+bp::object Linked(Base& node) {
+    bp::list children;
+    for (const std::shared_ptr<Base>& child : node.GetChildren())
+        children.append(child);
+    return children.attr("__iter__")();
+}
+
+bool GetPaused(Base& node) { return node.IsPaused(); }
+void SetPaused(Base& node, bool on) { node.paused = on; }
+int GetFlags(Base& node) { return node.GetFlags(); }
+
+// prop >> node: the prop joins node's props; the prop comes back.
+std::shared_ptr<IProp> PropUnder(const std::shared_ptr<IProp>& prop, const std::shared_ptr<Base>& node) {
+    node->AttachProp(prop);
+    return prop;
+}
+// node << prop: node comes back.
+std::shared_ptr<Base> PropOver(const std::shared_ptr<Base>& node, const std::shared_ptr<IProp>& prop) {
+    node->AttachProp(prop);
+    return node;
+}
+
+std::shared_ptr<client::animation::PropModel> MakeProp(const std::string& bone, const std::string& source,
+                                                       const std::string& sequence, const std::string& material) {
+    return std::make_shared<client::animation::PropModel>(bone, source, sequence, material);
+}
+
+// transition >> switch: the switch plays it between its two children; the transition comes back.
+std::shared_ptr<ITransition> TransitionUnder(const std::shared_ptr<ITransition>& t, const std::shared_ptr<Switcher>& s) {
+    s->AttachTransition(t);
+    return t;
+}
+void AttachTransition(Switcher& s, const std::shared_ptr<ITransition>& t) { s.AttachTransition(t); }
+bool DetachTransition(Switcher& s, const std::shared_ptr<ITransition>& t) { return s.DetachTransition(t); }
+std::shared_ptr<Switcher> SwitchOverNode(const std::shared_ptr<Switcher>& s, const std::shared_ptr<Base>& child) {
+    s->AddChild(child);
+    return s;
+}
+std::shared_ptr<Switcher> SwitchOverTransition(const std::shared_ptr<Switcher>& s, const std::shared_ptr<ITransition>& t) {
+    s->AttachTransition(t);
+    return s;
+}
+std::shared_ptr<Switcher> SwitchOverProp(const std::shared_ptr<Switcher>& s, const std::shared_ptr<IProp>& p) {
+    s->AttachProp(p);
+    return s;
+}
+
+std::shared_ptr<Switcher> MakeSwitch(const std::string& parameter, const std::string& id, float fading) {
+    return std::make_shared<Switcher>(parameter, id, fading);
+}
+std::shared_ptr<Blender> MakeBlend(const std::string& parameter, const std::string& id) {
+    return std::make_shared<Blender>(parameter, id);
+}
+std::shared_ptr<TransitionSequence> MakeBridge(const std::string& from, const std::string& to, const std::string& source) {
+    return std::make_shared<TransitionSequence>(from, to, source);
+}
+
+std::shared_ptr<Sequence> MakeSequence(const std::string& source, const std::string& id, int flags,
+                                       const std::string& emotion, float start, float rate) {
+    return std::make_shared<Sequence>(source, id, flags, emotion, start, rate);
+}
+
+}  // namespace
+
+void export_Animation() {
+    bp::class_<IAnimation, std::shared_ptr<IAnimation>, boost::noncopyable> animation("IAnimation", bp::no_init);
+    animation.def("__init__", bp::raw_function(&RefuseConstruction))
+        .add_property("id", &GetId)
+        .def("Animate", &IAnimation::Animate);
+    Record(animation);
+
+    bp::class_<ITransition, std::shared_ptr<ITransition>, boost::noncopyable> itransition("ITransition", bp::no_init);
+    itransition.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &TransitionUnder);
+    Record(itransition);
+
+    bp::class_<IProp, std::shared_ptr<IProp>, boost::noncopyable> iprop("IProp", bp::no_init);
+    iprop.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &PropUnder);
+    Record(iprop);
+
+    using client::animation::PropModel;
+    bp::class_<PropModel, std::shared_ptr<PropModel>, bp::bases<IProp>, boost::noncopyable> prop("Prop", bp::no_init);
+    prop.def("__init__", bp::make_constructor(&MakeProp, bp::default_call_policies(),
+                                              (bp::arg("bone"), bp::arg("source"), bp::arg("sequence") = "",
+                                               bp::arg("material") = "")));
+    bp::implicitly_convertible<std::shared_ptr<PropModel>, std::shared_ptr<IProp>>();
+    Record(prop);
+
+    bp::class_<Base, std::shared_ptr<Base>, bp::bases<IAnimation>, boost::noncopyable> base("Base", bp::no_init);
+    base.def("__init__", bp::raw_function(&RefuseConstruction))
+        .def("Reset", &Base::Reset)
+        .def("Attach", &AttachNode)
+        .def("Attach", &AttachProp)
+        .def("Detach", &DetachNode)
+        .def("Detach", &DetachProp)
+        .def("HideProps", &Base::HideProps)
+        .def("ShowProps", &Base::ShowProps)
+        .def("__rshift__", &Under)
+        .def("__lshift__", &Over)
+        .def("__lshift__", &PropOver)
+        .add_property("linked", &Linked)
+        .add_property("flags", &GetFlags)
+        .add_property("paused", &GetPaused, &SetPaused);
+    bp::implicitly_convertible<std::shared_ptr<Base>, std::shared_ptr<IAnimation>>();
+    Record(base);
+
+    bp::class_<Switcher, std::shared_ptr<Switcher>, bp::bases<Base>, boost::noncopyable> switcher("Switch", bp::no_init);
+    switcher
+        .def("__init__", bp::make_constructor(&MakeSwitch, bp::default_call_policies(),
+                                              (bp::arg("param"), bp::arg("id") = "", bp::arg("fading") = 0.75f)))
+        .def("Attach", &AttachTransition)
+        .def("Detach", &DetachTransition)
+        .def("AddFadeIn", &Switcher::AddFadeIn)
+        .def("RemoveFadeIn", &Switcher::RemoveFadeIn)
+        .def("__lshift__", &SwitchOverNode)
+        .def("__lshift__", &SwitchOverTransition)
+        .def("__lshift__", &SwitchOverProp)
+        .def_readwrite("StateStarted", &Switcher::StateStarted)
+        .def_readwrite("StateFinished", &Switcher::StateFinished)
+        .def_readwrite("StateStarting", &Switcher::StateStarting);
+    bp::implicitly_convertible<std::shared_ptr<Switcher>, std::shared_ptr<Base>>();
+    Record(switcher);
+
+    bp::class_<Blender, std::shared_ptr<Blender>, bp::bases<Base>, boost::noncopyable> blender("Blend", bp::no_init);
+    blender.def("__init__", bp::make_constructor(&MakeBlend, bp::default_call_policies(),
+                                                 (bp::arg("param"), bp::arg("id") = "")));
+    bp::implicitly_convertible<std::shared_ptr<Blender>, std::shared_ptr<Base>>();
+    Record(blender);
+
+    bp::class_<Sequence, std::shared_ptr<Sequence>, bp::bases<Base>, boost::noncopyable> sequence("Sequence",
+                                                                                                   bp::no_init);
+    sequence
+        .def("__init__", bp::make_constructor(&MakeSequence, bp::default_call_policies(),
+                                              (bp::arg("source"), bp::arg("id") = "", bp::arg("flags") = 1,
+                                               bp::arg("emotion") = "", bp::arg("startframe") = 0.0f,
+                                               bp::arg("rate") = 1.0f)))
+        .def("AddAction", &Sequence::AddAction)
+        .def("RemoveAction", &Sequence::RemoveAction)
+        .add_property("emotion", +[](Sequence& s) { return s.emotion; }, &Sequence::SetEmotion)
+        .def_readwrite("frame", &Sequence::frame)
+        .def_readwrite("startframe", &Sequence::start_frame)
+        .def_readwrite("rate", &Sequence::rate)
+        .def_readwrite("SequenceFinished", &Sequence::SequenceFinished);
+    bp::implicitly_convertible<std::shared_ptr<Sequence>, std::shared_ptr<Base>>();
+    Record(sequence);
+
+    bp::class_<TransitionSequence, std::shared_ptr<TransitionSequence>, bp::bases<ITransition, Sequence>,
+               boost::noncopyable>
+        bridge("Bridge", bp::no_init);
+    bridge.def("__init__", bp::make_constructor(&MakeBridge, bp::default_call_policies(),
+                                                (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source"))));
+    bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<ITransition>>();
+    bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<Sequence>>();
+    Record(bridge);
+}
