@@ -46,7 +46,10 @@ BOOST_PYTHON_MODULE(core) {
     export_Helper();
     export_Entity();
     export_Widget();
+    export_Sprite();
+    export_Text();
     export_Model();
+    export_StaticMesh();
     export_Primitive();
     export_Grid();
     export_Scene();

@@ -41,7 +41,8 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
         {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
         {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
         {"Widget", 4}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
-        {"Model", 4},                                                 // skinned models
+        {"InnerSpace", 2}, {"FrameInfo", 2}, {"Sprite", 4},           // renderables
+        {"Text", 4}, {"Model", 4}, {"StaticMesh", 4},
         {"Plane", 4}, {"Box", 4},                                     // primitives
         {"Route", 4}, {"Navigation", 4}, {"Grid", 4},                 // navigation
         {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene

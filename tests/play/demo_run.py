@@ -135,6 +135,64 @@ def lit_pixels(image, left, top, right, bottom):
     return count
 
 
+def screen_point(run, what):
+    """The x, y the demo printed for what ("<what> on screen at X,Y")."""
+    if not run.wait_for(what + " on screen at"):
+        return None
+    line = [l for l in run.output().splitlines() if what + " on screen at" in l][-1]
+    x, y = line.rsplit(" ", 1)[1].split(",")
+    return int(x), int(y)
+
+
+def keep_screenshot(shots, before, kept):
+    shot = None
+    end = time.monotonic() + 10
+    while shot is None and time.monotonic() < end:
+        new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+        shot = os.path.join(shots, sorted(new)[0]) if new else None
+        time.sleep(0.1)
+    if shot:
+        time.sleep(0.3)  # let the writer finish
+        os.makedirs(os.path.dirname(kept), exist_ok=True)
+        shutil.move(shot, kept)
+    return shot
+
+
+def point_at(window, point):
+    """Moves the pointer there so that the scene sees it: a warp alone moves no device, so the
+    last pixel is a relative (device) move; then a few frames to resolve the hover."""
+    x, y = point
+    xdotool("mousemove", "--window", window, x - 1, y)
+    xdotool("mousemove_relative", "--", 1, 0)
+    time.sleep(0.6)
+
+
+def night_scene(run, window, shots, build, expect):
+    """Clicks a lantern sprite and the light-mapped floor, keeps a screenshot of the night."""
+    lantern = screen_point(run, "night-lantern-1")
+    floor = screen_point(run, "Floor point")
+    if not expect(lantern and floor, "the night scene did not say where its lantern and floor are"):
+        return
+    time.sleep(0.5)  # a few frames, so the sprites have their hover boxes
+    point_at(window, lantern)
+    xdotool("click", 1)
+    expect(run.wait_for("The lantern night-lantern-1 flickers"), "the lantern sprite heard no click")
+    point_at(window, floor)
+    xdotool("click", 1)
+    expect(run.wait_for("Floor picked at 16"), "the floor click picked no point near 160,-160")
+    before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+    xdotool("key", "F12")
+    kept = os.path.join(build, "test-artifacts", "demo-night.bmp")
+    if expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot of the night"):
+        image = Bitmap(kept)
+        print("screenshot kept as %s" % kept)
+        # Under the middle lantern the floor is lit warmer than at its far corner.
+        x, y = lantern
+        under = image.pixel(x, min(y + 40, image.height - 1))
+        expect(image.colours() > 16, "the night screenshot shows too few colours")
+        expect(sum(under) > 120, "the floor under the lantern is dark: %r" % (under,))
+
+
 def green_pixels(image, left, top, right, bottom):
     """Pixels of the debug drawing's opaque green in the box."""
     return sum(1 for y in range(top, bottom) for x in range(left, right)
@@ -277,6 +335,7 @@ def main():
             xdotool("key", "Return")
             expect(run.wait_for("Fading over to the night scene"), "Enter did not start the fade")
             expect(run.wait_for("night scene open"), "the night scene did not open")
+            night_scene(run, window, shots, build, expect)
             xdotool("key", "Return")
             expect(run.wait_for_count("title scene open", 2), "Enter did not lead back to the title")
 

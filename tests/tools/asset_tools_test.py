@@ -20,6 +20,7 @@ import bitmapfont  # noqa: E402
 import blockfile  # noqa: E402
 import make_game_assets  # noqa: E402
 import modelfile  # noqa: E402
+import staticmesh  # noqa: E402
 import tga  # noqa: E402
 
 
@@ -610,6 +611,103 @@ class HeroTest(unittest.TestCase):
         # The walk bobs: the hips' height changes.
         heights = {round(p[2], 4) for p in self.walk["positions"]}
         self.assertGreater(len(heights), 2)
+
+
+class SpritesAndMeshesTest(unittest.TestCase):
+    """The coin sprite, the level's static meshes and their writers, read back."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.out = cls.tmp.name
+        run_tool("make_game_assets.py", cls.out)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def read(self, name):
+        with open(os.path.join(self.out, name), "rb") as f:
+            return f.read()
+
+    def test_coin_is_an_image_with_its_sprite_tree_appended(self):
+        data = self.read("sprites/coin.tga")
+        self.assertEqual(data[-4:], b"SPRT")
+        (length,) = struct.unpack_from("<I", data, len(data) - 8)
+        image = tga.decode_tga(data[:len(data) - 8 - length])
+        self.assertEqual((image.width, image.height), (64, 16))
+        root, end = blockfile.parse(data[len(data) - 8 - length:len(data) - 8])
+        self.assertEqual(end, length)
+        anims = {a.find("NAME")[0].data: a for a in root.find("ANIM")}
+        self.assertEqual(sorted(anims), [b"flash", b"spin"])
+        self.assertEqual(root.find("ANIM")[0].find("NAME")[0].data, b"spin", "spin is the default")
+        for anim in anims.values():
+            frames = anim.find("FRAM")
+            self.assertEqual(len(frames), 4)
+            for fr in frames:
+                self.assertEqual(struct.unpack("<2i", fr.find("SIZE")[0].data), (16, 16))
+                left, top, right, bottom = struct.unpack("<4f", fr.find("PACK")[0].data)
+                self.assertAlmostEqual(right - left, 0.25)
+                self.assertEqual((top, bottom), (0.0, 1.0))
+        # The flash frame is lit where the spin frames are gold.
+        self.assertGreater(sum(image.get(48 + 8, 8)[:3]), sum(image.get(8, 8)[:3]))
+        self.assertEqual(image.get(0, 0)[3], 0, "transparent corners")
+
+    def test_floor_and_crate_read_back(self):
+        floor = staticmesh.read_static_mesh(self.read("level/floor.stm"))
+        self.assertEqual(floor["materials"], ["checker"])
+        self.assertEqual(len(floor["lightmaps"]), 1)
+        (meshes,) = floor["geometries"]
+        (mesh,) = meshes
+        self.assertEqual((mesh["material"], mesh["lightmap"]), (0, 0))
+        self.assertEqual(len(mesh["vertices"]), 4)
+        self.assertEqual(mesh["triangles"], [(0, 2, 1), (0, 3, 2)])
+        for v in mesh["vertices"]:
+            self.assertEqual(v[2], 0.0, "the floor lies at z 0")
+            self.assertEqual(v[3:6], (0.0, 0.0, 1.0), "facing up")
+        # The light map is brighter under a lantern than in a corner.
+        light = tga.decode_tga(floor["lightmaps"][0])
+        middle, corner = light.get(light.width // 2, light.height // 2), light.get(0, 0)
+        self.assertGreater(sum(middle[:3]), sum(corner[:3]) + 100)
+
+        crate = staticmesh.read_static_mesh(self.read("level/crate.stm"))
+        self.assertEqual(crate["materials"], ["crate"])
+        (faces,) = crate["geometries"]
+        self.assertEqual(len(faces), 5)
+        for face in faces:
+            self.assertEqual(len(face["matrices"]), 3)
+            for v in face["vertices"]:
+                self.assertLessEqual(max(abs(v[0]), abs(v[1])), 16.0)
+        tga.decode_tga(self.read("textures/crate.tga"))
+
+    def test_triangles_face_their_normals(self):
+        # The renderer culls by winding, Direct3D's way: a front face runs clockwise seen from
+        # the tip of its normal.
+        for name in ("level/floor.stm", "level/crate.stm"):
+            for meshes in staticmesh.read_static_mesh(self.read(name))["geometries"]:
+                for mesh in meshes:
+                    for t in mesh["triangles"]:
+                        a, b, c = (mesh["vertices"][i][0:3] for i in t)
+                        n = mesh["vertices"][t[0]][3:6]
+                        u = [b[i] - a[i] for i in range(3)]
+                        w = [c[i] - a[i] for i in range(3)]
+                        cross = (u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0])
+                        self.assertLess(sum(cross[i] * n[i] for i in range(3)), 0, name)
+
+    def test_records_and_matrices_as_written(self):
+        mesh = staticmesh.Mesh("m", material=1, lightmap=0, matrices=[staticmesh.translation(1, 2, 3)])
+        mesh.add_vertex((1, 2, 3), (0, 0, 1), (0.5, 0.25), (0.75, 1), colour=0x80402010)
+        mesh.triangles.append((0, 0, 0))
+        data = staticmesh.static_mesh_file([b"L"], [("a", None), ("b", b"IMG")], [[mesh]]).encode()
+        info = staticmesh.read_static_mesh(data)
+        self.assertEqual(info["materials"], ["a", "b"])
+        (m,) = info["geometries"][0]
+        self.assertEqual(m["vertices"][0], (1.0, 2.0, 3.0, 0.0, 0.0, 1.0, 0x80402010, 0.5, 0.25, 0.75, 1.0))
+        self.assertEqual(m["matrices"][0][12:15], (1.0, 2.0, 3.0))
+        root = blockfile.parse(data)[0]
+        vrtx = root.find("GEOM")[0].find("MESH")[0].find("VRTX")[0]
+        self.assertEqual(len(vrtx.data), 44)
+        self.assertEqual(root.find("TXTR")[1].find("BTMP")[0].data, b"IMG")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,10 @@
     ui/button.tga                               24x24 nine-slice button face
     ui/button_lit.tga                           the same face lit, for the pointer over it
     sprites/lantern.spr, sprites/lantern.tga    a four-frame flickering flame ("flicker")
+    sprites/coin.tga                            a 4-frame 16x16 coin atlas with its sprite
+                                                description appended ("spin", "flash")
+    level/floor.stm, level/crate.stm            the night scene's light-mapped floor and crates
+    textures/crate.tga                          the crates' planks
     particles/spark.tga                         16x16 white glow, its alpha falling off outward
     models/hero.mdl                             the demo character (see hero.py)
     effects/pulse.efc                           an expanding, fading ring (see pulse.py)
@@ -40,6 +44,7 @@ import bitmapfont  # noqa: E402
 import blockfile  # noqa: E402
 import hero  # noqa: E402
 import pulse  # noqa: E402
+import staticmesh  # noqa: E402
 import tga  # noqa: E402
 
 AMBER = (255, 176, 48, 255)
@@ -192,6 +197,38 @@ def lantern_sprite(size=32, count=4):
     return blockfile.sprite_file([("flicker", 8, frames)])
 
 
+def coin_frames(size=16):
+    """Four frames side by side: the coin face on, turned, edge on, and flashing white."""
+    image = tga.Image(size * 4, size, (0, 0, 0, 0))
+    for f, (squeeze, colour) in enumerate([(1.0, (240, 190, 40)), (0.55, (220, 170, 30)),
+                                           (0.18, (190, 140, 20)), (1.0, (255, 250, 220))]):
+        for y in range(size):
+            for x in range(size):
+                dx = (x + 0.5 - size / 2) / (size / 2 * squeeze)
+                dy = (y + 0.5 - size / 2) / (size / 2)
+                if dx * dx + dy * dy <= 0.9:
+                    rim = dx * dx + dy * dy > 0.55
+                    c = tuple(int(v * (0.75 if rim else 1.0)) for v in colour)
+                    image.set(f * size + x, y, c + (255,))
+    return image
+
+
+def coin_sprite(size=16):
+    """The coin's TGA with its sprite description appended: "spin" turns it, "flash" blinks."""
+    frames = [blockfile.frame((size, size), (f / 4, 0.0, (f + 1) / 4, 1.0), (0, 0, size, size), "coin%d" % f)
+              for f in range(4)]
+    return blockfile.sprite_file([("spin", 8, [frames[0], frames[1], frames[2], frames[1]]),
+                                  ("flash", 12, [frames[3], frames[0], frames[3], frames[0]])],
+                                 prefix=tga.encode_tga(coin_frames(size)))
+
+
+MATERIALS += """\
+<material name="sprites/coin" RENDERPASS="ALPHA" CULLFACE="NONE">
+  <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="sprites/coin"/>
+</material>
+"""
+
+
 def spark(size=16):
     """A round white glow: the particles' colour curve tints it, its alpha shapes it."""
     image = tga.Image(size, size, (255, 255, 255, 0))
@@ -270,6 +307,12 @@ def make(out_dir):
         f.write(lantern_sprite())
     tga.write_tga(path("sprites", "lantern.tga"), flame_frames())
     tga.write_tga(path("particles", "spark.tga"), spark())
+    with open(path("sprites", "coin.tga"), "wb") as f:
+        f.write(coin_sprite())
+    staticmesh.floor().write(path("level", "floor.stm"))
+    staticmesh.crate(placements=((-200.0, 120.0, 0.0), (180.0, 140.0, 0.0), (220.0, 100.0, 0.0))).write(
+        path("level", "crate.stm"))
+    tga.write_tga(path("textures", "crate.tga"), staticmesh.crate_texture())
 
     hero.hero_model().write(path("models", "hero.mdl"))
     hero.hero_idle().write(path("anims", "hero_idle.anm"))

@@ -141,16 +141,21 @@ def mesh_block(mesh, poses):
     return container("MESH", *children)
 
 
+def material_block(name, image=None):
+    """One TXTR block: the material's NAME and, optionally, its image embedded as BTMP. Model,
+    static mesh and effect files share it."""
+    kids = [leaf("NAME", text(name, False))]
+    if image:
+        kids.append(leaf("BTMP", image))
+    return container("TXTR", *kids)
+
+
 def model_file(bones, materials, meshes):
     """bones: Bone list; materials: (name, image bytes or None) each, written before the
     geometry so that mesh material indices refer to them; meshes: Mesh list."""
     poses = bind_poses(bones)
     children = [leaf("BONE", bone_records(bones, range(len(bones))))] if bones else []
-    for name, image in materials:
-        kids = [leaf("NAME", text(name, False))]
-        if image:
-            kids.append(leaf("BTMP", image))
-        children.append(container("TXTR", *kids))
+    children += [material_block(name, image) for name, image in materials]
     children.append(container("GEOM", *[mesh_block(m, poses) for m in meshes]))
     return container("MODL", *children)
 

@@ -6,7 +6,7 @@ import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import effects, hero, sparks, tools
+from demo import effects, hero, night, sparks, tools
 from demo.menu import build_menu
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
@@ -143,6 +143,11 @@ class NightScene(DemoScene):
         self.light.ambient = core.geom.Color(0xFFA0A8B8)
         self.light.diffuse = core.geom.Color(0xFFFFF0D8)
         self.hero = hero.make(self, Vector3(0.0, 80.0, 0.0))
+
+        self.world = night.add_to(self)
+
+    def make_lantern(self, index):
+        return night.lantern(self, index)
 
     def on_key(self, sender, e):
         if e in ("w", "W"):

@@ -1,0 +1,178 @@
+// Frames per second of 10 000 client::Sprites of 16 by 16 pixels, each moved every frame by a
+// C++ controller, through the real scene (update, collection into the render lists, render
+// pass through the real renderer, present), against a hand-written OpenGL loop that moves the
+// same quads the same way and streams them in one draw call a frame, in the same run.
+//   sprites_bench [frames]   (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise)
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "IRenderer.h"
+#include "ITimer.h"
+#include "IWindow.h"
+#include "bench/common/BenchSupport.h"
+#include "core/Camera.h"
+#include "core/Client.h"
+#include "core/Controller.h"
+#include "core/Scene.h"
+#include "core/ScriptSystem.h"
+#include "foundation/framework.h"
+#include "hand_side.h"
+#include "movers.h"
+#include "platform_side.h"
+#include "render/RendererObjectManager.h"
+#include "render/Sprite.h"
+#include "support/FakeFramework.h"
+#include "support/MemoryFileSystem.h"
+
+using namespace sprites_bench;
+
+namespace {
+
+// Moves its sprite one fixed step a frame.
+class Mover : public client::Controller {
+public:
+    explicit Mover(const Motion& m) : motion(m) {}
+    bool AttachEntity(client::Entity* entity) override {
+        target = entity;
+        return true;
+    }
+    void Step(float) override {
+        motion.Step(kStep);
+        target->SetPosition(math::Vector3(motion.x, motion.y, -100));
+    }
+
+private:
+    Motion motion;
+    client::Entity* target = nullptr;
+};
+
+struct FixedTimer : ITimer {
+    std::uint32_t now = 0;
+    float Tick() override {
+        now += 16;
+        return kStep;
+    }
+    std::uint32_t msec() override { return now; }
+    float fps() override { return 60; }
+    void Reset() override {}
+};
+
+// The sprite's file: the 16 x 16 checker as a TGA, its one-frame description appended.
+std::vector<unsigned char> SpriteFile(const std::vector<std::uint32_t>& texels) {
+    std::vector<unsigned char> b(18, 0);
+    b[2] = 2;
+    b[12] = b[14] = 16;
+    b[16] = 32;
+    b[17] = 0x28;
+    for (std::uint32_t t : texels)
+        for (int k = 0; k < 4; ++k) b.push_back((t >> (8 * k)) & 0xFF);
+    auto u32 = [&](std::vector<unsigned char>& out, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) out.push_back((v >> (8 * k)) & 0xFF);
+    };
+    auto block = [&](const char* tag, const std::vector<unsigned char>& payload, bool container) {
+        std::vector<unsigned char> out(tag, tag + 4);
+        u32(out, container ? std::uint32_t(-std::int32_t(payload.size())) : std::uint32_t(payload.size()));
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
+    };
+    std::vector<unsigned char> size, rect, pack;
+    u32(size, 16);
+    u32(size, 16);
+    for (std::uint32_t v : {0u, 0u, 16u, 16u}) u32(rect, v);
+    for (float f : {0.0f, 0.0f, 1.0f, 1.0f}) {
+        std::uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(pack, v);
+    }
+    std::vector<unsigned char> frame = block("SIZE", size, false);
+    for (const auto& part : {block("RECT", rect, false), block("PACK", pack, false)})
+        frame.insert(frame.end(), part.begin(), part.end());
+    std::vector<unsigned char> anim = block("NAME", {'m', 'o', 'v', 'e'}, false);
+    const std::vector<unsigned char> fram = block("FRAM", frame, true);
+    anim.insert(anim.end(), fram.begin(), fram.end());
+    const std::vector<unsigned char> tree = block("SPRT", block("ANIM", anim, true), true);
+    b.insert(b.end(), tree.begin(), tree.end());
+    u32(b, std::uint32_t(tree.size()));
+    b.insert(b.end(), {'S', 'P', 'R', 'T'});
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 64;
+    Platform platform;
+    if (!OpenPlatform(platform, kWidth, kHeight)) {
+        std::fprintf(stderr, "no device\n");
+        return 1;
+    }
+    FakeFramework framework;
+    auto files = std::make_shared<MemoryFileSystem>();
+    std::shared_ptr<client::RendererObjectManager> objects{CreateRendererObjectManager()};
+    framework.window = std::shared_ptr<IWindow>(platform.window, [](IWindow*) {});
+    framework.timer = std::make_shared<FixedTimer>();
+    framework.file_system = files;
+    framework.resources = std::make_shared<Manager<IResource>>();
+    framework.renderer_objects = objects;
+    SetFramework(&framework);
+    client::Process().renderer = platform.renderer;
+    client::StartScriptSystem();
+    PyImport_ImportModule("core");
+
+    const std::vector<std::uint32_t> texels = bench::CheckerTexels();
+    files->Add("sprites/bench.tga", SpriteFile(texels));
+    files->Add("materials/materials.xml",
+               std::string("<materials><material name=\"sprites/bench\" RENDERPASS=\"ALPHA\" CULLFACE=\"NONE\" "
+                           "DEPTHMASK=\"FALSE\"><layer BLENDFUNC=\"BLEND\" MAP=\"sprites/bench\"/></material></materials>"));
+
+    double scene_ms = 0, scene_cpu = 0;
+    int draws = 0;
+    {
+        auto scene = std::make_shared<client::Scene>();
+        framework.scene = scene;
+        // Orthogonal, one world unit a pixel (a negative field of view makes it orthogonal).
+        const float fov = 2 * std::atan(float(kHeight) / 2000.0f) * 180.0f / 3.14159265f;
+        scene->SetCamera(std::make_shared<client::Camera>("camera", math::Vector3(), math::Quaternion(0, 0, 0, 1),
+                                                          -fov, ICamera::Orthogonal));
+        const std::vector<Motion> motions = StartingMotions();
+        for (const Motion& m : motions) {
+            auto sprite = std::make_shared<client::Sprite>(nullptr, "s", math::Vector3(m.x, m.y, -100),
+                                                           math::Vector3(1, 1, 1), math::Color(), math::Vector2(1, 1),
+                                                           "sprites/bench.tga", 0, 0, math::Vector2(), 0,
+                                                           client::Sprite::Camera, "");
+            sprite->AttachController(std::make_shared<Mover>(m));
+            scene->AddChild(sprite);
+        }
+        std::string result;
+        scene->GetRenderLists().Allocate();
+        for (int i = 0; i < 3; ++i) scene->Frame(result);  // the fade-in, the device objects
+        FinishDrawing();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = bench::ThreadMilliseconds();
+        for (int i = 0; i < frames; ++i) scene->Frame(result);
+        scene_cpu = (bench::ThreadMilliseconds() - cpu0) / frames;
+        FinishDrawing();
+        scene_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+        draws = platform.renderer->GetInfo()->draw_count;
+        framework.scene.reset();
+    }
+    const double hand_ms = HandWrittenSprites(texels.data(), frames, platform.window);
+
+    std::printf("%d moving 16x16 sprites, %d frames each\n", kSprites, frames);
+    std::printf("  scene (update + collect + render + present): %8.2f ms per frame, %7.1f fps (%d draw calls)\n",
+                scene_ms, 1000.0 / scene_ms, draws);
+    std::printf("  of which update + collect %d ms, render pass %d ms (means of the scene's rings);\n"
+                "  main-thread CPU time %.2f ms per frame\n",
+                client::Scene::update_ring.Mean(), client::Scene::render_ring.Mean(), scene_cpu);
+    std::printf("  hand-written OpenGL, one draw call a frame: %8.2f ms per frame, %7.1f fps (1 draw call)\n",
+                hand_ms, 1000.0 / hand_ms);
+    std::printf("  ratio scene fps / hand-written fps: %.2f\n", hand_ms / scene_ms);
+    objects->Clear(platform.renderer);
+    client::Process().renderer = nullptr;
+    SetFramework(nullptr);
+    ClosePlatform(platform);
+    return 0;
+}

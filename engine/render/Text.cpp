@@ -1,0 +1,114 @@
+#include "render/Text.h"
+#include <algorithm>
+#include "Manager.h"
+#include "foundation/framework.h"
+#include "render/Material.h"
+
+namespace client {
+
+Text::Text(PyObject* self_, const std::string& id, const math::Vector3& position,
+           const math::Quaternion& rotation, const math::Vector3& scale, const math::Color& color,
+           const std::string& text_, const std::string& font_, Align align_, float size_)
+    : Entity(id, position, rotation, scale, color), self(self_), align(align_), text(text_), font(font_), size(size_) {
+    render_hook = [this](IClientScene* scene) { RenderText(scene); };
+    Layout();
+}
+
+Text::~Text() = default;
+
+std::string Text::GetClassName() const { return self ? Py_TYPE(self)->tp_name : Entity::GetClassName(); }
+
+std::shared_ptr<Entity> Text::SharedFromThis() {
+    return self ? Entity::FromPython(self) : Entity::SharedFromThis();
+}
+
+std::shared_ptr<const Entity> Text::SharedFromThisConst() const {
+    return self ? Entity::FromPython(self) : Entity::SharedFromThisConst();
+}
+
+void Text::SetText(const std::string& value) {
+    text = value;
+    Layout();
+}
+
+void Text::SetFontName(const std::string& value) {
+    font = value;
+    Layout();
+}
+
+void Text::SetAlign(Align value) {
+    align = value;
+    Layout();
+}
+
+void Text::SetSize(float value) {
+    size = value;
+    Layout();
+}
+
+std::shared_ptr<IMaterial> Text::WorldPage(const std::shared_ptr<IMaterial>& page) {
+    auto* material = dynamic_cast<Material*>(page.get());
+    if (!material)
+        return page;
+    IClientFramework* framework = GetFramework();
+    std::shared_ptr<Manager<IResource>> resources = framework ? framework->GetResources() : nullptr;
+    const std::string key = "text in the world:" + material->GetName();
+    std::shared_ptr<Material> copy;
+    if (resources && resources->Contains(key))
+        copy = std::dynamic_pointer_cast<Material>((*resources)[key]);
+    if (!copy) {
+        copy = std::make_shared<Material>(*material);
+        copy->pass = IMaterial::Alpha;
+        copy->depth_func = IMaterial::LESSEQUAL;
+        copy->depth_write = false;
+        if (resources)
+            resources->Add(key, copy);
+    }
+    return copy;
+}
+
+void Text::Layout() {
+    Overlay::Clear();
+    mesh = nullptr;
+    width = 0;
+    const math::Color colour = GetWorldColor();
+    const TextStyle style{Left, NORMAL, -1, 0, -1, 0, 0};
+    ISurface* laid = AddText(text, math::Matrix(), font, ColorPair{colour, colour},
+                             ColorPair{math::Color(), math::Color()}, style, nullptr);
+    if (!laid)
+        return;
+    std::shared_ptr<Font2> face = GetFont(font);
+    if (!face || !face->pages[0]) {
+        // An unreadable font (the overlay logged it) lays out empty glyphs: nothing to draw.
+        Overlay::Clear();
+        return;
+    }
+    mesh = static_cast<surface::Mesh*>(laid);
+    // A font without a size would turn every vertex into infinities: it shows nothing instead.
+    const float k = face && face->size > 0 ? size / static_cast<float>(face->size) : 0.0f;
+    const float half_line = face ? 0.5f * static_cast<float>(face->lineHeight) : 0.0f;
+    for (vertex_t& v : mesh->vertices) {
+        const float y = v.position.y - half_line;
+        v.position.z = -y * k;
+        v.position.y = 0;
+        v.position.x *= k;
+        width = std::max(width, v.position.x);
+    }
+    const float shift = align == Center ? 0.5f * width : align == Right ? width : 0.0f;
+    if (shift != 0)
+        for (vertex_t& v : mesh->vertices)
+            v.position.x -= shift;
+    mesh->use_world = true;
+    if (mesh->material)
+        mesh->material = WorldPage(mesh->material);
+}
+
+void Text::RenderText(IClientScene* scene) {
+    if (!mesh || !scene)
+        return;
+    mesh->SetColor(GetWorldColor());
+    mesh->world = GetWorldMatrix();
+    scene->Draw(mesh, nullptr);
+}
+
+}  // namespace client

@@ -1,0 +1,56 @@
+# The night scene's world: the light-mapped floor and crates, flickering lantern sprites, coins
+# that flash when clicked, and the name of the game standing in 3D text behind them. A click
+# on the floor logs the point it picked.
+import core
+from core import Point
+from core.geom import Color, Vector2, Vector3
+
+FLOOR_POINT = Vector3(160.0, -160.0, 0.0)  # play.demo clicks the floor here
+
+
+def lantern(scene, index):
+    """A flickering flame over the floor; the light map was baked for these places."""
+    flame = core.Sprite(id="%s-lantern-%d" % (scene.name, index),
+                        position=Vector3(index * 100.0 - 100.0, 0.0, 40.0),
+                        size=Vector2(48.0, 48.0), source="sprites/lantern.spr", animation="flicker")
+    flame.Click += scene.on_lantern
+    scene << flame
+    return flame
+
+
+class Coin(core.Sprite):
+    """A spinning coin that flashes once when clicked, then spins on."""
+
+    def __init__(self, index, position):
+        core.Sprite.__init__(self, id="coin-%d" % index, position=position,
+                             source="sprites/coin.tga", animation="spin")
+        self.Click += self.on_click
+
+    def on_click(self, sender, e):
+        print("The coin %s flashes" % self.id)
+        self.PlayAnimation("flash")
+
+
+def add_to(scene):
+    floor = core.StaticMesh(id="floor", source="level/floor.stm")
+    crates = core.StaticMesh(id="crates", source="level/crate.stm")
+    title = core.Text(id="title-text", text="Lanternmoor", font="large", size=64.0,
+                      position=Vector3(220.0, 240.0, 90.0), color=Color(0xFFFFD890))
+    coins = [Coin(i, Vector3(-60.0 + 60.0 * i, -90.0, 10.0)) for i in range(3)]
+
+    def on_floor(sender, e):
+        hit = floor.Intersect(scene.camera.GetRay(Point(e.x, e.y)))
+        if hit is not None:
+            print("Floor picked at %.0f,%.0f,%.0f" % (hit.x, hit.y, hit.z))
+
+    def on_open():
+        # Where things land on the screen, for whoever drives the demo from outside.
+        for thing in scene.lanterns[1:2] + [None]:
+            at = scene.camera.GetScreenCoords(thing.position if thing else FLOOR_POINT)
+            print("%s on screen at %d,%d" % (thing.id if thing else "Floor point", at.x, at.y))
+
+    floor.Click += on_floor
+    scene.SceneOpen += on_open
+    for entity in [floor, crates, title] + coins:
+        scene << entity
+    return floor, crates, title, coins
