@@ -193,6 +193,47 @@ def night_scene(run, window, shots, build, expect):
         expect(sum(under) > 120, "the floor under the lantern is dark: %r" % (under,))
 
 
+def is_crate(colour):
+    """The crates' planks, lit or in shade: warm brown, red over green over blue."""
+    r, g, b = colour[:3]
+    return r > g + 20 and g > b + 10 and r > 60
+
+
+def level_walk(run, window, shots, build, expect):
+    """Clicks the floor behind the left crate, where the straight line from the character
+    crosses the crate: it walks round it on the navigation grid and arrives. The screenshot
+    after arrival is kept as demo-level.bmp."""
+    expect(run.wait_for("Crates blocking the grid: 3 of 3"), "the crates do not block the grid's cells")
+    behind = screen_point(run, "Behind the crate")
+    if not expect(behind, "the night scene did not say where the point behind the crate is"):
+        return
+    walks, arrivals = run.output().count("Walking to "), run.output().count("Arrived")
+    point_at(window, behind)
+    xdotool("click", 1)
+    expect(run.wait_for_count("Walking to ", walks + 1), "the floor click behind the crate sent no walk")
+    walk = [l for l in run.output().splitlines() if l.startswith("Walking to ")][-1]
+    x, y = (float(v) for v in walk[len("Walking to "):].split(","))
+    expect(abs(x + 260) <= 3 and abs(y - 136) <= 3, "the walk goes to %s, not behind the crate" % walk)
+    expect(run.wait_for_count("Arrived", arrivals + 1, 20), "the character never arrived behind the crate")
+    time.sleep(0.5)  # the turn toward the lantern settles
+    before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+    xdotool("key", "F12")
+    kept = os.path.join(build, "test-artifacts", "demo-level.bmp")
+    if expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot of the level"):
+        image = Bitmap(kept)
+        x, y = behind
+        # The character stands where it was sent: its shirt above the clicked point.
+        shirt = sum(1 for sy in range(max(0, y - 160), y, 2) for sx in range(max(0, x - 60), min(image.width, x + 60), 2)
+                    if is_shirt(image.pixel(sx, sy)))
+        crate = sum(1 for sy in range(0, image.height, 4) for sx in range(0, image.width, 4)
+                    if is_crate(image.pixel(sx, sy)))
+        print("screenshot kept as %s: %d colours, %d shirt pixels at the goal, %d crate pixels"
+              % (kept, image.colours(), shirt, crate))
+        expect(image.colours() > 16, "the level screenshot shows too few colours")
+        expect(shirt > 40, "the character is not standing behind the crate (%d shirt pixels)" % shirt)
+        expect(crate > 30, "the crates are not on screen (%d pixels)" % crate)
+
+
 def green_pixels(image, left, top, right, bottom):
     """Pixels of the debug drawing's opaque green in the box."""
     return sum(1 for y in range(top, bottom) for x in range(left, right)
@@ -395,6 +436,8 @@ def main():
                             if is_shirt(image.pixel(x, y)))
                 print("screenshot kept as %s: %d shirt pixels" % (kept, shirt))
                 expect(shirt > 100, "the character's shirt is not on screen (%d pixels)" % shirt)
+
+            level_walk(run, window, shots, build, expect)
 
             # T opens the native Tools window; its check box switches the debug drawing on.
             xdotool("key", "--window", window, "t")

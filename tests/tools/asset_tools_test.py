@@ -675,7 +675,9 @@ class SpritesAndMeshesTest(unittest.TestCase):
         (faces,) = crate["geometries"]
         self.assertEqual(len(faces), 5)
         for face in faces:
-            self.assertEqual(len(face["matrices"]), 3)
+            # One crate at its origin: the scene places each crate entity, and each entity's
+            # bounding box (the navigation grid's obstacle) covers that crate alone.
+            self.assertEqual(face["matrices"], [staticmesh.IDENTITY])
             for v in face["vertices"]:
                 self.assertLessEqual(max(abs(v[0]), abs(v[1])), 16.0)
         tga.decode_tga(self.read("textures/crate.tga"))
