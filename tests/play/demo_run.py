@@ -37,6 +37,70 @@ def is_shirt(colour):
     return g > r + 20 and g > b + 8
 
 
+def capture_screen(path):
+    """Writes the whole X screen (every window on it, the native Tools window too, which the
+    launcher's F12 cannot see) as a 24-bit BMP; False when the X library cannot be had."""
+    import ctypes
+    import ctypes.util
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                    ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    name = ctypes.util.find_library("X11")
+    if not name:
+        return False
+    x = ctypes.CDLL(name)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XGetImage.restype = ctypes.POINTER(XImage)
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XDestroyImage = None  # a macro; the image is freed with the display's exit below
+    display = x.XOpenDisplay(None)
+    if not display:
+        return False
+    try:
+        width, height = x.XDisplayWidth(display, 0), x.XDisplayHeight(display, 0)
+        image = x.XGetImage(display, x.XDefaultRootWindow(display), 0, 0, width, height, 0xFFFFFFFF, 2)
+        if not image or image.contents.bits_per_pixel != 32:
+            return False
+        im = image.contents
+        raw = ctypes.string_at(im.data, im.bytes_per_line * height)
+        row = (width * 3 + 3) & ~3
+        rows = []
+        for y in range(height - 1, -1, -1):  # bottom-up
+            line = raw[y * im.bytes_per_line:y * im.bytes_per_line + width * 4]
+            packed = bytearray(width * 3)
+            packed[0::3], packed[1::3], packed[2::3] = line[0::4], line[1::4], line[2::4]  # B, G, R
+            rows.append(bytes(packed) + b"\0" * (row - width * 3))
+        pixels = b"".join(rows)
+        header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(header + info + pixels)
+        return True
+    finally:
+        x.XCloseDisplay(display)
+
+
+def window_geometry(window):
+    """x, y, width, height of an X window from xdotool."""
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).stdout.splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.isdigit() else value
+    return tuple(values.get(k, 0) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True,
                           text=True, timeout=20)
@@ -232,6 +296,31 @@ def level_walk(run, window, shots, build, expect):
         expect(image.colours() > 16, "the level screenshot shows too few colours")
         expect(shirt > 40, "the character is not standing behind the crate (%d shirt pixels)" % shirt)
         expect(crate > 30, "the crates are not on screen (%d pixels)" % crate)
+
+
+def tools_screenshot(build, window, tools, expect):
+    """The whole screen with the level and the Tools window over it, kept as demo-tools.bmp:
+    the level's crates beside the window, the window's light face and dark writing inside it."""
+    time.sleep(0.5)  # the window draws its controls
+    kept = os.path.join(build, "test-artifacts", "demo-tools.bmp")
+    if not expect(capture_screen(kept), "the screen could not be captured with the Tools window"):
+        return
+    image = Bitmap(kept)
+    tx, ty, tw, th = window_geometry(tools)
+    gx, gy, gw, gh = window_geometry(window)
+    inside = [image.pixel(x, y) for y in range(ty + 4, min(ty + th, image.height) - 4, 3)
+              for x in range(tx + 4, min(tx + tw, image.width) - 4, 3)]
+    light = sum(1 for p in inside if sum(p) > 540)
+    dark = sum(1 for p in inside if sum(p) < 200)
+    crates = sum(1 for y in range(gy, min(gy + gh, image.height), 4) for x in range(gx, min(gx + gw, image.width), 4)
+                 if not (tx <= x < tx + tw and ty <= y < ty + th) and is_crate(image.pixel(x, y)))
+    print("screenshot kept as %s: %dx%d, %d colours; the Tools window at %d,%d %dx%d: %d of %d pixels light, "
+          "%d dark; %d crate pixels beside it" % (kept, image.width, image.height, image.colours(),
+                                                  tx, ty, tw, th, light, len(inside), dark, crates))
+    expect(image.colours() > 16, "the screen with the Tools window shows too few colours")
+    expect(inside and light > len(inside) // 2, "the Tools window's face is missing from the screen")
+    expect(dark > 20, "the Tools window shows no writing or controls")
+    expect(crates > 30, "the level is not on screen beside the Tools window (%d crate pixels)" % crates)
 
 
 def green_pixels(image, left, top, right, bottom):
@@ -448,6 +537,7 @@ def main():
                     tools = xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
                     time.sleep(0.1)
                 if expect(tools, "xdotool found no Tools window"):
+                    tools_screenshot(build, window, tools[0], expect)
                     xdotool("mousemove", "--window", tools[0], 40, 85)
                     time.sleep(0.1)
                     xdotool("click", 1)
