@@ -8,8 +8,11 @@ step), clicks and presses keys with xdotool, and reads the demo's reactions from
 output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
 person to look at; a second one, with the pointer on the title menu's first button, as
 demo-menu-hover.bmp. Clicking that button opens the night scene, where W and E start the
-character's walk and wave and a third screenshot is kept as demo-character.bmp. T opens the
-native Tools window, whose check box and Close button are clicked. Escape ends the run, which
+character's walk and wave and a third screenshot is kept as demo-character.bmp. A click on the
+floor behind a crate walks the character round it on the navigation grid ("Walking to X, Y", a
+route of more than two points, "Arrived"); the level after the walk is kept as demo-level.bmp.
+T opens the native Tools window, whose check box and Close button are clicked; the whole X
+screen with the window over the level is kept as demo-tools.bmp. Escape ends the run, which
 must print "Launcher quit" and exit with 0. A second run with -developer types "set debug 1" into
 the console and keeps demo-debug.bmp, where the signboard's box is outlined in green.
 Without DISPLAY or xdotool the test is skipped (exit 77).
@@ -272,12 +275,16 @@ def level_walk(run, window, shots, build, expect):
     if not expect(behind, "the night scene did not say where the point behind the crate is"):
         return
     walks, arrivals = run.output().count("Walking to "), run.output().count("Arrived")
+    marked = run.output().count("Route of ")
     point_at(window, behind)
     xdotool("click", 1)
     expect(run.wait_for_count("Walking to ", walks + 1), "the floor click behind the crate sent no walk")
     walk = [l for l in run.output().splitlines() if l.startswith("Walking to ")][-1]
     x, y = (float(v) for v in walk[len("Walking to "):].split(","))
     expect(abs(x + 260) <= 3 and abs(y - 136) <= 3, "the walk goes to %s, not behind the crate" % walk)
+    run.wait_for_count("Route of ", marked + 1)
+    routes = [l for l in run.output().splitlines() if l.startswith("Route of ")]
+    expect(routes and int(routes[-1].split()[2]) > 2, "the route does not turn round the crate: %r" % routes[-1:])
     expect(run.wait_for_count("Arrived", arrivals + 1, 20), "the character never arrived behind the crate")
     time.sleep(0.5)  # the turn toward the lantern settles
     before = set(os.listdir(shots)) if os.path.isdir(shots) else set()

@@ -43,6 +43,7 @@ class Walk:
         points = [route.point]
         while route.GotoNext():
             points.append(route.point)
+        print("Route of %d points" % len(points))
         for i, p in enumerate(points[1:]):
             marker = core.Sprite(id="route-%d" % i, position=Vector3(p.x, p.y, 10.0),
                                  size=Vector2(20.0, 20.0), source="sprites/lantern.spr",
