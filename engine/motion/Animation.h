@@ -25,6 +25,14 @@ class Base : public IAnimation, public Tree<Base, std::shared_ptr<Base>, std::ve
 public:
     // parameter: the name under which the children find their weights.
     Base(const std::string& id, const std::string& parameter);
+    ~Base() override;
+    Base(const Base&) = delete;
+    Base& operator=(const Base&) = delete;
+
+    // The script object a script made this node as. Held weakly, so the node never keeps it
+    // alive; while it lives, events hand scripts that very object (with whatever the script
+    // set on it) as their sender.
+    void SetScriptSelf(PyObject* self);
 
     // A plain node neither moves nor poses anything.
     void Animate(float, float) override {}
@@ -65,6 +73,9 @@ public:
     std::string parameter;
     std::list<std::shared_ptr<IProp>> props;
     ISkeleton* skeleton = nullptr;
+
+private:
+    PyObject* script_self = nullptr;  // a weak reference, owned
 };
 
 // One animation file played at its own frame rate times rate, looping from the start frame

@@ -104,6 +104,19 @@ std::shared_ptr<Sequence> MakeSequence(const std::string& source, const std::str
     return std::make_shared<Sequence>(source, id, flags, emotion, start, rate);
 }
 
+// Lets a class's constructor remember the script object it made, so that the node's events
+// hand scripts back that object rather than a new one over the same node.
+void RememberScriptSelf(bp::object type) {
+    bp::object construct = type.attr("__init__");
+    bp::setattr(type, "__init__", bp::raw_function([construct](bp::tuple args, bp::dict keywords) {
+        bp::object done(bp::handle<>(PyObject_Call(construct.ptr(), args.ptr(), keywords.ptr())));
+        bp::object self = args[0];
+        Base& node = bp::extract<Base&>(self);
+        node.SetScriptSelf(self.ptr());
+        return done;
+    }, 1));
+}
+
 }  // namespace
 
 void export_Animation() {
@@ -162,12 +175,14 @@ void export_Animation() {
         .def_readwrite("StateFinished", &Switcher::StateFinished)
         .def_readwrite("StateStarting", &Switcher::StateStarting);
     bp::implicitly_convertible<std::shared_ptr<Switcher>, std::shared_ptr<Base>>();
+    RememberScriptSelf(switcher);
     Record(switcher);
 
     bp::class_<Blender, std::shared_ptr<Blender>, bp::bases<Base>, boost::noncopyable> blender("Blend", bp::no_init);
     blender.def("__init__", bp::make_constructor(&MakeBlend, bp::default_call_policies(),
                                                  (bp::arg("param"), bp::arg("id") = "")));
     bp::implicitly_convertible<std::shared_ptr<Blender>, std::shared_ptr<Base>>();
+    RememberScriptSelf(blender);
     Record(blender);
 
     bp::class_<Sequence, std::shared_ptr<Sequence>, bp::bases<Base>, boost::noncopyable> sequence("Sequence",
@@ -185,6 +200,7 @@ void export_Animation() {
         .def_readwrite("rate", &Sequence::rate)
         .def_readwrite("SequenceFinished", &Sequence::SequenceFinished);
     bp::implicitly_convertible<std::shared_ptr<Sequence>, std::shared_ptr<Base>>();
+    RememberScriptSelf(sequence);
     Record(sequence);
 
     bp::class_<TransitionSequence, std::shared_ptr<TransitionSequence>, bp::bases<ITransition, Sequence>,
@@ -194,5 +210,6 @@ void export_Animation() {
                                                 (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source"))));
     bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<ITransition>>();
     bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<Sequence>>();
+    RememberScriptSelf(bridge);
     Record(bridge);
 }

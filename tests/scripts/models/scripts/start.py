@@ -73,6 +73,35 @@ hero.SetShadowMesh("models/t.mdl")
 equal(hero.GetMeshCount(), 5, "SetShadowMesh adds the first file's meshes only")
 hero.bbox = core.geom.Box3(core.geom.Vector3(-1, -1, 0), core.geom.Vector3(1, 1, 2))
 equal(hero.bbox.max.z, 2.0, "bbox")
+
+# --- picking: the box first; a box with corners apart answers alone (coarse), a point box
+# hands over to the triangles (the mesh triangle spans x, y >= 0, x + y <= 1 at z = 1) ---
+V = core.geom.Vector3
+
+
+def down(x, y):
+    return core.geom.Line(V(x, y, 5), V(x, y, -5))
+
+
+def at(hit):
+    return None if hit is None else (round(hit.x, 4), round(hit.y, 4), round(hit.z, 4))
+
+
+picked = core.Model(source="models/t.mdl")
+picking = [("no box yet", None, (0.25, 0.25), None),
+           ("coarse: the box's top, not the triangle", ((-1, -1, 0), (1, 1, 2)), (0.25, 0.25), (0.25, 0.25, 2.0)),
+           ("coarse: beside the triangle, inside the box", ((-1, -1, 0), (1, 1, 2)), (0.75, 0.75), (0.75, 0.75, 2.0)),
+           ("coarse: outside the box", ((-1, -1, 0), (1, 1, 2)), (1.5, 0.25), None),
+           ("equal corners: the triangle", ((0.25, 0.25, 1), (0.25, 0.25, 1)), (0.25, 0.25), (0.25, 0.25, 1.0)),
+           ("corners closer than 0.001: the triangle", ((0.75, 0.75, 0.9), (0.7509, 0.7509, 0.9009)),
+            (0.7504, 0.7504), None),
+           ("one pair of corners 0.002 apart: coarse", ((0.75, 0.75, 0.9), (0.752, 0.75, 0.9)), (0.751, 0.75),
+            (0.751, 0.75, 0.9)),
+           ("coarse off again: the triangle", ((0.25, 0.25, 1), (0.25, 0.25, 1)), (0.25, 0.25), (0.25, 0.25, 1.0))]
+for name, box, (x, y), expected in picking:
+    if box is not None:
+        picked.bbox = core.geom.Box3(V(*box[0]), V(*box[1]))
+    equal(at(picked.Intersect(down(x, y))), expected, "picking, " + name)
 hero.shadowatfeet = True
 check(hero.shadowatfeet, "shadowatfeet")
 hero.hack_z = 0.5
@@ -97,16 +126,32 @@ def on_finished(sender, e):
 
 
 once.SequenceFinished += on_finished
+once.SequenceFinished += lambda sender, e: finished.append(sender is once)
 once.Animate(10 / 30, 1)
-equal(finished, [("walk", "anims/t.anm")], "SequenceFinished with sender and e")
+equal(finished, [("walk", "anims/t.anm"), True], "SequenceFinished with sender (the node itself) and e")
 frames = []
 once.AddAction(2, lambda sender, e: frames.append(e))
+once.AddAction(2, lambda sender, e: frames.append(sender is once))
 equal(once.AddAction(10, on_finished), False, "an action past the frames")
 equal(once.AddAction(-1, on_finished), False, "a negative frame")
 equal(once.RemoveAction(3, on_finished), False, "no action at frame 3")
 once.frame = 1.5
 once.Animate(1 / 30, 0.25)
-equal(frames, [0.25], "an action gets the weight as e")
+equal(frames, [0.25, True], "an action gets the weight as e, the node itself as sender")
+
+
+# A script's own node class: events hand back the script's object, with what it keeps.
+class Step(core.anim.Sequence):
+    def __init__(self):
+        super().__init__("anims/t.anm", id="step", flags=0)
+        self.passes = 0
+
+
+step = Step()
+step.SequenceFinished += lambda sender, e: setattr(sender, "passes", sender.passes + 1)
+step.Animate(10 / 30, 1)
+step.Animate(9 / 30, 1)
+equal(step.passes, 2, "the sender is the script's own object")
 equal(once.Detach(), False, "Detach on a root node")
 check((once >> s) is once, "node >> parent returns node")
 equal([n.id for n in s.linked], ["walk"], "linked")
@@ -142,13 +187,18 @@ movement.AddFadeIn(1, 0.25)
 movement.RemoveFadeIn(1)
 states = []
 movement.StateStarted += lambda sender, e: states.append((sender.id, e))
+movement.StateStarted += lambda sender, e: states.append(sender is movement)
+starting = []
+movement.StateStarting += lambda sender, e: starting.append((sender is walk, e))
 hero.animation = movement
 movement.Animate(0, 1)
 hero.vars.movement = "walk"
 states_before = len(states)
 for step in range(12):
     movement.Animate(0.1, 1)
-equal(states[states_before:], [("movement", "walk")], "the bridge from idle to walk ends in StateStarted")
+equal(states[states_before:], [("movement", "walk"), True],
+      "the bridge from idle to walk ends in StateStarted, from the switch itself")
+equal(starting, [(True, "idle")], "StateStarting comes from the child chosen, the script's own node")
 equal(movement.Detach(bridge), True, "a bridge detaches once")
 equal(movement.Detach(bridge), False, "and not twice")
 hero.animation = None
