@@ -10,7 +10,8 @@ person to look at; a second one, with the pointer on the title menu's first butt
 demo-menu-hover.bmp. Clicking that button opens the night scene, where W and E start the
 character's walk and wave and a third screenshot is kept as demo-character.bmp. A click on the
 floor behind a crate walks the character round it on the navigation grid ("Walking to X, Y", a
-route of more than two points, "Arrived"); the level after the walk is kept as demo-level.bmp.
+route of more than two points, "Arrived", and its lantern cart stops after it); the level after the
+walk is kept as demo-level.bmp.
 T opens the native Tools window, whose check box and Close button are clicked; the whole X
 screen with the window over the level is kept as demo-tools.bmp. Escape ends the run, which
 must print "Launcher quit" and exit with 0. A second run with -developer types "set debug 1" into
@@ -275,6 +276,7 @@ def level_walk(run, window, shots, build, expect):
     if not expect(behind, "the night scene did not say where the point behind the crate is"):
         return
     walks, arrivals = run.output().count("Walking to "), run.output().count("Arrived")
+    carts = run.output().count("The lantern cart stops")
     marked = run.output().count("Route of ")
     point_at(window, behind)
     xdotool("click", 1)
@@ -286,6 +288,7 @@ def level_walk(run, window, shots, build, expect):
     routes = [l for l in run.output().splitlines() if l.startswith("Route of ")]
     expect(routes and int(routes[-1].split()[2]) > 2, "the route does not turn round the crate: %r" % routes[-1:])
     expect(run.wait_for_count("Arrived", arrivals + 1, 20), "the character never arrived behind the crate")
+    expect(run.wait_for_count("The lantern cart stops", carts + 1, 20), "the lantern cart never followed")
     time.sleep(0.5)  # the turn toward the lantern settles
     before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
     xdotool("key", "F12")
