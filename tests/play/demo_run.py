@@ -15,7 +15,8 @@ walk is kept as demo-level.bmp.
 T opens the native Tools window, whose check box and Close button are clicked; the whole X
 screen with the window over the level is kept as demo-tools.bmp. Escape ends the run, which
 must print "Launcher quit" and exit with 0. A second run with -developer types "set debug 1" into
-the console and keeps demo-debug.bmp, where the signboard's box is outlined in green.
+the console and keeps demo-debug.bmp, where the signboard's box is outlined in green; Enter then
+opens the night scene, kept as demo-debug-night.bmp, where the navigation grid's edge is white.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
 import os
@@ -350,6 +351,51 @@ def new_screenshot(shots, before):
     return None
 
 
+def white_near(image, x, y, reach=2):
+    return any(min(image.pixel(i, j)) >= 235
+               for j in range(max(0, y - reach), min(image.height, y + reach + 1))
+               for i in range(max(0, x - reach), min(image.width, x + reach + 1)))
+
+
+def outline_samples(image, corners, count=24):
+    """Of points sampled along the grid's edges (the parts on screen, ends left out), how many
+    have white within two pixels: (found, sampled)."""
+    found = sampled = 0
+    for (x0, y0), (x1, y1) in zip(corners, corners[1:] + corners[:1]):
+        for k in range(1, count):
+            t = 0.1 + 0.8 * k / count
+            x, y = int(round(x0 + (x1 - x0) * t)), int(round(y0 + (y1 - y0) * t))
+            if 3 <= x < image.width - 3 and 3 <= y < image.height - 3:
+                sampled += 1
+                found += white_near(image, x, y)
+    return found, sampled
+
+
+def grid_outline(run, shots, build, expect):
+    """With "set debug 1" the night scene outlines its navigation grid in white, 20 units inside
+    the floor's edge, on the dark floor: the screenshot is kept as demo-debug-night.bmp."""
+    if not run.wait_for("Grid corners on screen at"):
+        expect(False, "the night scene did not say where its grid's corners are")
+        return
+    line = [l for l in run.output().splitlines() if "Grid corners on screen at" in l][-1]
+    corners = [tuple(int(v) for v in c.split(",")) for c in line.rsplit(" at ", 1)[1].split()]
+    time.sleep(1.0)  # the fade over to the night ends
+    before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+    xdotool("key", "F12")
+    kept = os.path.join(build, "test-artifacts", "demo-debug-night.bmp")
+    if not expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot of the night with debug"):
+        return
+    found, sampled = outline_samples(Bitmap(kept), corners)
+    plain = os.path.join(build, "test-artifacts", "demo-level.bmp")  # the same view without debug
+    bare, bare_sampled = outline_samples(Bitmap(plain), corners) if os.path.exists(plain) else (0, 0)
+    print("screenshot kept as %s: white at %d of %d points of the grid's edge (%d of %d without debug)"
+          % (kept, found, sampled, bare, bare_sampled))
+    expect(sampled >= 20 and found >= sampled * 0.9, "no white grid outline after 'set debug 1' (%d of %d)"
+           % (found, sampled))
+    expect(bare_sampled and bare <= bare_sampled * 0.5, "white along the grid's edge without debug (%d of %d)"
+           % (bare, bare_sampled))
+
+
 def debug_run(build, shots, expect):
     """With -developer, "set debug 1" typed into the console outlines the signboard's box in
     green; the screenshot is kept as <build>/test-artifacts/demo-debug.bmp."""
@@ -379,6 +425,10 @@ def debug_run(build, shots, expect):
                 x, y = SIGNBOARD
                 expect(green_pixels(image, x - 130, y - 40, x + 130, y + 45) > 200,
                        "no green outline round the signboard after 'set debug 1'")
+            # In the night scene the navigation grid's edge is drawn too, in white on the floor.
+            xdotool("key", "Return")
+            if expect(run.wait_for("night scene open"), "Enter did not open the night scene with -developer"):
+                grid_outline(run, shots, build, expect)
             xdotool("key", "Escape")
             run.process.wait(timeout=15)
         finally:

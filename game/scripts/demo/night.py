@@ -12,6 +12,7 @@ FLOOR_POINT = Vector3(160.0, -160.0, 0.0)  # play.demo clicks the floor here
 BEHIND_CRATE = Vector3(-260.0, 136.0, 0.0)
 CRATES = [Vector3(-200.0, 120.0, 0.0), Vector3(180.0, 140.0, 0.0), Vector3(220.0, 100.0, 0.0)]
 FLOOR_HALF = 320.0  # the floor mesh is a square of this half side round the origin
+WALK_HALF = 300.0  # the walkable square, kept off the floor's very edge
 
 
 def lantern(scene, index):
@@ -46,8 +47,9 @@ def add_to(scene):
         crate = core.StaticMesh(id="crate-%d" % i, source="level/crate.stm", position=at)
         crate.noclip = False
         crates.append(crate)
-    grid = core.Grid(id="night-grid", position=Vector3(-FLOOR_HALF, -FLOOR_HALF, 0.0),
-                     size=Vector2(2 * FLOOR_HALF, 2 * FLOOR_HALF))
+    # A hair above the floor, so that its debug outline is not lost in the floor's depth.
+    grid = core.Grid(id="night-grid", position=Vector3(-WALK_HALF, -WALK_HALF, 0.5),
+                     size=Vector2(2 * WALK_HALF, 2 * WALK_HALF))
     title = core.Text(id="title-text", text="Lanternmoor", font="large", size=64.0,
                       position=Vector3(220.0, 240.0, 90.0), color=Color(0xFFFFD890))
     coins = [Coin(i, Vector3(-60.0 + 60.0 * i, -90.0, 10.0)) for i in range(3)]
@@ -65,6 +67,9 @@ def add_to(scene):
             print("%s on screen at %d,%d" % (thing.id if thing else "Floor point", at.x, at.y))
         at = scene.camera.GetScreenCoords(BEHIND_CRATE)
         print("Behind the crate on screen at %d,%d" % (at.x, at.y))
+        corners = [scene.camera.GetScreenCoords(Vector3(x * WALK_HALF, y * WALK_HALF, 0.5))
+                   for x, y in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+        print("Grid corners on screen at %s" % " ".join("%d,%d" % (c.x, c.y) for c in corners))
         # The crates must stand in the way: their cells are not reachable.
         blocked = sum(1 for crate in crates if not grid.IsReachable(crate.position))
         print("Crates blocking the grid: %d of %d" % (blocked, len(crates)))

@@ -1,5 +1,5 @@
-# Static meshes as the navigation grid's obstacles, laid out as the demo's night scene lays
-# them: a crate file at its own origin placed by each entity, noclip cleared, on a floor that
+# Static meshes as the navigation grid's obstacles, laid out much as the demo's night scene
+# lays them (the demo's grid keeps 20 off the floor's edge; this one covers it all): a crate file at its own origin placed by each entity, noclip cleared, on a floor that
 # keeps noclip. The grid must block the cells under each crate's own box (a static mesh's
 # bounding box is in its local space, carried by the entity's world), and route round them.
 import math
