@@ -551,6 +551,7 @@ def main():
                 x, y = MENU_BUTTON
                 plate = image.pixel(x + 60, y - 8)
                 print("menu screenshot kept as %s; the hovered button's plate is %r" % (kept, plate))
+                expect(image.colours() > 16, "the menu screenshot shows too few colours")
                 expect(near(plate, LIT_PLATE), "the first button is not lit: %r" % (plate,))
                 below = image.pixel(x + 60, y + 36)  # the second button, not hovered
                 expect(near(below, DARK_PLATE), "the second button is lit too: %r" % (below,))
