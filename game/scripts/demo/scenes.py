@@ -131,7 +131,7 @@ class TitleScene(DemoScene):
 class NightScene(DemoScene):
     name = "night"
     next_scene = "title"
-    background_material = "demo/ground"
+    background_material = "demo/sky"
 
     def __init__(self):
         DemoScene.__init__(self)
