@@ -23,22 +23,8 @@
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
 #include "support/NullRenderer.h"
+#include "support/CountingAllocator.h"
 
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -159,9 +145,9 @@ int main() {
         }
     };
     engine_frame(0);  // the first frame sizes what the later ones reuse
-    const long before = allocations;
+    const long before = test::AllocationCount();
     engine_frame(1);
-    const long steady = allocations - before;
+    const long steady = test::AllocationCount() - before;
     const double engine = bench::BestMicrosecondsPerFrame(kRuns, kFrames, engine_frame);
 
     PlainLoop plain;
