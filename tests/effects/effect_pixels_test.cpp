@@ -20,17 +20,13 @@
 #include "renderer/Renderer.h"
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
+#include "support/PixelTesting.h"
 
 namespace {
 
 const int kWidth = 640, kHeight = 480;
 // World units to pixels: x right and y up from the middle of the back buffer.
 const float kScale = 4.0f;
-
-std::vector<unsigned char> ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
 
 // A scene that hands every surface to the renderer at once, as the render pass would.
 class DrawingScene : public IClientScene {
@@ -62,7 +58,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         const std::string game = std::string(LM_BUILD_DIR) + "/game/";
         for (const char* name : {"materials/materials.xml", "textures/testpattern.tga", "effects/pulse.efc"})
-            files->Add(name, ReadFile(game + name));
+            files->Add(name, test::ReadFile(game + name));
         framework.file_system = files;
         framework.resources = std::make_shared<Manager<IResource>>();
         framework.renderer_objects = objects;
