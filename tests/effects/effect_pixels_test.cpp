@@ -19,6 +19,7 @@
 #include "render/RendererObjectManager.h"
 #include "renderer/Renderer.h"
 #include "support/FakeFramework.h"
+#include "support/BackBuffer.h"
 #include "support/MemoryFileSystem.h"
 #include "support/PixelTesting.h"
 
@@ -89,12 +90,7 @@ protected:
         renderer->SetTransform(0, projection);
         objects->Update(renderer.get());
         entity.render_hook(&scene);
-        std::vector<std::uint32_t> pixels;
-        Direct3DSurface9* back = nullptr;
-        if (SUCCEEDED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
-            back->ReadPixels(pixels);
-            back->Release();
-        }
+        std::vector<std::uint32_t> pixels = test::ReadBackBuffer(*renderer);
         renderer->EndFrame();
         return pixels;
     }
