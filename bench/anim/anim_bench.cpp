@@ -23,6 +23,7 @@
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
 #include "support/NullRenderer.h"
+#include "support/CopyingScene.h"
 #include "support/CountingAllocator.h"
 
 
@@ -34,12 +35,11 @@ constexpr int kRuns = 5;
 constexpr float kDt = 1.0f / 60;
 
 // Copies what each queued surface carries into a pool kept from frame to frame.
-class CopyingScene : public IClientScene {
+class CopyingScene : public test::SceneStub {
 public:
     std::vector<float> pool;
     std::size_t used = 0;
     int draws = 0;
-    math::Light light;
 
     void Draw(ISurface* surface, const IMaterial*) override {
         ++draws;
@@ -50,19 +50,6 @@ public:
             used += n;
         }
     }
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override { return math::Vector2(); }
-    std::shared_ptr<ICamera> GetCamera() override { return nullptr; }
-    void SetCamera(std::shared_ptr<ICamera>) override {}
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { return light; }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
 };
 
 std::vector<unsigned char> ReadFile(const std::string& name) {

@@ -52,8 +52,8 @@ struct Sink {
     }
 };
 
-// Hands what each surface carries to the sink instead of keeping a copy of its own.
-class SinkScene : public test::CopyingScene {
+// Hands what each surface carries to the sink.
+class SinkScene : public test::SceneStub {
 public:
     Sink sink;
     void Draw(ISurface* s, const IMaterial*) override {

@@ -20,6 +20,7 @@
 #include "renderer/Renderer.h"
 #include "support/FakeFramework.h"
 #include "support/BackBuffer.h"
+#include "support/CopyingScene.h"
 #include "support/MemoryFileSystem.h"
 #include "support/PixelTesting.h"
 
@@ -30,7 +31,7 @@ const int kWidth = 640, kHeight = 480;
 const float kScale = 4.0f;
 
 // A scene that hands every surface to the renderer at once, as the render pass would.
-class DrawingScene : public IClientScene {
+class DrawingScene : public test::SceneStub {
 public:
     IRenderer* renderer = nullptr;
     int draws = 0;
@@ -38,19 +39,6 @@ public:
         ++draws;
         renderer->Draw(surface);
     }
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override { return math::Vector2(); }
-    std::shared_ptr<ICamera> GetCamera() override { return nullptr; }
-    void SetCamera(std::shared_ptr<ICamera>) override {}
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { throw std::logic_error("no light here"); }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
 };
 
 class EffectPixelsTest : public ::testing::Test {

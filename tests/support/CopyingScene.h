@@ -1,6 +1,7 @@
-// A scene double that keeps a copy of every surface it is asked to draw, taken at the call as
-// the real scene copies into its pools (the drawer may reuse its arrays right after). The
-// camera is whatever the test sets; nothing else of a scene happens here.
+// Scene doubles: a stub that does nothing of a scene but hold the camera the test sets and a
+// light, for doubles that only take what is drawn; and on it a scene that keeps a copy of every
+// surface it is asked to draw, taken at the call as the real scene copies into its pools (the
+// drawer may reuse its arrays right after).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,27 @@
 
 namespace test {
 
-class CopyingScene : public IClientScene {
+class SceneStub : public IClientScene {
+public:
+    std::shared_ptr<ICamera> camera;
+    math::Light light;
+
+    void OnInput(int, int) override {}
+    math::Vector2 GetMouse() override { return math::Vector2(); }
+    std::shared_ptr<ICamera> GetCamera() override { return camera; }
+    void SetCamera(std::shared_ptr<ICamera> c) override { camera = std::move(c); }
+    bool IsPaused() override { return false; }
+    bool IsActive() override { return true; }
+    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
+    void SetNavigation(std::shared_ptr<INavigation>) override {}
+    std::string Run() override { return ""; }
+    math::Light& GetLight() override { return light; }
+    void Render(IRenderer*) override {}
+    void OnCommand(const std::string&) override {}
+    void DrawLoading(IRenderer*) override {}
+};
+
+class CopyingScene : public SceneStub {
 public:
     // What one Draw handed over.
     struct Drawn {
@@ -31,9 +52,7 @@ public:
         float depth = 0;
     };
 
-    std::shared_ptr<ICamera> camera;
     std::vector<Drawn> drawn;
-    math::Light light;
 
     void Draw(ISurface* surface, const IMaterial*) override {
         Drawn d;
@@ -53,19 +72,6 @@ public:
         d.depth = surface->depth;
         drawn.push_back(std::move(d));
     }
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override { return math::Vector2(); }
-    std::shared_ptr<ICamera> GetCamera() override { return camera; }
-    void SetCamera(std::shared_ptr<ICamera> c) override { camera = std::move(c); }
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { return light; }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
 };
 
 }  // namespace test
