@@ -23,22 +23,9 @@
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
 #include "support/NullRenderer.h"
+#include "support/CopyingScene.h"
+#include "support/CountingAllocator.h"
 
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -48,12 +35,11 @@ constexpr int kRuns = 5;
 constexpr float kDt = 1.0f / 60;
 
 // Copies what each queued surface carries into a pool kept from frame to frame.
-class CopyingScene : public IClientScene {
+class CopyingScene : public test::SceneStub {
 public:
     std::vector<float> pool;
     std::size_t used = 0;
     int draws = 0;
-    math::Light light;
 
     void Draw(ISurface* surface, const IMaterial*) override {
         ++draws;
@@ -64,19 +50,6 @@ public:
             used += n;
         }
     }
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override { return math::Vector2(); }
-    std::shared_ptr<ICamera> GetCamera() override { return nullptr; }
-    void SetCamera(std::shared_ptr<ICamera>) override {}
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { return light; }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
 };
 
 std::vector<unsigned char> ReadFile(const std::string& name) {
@@ -159,9 +132,9 @@ int main() {
         }
     };
     engine_frame(0);  // the first frame sizes what the later ones reuse
-    const long before = allocations;
+    const long before = test::AllocationCount();
     engine_frame(1);
-    const long steady = allocations - before;
+    const long steady = test::AllocationCount() - before;
     const double engine = bench::BestMicrosecondsPerFrame(kRuns, kFrames, engine_frame);
 
     PlainLoop plain;

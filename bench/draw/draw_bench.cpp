@@ -20,16 +20,8 @@
 #include "launcher/VideoWindow.h"
 #include "platform/DrawPipeline.h"
 #include "renderer/Renderer.h"
+#include "support/CountingAllocator.h"
 
-// Counts heap allocations, to show that steady frames make none.
-static long g_allocations = 0;
-void* operator new(size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -115,14 +107,14 @@ int main(int argc, char** argv) {
         pipeline.InvalidateState();  // the hand-written loop may have run in between
         const double ms = MillisecondsPerFrame(frames, [&] {
             renderer->BeginFrame();
-            const long before = g_allocations;
+            const long before = test::AllocationCount();
             const double t0 = bench::ThreadMilliseconds();
             for (Quad& q : quads) renderer->Draw(&q);
             submit_draw += bench::ThreadMilliseconds() - t0;
             if (builds_after_first < 0)
                 builds_after_first = pipeline.GetProgramBuilds();  // the first frame builds
             else
-                allocations += g_allocations - before;
+                allocations += test::AllocationCount() - before;
         });
         draws = renderer->GetInfo()->draw_count;
         submit_draw /= frames + 2;

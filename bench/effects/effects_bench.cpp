@@ -16,6 +16,7 @@
 #include "foundation/math/Matrix.h"
 #include "models/BlockWriter.h"
 #include "render/Effect.h"
+#include "support/CopyingScene.h"
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
 
@@ -51,25 +52,13 @@ struct Sink {
     }
 };
 
-class CopyingScene : public IClientScene {
+// Hands what each surface carries to the sink.
+class SinkScene : public test::SceneStub {
 public:
     Sink sink;
     void Draw(ISurface* s, const IMaterial*) override {
         sink.Take(s->GetVertices(), s->GetVertexCount(), s->GetIndices(), s->GetIndexCount());
     }
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override { return math::Vector2(); }
-    std::shared_ptr<ICamera> GetCamera() override { return nullptr; }
-    void SetCamera(std::shared_ptr<ICamera>) override {}
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { throw std::logic_error("no light here"); }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
 };
 
 test::Bytes EffectFileBytes() {
@@ -142,7 +131,7 @@ int main() {
     framework.resources = std::make_shared<Manager<IResource>>();
     SetFramework(&framework);
 
-    CopyingScene scene;
+    SinkScene scene;
     std::vector<std::shared_ptr<client::Effect>> effects;
     for (int e = 0; e < kEffects; ++e) {
         auto effect = std::make_shared<client::Effect>("Effect#", math::Vector3(), math::Quaternion(),

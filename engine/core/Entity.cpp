@@ -6,6 +6,7 @@
 #include <vector>
 #include "IWindow.h"
 #include "core/Controller.h"
+#include "core/EventHandler.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "foundation/strings.h"
@@ -755,40 +756,8 @@ bool Entity::AddEventHandler(const std::string& name, const std::string& code, b
     if (!self)
         return false;
     try {
-        bp::object object(bp::handle<>(bp::borrowed(self)));
-        bp::object klass = object.attr("__class__");
-        bp::object instance_dict = object.attr("__dict__");
-        bp::dict globals;
-        globals["__builtins__"] = bp::import("builtins");
-        globals["core"] = bp::import("core");
-        const std::string file = name + " event handler of " + id + " (class " + GetClassName() + ")";
-
-        bool is_event = false;
-        if (PyObject_HasAttrString(self, name.c_str())) {
-            bp::object attribute = object.attr(name.c_str());
-            is_event = std::string(Py_TYPE(attribute.ptr())->tp_name) == "Event";
-        }
-        PyErr_Clear();
-
-        std::string source;
-        if (!code.empty()) {
-            source = "def " + name +
-                     (with_params && is_event ? "_Callee(self, sender, e):\n" : "_Callee(self, **kwargs):\n") +
-                     code;
-            source.erase(std::remove(source.begin(), source.end(), '\r'), source.end());
-        }
-        if (!is_event)
-            object.attr(name.c_str()) = bp::object(Event());
-        if (!code.empty()) {
-            bp::object compiled(bp::handle<>(
-                Py_CompileStringFlags(source.c_str(), file.c_str(), Py_single_input, nullptr)));
-            bp::handle<> ran(PyEval_EvalCode(compiled.ptr(), globals.ptr(), instance_dict.ptr()));
-            bp::object function = object.attr((name + "_Callee").c_str());
-            bp::object method(bp::handle<>(PyMethod_New(function.ptr(), self)));
-            bp::object event = object.attr(name.c_str());
-            event += method;
-            object.attr(name.c_str()) = event;
-        }
+        CompileEventHandler(self, name, code, name + " event handler of " + id + " (class " + GetClassName() + ")",
+                            with_params, Py_single_input);
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }

@@ -4,6 +4,7 @@
 // and assigns it back onto itself, which copies nothing.
 #pragma once
 #include <boost/python.hpp>
+#include <string>
 #include "core/Event.h"
 
 namespace client {
@@ -13,6 +14,30 @@ void DefEvent(Class& bound, const char* name, Event Owner::*member) {
     namespace bp = boost::python;
     bound.add_property(name, bp::make_getter(member, bp::return_internal_reference<>()),
                        bp::make_setter(member));
+}
+
+// The keywords of Attach(object, **keywords), for entities and widgets alike: show="Event" and
+// hide="Event" add the object's Show or Hide to that event of the attaching node (show also
+// hides the object until then); any other keyword sets the object's attribute of that name.
+// Called before the object is attached, so its Created and ParentChanged handlers see them.
+inline void ApplyAttachKeywords(boost::python::object self, boost::python::object object,
+                                const boost::python::dict& keywords) {
+    namespace bp = boost::python;
+    bp::list keys = keywords.keys();
+    for (bp::ssize_t i = 0, n = bp::len(keys); i < n; ++i) {
+        const std::string key = bp::extract<std::string>(keys[i]);
+        bp::object value = keywords[keys[i]];
+        if (key == "show" || key == "hide") {
+            const std::string event_name = bp::extract<std::string>(value);
+            bp::object event = self.attr(event_name.c_str());
+            event += object.attr(key == "show" ? "Show" : "Hide");
+            self.attr(event_name.c_str()) = event;
+            if (key == "show")
+                object.attr("visible") = false;
+        } else {
+            object.attr(key.c_str()) = value;
+        }
+    }
 }
 
 }  // namespace client

@@ -92,21 +92,7 @@ bp::object Attach(bp::tuple args, bp::dict keywords) {
             framework->Log(2, "Can't create an unsupported class instance");
         return bp::object();
     }
-    bp::list keys = keywords.keys();
-    for (bp::ssize_t i = 0, n = bp::len(keys); i < n; ++i) {
-        const std::string key = bp::extract<std::string>(keys[i]);
-        bp::object value = keywords[keys[i]];
-        if (key == "show" || key == "hide") {
-            const std::string event_name = bp::extract<std::string>(value);
-            bp::object event = self_object.attr(event_name.c_str());
-            event += object.attr(key == "show" ? "Show" : "Hide");
-            self_object.attr(event_name.c_str()) = event;
-            if (key == "show")
-                object.attr("visible") = false;
-        } else {
-            object.attr(key.c_str()) = value;
-        }
-    }
+    client::ApplyAttachKeywords(self_object, object, keywords);
     if (child)
         self.AddChild(child);
     return object;

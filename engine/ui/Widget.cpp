@@ -17,6 +17,7 @@
 #include "ISoundSystem.h"
 #include "IWindow.h"
 #include "core/Controller.h"
+#include "core/EventHandler.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "foundation/strings.h"
@@ -567,40 +568,9 @@ bool Widget::CompileHandler(const std::string& name, const std::string& code, bo
                             bool keywords_only) {
     PyObject* self = GetPyObject();
     if (!self) return false;
-    bp::object object(bp::handle<>(bp::borrowed(self)));
-    bp::object klass = object.attr("__class__");
-    bp::object instance_dict = object.attr("__dict__");
-    bp::dict globals;
-    globals["__builtins__"] = bp::import("builtins");
-    globals["core"] = bp::import("core");
-    const std::string file = name + " event handler of " + id + " (class " + GetClassName() + ")";
-
-    bool is_event = false;
-    if (PyObject_HasAttrString(self, name.c_str())) {
-        bp::object attribute = object.attr(name.c_str());
-        is_event = std::string(Py_TYPE(attribute.ptr())->tp_name) == "Event";
-    }
-    PyErr_Clear();
-
-    std::string source;
-    if (!code.empty()) {
-        const bool sender_and_e = with_params && is_event && !keywords_only;
-        source = "def " + name +
-                 (sender_and_e ? "_Callee(self, sender, e):\n" : "_Callee(self, **kwargs):\n") + code;
-        source.erase(std::remove(source.begin(), source.end(), '\r'), source.end());
-    }
-    if (!is_event) object.attr(name.c_str()) = bp::object(Event());
-    if (!code.empty()) {
-        // Errors raise to the calling script (error_already_set), before the event is touched.
-        bp::object compiled(bp::handle<>(
-            Py_CompileStringFlags(source.c_str(), file.c_str(), Py_file_input, nullptr)));
-        bp::handle<> ran(PyEval_EvalCode(compiled.ptr(), globals.ptr(), instance_dict.ptr()));
-        bp::object function = object.attr((name + "_Callee").c_str());
-        bp::object method(bp::handle<>(PyMethod_New(function.ptr(), self)));
-        bp::object event = object.attr(name.c_str());
-        event += method;
-        object.attr(name.c_str()) = event;
-    }
+    // Errors raise to the calling script (error_already_set), before the handler is added.
+    CompileEventHandler(self, name, code, name + " event handler of " + id + " (class " + GetClassName() + ")",
+                        with_params && !keywords_only, Py_file_input);
     return true;
 }
 

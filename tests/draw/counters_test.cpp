@@ -5,22 +5,10 @@
 #include <new>
 #include "draw/DrawFixture.h"
 #include "platform/DrawPipeline.h"
+#include "support/CountingAllocator.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-// Every C++ heap allocation of this test program is counted.
-static std::atomic<long> g_allocations{0};
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -232,9 +220,9 @@ TEST_F(DrawTest, SteadyFramesAllocateNothing) {
     for (int i = 0; i < 3; ++i) frame();
     DrawPipeline& pipeline = renderer->GetDevice()->GetDrawPipeline();
     const int built = pipeline.GetProgramBuilds();
-    const long before = g_allocations.load();
+    const long before = test::AllocationCount();
     for (int i = 0; i < 4; ++i) frame();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(test::AllocationCount() - before, 0);
     EXPECT_EQ(pipeline.GetProgramBuilds(), built);
 }
 

@@ -11,50 +11,7 @@
 #include "foundation/math/Matrix.h"
 #include "models/BlockWriter.h"
 #include "render/RenderFixture.h"
-
-class CopyingScene : public IClientScene {
-public:
-    struct Drawn {
-        std::vector<vertex_t> vertices;
-        std::vector<std::uint16_t> indices;
-        const IMaterial* material = nullptr;
-        bool has_world = false;
-        math::Matrix world;
-        float3_t centre{0, 0, 0};
-        uint32 colour = 0;
-    };
-    std::vector<Drawn> drawn;
-
-    void Draw(ISurface* s, const IMaterial*) override {
-        Drawn d;
-        if (s->GetVertices())
-            d.vertices.assign(s->GetVertices(), s->GetVertices() + s->GetVertexCount());
-        if (s->GetIndices())
-            d.indices.assign(s->GetIndices(), s->GetIndices() + s->GetIndexCount());
-        d.material = s->GetMaterial();
-        d.has_world = s->GetWorldMatrix() != nullptr;
-        if (d.has_world)
-            d.world = *s->GetWorldMatrix();
-        d.centre = s->centre;
-        d.colour = s->colour;
-        drawn.push_back(std::move(d));
-    }
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override;
-    std::shared_ptr<ICamera> GetCamera() override { return nullptr; }
-    void SetCamera(std::shared_ptr<ICamera>) override {}
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { throw std::logic_error("no light here"); }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
-};
-
-inline math::Vector2 CopyingScene::GetMouse() { return math::Vector2(); }
+#include "support/CopyingScene.h"
 
 class EffectFixture : public RenderFixture {
 public:
@@ -70,7 +27,7 @@ protected:
         return n;
     }
 
-    CopyingScene scene;
+    test::CopyingScene scene;
 };
 
 namespace test {

@@ -8,22 +8,8 @@
 #include "EffectFixture.h"
 #include "render/Effect.h"
 #include "render/Primitive.h"
+#include "support/CountingAllocator.h"
 
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -53,13 +39,13 @@ TEST_F(EffectFixture, APlayingEffectAndAPlaneAllocateNothingAFrame) {
     KeepingScene scene;
     effect->Render(&scene);
     plane->Render(&scene);
-    const long before = allocations;
+    const long before = test::AllocationCount();
     for (int frame = 0; frame < 10; ++frame) {
         effect->Update(0.05f);
         effect->Render(&scene);
         plane->Render(&scene);
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(test::AllocationCount() - before, 0);
     EXPECT_EQ(scene.draws, 33);
     EXPECT_GT(effect->frame, 1.0f);
 }

@@ -19,7 +19,10 @@
 #include "render/RendererObjectManager.h"
 #include "renderer/Renderer.h"
 #include "support/FakeFramework.h"
+#include "support/BackBuffer.h"
+#include "support/CopyingScene.h"
 #include "support/MemoryFileSystem.h"
+#include "support/PixelTesting.h"
 
 namespace {
 
@@ -27,13 +30,8 @@ const int kWidth = 640, kHeight = 480;
 // World units to pixels: x right and y up from the middle of the back buffer.
 const float kScale = 4.0f;
 
-std::vector<unsigned char> ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
 // A scene that hands every surface to the renderer at once, as the render pass would.
-class DrawingScene : public IClientScene {
+class DrawingScene : public test::SceneStub {
 public:
     IRenderer* renderer = nullptr;
     int draws = 0;
@@ -41,19 +39,6 @@ public:
         ++draws;
         renderer->Draw(surface);
     }
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override { return math::Vector2(); }
-    std::shared_ptr<ICamera> GetCamera() override { return nullptr; }
-    void SetCamera(std::shared_ptr<ICamera>) override {}
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { throw std::logic_error("no light here"); }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
 };
 
 class EffectPixelsTest : public ::testing::Test {
@@ -62,7 +47,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         const std::string game = std::string(LM_BUILD_DIR) + "/game/";
         for (const char* name : {"materials/materials.xml", "textures/testpattern.tga", "effects/pulse.efc"})
-            files->Add(name, ReadFile(game + name));
+            files->Add(name, test::ReadFile(game + name));
         framework.file_system = files;
         framework.resources = std::make_shared<Manager<IResource>>();
         framework.renderer_objects = objects;
@@ -93,12 +78,7 @@ protected:
         renderer->SetTransform(0, projection);
         objects->Update(renderer.get());
         entity.render_hook(&scene);
-        std::vector<std::uint32_t> pixels;
-        Direct3DSurface9* back = nullptr;
-        if (SUCCEEDED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
-            back->ReadPixels(pixels);
-            back->Release();
-        }
+        std::vector<std::uint32_t> pixels = test::ReadBackBuffer(*renderer);
         renderer->EndFrame();
         return pixels;
     }

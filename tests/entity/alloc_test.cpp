@@ -4,19 +4,8 @@
 #include <cstdlib>
 #include <new>
 #include "EntityTesting.h"
+#include "support/CountingAllocator.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -48,13 +37,13 @@ TEST(EntityFrames, UpdatingAndDrawingAllocateNothing) {
             root->Animate(0.01f);
             root->RenderTree(nullptr);
         }
-        const long before = allocations;
+        const long before = test::AllocationCount();
         for (int frame = 0; frame < 10; ++frame) {
             root->SetPosition(math::Vector3(float(frame), 0, 0));
             root->Animate(0.01f);
             root->RenderTree(nullptr);
         }
-        EXPECT_EQ(allocations - before, 0) << "depth " << depth;
+        EXPECT_EQ(test::AllocationCount() - before, 0) << "depth " << depth;
         EXPECT_EQ(root->updates, 13);
     }
 }

@@ -26,52 +26,14 @@
 #include "motion/Obstacle.h"
 #include "motion/ParticleDisplay.h"
 #include "support/FakeFramework.h"
+#include "support/CopyingScene.h"
 
 namespace particles_test {
 
 using namespace client::pflow;
 
-// What one Draw handed over, copied at the call (as the real scene copies into its pools).
-struct Drawn {
-    std::vector<vertex_t> vertices;
-    std::vector<std::uint16_t> indices;
-    const IMaterial* material = nullptr;
-    math::Matrix world;
-    int flags = 0;
-};
-
-class CopyingScene : public IClientScene {
-public:
-    std::shared_ptr<ICamera> camera;
-    std::vector<Drawn> drawn;
-    math::Light light;
-
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override { return math::Vector2(); }
-    std::shared_ptr<ICamera> GetCamera() override { return camera; }
-    void SetCamera(std::shared_ptr<ICamera> c) override { camera = std::move(c); }
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { return light; }
-    void Draw(ISurface* surface, const IMaterial*) override {
-        Drawn d;
-        const vertex_t* v = surface->GetVertices();
-        d.vertices.assign(v, v + surface->GetVertexCount());
-        if (const std::uint16_t* i = surface->GetIndices())
-            d.indices.assign(i, i + surface->GetIndexCount());
-        d.material = surface->GetMaterial();
-        if (const math::Matrix* m = surface->GetWorldMatrix())
-            d.world = *m;
-        d.flags = surface->flags;
-        drawn.push_back(std::move(d));
-    }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
-};
+using test::CopyingScene;
+using Drawn = CopyingScene::Drawn;
 
 // Any material will do: the scene double does not look inside.
 struct PlainMaterial : IMaterial {

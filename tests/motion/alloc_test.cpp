@@ -4,19 +4,8 @@
 #include <cstdlib>
 #include <new>
 #include "ParticleTesting.h"
+#include "support/CountingAllocator.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -74,12 +63,12 @@ TEST(ParticleFrames, ASteadyEffectAllocatesNothing) {
             emitter->RenderTree(scene.get());
         }
         scene->surfaces = 0;
-        const long before = allocations;
+        const long before = test::AllocationCount();
         for (int frame = 0; frame < 20; ++frame) {
             emitter->Animate(1.0f / 60);
             emitter->RenderTree(scene.get());
         }
-        EXPECT_EQ(allocations - before, 0);
+        EXPECT_EQ(test::AllocationCount() - before, 0);
         // Sprites: two surfaces of quads and two of light spots. Trails: 341 particles of nine
         // points fill a surface's 32768 indices, so 15 surfaces and no light spots.
         EXPECT_EQ(scene->surfaces, trail ? 20 * 15 : 20 * 4);

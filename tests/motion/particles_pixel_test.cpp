@@ -13,6 +13,7 @@
 #include "motion/ParticleDisplay.h"
 #include "scene/RenderPlatform.h"
 #include "scene/SceneHost.h"
+#include "support/PixelTesting.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ struct FlatMaterial : IMaterial {
     int height() const override { return 1; }
 };
 
-// What F12 reaches: the launcher asks the client for a screenshot.
-struct ScreenshotClient : IClient {
-    bool Connect(const std::string&, int) override { return false; }
-    void Run() override {}
-    bool IsConnected() override { return false; }
-    void Disconnect(int) override {}
-    void RequestScreenshot() override { client::Process().screenshot_request = true; }
-    const char* GetBuildDate() override { return ""; }
-    void AddMessage(const std::string&, const uint32&) override {}
-};
-
 Particle Waiting(const math::Vector3& at, float age) {
     Particle p;
     p.position = p.previous = at;
@@ -63,7 +53,7 @@ TEST(ParticlePixels, CurveColoursAtTheParticleCentres) {
     std::filesystem::current_path(folder);
     {
         scene_test::Host host;
-        ScreenshotClient client;
+        test::ScreenshotClient client;
         RenderPlatform platform;
         ASSERT_TRUE(OpenRenderPlatform(platform, &host.framework, &client));
         host.framework.window = std::shared_ptr<IWindow>(platform.window, [](IWindow*) {});

@@ -8,10 +8,15 @@ step), clicks and presses keys with xdotool, and reads the demo's reactions from
 output. F12 writes a screenshot, which is kept as <build>/test-artifacts/demo-title.bmp for a
 person to look at; a second one, with the pointer on the title menu's first button, as
 demo-menu-hover.bmp. Clicking that button opens the night scene, where W and E start the
-character's walk and wave and a third screenshot is kept as demo-character.bmp. T opens the
-native Tools window, whose check box and Close button are clicked. Escape ends the run, which
+character's walk and wave and a third screenshot is kept as demo-character.bmp. A click on the
+floor behind a crate walks the character round it on the navigation grid ("Walking to X, Y", a
+route of more than two points, "Arrived", and its lantern cart stops after it); the level after the
+walk is kept as demo-level.bmp.
+T opens the native Tools window, whose check box and Close button are clicked; the whole X
+screen with the window over the level is kept as demo-tools.bmp. Escape ends the run, which
 must print "Launcher quit" and exit with 0. A second run with -developer types "set debug 1" into
-the console and keeps demo-debug.bmp, where the signboard's box is outlined in green.
+the console and keeps demo-debug.bmp, where the signboard's box is outlined in green; Enter then
+opens the night scene, kept as demo-debug-night.bmp, where the navigation grid's edge is white.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
 import os
@@ -35,6 +40,70 @@ def is_shirt(colour):
     """The demo character's shirt, (40, 92, 70) unlit: green well above red, above blue."""
     r, g, b = colour[:3]
     return g > r + 20 and g > b + 8
+
+
+def capture_screen(path):
+    """Writes the whole X screen (every window on it, the native Tools window too, which the
+    launcher's F12 cannot see) as a 24-bit BMP; False when the X library cannot be had."""
+    import ctypes
+    import ctypes.util
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                    ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    name = ctypes.util.find_library("X11")
+    if not name:
+        return False
+    x = ctypes.CDLL(name)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XGetImage.restype = ctypes.POINTER(XImage)
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XDestroyImage = None  # a macro; the image is freed with the display's exit below
+    display = x.XOpenDisplay(None)
+    if not display:
+        return False
+    try:
+        width, height = x.XDisplayWidth(display, 0), x.XDisplayHeight(display, 0)
+        image = x.XGetImage(display, x.XDefaultRootWindow(display), 0, 0, width, height, 0xFFFFFFFF, 2)
+        if not image or image.contents.bits_per_pixel != 32:
+            return False
+        im = image.contents
+        raw = ctypes.string_at(im.data, im.bytes_per_line * height)
+        row = (width * 3 + 3) & ~3
+        rows = []
+        for y in range(height - 1, -1, -1):  # bottom-up
+            line = raw[y * im.bytes_per_line:y * im.bytes_per_line + width * 4]
+            packed = bytearray(width * 3)
+            packed[0::3], packed[1::3], packed[2::3] = line[0::4], line[1::4], line[2::4]  # B, G, R
+            rows.append(bytes(packed) + b"\0" * (row - width * 3))
+        pixels = b"".join(rows)
+        header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(header + info + pixels)
+        return True
+    finally:
+        x.XCloseDisplay(display)
+
+
+def window_geometry(window):
+    """x, y, width, height of an X window from xdotool."""
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).stdout.splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.isdigit() else value
+    return tuple(values.get(k, 0) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
 def xdotool(*args):
@@ -193,6 +262,78 @@ def night_scene(run, window, shots, build, expect):
         expect(sum(under) > 120, "the floor under the lantern is dark: %r" % (under,))
 
 
+def is_crate(colour):
+    """The crates' planks, lit or in shade: warm brown, red over green over blue."""
+    r, g, b = colour[:3]
+    return r > g + 20 and g > b + 10 and r > 60
+
+
+def level_walk(run, window, shots, build, expect):
+    """Clicks the floor behind the left crate, where the straight line from the character
+    crosses the crate: it walks round it on the navigation grid and arrives. The screenshot
+    after arrival is kept as demo-level.bmp."""
+    expect(run.wait_for("Crates blocking the grid: 3 of 3"), "the crates do not block the grid's cells")
+    behind = screen_point(run, "Behind the crate")
+    if not expect(behind, "the night scene did not say where the point behind the crate is"):
+        return
+    walks, arrivals = run.output().count("Walking to "), run.output().count("Arrived")
+    carts = run.output().count("The lantern cart stops")
+    marked = run.output().count("Route of ")
+    point_at(window, behind)
+    xdotool("click", 1)
+    expect(run.wait_for_count("Walking to ", walks + 1), "the floor click behind the crate sent no walk")
+    walk = [l for l in run.output().splitlines() if l.startswith("Walking to ")][-1]
+    x, y = (float(v) for v in walk[len("Walking to "):].split(","))
+    expect(abs(x + 260) <= 3 and abs(y - 136) <= 3, "the walk goes to %s, not behind the crate" % walk)
+    run.wait_for_count("Route of ", marked + 1)
+    routes = [l for l in run.output().splitlines() if l.startswith("Route of ")]
+    expect(routes and int(routes[-1].split()[2]) > 2, "the route does not turn round the crate: %r" % routes[-1:])
+    expect(run.wait_for_count("Arrived", arrivals + 1, 20), "the character never arrived behind the crate")
+    expect(run.wait_for_count("The lantern cart stops", carts + 1, 20), "the lantern cart never followed")
+    time.sleep(0.5)  # the turn toward the lantern settles
+    before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+    xdotool("key", "F12")
+    kept = os.path.join(build, "test-artifacts", "demo-level.bmp")
+    if expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot of the level"):
+        image = Bitmap(kept)
+        x, y = behind
+        # The character stands where it was sent: its shirt above the clicked point.
+        shirt = sum(1 for sy in range(max(0, y - 160), y, 2) for sx in range(max(0, x - 60), min(image.width, x + 60), 2)
+                    if is_shirt(image.pixel(sx, sy)))
+        crate = sum(1 for sy in range(0, image.height, 4) for sx in range(0, image.width, 4)
+                    if is_crate(image.pixel(sx, sy)))
+        print("screenshot kept as %s: %d colours, %d shirt pixels at the goal, %d crate pixels"
+              % (kept, image.colours(), shirt, crate))
+        expect(image.colours() > 16, "the level screenshot shows too few colours")
+        expect(shirt > 40, "the character is not standing behind the crate (%d shirt pixels)" % shirt)
+        expect(crate > 30, "the crates are not on screen (%d pixels)" % crate)
+
+
+def tools_screenshot(build, window, tools, expect):
+    """The whole screen with the level and the Tools window over it, kept as demo-tools.bmp:
+    the level's crates beside the window, the window's light face and dark writing inside it."""
+    time.sleep(0.5)  # the window draws its controls
+    kept = os.path.join(build, "test-artifacts", "demo-tools.bmp")
+    if not expect(capture_screen(kept), "the screen could not be captured with the Tools window"):
+        return
+    image = Bitmap(kept)
+    tx, ty, tw, th = window_geometry(tools)
+    gx, gy, gw, gh = window_geometry(window)
+    inside = [image.pixel(x, y) for y in range(ty + 4, min(ty + th, image.height) - 4, 3)
+              for x in range(tx + 4, min(tx + tw, image.width) - 4, 3)]
+    light = sum(1 for p in inside if sum(p) > 540)
+    dark = sum(1 for p in inside if sum(p) < 200)
+    crates = sum(1 for y in range(gy, min(gy + gh, image.height), 4) for x in range(gx, min(gx + gw, image.width), 4)
+                 if not (tx <= x < tx + tw and ty <= y < ty + th) and is_crate(image.pixel(x, y)))
+    print("screenshot kept as %s: %dx%d, %d colours; the Tools window at %d,%d %dx%d: %d of %d pixels light, "
+          "%d dark; %d crate pixels beside it" % (kept, image.width, image.height, image.colours(),
+                                                  tx, ty, tw, th, light, len(inside), dark, crates))
+    expect(image.colours() > 16, "the screen with the Tools window shows too few colours")
+    expect(inside and light > len(inside) // 2, "the Tools window's face is missing from the screen")
+    expect(dark > 20, "the Tools window shows no writing or controls")
+    expect(crates > 30, "the level is not on screen beside the Tools window (%d crate pixels)" % crates)
+
+
 def green_pixels(image, left, top, right, bottom):
     """Pixels of the debug drawing's opaque green in the box."""
     return sum(1 for y in range(top, bottom) for x in range(left, right)
@@ -208,6 +349,51 @@ def new_screenshot(shots, before):
             return os.path.join(shots, sorted(new)[0])
         time.sleep(0.1)
     return None
+
+
+def white_near(image, x, y, reach=2):
+    return any(min(image.pixel(i, j)) >= 235
+               for j in range(max(0, y - reach), min(image.height, y + reach + 1))
+               for i in range(max(0, x - reach), min(image.width, x + reach + 1)))
+
+
+def outline_samples(image, corners, count=24):
+    """Of points sampled along the grid's edges (the parts on screen, ends left out), how many
+    have white within two pixels: (found, sampled)."""
+    found = sampled = 0
+    for (x0, y0), (x1, y1) in zip(corners, corners[1:] + corners[:1]):
+        for k in range(1, count):
+            t = 0.1 + 0.8 * k / count
+            x, y = int(round(x0 + (x1 - x0) * t)), int(round(y0 + (y1 - y0) * t))
+            if 3 <= x < image.width - 3 and 3 <= y < image.height - 3:
+                sampled += 1
+                found += white_near(image, x, y)
+    return found, sampled
+
+
+def grid_outline(run, shots, build, expect):
+    """With "set debug 1" the night scene outlines its navigation grid in white, 20 units inside
+    the floor's edge, on the dark floor: the screenshot is kept as demo-debug-night.bmp."""
+    if not run.wait_for("Grid corners on screen at"):
+        expect(False, "the night scene did not say where its grid's corners are")
+        return
+    line = [l for l in run.output().splitlines() if "Grid corners on screen at" in l][-1]
+    corners = [tuple(int(v) for v in c.split(",")) for c in line.rsplit(" at ", 1)[1].split()]
+    time.sleep(1.0)  # the fade over to the night ends
+    before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
+    xdotool("key", "F12")
+    kept = os.path.join(build, "test-artifacts", "demo-debug-night.bmp")
+    if not expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot of the night with debug"):
+        return
+    found, sampled = outline_samples(Bitmap(kept), corners)
+    plain = os.path.join(build, "test-artifacts", "demo-level.bmp")  # the same view without debug
+    bare, bare_sampled = outline_samples(Bitmap(plain), corners) if os.path.exists(plain) else (0, 0)
+    print("screenshot kept as %s: white at %d of %d points of the grid's edge (%d of %d without debug)"
+          % (kept, found, sampled, bare, bare_sampled))
+    expect(sampled >= 20 and found >= sampled * 0.9, "no white grid outline after 'set debug 1' (%d of %d)"
+           % (found, sampled))
+    expect(bare_sampled and bare <= bare_sampled * 0.5, "white along the grid's edge without debug (%d of %d)"
+           % (bare, bare_sampled))
 
 
 def debug_run(build, shots, expect):
@@ -239,6 +425,10 @@ def debug_run(build, shots, expect):
                 x, y = SIGNBOARD
                 expect(green_pixels(image, x - 130, y - 40, x + 130, y + 45) > 200,
                        "no green outline round the signboard after 'set debug 1'")
+            # In the night scene the navigation grid's edge is drawn too, in white on the floor.
+            xdotool("key", "Return")
+            if expect(run.wait_for("night scene open"), "Enter did not open the night scene with -developer"):
+                grid_outline(run, shots, build, expect)
             xdotool("key", "Escape")
             run.process.wait(timeout=15)
         finally:
@@ -361,6 +551,7 @@ def main():
                 x, y = MENU_BUTTON
                 plate = image.pixel(x + 60, y - 8)
                 print("menu screenshot kept as %s; the hovered button's plate is %r" % (kept, plate))
+                expect(image.colours() > 16, "the menu screenshot shows too few colours")
                 expect(near(plate, LIT_PLATE), "the first button is not lit: %r" % (plate,))
                 below = image.pixel(x + 60, y + 36)  # the second button, not hovered
                 expect(near(below, DARK_PLATE), "the second button is lit too: %r" % (below,))
@@ -396,6 +587,8 @@ def main():
                 print("screenshot kept as %s: %d shirt pixels" % (kept, shirt))
                 expect(shirt > 100, "the character's shirt is not on screen (%d pixels)" % shirt)
 
+            level_walk(run, window, shots, build, expect)
+
             # T opens the native Tools window; its check box switches the debug drawing on.
             xdotool("key", "--window", window, "t")
             if expect(run.wait_for("Tools window open"), "T did not open the Tools window"):
@@ -405,6 +598,7 @@ def main():
                     tools = xdotool("search", "--onlyvisible", "--name", "^Tools$").stdout.split()
                     time.sleep(0.1)
                 if expect(tools, "xdotool found no Tools window"):
+                    tools_screenshot(build, window, tools[0], expect)
                     xdotool("mousemove", "--window", tools[0], 40, 85)
                     time.sleep(0.1)
                     xdotool("click", 1)

@@ -7,22 +7,8 @@
 #include "RenderFixture.h"
 #include "render/Material.h"
 #include "render/Overlay.h"
+#include "support/CountingAllocator.h"
 
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -51,10 +37,10 @@ TEST_F(SteadyFrameTest, TheManagersPassAllocatesNothing) {
     objects->CreateBuffer(IRendererBuffer::Indices, "i", 1);  // dropped at the first pass
     SilentRenderer renderer;
     objects->Update(&renderer);
-    const long before = allocations;
+    const long before = test::AllocationCount();
     for (int frame = 0; frame < 10; ++frame)
         objects->Update(&renderer);
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(test::AllocationCount() - before, 0);
 }
 
 TEST_F(SteadyFrameTest, RebuildingTheSameOverlayAllocatesNothing) {
@@ -73,13 +59,13 @@ TEST_F(SteadyFrameTest, RebuildingTheSameOverlayAllocatesNothing) {
                          math::Color(), nullptr);
         overlay.Render(&renderer);
     };
-    const long first = allocations;
+    const long first = test::AllocationCount();
     frame();
-    EXPECT_GT(allocations, first) << "the first frame does allocate: the count is live";
-    const long before = allocations;
+    EXPECT_GT(test::AllocationCount(), first) << "the first frame does allocate: the count is live";
+    const long before = test::AllocationCount();
     for (int i = 0; i < 10; ++i)
         frame();
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(test::AllocationCount() - before, 0);
 }
 
 }  // namespace

@@ -16,35 +16,13 @@
 #include "render/RendererObjectManager.h"
 #include "renderer/Renderer.h"
 #include "support/FakeFramework.h"
+#include "support/BackBuffer.h"
 #include "support/MemoryFileSystem.h"
+#include "support/PixelTesting.h"
 
 namespace {
 
 const int kWidth = 640, kHeight = 480;
-
-std::vector<unsigned char> ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-// An uncompressed 32-bit TGA's alpha at (x, y), y from the top.
-struct Page {
-    std::vector<unsigned char> bytes;
-    int width = 0, height = 0;
-    bool top_first = false;
-
-    explicit Page(std::vector<unsigned char> file) : bytes(std::move(file)) {
-        if (bytes.size() < 18 || bytes[2] != 2 || bytes[16] != 32)
-            return;
-        width = bytes[12] | bytes[13] << 8;
-        height = bytes[14] | bytes[15] << 8;
-        top_first = (bytes[17] & 0x20) != 0;
-    }
-    int Alpha(int x, int y) const {
-        const int row = top_first ? y : height - 1 - y;
-        return bytes[18 + bytes[0] + 4 * (row * width + x) + 3];
-    }
-};
 
 class OverlayPixelsTest : public ::testing::Test {
 protected:
@@ -53,7 +31,7 @@ protected:
         const std::string game = std::string(LM_BUILD_DIR) + "/game/";
         for (const char* name : {"fonts/system.fnt", "fonts/system_0.tga",
                                  "materials/materials.xml", "textures/testpattern.tga"})
-            files->Add(name, ReadFile(game + name));
+            files->Add(name, test::ReadFile(game + name));
         framework.file_system = files;
         framework.resources = std::make_shared<Manager<IResource>>();
         framework.renderer_objects = objects;
@@ -85,12 +63,7 @@ protected:
         renderer->SetTransform(0, projection);
         objects->Update(renderer.get());
         overlay->Render(renderer.get());
-        std::vector<std::uint32_t> pixels;
-        Direct3DSurface9* back = nullptr;
-        if (SUCCEEDED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
-            back->ReadPixels(pixels);
-            back->Release();
-        }
+        std::vector<std::uint32_t> pixels = test::ReadBackBuffer(*renderer);
         renderer->EndFrame();
         return pixels;
     }
@@ -134,7 +107,7 @@ TEST_F(OverlayPixelsTest, GlyphPixelsAreWhereTheLayoutPutThem) {
     EXPECT_EQ(At(pixels, 448, 88), 0xFFFFFFu);
 
     // Every texel of every glyph quad, sampled at the centre of its block on screen.
-    Page page(ReadFile(std::string(LM_BUILD_DIR) + "/game/fonts/system_0.tga"));
+    test::TgaPage page(test::ReadFile(std::string(LM_BUILD_DIR) + "/game/fonts/system_0.tga"));
     ASSERT_GT(page.width, 0);
     int lit = 0, dark = 0;
     for (int q = 0; q < text_mesh->GetVertexCount() / 4; ++q) {

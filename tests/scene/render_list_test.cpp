@@ -6,21 +6,10 @@
 #include <new>
 #include "core/RenderList.h"
 #include "scene/SceneFakes.h"
+#include "support/CountingAllocator.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-// Counts heap allocations so that the steady-state frame can be checked to make none.
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using client::RenderLists;
 
@@ -277,7 +266,7 @@ TEST_F(RenderListTest, ASteadyFrameAllocatesNothing) {
     std::vector<FakeSurface> surfaces;
     for (auto& m : materials) surfaces.emplace_back(&m);
     for (int frame = 0; frame < 2; ++frame) {
-        const long before = g_allocations.load();
+        const long before = test::AllocationCount();
         lists.Swap();
         lists.BeginCollection();
         for (auto& s : surfaces) {
@@ -285,7 +274,7 @@ TEST_F(RenderListTest, ASteadyFrameAllocatesNothing) {
             File(s);
         }
         lists.Swap();
-        EXPECT_EQ(before, g_allocations.load()) << "frame " << frame;
+        EXPECT_EQ(before, test::AllocationCount()) << "frame " << frame;
     }
     EXPECT_EQ(50, lists.Count(1));
 }

@@ -11,19 +11,9 @@
 #include "scene/RenderPlatform.h"
 #include "scene/SceneHost.h"
 #include "support/TextureMaterial.h"
+#include "support/PixelTesting.h"
 
 namespace {
-
-// What F12 reaches: the launcher asks the client for a screenshot.
-struct ScreenshotClient : IClient {
-    bool Connect(const std::string&, int) override { return false; }
-    void Run() override {}
-    bool IsConnected() override { return false; }
-    void Disconnect(int) override {}
-    void RequestScreenshot() override { client::Process().screenshot_request = true; }
-    const char* GetBuildDate() override { return ""; }
-    void AddMessage(const std::string&, const uint32&) override {}
-};
 
 TEST(SceneRender, BackgroundColourAndTiledTextureReachTheScreenshot) {
     const std::filesystem::path before = std::filesystem::current_path();
@@ -32,7 +22,7 @@ TEST(SceneRender, BackgroundColourAndTiledTextureReachTheScreenshot) {
     std::filesystem::current_path(folder);
     {
         scene_test::Host host;
-        ScreenshotClient client;
+        test::ScreenshotClient client;
         RenderPlatform platform;
         ASSERT_TRUE(OpenRenderPlatform(platform, &host.framework, &client));
         host.framework.window = std::shared_ptr<IWindow>(platform.window, [](IWindow*) {});

@@ -8,7 +8,9 @@
 #include "render/Helper.h"
 #include "scene/SceneHost.h"
 
-long AllocationCount();
+namespace test {
+long AllocationCount();  // support/CountingAllocator.h, in allocations.cpp
+}
 
 namespace bp = boost::python;
 using client::Scene;
@@ -386,9 +388,9 @@ TEST_F(SceneTest, ASteadyFrameAllocatesNothing) {
         scene->AddChild(std::make_shared<QuadEntity>(&materials[i / 10]));
     host.renderer.record = false;
     for (int i = 0; i < 5; ++i) Frame();
-    const long before = AllocationCount();
+    const long before = test::AllocationCount();
     for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_EQ(before, AllocationCount());
+    EXPECT_EQ(before, test::AllocationCount());
     EXPECT_EQ(20, scene->GetRenderLists().Count(1));  // runs of ten merged
     EXPECT_GE(host.renderer.draws, 20);
 }

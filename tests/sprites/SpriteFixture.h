@@ -12,6 +12,7 @@
 #include "foundation/math/Math.h"
 #include "models/BlockWriter.h"
 #include "render/RenderFixture.h"
+#include "support/CopyingScene.h"
 
 namespace sprites_test {
 
@@ -61,56 +62,8 @@ public:
     rect_t viewport{0, 0, 1024, 768};
 };
 
-struct Drawn {
-    std::vector<vertex_t> vertices;
-    std::vector<std::uint16_t> indices;
-    const IMaterial* material = nullptr;
-    ITexture* lightmap = nullptr;
-    math::Matrix world;
-    bool has_world = false;
-    std::uint32_t colour = 0;
-    int flags = 0;
-    float depth = 0;
-};
-
-class CopyingScene : public IClientScene {
-public:
-    std::shared_ptr<ICamera> camera;
-    std::vector<Drawn> drawn;
-    math::Light light;
-
-    void OnInput(int, int) override {}
-    math::Vector2 GetMouse() override { return math::Vector2(); }
-    std::shared_ptr<ICamera> GetCamera() override { return camera; }
-    void SetCamera(std::shared_ptr<ICamera> c) override { camera = std::move(c); }
-    bool IsPaused() override { return false; }
-    bool IsActive() override { return true; }
-    std::shared_ptr<INavigation> GetNavigation() override { return nullptr; }
-    void SetNavigation(std::shared_ptr<INavigation>) override {}
-    std::string Run() override { return ""; }
-    math::Light& GetLight() override { return light; }
-    void Draw(ISurface* surface, const IMaterial*) override {
-        Drawn d;
-        const vertex_t* v = surface->GetVertices();
-        if (v)
-            d.vertices.assign(v, v + surface->GetVertexCount());
-        if (const std::uint16_t* i = surface->GetIndices())
-            d.indices.assign(i, i + surface->GetIndexCount());
-        d.material = surface->GetMaterial();
-        d.lightmap = surface->GetLightmap();
-        if (const math::Matrix* m = surface->GetWorldMatrix()) {
-            d.world = *m;
-            d.has_world = true;
-        }
-        d.colour = surface->colour;
-        d.flags = surface->flags;
-        d.depth = surface->depth;
-        drawn.push_back(std::move(d));
-    }
-    void Render(IRenderer*) override {}
-    void OnCommand(const std::string&) override {}
-    void DrawLoading(IRenderer*) override {}
-};
+using test::CopyingScene;
+using Drawn = CopyingScene::Drawn;
 
 class SpriteFixture : public RenderFixture {
 protected:

@@ -8,22 +8,8 @@
 #include "SpriteFixture.h"
 #include "render/Sprite.h"
 #include "render/StaticMesh.h"
+#include "support/CountingAllocator.h"
 
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,7 +57,7 @@ TEST_F(SteadySprites, UpdatesAndRendersAllocateNothing) {
     CountingScene counting;
     for (auto& s : sprites)
         s->Update(0.1f);
-    const long before = allocations;
+    const long before = test::AllocationCount();
     for (int frame = 0; frame < 20; ++frame) {
         for (auto& s : sprites) {
             s->Update(0.17f);  // wraps every other frame, without listeners
@@ -79,7 +65,7 @@ TEST_F(SteadySprites, UpdatesAndRendersAllocateNothing) {
         }
         mesh->Render(&counting);
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(test::AllocationCount() - before, 0);
     EXPECT_EQ(counting.count, 20 * 5);
 }
 

@@ -22,20 +22,11 @@
 #include "scene/RenderPlatform.h"
 #include "scene/SceneHost.h"
 #include "support/MemoryFileSystem.h"
+#include "support/PixelTesting.h"
 
 namespace {
 
 using namespace test;
-
-struct ScreenshotClient : IClient {
-    bool Connect(const std::string&, int) override { return false; }
-    void Run() override {}
-    bool IsConnected() override { return false; }
-    void Disconnect(int) override {}
-    void RequestScreenshot() override { client::Process().screenshot_request = true; }
-    const char* GetBuildDate() override { return ""; }
-    void AddMessage(const std::string&, const uint32&) override {}
-};
 
 // A 32-bit TGA, rows from the top, of 0xRRGGBB colours (opaque).
 Bytes Tga(int width, int height, const std::function<std::uint32_t(int, int)>& colour) {
@@ -132,7 +123,7 @@ protected:
     std::unique_ptr<scene_test::Host> host;
     std::shared_ptr<MemoryFileSystem> files = std::make_shared<MemoryFileSystem>();
     std::shared_ptr<client::RendererObjectManager> objects{CreateRendererObjectManager()};
-    ScreenshotClient client;
+    test::ScreenshotClient client;
     RenderPlatform platform;
     std::shared_ptr<client::Scene> scene;
     int shots = 0;

@@ -675,15 +675,25 @@ class SpritesAndMeshesTest(unittest.TestCase):
         (faces,) = crate["geometries"]
         self.assertEqual(len(faces), 5)
         for face in faces:
-            self.assertEqual(len(face["matrices"]), 3)
+            # One crate at its origin: the scene places each crate entity, and each entity's
+            # bounding box (the navigation grid's obstacle) covers that crate alone.
+            self.assertEqual(face["matrices"], [staticmesh.IDENTITY])
             for v in face["vertices"]:
                 self.assertLessEqual(max(abs(v[0]), abs(v[1])), 16.0)
         tga.decode_tga(self.read("textures/crate.tga"))
 
+        # The cart: one mesh of six boxes in the crates' planks, standing on the floor.
+        cart = staticmesh.read_static_mesh(self.read("level/cart.stm"))
+        self.assertEqual(cart["materials"], ["crate"])
+        (meshes,) = cart["geometries"]
+        (mesh,) = meshes
+        self.assertEqual((len(mesh["vertices"]), len(mesh["triangles"])), (6 * 5 * 4, 6 * 5 * 2))
+        self.assertEqual(min(v[2] for v in mesh["vertices"]), 0.0, "the wheels stand on the floor")
+
     def test_triangles_face_their_normals(self):
         # The renderer culls by winding, Direct3D's way: a front face runs clockwise seen from
         # the tip of its normal.
-        for name in ("level/floor.stm", "level/crate.stm"):
+        for name in ("level/floor.stm", "level/crate.stm", "level/cart.stm"):
             for meshes in staticmesh.read_static_mesh(self.read(name))["geometries"]:
                 for mesh in meshes:
                     for t in mesh["triangles"]:

@@ -14,33 +14,11 @@
 #include "scene/RenderPlatform.h"
 #include "scene/SceneHost.h"
 #include "support/MemoryFileSystem.h"
+#include "support/PixelTesting.h"
 
 namespace {
 
 using client::Widget;
-
-std::vector<unsigned char> ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-// An uncompressed 32-bit TGA's alpha at (x, y), y from the top.
-struct Page {
-    std::vector<unsigned char> bytes;
-    int width = 0, height = 0;
-    bool top_first = false;
-
-    explicit Page(std::vector<unsigned char> file) : bytes(std::move(file)) {
-        if (bytes.size() < 18 || bytes[2] != 2 || bytes[16] != 32) return;
-        width = bytes[12] | bytes[13] << 8;
-        height = bytes[14] | bytes[15] << 8;
-        top_first = (bytes[17] & 0x20) != 0;
-    }
-    int Alpha(int x, int y) const {
-        const int row = top_first ? y : height - 1 - y;
-        return bytes[18 + bytes[0] + 4 * (row * width + x) + 3];
-    }
-};
 
 struct NoClient : IClient {
     bool Connect(const std::string&, int) override { return false; }
@@ -70,7 +48,7 @@ TEST(UiPixels, ABorderedPanelWithCentredTextReachesTheScreen) {
         const std::string game = std::string(LM_BUILD_DIR) + "/game/";
         for (const char* name : {"fonts/system.fnt", "fonts/system_0.tga", "materials/materials.xml",
                                  "ui/frame.tga"})
-            files->Add(name, ReadFile(game + name));
+            files->Add(name, test::ReadFile(game + name));
         files->Add("ui/menu.css", kSheet);
         std::shared_ptr<client::RendererObjectManager> objects{CreateRendererObjectManager()};
         host.framework.file_system = files;
@@ -128,7 +106,7 @@ TEST(UiPixels, ABorderedPanelWithCentredTextReachesTheScreen) {
         ASSERT_EQ(8u, text->vertices.size()) << "two glyphs";
         EXPECT_FLOAT_EQ(116 + (200 - 32) / 2, text->vertices[0].position.x) << "centred";
         EXPECT_FLOAT_EQ(96, text->vertices[0].position.y);
-        Page page(ReadFile(game + "fonts/system_0.tga"));
+        test::TgaPage page(test::ReadFile(game + "fonts/system_0.tga"));
         ASSERT_GT(page.width, 0);
         int lit = 0, dark = 0;
         for (int q = 0; q < 2; ++q) {

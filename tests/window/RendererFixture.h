@@ -13,6 +13,7 @@
 #include "launcher/VideoWindow.h"
 #include "platform/DeviceSettings.h"
 #include "renderer/Renderer.h"
+#include "support/BackBuffer.h"
 #include "support/FakeFramework.h"
 #include "window/TestScene.h"
 
@@ -48,16 +49,7 @@ protected:
     }
 
     // The back buffer's pixels, 0xAARRGGBB, rows top first.
-    std::vector<std::uint32_t> BackBuffer() {
-        std::vector<std::uint32_t> pixels;
-        Direct3DSurface9* surface = nullptr;
-        if (SUCCEEDED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO,
-                                                            &surface))) {
-            surface->ReadPixels(pixels);
-            surface->Release();
-        }
-        return pixels;
-    }
+    std::vector<std::uint32_t> BackBuffer() { return test::ReadBackBuffer(*renderer); }
 
     std::vector<std::string> LinesAt(int level) const {
         std::vector<std::string> out;

@@ -18,6 +18,7 @@
     sprites/coin.tga                            a 4-frame 16x16 coin atlas with its sprite
                                                 description appended ("spin", "flash")
     level/floor.stm, level/crate.stm            the night scene's light-mapped floor and crates
+    level/cart.stm                              the lantern cart trailing the character
     textures/crate.tga                          the crates' planks
     particles/spark.tga                         16x16 white glow, its alpha falling off outward
     models/hero.mdl                             the demo character (see hero.py)
@@ -310,8 +311,10 @@ def make(out_dir):
     with open(path("sprites", "coin.tga"), "wb") as f:
         f.write(coin_sprite())
     staticmesh.floor().write(path("level", "floor.stm"))
-    staticmesh.crate(placements=((-200.0, 120.0, 0.0), (180.0, 140.0, 0.0), (220.0, 100.0, 0.0))).write(
-        path("level", "crate.stm"))
+    # One crate at its own origin: the night scene places each crate as an entity of its own,
+    # so that each one's bounding box is its own (the navigation grid blocks the cells under it).
+    staticmesh.crate().write(path("level", "crate.stm"))
+    staticmesh.cart().write(path("level", "cart.stm"))
     tga.write_tga(path("textures", "crate.tga"), staticmesh.crate_texture())
 
     hero.hero_model().write(path("models", "hero.mdl"))

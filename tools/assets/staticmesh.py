@@ -160,6 +160,38 @@ def crate(half=16.0, placements=((0.0, 0.0, 0.0),), lightmap_size=16):
     return static_mesh_file([tga.encode_tga(lightmap, bits=24)], [("crate", None)], [meshes])
 
 
+def box_faces(low, high):
+    """The five faces of a box seen from above and the sides (no bottom), each (normal,
+    corners counter-clockwise seen from outside, from the top-left texel)."""
+    (x0, y0, z0), (x1, y1, z1) = low, high
+    return [((0, 0, 1), [(x0, y1, z1), (x0, y0, z1), (x1, y0, z1), (x1, y1, z1)]),
+            ((0, -1, 0), [(x0, y0, z1), (x0, y0, z0), (x1, y0, z0), (x1, y0, z1)]),
+            ((1, 0, 0), [(x1, y0, z1), (x1, y0, z0), (x1, y1, z0), (x1, y1, z1)]),
+            ((0, 1, 0), [(x1, y1, z1), (x1, y1, z0), (x0, y1, z0), (x0, y1, z1)]),
+            ((-1, 0, 0), [(x0, y1, z1), (x0, y1, z0), (x0, y0, z0), (x0, y0, z1)])]
+
+
+def cart(lightmap_size=16):
+    """The lantern cart that trails the demo character: a plank bed on four block wheels and
+    a post for its lantern, of the crates' planks and light map, standing on z = 0 round its
+    origin (22 long in y, 16 wide)."""
+    lightmap = tga.Image(lightmap_size, lightmap_size, (0, 0, 0, 255))
+    for y in range(lightmap_size):
+        shade = int(255 * (0.5 + 0.5 * (1 - (y + 0.5) / lightmap_size)))
+        for x in range(lightmap_size):
+            lightmap.set(x, y, (shade, shade, shade, 255))
+    boxes = [((-8.0, -11.0, 5.0), (8.0, 11.0, 11.0)),  # the bed
+             ((-10.0, -9.0, 0.0), (-8.0, -3.0, 7.0)), ((8.0, -9.0, 0.0), (10.0, -3.0, 7.0)),  # wheels
+             ((-10.0, 3.0, 0.0), (-8.0, 9.0, 7.0)), ((8.0, 3.0, 0.0), (10.0, 9.0, 7.0)),
+             ((-1.5, 6.0, 11.0), (1.5, 9.0, 26.0))]  # the lantern's post
+    mesh = Mesh("cart", material=0, lightmap=0)
+    uvs = [(0, 0), (0, 1), (1, 1), (1, 0)]
+    for low, high in boxes:
+        for normal, corners in box_faces(low, high):
+            mesh.add_quad(corners, normal, uvs, uvs)
+    return static_mesh_file([tga.encode_tga(lightmap, bits=24)], [("crate", None)], [[mesh]])
+
+
 def crate_texture(size=32):
     """Planks: warm brown boards with darker seams and a frame."""
     image = tga.Image(size, size, (150, 100, 55, 255))

@@ -6,7 +6,7 @@ import core.mod
 from core import Lib, Point, Rectangle
 from core.geom import Vector3
 
-from demo import effects, hero, night, sparks, tools
+from demo import effects, hero, night, sparks, tools, walk
 from demo.menu import build_menu
 
 ESCAPE, ENTER, SPACE = "\x1b", "\r", " "
@@ -131,7 +131,7 @@ class TitleScene(DemoScene):
 class NightScene(DemoScene):
     name = "night"
     next_scene = "title"
-    background_material = "demo/ground"
+    background_material = "demo/sky"
 
     def __init__(self):
         DemoScene.__init__(self)
@@ -145,6 +145,10 @@ class NightScene(DemoScene):
         self.hero = hero.make(self, Vector3(0.0, 80.0, 0.0))
 
         self.world = night.add_to(self)
+        self.walk = walk.Walk(self, self.hero)
+
+    def on_floor(self, point):
+        self.walk.to(point)
 
     def make_lantern(self, index):
         return night.lantern(self, index)
