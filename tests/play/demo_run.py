@@ -214,6 +214,8 @@ def screen_point(run, what):
 
 
 def keep_screenshot(shots, before, kept):
+    """Waits for the screenshot F12 writes (a file not in before) and moves it to kept; gives
+    None when none came."""
     shot = None
     end = time.monotonic() + 10
     while shot is None and time.monotonic() < end:
@@ -340,17 +342,6 @@ def green_pixels(image, left, top, right, bottom):
                if near(image.pixel(x, y), (0, 255, 0), 40))
 
 
-def new_screenshot(shots, before):
-    end = time.monotonic() + 10
-    while time.monotonic() < end:
-        new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
-        if new:
-            time.sleep(0.3)  # let the writer finish
-            return os.path.join(shots, sorted(new)[0])
-        time.sleep(0.1)
-    return None
-
-
 def white_near(image, x, y, reach=2):
     return any(min(image.pixel(i, j)) >= 235
                for j in range(max(0, y - reach), min(image.height, y + reach + 1))
@@ -416,11 +407,8 @@ def debug_run(build, shots, expect):
             xdotool("key", "grave")
             time.sleep(0.5)
             xdotool("key", "F12")
-            shot = new_screenshot(shots, before)
-            if expect(shot, "F12 wrote no screenshot with -developer"):
-                kept = os.path.join(build, "test-artifacts", "demo-debug.bmp")
-                os.makedirs(os.path.dirname(kept), exist_ok=True)
-                shutil.move(shot, kept)
+            kept = os.path.join(build, "test-artifacts", "demo-debug.bmp")
+            if expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot with -developer"):
                 image = Bitmap(kept)
                 x, y = SIGNBOARD
                 expect(green_pixels(image, x - 130, y - 40, x + 130, y + 45) > 200,
@@ -487,18 +475,8 @@ def main():
             expect(run.wait_for("Key 'a'"), "the letter a did not arrive")
 
             xdotool("key", "F12")
-            shot = None
-            end = time.monotonic() + 10
-            while shot is None and time.monotonic() < end:
-                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
-                shot = os.path.join(shots, sorted(new)[0]) if new else None
-                time.sleep(0.1)
-            if expect(shot, "F12 wrote no screenshot"):
-                time.sleep(0.3)  # let the writer finish
-                artifacts = os.path.join(build, "test-artifacts")
-                os.makedirs(artifacts, exist_ok=True)
-                kept = os.path.join(artifacts, "demo-title.bmp")
-                shutil.move(shot, kept)
+            kept = os.path.join(build, "test-artifacts", "demo-title.bmp")
+            if expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot"):
                 image = Bitmap(kept)
                 print("screenshot kept as %s: %dx%d, %d colours"
                       % (kept, image.width, image.height, image.colours()))
@@ -537,16 +515,8 @@ def main():
             xdotool("mousemove_relative", "--", 1, 0)
             time.sleep(0.5)  # a few frames: hover is resolved in the update
             xdotool("key", "F12")
-            shot = None
-            end = time.monotonic() + 10
-            while shot is None and time.monotonic() < end:
-                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
-                shot = os.path.join(shots, sorted(new)[0]) if new else None
-                time.sleep(0.1)
-            if expect(shot, "F12 wrote no screenshot of the menu"):
-                time.sleep(0.3)
-                kept = os.path.join(build, "test-artifacts", "demo-menu-hover.bmp")
-                shutil.move(shot, kept)
+            kept = os.path.join(build, "test-artifacts", "demo-menu-hover.bmp")
+            if expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot of the menu"):
                 image = Bitmap(kept)
                 x, y = MENU_BUTTON
                 plate = image.pixel(x + 60, y - 8)
@@ -569,17 +539,8 @@ def main():
             expect(run.wait_for("The hero waves"), "E did not start the wave")
             before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
             xdotool("key", "F12")
-            shot = None
-            end = time.monotonic() + 10
-            while shot is None and time.monotonic() < end:
-                new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
-                shot = os.path.join(shots, sorted(new)[0]) if new else None
-                time.sleep(0.1)
-            if expect(shot, "F12 wrote no screenshot of the character"):
-                time.sleep(0.3)
-                kept = os.path.join(build, "test-artifacts", "demo-character.bmp")
-                os.makedirs(os.path.dirname(kept), exist_ok=True)
-                shutil.move(shot, kept)
+            kept = os.path.join(build, "test-artifacts", "demo-character.bmp")
+            if expect(keep_screenshot(shots, before, kept), "F12 wrote no screenshot of the character"):
                 image = Bitmap(kept)
                 # The shirt's green, whatever the moonlight makes of its brightness.
                 shirt = sum(1 for y in range(150, 400, 2) for x in range(300, 600, 2)
