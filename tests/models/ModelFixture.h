@@ -41,4 +41,25 @@ protected:
             n += line.level == 2;
         return n;
     }
+
+    // One hostile file a case, read fresh through the cache by load: it must load, log the
+    // case's line (one level-2 line a file) or nothing, and pass the case's own checks.
+    template <class Case, std::size_t N, class Load>
+    void ReadEach(const Case (&cases)[N], const std::string& name, Load load) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            framework.resources = std::make_shared<Manager<IResource>>();
+            framework.lines.clear();
+            files->Add(name, c.file);
+            auto file = load(name);
+            ASSERT_TRUE(file);
+            if (c.logged) {
+                EXPECT_TRUE(framework.Logged(2, c.logged));
+                EXPECT_EQ(ErrorLines(), 1) << "one line per file";
+            } else {
+                EXPECT_EQ(ErrorLines(), 0);
+            }
+            c.check(*file);
+        }
+    }
 };

@@ -131,21 +131,7 @@ TEST_F(ModelFixture, HostileModelFilesAreReadSafely) {
              EXPECT_EQ(f.meshes.size(), 1u);
          }},
     };
-    for (const ModelCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        framework.resources = std::make_shared<Manager<IResource>>();
-        framework.lines.clear();
-        files->Add("models/bad.mdl", c.file);
-        std::shared_ptr<ModelFile> file = client::io::LoadModelFile("models/bad.mdl");
-        ASSERT_TRUE(file);
-        if (c.logged) {
-            EXPECT_TRUE(framework.Logged(2, c.logged));
-            EXPECT_EQ(ErrorLines(), 1) << "one line per file";
-        } else {
-            EXPECT_EQ(ErrorLines(), 0);
-        }
-        c.check(*file);
-    }
+    ReadEach(cases, "models/bad.mdl", [](const std::string& name) { return client::io::LoadModelFile(name); });
 }
 
 struct AnimCase {
@@ -224,21 +210,7 @@ TEST_F(ModelFixture, HostileAnimationFilesAreReadSafely) {
              EXPECT_EQ(f.bones.at(0).key, static_cast<std::int32_t>(shared::HashString(std::string(32, 'q').c_str())));
          }},
     };
-    for (const AnimCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        framework.resources = std::make_shared<Manager<IResource>>();
-        framework.lines.clear();
-        files->Add("anims/bad.anm", c.file);
-        std::shared_ptr<SequenceFile> file = client::io::LoadSequenceFile("anims/bad.anm");
-        ASSERT_TRUE(file);
-        if (c.logged) {
-            EXPECT_TRUE(framework.Logged(2, c.logged));
-            EXPECT_EQ(ErrorLines(), 1) << "one line per file";
-        } else {
-            EXPECT_EQ(ErrorLines(), 0);
-        }
-        c.check(*file);
-    }
+    ReadEach(cases, "anims/bad.anm", [](const std::string& name) { return client::io::LoadSequenceFile(name); });
 }
 
 TEST_F(ModelFixture, TruncatedFilesThrowTheBlockFilesError) {
