@@ -4,8 +4,12 @@
 // and assigns it back onto itself, which copies nothing.
 #pragma once
 #include <boost/python.hpp>
+#include <memory>
 #include <string>
+#include "IFramework.h"
+#include "core/Controller.h"
 #include "core/Event.h"
+#include "foundation/framework.h"
 
 namespace client {
 
@@ -38,6 +42,34 @@ inline void ApplyAttachKeywords(boost::python::object self, boost::python::objec
             object.attr(key.c_str()) = value;
         }
     }
+}
+
+// Attach(object, **keywords) of a node (an entity or a widget): a node of the same kind is
+// attached after its keywords are applied, so its Created and ParentChanged handlers see them;
+// a controller is handed to the node's AttachController at once (a refusal is silent);
+// anything else is logged and gives None.
+template <class Node, bool (Node::*AttachController)(std::shared_ptr<Controller>)>
+boost::python::object AttachWithKeywords(boost::python::tuple args, boost::python::dict keywords) {
+    namespace bp = boost::python;
+    bp::object self_object = args[0];
+    Node& self = bp::extract<Node&>(self_object);
+    bp::object object = args[1];
+    std::shared_ptr<Node> child;
+    bp::extract<std::shared_ptr<Node>> as_node(object);
+    bp::extract<std::shared_ptr<Controller>> as_controller(object);
+    if (as_node.check()) {
+        child = as_node();
+    } else if (as_controller.check()) {
+        (self.*AttachController)(as_controller());
+    } else {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(2, "Can't create an unsupported class instance");
+        return bp::object();
+    }
+    ApplyAttachKeywords(self_object, object, keywords);
+    if (child)
+        self.AddChild(child);
+    return object;
 }
 
 }  // namespace client

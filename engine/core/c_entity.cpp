@@ -77,25 +77,7 @@ void AttachEntity(Entity& self, EntityPtr child) { self.AddChild(child); }
 // Attach(object, **keywords): the keywords are applied to the object before it is attached, so
 // its Created and ParentChanged handlers see them.
 bp::object Attach(bp::tuple args, bp::dict keywords) {
-    bp::object self_object = args[0];
-    Entity& self = bp::extract<Entity&>(self_object);
-    bp::object object = args[1];
-    EntityPtr child;
-    bp::extract<EntityPtr> as_entity(object);
-    bp::extract<std::shared_ptr<Controller>> as_controller(object);
-    if (as_entity.check()) {
-        child = as_entity();
-    } else if (as_controller.check()) {
-        self.AttachController(as_controller());
-    } else {
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(2, "Can't create an unsupported class instance");
-        return bp::object();
-    }
-    client::ApplyAttachKeywords(self_object, object, keywords);
-    if (child)
-        self.AddChild(child);
-    return object;
+    return client::AttachWithKeywords<Entity, &Entity::AttachController>(args, keywords);
 }
 
 bp::object FindByText(Entity& e, const std::string& id) {

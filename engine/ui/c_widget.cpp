@@ -103,24 +103,7 @@ void AttachWidget(Widget& self, WidgetPtr child) { self.AddChild(child); }
 // Created and ParentChanged handlers see them; a controller is attached at once (a refusal
 // is silent); anything else is logged and gives None.
 bp::object Attach(bp::tuple args, bp::dict keywords) {
-    bp::object self_object = args[0];
-    Widget& self = bp::extract<Widget&>(self_object);
-    bp::object object = args[1];
-    WidgetPtr child;
-    bp::extract<WidgetPtr> as_widget(object);
-    bp::extract<std::shared_ptr<Controller>> as_controller(object);
-    if (as_widget.check()) {
-        child = as_widget();
-    } else if (as_controller.check()) {
-        self.AddController(as_controller());
-    } else {
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(2, "Can't create an unsupported class instance");
-        return bp::object();
-    }
-    client::ApplyAttachKeywords(self_object, object, keywords);
-    if (child) self.AddChild(child);
-    return object;
+    return client::AttachWithKeywords<Widget, &Widget::AddController>(args, keywords);
 }
 
 // Show(name="") and Hide(name=""). They also take, and ignore, the keywords sender and e with
