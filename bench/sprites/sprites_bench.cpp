@@ -49,15 +49,40 @@ private:
     client::Entity* target = nullptr;
 };
 
+// A fixed step a frame, so both sides move alike; msec reads the real clock, so that the
+// scene's rings measure real time. The frame loop ticks right before its update and reads
+// msec right after its collection: the span between them is the update + collect time,
+// measured here to the microsecond (the rings count whole milliseconds).
 struct FixedTimer : ITimer {
-    std::uint32_t now = 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start = Clock::now(), ticked;
+    bool open = false;
+    double ticked_cpu = 0;
+    double update_collect_us = 0, update_collect_cpu_ms = 0;
+    int spans = 0;
     float Tick() override {
-        now += 16;
+        ticked = Clock::now();
+        ticked_cpu = bench::ThreadMilliseconds();
+        open = true;
         return kStep;
     }
-    std::uint32_t msec() override { return now; }
+    std::uint32_t msec() override {
+        const Clock::time_point now = Clock::now();
+        if (open) {
+            update_collect_us += std::chrono::duration<double, std::micro>(now - ticked).count();
+            update_collect_cpu_ms += bench::ThreadMilliseconds() - ticked_cpu;
+            ++spans;
+            open = false;
+        }
+        return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+    }
     float fps() override { return 60; }
     void Reset() override {}
+    void Clear() {
+        update_collect_us = 0;
+        update_collect_cpu_ms = 0;
+        spans = 0;
+    }
 };
 
 // The sprite's file: the 16 x 16 checker as a TGA, its one-frame description appended.
@@ -113,7 +138,8 @@ int main(int argc, char** argv) {
     auto files = std::make_shared<MemoryFileSystem>();
     std::shared_ptr<client::RendererObjectManager> objects{CreateRendererObjectManager()};
     framework.window = std::shared_ptr<IWindow>(platform.window, [](IWindow*) {});
-    framework.timer = std::make_shared<FixedTimer>();
+    auto timer = std::make_shared<FixedTimer>();
+    framework.timer = timer;
     framework.file_system = files;
     framework.resources = std::make_shared<Manager<IResource>>();
     framework.renderer_objects = objects;
@@ -128,7 +154,7 @@ int main(int argc, char** argv) {
                std::string("<materials><material name=\"sprites/bench\" RENDERPASS=\"ALPHA\" CULLFACE=\"NONE\" "
                            "DEPTHMASK=\"FALSE\"><layer BLENDFUNC=\"BLEND\" MAP=\"sprites/bench\"/></material></materials>"));
 
-    double scene_ms = 0, scene_cpu = 0;
+    double scene_ms = 0, scene_cpu = 0, update_collect_ms = 0, update_collect_cpu = 0;
     int draws = 0;
     {
         auto scene = std::make_shared<client::Scene>();
@@ -150,6 +176,7 @@ int main(int argc, char** argv) {
         scene->GetRenderLists().Allocate();
         for (int i = 0; i < 3; ++i) scene->Frame(result);  // the fade-in, the device objects
         FinishDrawing();
+        timer->Clear();
         const auto start = std::chrono::steady_clock::now();
         const double cpu0 = bench::ThreadMilliseconds();
         for (int i = 0; i < frames; ++i) scene->Frame(result);
@@ -157,6 +184,8 @@ int main(int argc, char** argv) {
         FinishDrawing();
         scene_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
         draws = platform.renderer->GetInfo()->draw_count;
+        update_collect_ms = timer->spans ? timer->update_collect_us / 1000.0 / timer->spans : 0;
+        update_collect_cpu = timer->spans ? timer->update_collect_cpu_ms / timer->spans : 0;
         framework.scene.reset();
     }
     const double hand_ms = HandWrittenSprites(texels.data(), frames, platform.window);
@@ -164,9 +193,11 @@ int main(int argc, char** argv) {
     std::printf("%d moving 16x16 sprites, %d frames each\n", kSprites, frames);
     std::printf("  scene (update + collect + render + present): %8.2f ms per frame, %7.1f fps (%d draw calls)\n",
                 scene_ms, 1000.0 / scene_ms, draws);
-    std::printf("  of which update + collect %d ms, render pass %d ms (means of the scene's rings);\n"
+    std::printf("  of which update + collect %.2f ms, %.2f ms of it main-thread CPU time\n"
+                "  (the scene's rings, whole milliseconds: update + collect %d ms, render pass %d ms);\n"
                 "  main-thread CPU time %.2f ms per frame\n",
-                client::Scene::update_ring.Mean(), client::Scene::render_ring.Mean(), scene_cpu);
+                update_collect_ms, update_collect_cpu, client::Scene::update_ring.Mean(),
+                client::Scene::render_ring.Mean(), scene_cpu);
     std::printf("  hand-written OpenGL, one draw call a frame: %8.2f ms per frame, %7.1f fps (1 draw call)\n",
                 hand_ms, 1000.0 / hand_ms);
     std::printf("  ratio scene fps / hand-written fps: %.2f\n", hand_ms / scene_ms);
