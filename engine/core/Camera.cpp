@@ -1,5 +1,6 @@
 #include "core/Camera.h"
 #include <cmath>
+#include <cstring>
 #include "IWindow.h"
 #include "foundation/framework.h"
 
@@ -51,6 +52,13 @@ math::Matrix ViewportMatrix(const rect_t& target, const rect_t& r) {
 }
 
 int Trunc(float v) { return static_cast<int>(v); }
+
+// Bit for bit: -0 and 0 differ, and a NaN input equals itself. The keys have no padding
+// (checked below), so every byte compared is a value.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 }  // namespace
 
@@ -156,14 +164,25 @@ void Camera::LookAt(const math::Vector3& eye, const math::Vector3& target, const
     SetRotation(math::Quaternion(math::Matrix(x, y, z, math::Vector3())));
 }
 
+void Camera::RefreshAxes() {
+    const AxesKey key{GetRotation()};
+    if (axes_cached && SameBits(key, axes_key))
+        return;
+    const math::Matrix rotation(key.rotation);
+    math::Vector3::Multiply(direction, math::Vector3(0, 0, -1), rotation);
+    math::Vector3::Multiply(yaw, math::Vector3(0, 1, 0), rotation);
+    axes_key = key;
+    axes_cached = true;
+}
+
 math::Vector3 Camera::GetDirection() {
-    math::Vector3 out;
-    return math::Vector3::Multiply(out, math::Vector3(0, 0, -1), math::Matrix(GetRotation()));
+    RefreshAxes();
+    return direction;
 }
 
 math::Vector3 Camera::GetYaw() {
-    math::Vector3 out;
-    return math::Vector3::Multiply(out, math::Vector3(0, 1, 0), math::Matrix(GetRotation()));
+    RefreshAxes();
+    return yaw;
 }
 
 math::Vector3 Camera::GetTarget() { return GetEye() + GetDirection(); }
@@ -178,6 +197,11 @@ int Camera::GetWidth() {
 int Camera::GetHeight() {
     std::shared_ptr<IWindow> window = Window();
     return window ? window->size().height : 256;
+}
+
+dim_t Camera::TargetSize() {
+    std::shared_ptr<IWindow> window = Window();
+    return window ? window->size() : dim_t{256, 256};
 }
 
 float Camera::GetDistance(const math::Vector3& point) {
@@ -296,12 +320,23 @@ math::Line Camera::GetMouseRay() {
     return GetRay(window ? window->GetMouse() : point_t{0, 0});
 }
 
+const math::Matrix& Camera::ScreenMatrix(const ScreenKey& key) {
+    if (!screen_cached || !SameBits(key, screen_key)) {
+        screen_matrix = Then(GetViewMatrix(false), GetProjectionMatrix());
+        screen_key = key;
+        screen_cached = true;
+    }
+    return screen_matrix;
+}
+
 math::Vector2 Camera::GetScreenCoords(const math::Vector3& point) {
+    const dim_t size = TargetSize();
+    const ScreenKey key{GetEye(), GetRotation(), fov, znear, zfar, projection, size.width, size.height};
     math::Vector4 v(point.x, point.y, point.z, 1);
-    math::Vector4::Multiply(v, v, Then(GetViewMatrix(false), GetProjectionMatrix()));
+    math::Vector4::Multiply(v, v, ScreenMatrix(key));
     const float x = v.x / v.w, y = v.y / v.w;
-    return math::Vector2(0.5f * (1 + x) * static_cast<float>(GetWidth()),
-                         0.5f * (1 - y) * static_cast<float>(GetHeight()));
+    return math::Vector2(0.5f * (1 + x) * static_cast<float>(size.width),
+                         0.5f * (1 - y) * static_cast<float>(size.height));
 }
 
 bool Camera::IsInFrustum(const math::Box3& box, const math::Matrix& matrix) {
@@ -309,8 +344,14 @@ bool Camera::IsInFrustum(const math::Box3& box, const math::Matrix& matrix) {
 }
 
 float Camera::GetScaleAt(const math::Vector3& point) {
-    if (projection == Orthogonal)
-        return 2 * 1000 * std::tan(fov * kDegreesToRadians / 2) / static_cast<float>(GetHeight());
+    if (projection == Orthogonal) {
+        if (!scale_cached || !SameBits(fov, scale_fov)) {
+            scale_tan = std::tan(fov * kDegreesToRadians / 2);
+            scale_fov = fov;
+            scale_cached = true;
+        }
+        return 2 * 1000 * scale_tan / static_cast<float>(GetHeight());
+    }
     return math::Vector3::Dot(GetEye() - point, GetDirection()) / std::cos(fov * kDegreesToRadians);
 }
 

@@ -79,7 +79,25 @@ public:
     std::shared_ptr<const Entity> SharedFromThisConst() const override;
 
 private:
+    // Everything the screen mapping depends on. The derived values below are kept with the
+    // inputs they came from and reused while those inputs are the same bit for bit, so a
+    // reused value is exactly what computing it again would give, however the camera or the
+    // window changed in between (a sprite update asks for them once per sprite).
+    struct ScreenKey {
+        math::Vector3 eye;
+        math::Quaternion rotation;
+        float fov, znear, zfar;
+        int projection, width, height;
+    };
+    struct AxesKey {
+        math::Quaternion rotation;
+    };
+    static_assert(sizeof(ScreenKey) == 13 * 4 && sizeof(AxesKey) == 4 * 4, "keys compared byte by byte");
+
     math::Vector3 Unproject(point_t point, float depth);
+    dim_t TargetSize();
+    const math::Matrix& ScreenMatrix(const ScreenKey& key);
+    void RefreshAxes();
 
     PyObject* self = nullptr;
     float znear = 32.0f;
@@ -91,6 +109,15 @@ private:
     rect_t active_viewport = {0, 0, 0, 0};
     point_t offset = {0, 0};
     point_t active_offset = {0, 0};
+
+    bool screen_cached = false;
+    ScreenKey screen_key{};
+    math::Matrix screen_matrix;  // view (unshifted) then projection
+    bool axes_cached = false;
+    AxesKey axes_key{};
+    math::Vector3 direction, yaw;
+    bool scale_cached = false;
+    float scale_fov = 0, scale_tan = 0;  // tan(fov / 2) for the orthogonal scale
 };
 
 }  // namespace client

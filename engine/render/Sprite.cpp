@@ -1,6 +1,7 @@
 #include "render/Sprite.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "IFramework.h"
 #include "IRenderer.h"
 #include "Manager.h"
@@ -220,14 +221,19 @@ math::Vector2 Sprite::GetSize() const {
 }
 
 math::Vector2 Sprite::GetWorldSize() const {
+    if (sprite_flags & NonFixed)
+        return GetSize();
+    std::shared_ptr<ICamera> camera = CurrentCamera();
+    if (!camera)
+        return GetSize();
+    Entity& self_entity = const_cast<Sprite&>(*this);
+    return WorldSize(PixelScale(*camera, self_entity.GetWorldMatrix().GetTranslation()));
+}
+
+math::Vector2 Sprite::WorldSize(float sc) const {
     const math::Vector2 natural = GetSize();
     if (sprite_flags & NonFixed)
         return natural;
-    std::shared_ptr<ICamera> camera = CurrentCamera();
-    if (!camera)
-        return natural;
-    Entity& self_entity = const_cast<Sprite&>(*this);
-    const float sc = PixelScale(*camera, self_entity.GetWorldMatrix().GetTranslation());
     return math::Vector2(natural.x * sc, natural.y * sc);
 }
 
@@ -235,16 +241,48 @@ math::Vector2 Sprite::GetWorldSize() const {
 
 namespace {
 
+// The axes depend only on the world matrix without its translation and on the camera's two
+// directions. Sprites of one scene mostly share all three (unrotated, unscaled, one camera),
+// so the last axes are kept with the exact inputs they came from: a sprite whose inputs are
+// the same bit for bit gets exactly the axes the computation would give, without the inverse.
+struct AxesInputs {
+    float rotation[13];  // the world matrix's first three rows and its last element
+    math::Vector3 direction, up;
+};
+static_assert(sizeof(AxesInputs) == 19 * sizeof(float), "compared byte by byte");
+
+struct AxesMemo {
+    bool valid = false;
+    AxesInputs inputs;
+    math::Vector3 R, Y;
+};
+AxesMemo axes_memo;  // main thread only, as every update
+
 // The billboard's right and downward axes in the entity's local frame.
-void BillboardAxes(ICamera& camera, const math::Matrix& world, math::Vector3& R, math::Vector3& Y) {
+void BillboardAxes(ICamera& camera, const math::Vector3& direction, const math::Matrix& world, math::Vector3& R,
+                   math::Vector3& Y) {
+    AxesInputs inputs;
+    std::memcpy(inputs.rotation, world.m, 12 * sizeof(float));
+    inputs.rotation[12] = world.m[15];
+    inputs.direction = direction;
+    inputs.up = camera.GetYaw();
+    if (axes_memo.valid && std::memcmp(&inputs, &axes_memo.inputs, sizeof inputs) == 0) {
+        R = axes_memo.R;
+        Y = axes_memo.Y;
+        return;
+    }
     math::Matrix rotation = world;
     rotation.SetTranslation(math::Vector3(0, 0, 0));
     math::Matrix inverse;
     math::Matrix::Invert(inverse, rotation);
-    const math::Vector3 D = (-camera.GetDirection()) * inverse;
-    const math::Vector3 U = camera.GetYaw() * inverse;
+    const math::Vector3 D = (-direction) * inverse;
+    const math::Vector3 U = inputs.up * inverse;
     R = Normalized(Cross(D, -U));
     Y = Normalized(Cross(D, -R));
+    axes_memo.inputs = inputs;
+    axes_memo.R = R;
+    axes_memo.Y = Y;
+    axes_memo.valid = true;
 }
 
 void Place(vertex_t& v, const math::Vector3& local, const math::Matrix& world, float u, float t) {
@@ -258,7 +296,8 @@ void Sprite::Update(float dt) {
     if (!Advance(dt))
         return;
 
-    std::shared_ptr<ICamera> camera = CurrentCamera();
+    // One look-up of the camera for the whole update (each is two shared-pointer copies).
+    const std::shared_ptr<ICamera> camera = CurrentCamera();
     math::Vector3 d(0, 0, 0);
     float f = 0;
     const math::Matrix& world = GetWorldMatrix();
@@ -295,10 +334,13 @@ void Sprite::Update(float dt) {
         const float hp = info && info->half_pixel_offset ? 0.0f : 0.5f;
         const math::Vector2 ho(static_cast<std::int64_t>(w) % 2 == 0 ? 0.5f : 0.0f,
                                static_cast<std::int64_t>(h) % 2 == 0 ? 0.5f : 0.0f);
-        const math::Vector2 WS = GetWorldSize();
+        // The world size measures the pixel at the same place with the same camera: sc.
+        const math::Vector2 WS = WorldSize(sc);
+        // The camera's direction serves the axes, the offset and the sort depth alike.
+        d = camera->GetDirection();
 
         math::Vector3 R, Y;
-        BillboardAxes(*camera, world, R, Y);
+        BillboardAxes(*camera, d, world, R, Y);
 
         const math::Vector2 s = camera->GetScreenCoords(p);
         // The y component adds the half pixel twice, as it always has.
@@ -319,7 +361,7 @@ void Sprite::Update(float dt) {
         auto projection = [&]() -> const math::Matrix& {
             math::Vector4 light;
             if (camera->GetProjection() == ICamera::Orthogonal) {
-                const math::Vector3 E = p + camera->GetDirection() * 10000000.0f;
+                const math::Vector3 E = p + d * 10000000.0f;
                 light = math::Vector4(E.x, E.y, E.z, 1);
             } else {
                 const math::Vector3 E = camera->GetEye();
@@ -380,7 +422,6 @@ void Sprite::Update(float dt) {
 
         const math::Color colour = GetWorldColor();
         surface.colour = colour.internal;
-        d = camera->GetDirection();
         switch (align) {
         case AxisX: f = offset / std::fabs(d.x); break;
         case AxisY: f = offset / std::fabs(d.y); break;
@@ -464,7 +505,7 @@ bool Sprite::IntersectRay(const math::Line& ray) {
     if (!camera)
         return false;
     math::Vector3 R, Y;
-    BillboardAxes(*camera, GetWorldMatrix(), R, Y);
+    BillboardAxes(*camera, camera->GetDirection(), GetWorldMatrix(), R, Y);
     const math::Vector2 WS = GetWorldSize();
     vertex_t quad[6];
     Surface made = Surface::MakeQuad(quad, R * (WS.x / 2), Y * (WS.y / 2), math::Vector3(0, 0, 0));

@@ -97,6 +97,8 @@ public:
     math::Box2 active_rect{math::Vector2(0, 0), math::Vector2(1, 1)};
 
 private:
+    // GetWorldSize with the camera's scale at the sprite already measured.
+    math::Vector2 WorldSize(float sc) const;
     // The animation step; false when a return animation took over and the update ends.
     bool Advance(float dt);
     int BuildSlice(const math::Vector3& R, const math::Vector3& Y, const math::Vector2& P0,
