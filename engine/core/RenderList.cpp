@@ -104,29 +104,31 @@ std::size_t RenderLists::ConstantBytes(const shader_constant_t* records, int cou
 // or neither indexed, the previous batch's vertices the last ones written to the shared pool
 // (another list may have written after them), and the merged batch still addressable by
 // renderer's limits for one draw.
-bool RenderLists::CanMerge(const ListHalf& half, ISurface* surface, const IMaterial* material,
-                           int nv, int ni, int nc) const {
+bool RenderLists::CanMerge(const ListHalf& half, const Submitted& surface, const IMaterial* material) const {
     if (half.count == 0) return false;
     const RenderSurface& previous = half.entries[half.count - 1];
     if (previous.material != material) return false;
-    if (surface->GetVertexBuffer() || surface->GetIndexBuffer()) return false;
+    if (surface.vertex_buffer || surface.index_buffer) return false;
     if (previous.vertex_buffer || previous.index_buffer) return false;
-    if (nc != 0 || previous.constant_count != 0) return false;
-    if ((ni != 0) != (previous.index_count != 0)) return false;
+    if (surface.nc != 0 || previous.constant_count != 0) return false;
+    if ((surface.ni != 0) != (previous.index_count != 0)) return false;
     vertex_t* pool = pools.current().vertices();
     if (previous.vertices + previous.vertex_count != pool + vertex_cursor) return false;
-    return previous.vertex_count + nv <= MaxBatchVertices &&
-           previous.index_count + ni <= MaxBatchIndices;
+    return previous.vertex_count + surface.nv <= MaxBatchVertices &&
+           previous.index_count + surface.ni <= MaxBatchIndices;
 }
 
 int RenderLists::File(ISurface* surface, const IMaterial* override_material, int phase,
                       ICamera* camera) {
     if (!allocated || !surface) return -1;
-    const int nv = surface->GetVertexCount();
-    const int ni = surface->GetIndexCount();
-    const int nc = surface->GetShaderConstantCount();
+    // Each of the surface's answers is asked for once: a frame files thousands of surfaces.
+    Submitted s;
+    s.surface = surface;
+    s.nv = surface->GetVertexCount();
+    s.ni = surface->GetIndexCount();
+    s.nc = surface->GetShaderConstantCount();
     const IMaterial* material = override_material ? override_material : surface->GetMaterial();
-    if (nv <= 0 || ni < 0 || nc < 0 || !material || material->GetLayerCount() == 0) return -1;
+    if (s.nv <= 0 || s.ni < 0 || s.nc < 0 || !material || material->GetLayerCount() == 0) return -1;
 
     const int k = ListFor(surface, material, phase);
     if (k < 0) return -1;
@@ -137,44 +139,52 @@ int RenderLists::File(ISurface* surface, const IMaterial* override_material, int
         shared->depth_write = false;
     }
 
+    s.vertex_buffer = surface->GetVertexBuffer();
+    s.index_buffer = surface->GetIndexBuffer();
     ListData& list = lists[k];
     ListHalf& half = list.halves.current();
-    const bool merge = CanMerge(half, surface, material, nv, ni, nc);
+    const bool merge = CanMerge(half, s, material);
     if (!merge && half.count >= MaxEntries) return -1;
 
     // Everything is checked before anything is written: a surface that does not fit is dropped
     // whole, like one that finds its list full.
-    const bool copy_vertices = !surface->GetVertexBuffer();
-    const bool copy_indices = ni != 0 && !surface->GetIndexBuffer();
-    if (copy_vertices && (!surface->GetVertices() || nv > MaxVertices - vertex_cursor)) return -1;
-    if (copy_indices && (!surface->GetIndices() || ni > MaxIndices - list.index_cursor)) return -1;
-    if (nc != 0 && (!surface->GetShaderConstants() ||
-                    ConstantBytes(surface->GetShaderConstants(), nc) >
-                        PoolBytes - constant_cursor))
+    const bool copy_vertices = !s.vertex_buffer;
+    const bool copy_indices = s.ni != 0 && !s.index_buffer;
+    if (copy_vertices) {
+        s.vertices = surface->GetVertices();
+        if (!s.vertices || s.nv > MaxVertices - vertex_cursor) return -1;
+    }
+    if (copy_indices) {
+        s.indices = surface->GetIndices();
+        if (!s.indices || s.ni > MaxIndices - list.index_cursor) return -1;
+    }
+    if (s.nc != 0 && (!surface->GetShaderConstants() ||
+                      ConstantBytes(surface->GetShaderConstants(), s.nc) >
+                          PoolBytes - constant_cursor))
         return -1;
 
     if (merge)
-        Merge(half.entries[half.count - 1], surface, nv, ni, list);
+        Merge(half.entries[half.count - 1], s, list);
     else
-        AddEntry(half.entries[half.count++], surface, material, nv, ni, nc, list, camera);
+        AddEntry(half.entries[half.count++], s, material, list, camera);
     return k;
 }
 
-void RenderLists::Merge(RenderSurface& previous, ISurface* surface, int nv, int ni,
-                        ListData& list) {
+void RenderLists::Merge(RenderSurface& previous, const Submitted& s, ListData& list) {
     vertex_t* at = pools.current().vertices() + vertex_cursor;
     const int base = previous.vertex_count;
-    std::memcpy(static_cast<void*>(at), surface->GetVertices(), sizeof(vertex_t) * nv);
+    const int nv = s.nv, ni = s.ni;
+    std::memcpy(static_cast<void*>(at), s.vertices, sizeof(vertex_t) * nv);
     if (previous.matrix_set) {
         Transform(previous.vertices, previous.vertex_count, previous.world);
         previous.matrix_set = false;
     }
-    if (const math::Matrix* world = surface->GetWorldMatrix()) Transform(at, nv, *world);
+    if (const math::Matrix* world = s.surface->GetWorldMatrix()) Transform(at, nv, *world);
     vertex_cursor += nv;
 
     if (ni != 0) {
         std::uint16_t* out = list.halves.current().indices.get() + list.index_cursor;
-        const std::uint16_t* in = surface->GetIndices();
+        const std::uint16_t* in = s.indices;
         for (int i = 0; i < ni; ++i) out[i] = static_cast<std::uint16_t>(in[i] + base);
         list.index_cursor += ni;
     }
@@ -182,16 +192,18 @@ void RenderLists::Merge(RenderSurface& previous, ISurface* surface, int nv, int 
     previous.vertex_count = base + nv;
 }
 
-void RenderLists::AddEntry(RenderSurface& entry, ISurface* surface, const IMaterial* material,
-                           int nv, int ni, int nc, ListData& list, ICamera* camera) {
+void RenderLists::AddEntry(RenderSurface& entry, const Submitted& s, const IMaterial* material,
+                           ListData& list, ICamera* camera) {
+    ISurface* surface = s.surface;
+    const int nv = s.nv, ni = s.ni, nc = s.nc;
     vertex_t* at = pools.current().vertices() + vertex_cursor;
     std::uint16_t* index_at = list.halves.current().indices.get() + list.index_cursor;
-    if (!surface->GetVertexBuffer()) {
-        std::memcpy(static_cast<void*>(at), surface->GetVertices(), sizeof(vertex_t) * nv);
+    if (!s.vertex_buffer) {
+        std::memcpy(static_cast<void*>(at), s.vertices, sizeof(vertex_t) * nv);
         vertex_cursor += nv;
     }
-    if (ni != 0 && !surface->GetIndexBuffer()) {
-        std::memcpy(index_at, surface->GetIndices(), sizeof(std::uint16_t) * ni);
+    if (ni != 0 && !s.index_buffer) {
+        std::memcpy(index_at, s.indices, sizeof(std::uint16_t) * ni);
         list.index_cursor += ni;
     }
 
@@ -218,8 +230,8 @@ void RenderLists::AddEntry(RenderSurface& entry, ISurface* surface, const IMater
     entry.vertices = at;
     entry.indices = index_at;
     entry.constants = records;
-    entry.vertex_buffer = surface->GetVertexBuffer();
-    entry.index_buffer = surface->GetIndexBuffer();
+    entry.vertex_buffer = s.vertex_buffer;
+    entry.index_buffer = s.index_buffer;
     entry.material = material;
     entry.lightmap = surface->GetLightmap();
     entry.time = surface->time;

@@ -154,13 +154,22 @@ private:
         vertex_t* vertices() const { return reinterpret_cast<vertex_t*>(vertex_bytes.get()); }
     };
 
+    // What File asked the surface, so that nothing is asked twice.
+    struct Submitted {
+        ISurface* surface = nullptr;
+        int nv = 0, ni = 0, nc = 0;
+        IRendererBuffer* vertex_buffer = nullptr;
+        IRendererBuffer* index_buffer = nullptr;
+        const vertex_t* vertices = nullptr;       // when copied
+        const std::uint16_t* indices = nullptr;   // when copied
+    };
+
     int ListFor(ISurface* surface, const IMaterial* material, int phase) const;
-    bool CanMerge(const ListHalf& half, ISurface* surface, const IMaterial* material, int nv,
-                  int ni, int nc) const;
+    bool CanMerge(const ListHalf& half, const Submitted& surface, const IMaterial* material) const;
     std::size_t ConstantBytes(const shader_constant_t* records, int count) const;
-    void Merge(RenderSurface& previous, ISurface* surface, int nv, int ni, ListData& list);
-    void AddEntry(RenderSurface& entry, ISurface* surface, const IMaterial* material, int nv,
-                  int ni, int nc, ListData& list, ICamera* camera);
+    void Merge(RenderSurface& previous, const Submitted& surface, ListData& list);
+    void AddEntry(RenderSurface& entry, const Submitted& surface, const IMaterial* material,
+                  ListData& list, ICamera* camera);
 
     ListData lists[ListCount];
     DoubleBuffer<Pools> pools;
