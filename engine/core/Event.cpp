@@ -136,36 +136,58 @@ PyObject* SenderAndE() {
 
 }  // namespace
 
-Event::Event() : state(std::make_shared<State>()) {}
+Event::Event() = default;
 
-Event::Event(const Event& other) : state(std::make_shared<State>()) {
+Event::Event(const Event& other) {
+    if (!other.state) {
+        idle_hits = other.idle_hits;
+        return;
+    }
+    state = std::make_shared<State>();
     state->hitcount = other.state->hitcount;
     state->handlers = other.state->handlers;
     state->once_handlers = other.state->once_handlers;
 }
 
 Event& Event::operator=(const Event& other) {
-    if (this == &other || state == other.state)
+    if (this == &other || (state && state == other.state))
         return *this;
-    std::shared_ptr<State> copy = std::make_shared<State>();
-    copy->hitcount = other.state->hitcount;
-    copy->handlers = other.state->handlers;
-    copy->once_handlers = other.state->once_handlers;
+    std::shared_ptr<State> copy;
+    if (other.state) {
+        copy = std::make_shared<State>();
+        copy->hitcount = other.state->hitcount;
+        copy->handlers = other.state->handlers;
+        copy->once_handlers = other.state->once_handlers;
+    }
     // A firing of the old lists may still be walking them: nothing of them runs any more.
-    MarkAll(state->handlers);
-    MarkAll(state->once_handlers);
+    if (state) {
+        MarkAll(state->handlers);
+        MarkAll(state->once_handlers);
+    }
     state = copy;
+    idle_hits = other.state ? 0 : other.idle_hits;
     return *this;
 }
 
 Event::~Event() {
+    if (!state)
+        return;
     MarkAll(state->handlers);
     MarkAll(state->once_handlers);
 }
 
+Event::State& Event::Lists() {
+    if (!state) {
+        state = std::make_shared<State>();
+        state->hitcount = idle_hits;
+    }
+    return *state;
+}
+
 Event& Event::operator+=(const bp::object& handler) {
     try {
-        state->handlers.push_back(MakeHandler(handler));
+        Handler entry = MakeHandler(handler);
+        Lists().handlers.push_back(std::move(entry));
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }
@@ -175,6 +197,8 @@ Event& Event::operator+=(const bp::object& handler) {
 Event& Event::operator-=(const bp::object& handler) {
     try {
         const Handler wanted = MakeHandler(handler);
+        if (!state)
+            return *this;
         for (Handler& entry : state->handlers) {
             if (!entry.removed && Equal(entry.callable, wanted.callable) &&
                 Equal(entry.weak_self, wanted.weak_self)) {
@@ -190,13 +214,16 @@ Event& Event::operator-=(const bp::object& handler) {
 
 void Event::TriggerOnce(const bp::object& handler) {
     try {
-        state->once_handlers.push_back(MakeHandler(handler));
+        Handler entry = MakeHandler(handler);
+        Lists().once_handlers.push_back(std::move(entry));
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }
 }
 
 void Event::Clear() {
+    if (!state)
+        return;
     if (state->firing)
         MarkAll(state->handlers);
     else
@@ -254,6 +281,11 @@ void Event::Invoke(const bp::object& sender, const bp::object& e) {
 }
 
 void Event::Fire(const FiringArguments& arguments) {
+    if (!state) {
+        // Nobody ever listened: nothing runs, and the firing completes.
+        ++idle_hits;
+        return;
+    }
     std::shared_ptr<State> lists = state;  // `this` may be gone when a handler returns
     const bool outermost = lists->firing == 0;
     EraseOrMark(lists->handlers, outermost, Dead);
@@ -272,8 +304,8 @@ void Event::Fire(const FiringArguments& arguments) {
     ++lists->hitcount;
 }
 
-int Event::Count() const { return static_cast<int>(state->handlers.size()); }
+int Event::Count() const { return state ? static_cast<int>(state->handlers.size()) : 0; }
 
-int Event::GetHitCount() const { return state->hitcount; }
+int Event::GetHitCount() const { return state ? state->hitcount : idle_hits; }
 
 }  // namespace client

@@ -47,10 +47,15 @@ public:
     int GetHitCount() const;
 
 private:
-    void Fire(const FiringArguments& arguments);
-
     struct State;
+
+    void Fire(const FiringArguments& arguments);
+    State& Lists();  // made when the first handler comes
+
+    // None until a handler is added: most events of most entities are never listened to, and
+    // asking whether one has handlers then reads nothing beyond the event itself.
     std::shared_ptr<State> state;
+    int idle_hits = 0;  // firings completed while there were no lists
 };
 
 enum MouseButtons {
