@@ -411,15 +411,6 @@ void Sprite::Update(float dt) {
             }
         }
 
-        if (current_frame) {
-            const math::Vector2& lt = current_frame->pack[0];
-            const math::Vector2& rb = current_frame->pack[1];
-            for (int i = 0; i < 10; ++i) {
-                vertices[i].uv0.x = lt.x + (rb.x - lt.x) * vertices[i].uv0.x;
-                vertices[i].uv0.y = lt.y + (rb.y - lt.y) * vertices[i].uv0.y;
-            }
-        }
-
         const math::Color colour = GetWorldColor();
         surface.colour = colour.internal;
         switch (align) {
@@ -429,13 +420,49 @@ void Sprite::Update(float dt) {
         default: f = offset; break;
         }
         const math::Vector3 push = d * f;
-        for (int i = 0; i < 10; ++i) {
-            vertices[i].colour = colour.internal;
-            vertices[i].position.x += push.x;
-            vertices[i].position.y += push.y;
-            vertices[i].position.z += push.z;
+
+        // Steps 13 and 14 work on each of the ten vertices alone, so they are done vertex by
+        // vertex: the pack's texture rectangle, then the colour and the offset.
+        TailKey key;
+        key.packed = current_frame ? 1u : 0u;
+        const math::Vector2 none(0, 0);
+        const math::Vector2& lt = current_frame ? current_frame->pack[0] : none;
+        const math::Vector2& rb = current_frame ? current_frame->pack[1] : none;
+        key.lt = lt;
+        key.rb = rb;
+        key.colour = colour.internal;
+        key.push = push;
+        auto finish = [&](vertex_t& v) {
+            if (key.packed) {
+                v.uv0.x = lt.x + (rb.x - lt.x) * v.uv0.x;
+                v.uv0.y = lt.y + (rb.y - lt.y) * v.uv0.y;
+            }
+            v.colour = colour.internal;
+            v.position.x += push.x;
+            v.position.y += push.y;
+            v.position.z += push.z;
+        };
+        for (int i = 0; i < 4; ++i)
+            finish(vertices[i]);
+        // A plain quad leaves vertices 4-9 to these two steps alone, which soon change them no
+        // more (a zero offset, the whole texture, the same colour). Once one pass left them as
+        // they were, a frame with the same inputs would too: it is skipped, and the six unused
+        // vertices are not touched at all.
+        const bool plain_quad = reached == 4 && !sliced;
+        if (!plain_quad || !tail_settled || std::memcmp(&key, &tail_key, sizeof key) != 0) {
+            bool unchanged = true;
+            for (int i = 4; i < 10; ++i) {
+                vertex_t& v = vertices[i];
+                const vertex_t before = v;
+                finish(v);
+                unchanged = unchanged && std::memcmp(&before, &v, sizeof v) == 0;
+            }
+            tail_settled = plain_quad && unchanged;
+            tail_key = key;
         }
-        surface.material = material;
+        if (surface.material != material || surface.material.owner_before(material) ||
+            material.owner_before(surface.material))
+            surface.material = material;  // an unchanged material costs no reference counting
         surface.vertex_count = reached;
         surface.index_count = index_count;
     }

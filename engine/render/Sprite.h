@@ -97,6 +97,18 @@ public:
     math::Box2 active_rect{math::Vector2(0, 0), math::Vector2(1, 1)};
 
 private:
+    // What the last frame's texture-rectangle, colour and offset steps used on vertices 4-9,
+    // and whether that pass left them unchanged (then a plain quad's frame skips them).
+    struct TailKey {
+        std::uint32_t packed = 0;
+        math::Vector2 lt, rb;
+        std::uint32_t colour = 0;
+        math::Vector3 push;
+    };
+    static_assert(sizeof(TailKey) == 9 * 4, "compared byte by byte");
+    TailKey tail_key;
+    bool tail_settled = false;
+
     // GetWorldSize with the camera's scale at the sprite already measured.
     math::Vector2 WorldSize(float sc) const;
     // The animation step; false when a return animation took over and the update ends.
