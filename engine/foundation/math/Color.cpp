@@ -211,6 +211,11 @@ Color& Color::Lerp(Color& out, float t, const Color& a, const Color& b) {
 }
 
 Color Color::operator*(const Color& c) const {
+    // White changes no channel (x * 255 / 255 is x): the usual case of a child of a white parent.
+    if (c.internal == 0xFFFFFFFFu)
+        return *this;
+    if (internal == 0xFFFFFFFFu)
+        return c;
     Color r;
     r.internal = 0;
     for (int shift = 0; shift < 32; shift += 8)
