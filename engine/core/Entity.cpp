@@ -513,7 +513,14 @@ bool Entity::IsPaused() const {
 }
 
 bool Entity::HasClickHandlers() const {
-    return Click.Count() + DoubleClick.Count() + MouseDown.Count() + MouseUp.Count() > 0;
+    // Asked of every entity with a pick hook every frame: while no event anywhere has gained
+    // a handler since these four had none, they still have none, and are not read again.
+    const std::uint64_t now = Event::Growth();
+    if (no_click_handlers_at == now)
+        return false;
+    const bool any = Click.Count() + DoubleClick.Count() + MouseDown.Count() + MouseUp.Count() > 0;
+    no_click_handlers_at = any ? 0 : now;
+    return any;
 }
 
 bool Entity::IsHoverBlocked(bool from_child) const {

@@ -256,6 +256,8 @@ private:
     // Set when a child may carry the disposed flag: only then does the update look through all
     // children for the ones to drop.
     bool disposed_children = false;
+    // Event::Growth() when the four click events last counted no handler (0: not known).
+    mutable std::uint64_t no_click_handlers_at = 0;
 
     bool Qualifies(ListKind kind) const;
     std::list<Entity*>& List(ListKind kind);

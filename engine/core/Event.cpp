@@ -136,6 +136,8 @@ PyObject* SenderAndE() {
 
 }  // namespace
 
+std::uint64_t Event::growth = 1;
+
 Event::Event() = default;
 
 Event::Event(const Event& other) {
@@ -147,6 +149,8 @@ Event::Event(const Event& other) {
     state->hitcount = other.state->hitcount;
     state->handlers = other.state->handlers;
     state->once_handlers = other.state->once_handlers;
+    if (!state->handlers.empty())
+        ++growth;
 }
 
 Event& Event::operator=(const Event& other) {
@@ -158,6 +162,8 @@ Event& Event::operator=(const Event& other) {
         copy->hitcount = other.state->hitcount;
         copy->handlers = other.state->handlers;
         copy->once_handlers = other.state->once_handlers;
+        if (!copy->handlers.empty())
+            ++growth;
     }
     // A firing of the old lists may still be walking them: nothing of them runs any more.
     if (state) {
@@ -188,6 +194,7 @@ Event& Event::operator+=(const bp::object& handler) {
     try {
         Handler entry = MakeHandler(handler);
         Lists().handlers.push_back(std::move(entry));
+        ++growth;
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }

@@ -4,6 +4,7 @@
 #include <boost/python/dict.hpp>
 #include <boost/python/object.hpp>
 #include <boost/python/tuple.hpp>
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -46,6 +47,10 @@ public:
     int Count() const;
     int GetHitCount() const;
 
+    // Grows whenever any event anywhere gains regular entries (an added handler, a copy of a
+    // listened event). While it stands still, an event that counted none still counts none.
+    static std::uint64_t Growth() { return growth; }
+
 private:
     struct State;
 
@@ -56,6 +61,8 @@ private:
     // asking whether one has handlers then reads nothing beyond the event itself.
     std::shared_ptr<State> state;
     int idle_hits = 0;  // firings completed while there were no lists
+
+    static std::uint64_t growth;
 };
 
 enum MouseButtons {

@@ -1,4 +1,5 @@
 // Events fired by the entity itself, handlers compiled from source text, and the focus rule.
+#include <functional>
 #include "EntityTesting.h"
 
 using client::Entity;
@@ -114,6 +115,66 @@ TEST_F(EntityHandlers, ControllersAttachThroughScripts) {
               names);
     EXPECT_EQ(bp::extract<std::string>(bp::str(test::Run("")["result"]))(), "(True, 2, False)");
     EXPECT_EQ(controller->steps, (std::vector<float>{0.5f, 0.5f}));  // attached twice
+}
+
+// Whether an entity has click handlers is asked of every pickable entity every frame, and the
+// answer "none" is kept until some event somewhere gains a handler: each way of gaining one
+// is seen at the next question.
+TEST_F(EntityHandlers, ClickHandlersGainedAfterTheQuestionAreSeen) {
+    const bp::object handler = test::Run("def handler(**kw):\n    pass\n")["handler"];
+    client::Event listened;
+    listened += handler;
+    struct Way {
+        const char* name;
+        std::function<void(Entity&, Entity&)> gain;  // (the entity asked, another entity)
+        bool seen;
+    };
+    const Way ways[] = {
+        {"Click", [&](Entity& e, Entity&) { e.Click += handler; }, true},
+        {"DoubleClick", [&](Entity& e, Entity&) { e.DoubleClick += handler; }, true},
+        {"MouseDown", [&](Entity& e, Entity&) { e.MouseDown += handler; }, true},
+        {"MouseUp", [&](Entity& e, Entity&) { e.MouseUp += handler; }, true},
+        {"assigned a listened event", [&](Entity& e, Entity&) { e.Click = listened; }, true},
+        {"another entity's click", [&](Entity&, Entity& other) { other.Click += handler; }, false},
+        {"its own other event", [&](Entity& e, Entity&) { e.MouseMove += handler; }, false},
+        {"a handler for the next firing only", [&](Entity& e, Entity&) { e.Click.TriggerOnce(handler); }, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto e = Make("E"), other = Make("other");
+        EXPECT_FALSE(e->HasClickHandlers());
+        EXPECT_FALSE(e->HasClickHandlers());  // the kept answer
+        way.gain(*e, *other);
+        EXPECT_EQ(e->HasClickHandlers(), way.seen);
+    }
+}
+
+// An event nobody listens to keeps no lists, yet counts its firings; the count goes with
+// copies and on into the lists the first handler brings.
+TEST_F(EntityHandlers, UnlistenedEventsCountTheirFirings) {
+    const bp::object handler = test::Run("def handler(**kw):\n    pass\n")["handler"];
+    client::Event e;
+    e.Invoke();
+    e.Invoke();
+    EXPECT_EQ(e.GetHitCount(), 2);
+    EXPECT_EQ(e.Count(), 0);
+    client::Event copy(e), assigned;
+    assigned.Invoke();
+    assigned = e;
+    EXPECT_EQ(copy.GetHitCount(), 2);
+    EXPECT_EQ(assigned.GetHitCount(), 2);
+    e += handler;
+    EXPECT_EQ(e.GetHitCount(), 2);
+    e.Invoke();
+    EXPECT_EQ(e.GetHitCount(), 3);
+    EXPECT_EQ(copy.GetHitCount(), 2);
+    client::Event cleared;
+    cleared = client::Event();  // an unlistened event assigned over a fired one: its count
+    EXPECT_EQ(cleared.GetHitCount(), 0);
+    e.Clear();
+    EXPECT_EQ(e.Count(), 0);
+    assigned = e;  // assigned an event that has lists: their count
+    EXPECT_EQ(assigned.GetHitCount(), 3);
 }
 
 }  // namespace
