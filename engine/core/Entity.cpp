@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 #include "IWindow.h"
@@ -538,10 +539,15 @@ void Entity::Animate(float dt) {
         return;
     }
     const float step = dt * updaterate;
-    hover_list.clear();
+    // Emptying what is empty, or zeroing what is zero, would only dirty a cache line of every
+    // entity every frame.
+    if (!hover_list.empty())
+        hover_list.clear();
     if (update_hook && !HasFlag(Flags::NoUpdate))
         update_hook(step);
-    hit_point = math::Vector3(0, 0, 0);
+    static const math::Vector3 origin(0, 0, 0);
+    if (std::memcmp(&hit_point, &origin, sizeof origin) != 0)
+        hit_point = origin;
     HoverTest();
     if (!triggers.empty())
         RunTriggers();
