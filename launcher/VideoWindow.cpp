@@ -20,21 +20,31 @@ VideoWindow::VideoWindow(const std::string& title, dim_t size, bool fullscreen, 
     if (video_started) {
         // The window class's name, as X11 sees it.
         setenv("SDL_VIDEO_X11_WMCLASS", "T_DIRECT3D", 0);
-        // The renderer draws into its own framebuffer and blits to the window, so the
-        // window needs colour only; OpenGL 3.3 core is what the device layer expects.
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
         if (top)
             flags |= SDL_WINDOW_BORDERLESS;
-        window = SDL_CreateWindow(title.c_str(), 0, 0, size.width, size.height, flags);
+        // The renderer draws straight into a window whose framebuffer has what its back
+        // buffer has (alpha, a 24-bit depth buffer, 8 stencil bits); where the system has no
+        // such window, into its own framebuffer, blitted to a colour-only window.
+        for (int depth_stencil : {1, 0}) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, depth_stencil ? 8 : 0);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_stencil ? 24 : 0);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depth_stencil ? 8 : 0);
+            window = SDL_CreateWindow(title.c_str(), 0, 0, size.width, size.height, flags);
+            if (window) {
+                context = SDL_GL_CreateContext(window);
+                if (context || !depth_stencil)
+                    break;
+                SDL_DestroyWindow(window);
+                window = nullptr;
+            }
+        }
     }
     if (window) {
-        context = SDL_GL_CreateContext(window);
         arrow_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         hand_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
         wait_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);

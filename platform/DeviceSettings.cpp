@@ -55,6 +55,8 @@ DeviceSettings DeviceSettings::Parse(const std::string& text) {
             s.lost_wait = ParseCount(value, 0);
         else if (key == "failreset")
             s.fail_reset = true;
+        else if (key == "offscreen")
+            s.offscreen_back_buffer = true;
     }
     return s;
 }

@@ -12,6 +12,7 @@
 //   lostwait=N     a lost device answers TestCooperativeLevel with D3DERR_DEVICELOST N
 //                  times before it may be reset (D3DERR_DEVICENOTRESET)
 //   failreset      every Reset fails (D3DERR_INVALIDCALL) and the device stays lost
+//   offscreen      the back buffer is always an offscreen framebuffer, never the window's own
 // Unknown words are ignored.
 #pragma once
 #include <string>
@@ -26,6 +27,7 @@ struct DeviceSettings {
     int lost_at_present = 0;  // 0: never
     int lost_wait = 0;
     bool fail_reset = false;
+    bool offscreen_back_buffer = false;
 
     // CreateDevice calls so far, counted against fail_create.
     int create_attempts = 0;

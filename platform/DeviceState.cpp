@@ -26,15 +26,14 @@ void Direct3DDevice9::ResetState() {
 }
 
 void Direct3DDevice9::ApplyViewport() {
-    // With the upper-left clip origin, back-buffer row 0 is the top: Direct3D's viewport
-    // maps one to one.
-    glViewport(viewport.X, viewport.Y, viewport.Width, viewport.Height);
+    glViewport(viewport.X, GlRow(viewport.Y, viewport.Height), viewport.Width, viewport.Height);
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 }
 
 void Direct3DDevice9::ApplyScissorRect() {
-    glScissor(scissor.left, scissor.top, std::max<LONG>(scissor.right - scissor.left, 0),
-              std::max<LONG>(scissor.bottom - scissor.top, 0));
+    const LONG height = std::max<LONG>(scissor.bottom - scissor.top, 0);
+    glScissor(scissor.left, GlRow(scissor.top, height), std::max<LONG>(scissor.right - scissor.left, 0),
+              height);
 }
 
 HRESULT Direct3DDevice9::SetViewport(const D3DVIEWPORT9* v) {

@@ -1,6 +1,7 @@
 #include "platform/Direct3DDevice9.h"
 #include <epoxy/gl.h>
 #include <algorithm>
+#include <cstdint>
 #include "platform/DeviceSettings.h"
 
 namespace {
@@ -48,8 +49,6 @@ HRESULT Direct3DDevice9::Create(const D3DDEVICE_CREATION_PARAMETERS& creation,
         device->Release();
         return D3DERR_NOTAVAILABLE;
     }
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-
     HRESULT hr = device->ApplyPresentParameters(present);
     if (FAILED(hr)) {
         device->Release();
@@ -106,6 +105,30 @@ HRESULT Direct3DDevice9::ApplyPresentParameters(D3DPRESENT_PARAMETERS* p) {
 
 bool Direct3DDevice9::CreateBackBuffer(UINT width, UINT height) {
     ReleaseBackBuffer();
+    if (WindowCanBeBackBuffer(width, height)) {
+        window_target = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    } else if (!CreateOffscreenTarget(width, height)) {
+        return false;
+    }
+    has_back_buffer = true;
+    depth_attached = true;
+    pending_clear = PendingClear();
+
+    D3DSURFACE_DESC desc = {};
+    desc.Format = present.BackBufferFormat ? present.BackBufferFormat : D3DFMT_X8R8G8B8;
+    desc.Type = D3DRTYPE_SURFACE;
+    desc.Usage = D3DUSAGE_RENDERTARGET;
+    desc.Pool = D3DPOOL_DEFAULT;
+    desc.Width = width;
+    desc.Height = height;
+    back_buffer = new Direct3DSurface9(framebuffer, desc, window_target);
+    return true;
+}
+
+bool Direct3DDevice9::CreateOffscreenTarget(UINT width, UINT height) {
+    window_target = false;
     glGenFramebuffers(1, &framebuffer);
     glGenRenderbuffers(1, &colour_buffer);
     glGenRenderbuffers(1, &depth_buffer);
@@ -119,22 +142,58 @@ bool Direct3DDevice9::CreateBackBuffer(UINT width, UINT height) {
                               colour_buffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               depth_buffer);
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         ReleaseBackBuffer();
         return false;
     }
-    depth_attached = true;
-    pending_clear = PendingClear();
-
-    D3DSURFACE_DESC desc = {};
-    desc.Format = present.BackBufferFormat ? present.BackBufferFormat : D3DFMT_X8R8G8B8;
-    desc.Type = D3DRTYPE_SURFACE;
-    desc.Usage = D3DUSAGE_RENDERTARGET;
-    desc.Pool = D3DPOOL_DEFAULT;
-    desc.Width = width;
-    desc.Height = height;
-    back_buffer = new Direct3DSurface9(framebuffer, desc);
     return true;
+}
+
+bool Direct3DDevice9::WindowCanBeBackBuffer(UINT width, UINT height) {
+    if (GetDeviceSettings().offscreen_back_buffer)
+        return false;
+    int drawable_width = 0, drawable_height = 0;
+    SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
+    if (drawable_width != static_cast<int>(width) || drawable_height != static_cast<int>(height))
+        return false;
+    // What the window's framebuffer holds (SDL asks OpenGL about the bound framebuffer).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    int depth = 0, stencil = 0, alpha = 0, samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    // The offscreen back buffer keeps the alpha that draws write (whatever its format says),
+    // and so must the window.
+    if (depth != 24 || stencil != 8 || alpha != 8 || samples > 1)
+        return false;
+    return WindowKeepsPictureThroughSwap();
+}
+
+bool Direct3DDevice9::WindowKeepsPictureThroughSwap() {
+    if (window_keeps_picture >= 0)
+        return window_keeps_picture == 1;
+    // Three near-black pictures in turn: after each swap the back buffer must still hold the
+    // one just presented (a swap chain that hands back an older buffer, or none, fails).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    bool kept = width > 0 && height > 0;
+    for (int n = 1; n <= 3 && kept; ++n) {
+        glClearColor(0.0f, 0.0f, n / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        std::uint32_t corners[2] = {0, 0};
+        glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &corners[0]);
+        glReadPixels(width - 1, height - 1, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &corners[1]);
+        kept = glGetError() == GL_NO_ERROR && (corners[0] & 0xFFFFFF) == static_cast<std::uint32_t>(n) &&
+               (corners[1] & 0xFFFFFF) == static_cast<std::uint32_t>(n);
+    }
+    window_keeps_picture = kept ? 1 : 0;
+    return kept;
 }
 
 void Direct3DDevice9::ReleaseBackBuffer() {
@@ -151,6 +210,7 @@ void Direct3DDevice9::ReleaseBackBuffer() {
     if (depth_buffer)
         glDeleteRenderbuffers(1, &depth_buffer);
     framebuffer = colour_buffer = depth_buffer = 0;
+    has_back_buffer = window_target = false;
 }
 
 HRESULT Direct3DDevice9::TestCooperativeLevel() {
@@ -207,16 +267,24 @@ HRESULT Direct3DDevice9::Present(const RECT* source, const RECT* dest, void* ove
         lost_wait = settings.lost_wait;
         return D3DERR_DEVICELOST;
     }
-    if (!framebuffer)
+    if (!has_back_buffer)
         return D3DERR_INVALIDCALL;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const int bw = present.BackBufferWidth, bh = present.BackBufferHeight;
+    if (window_target) {
+        SDL_GL_SwapWindow(window);
+        // A window resized under the device no longer fits the back buffer: from the next
+        // frame on it is drawn offscreen and scaled to the window, as Direct3D does.
+        if (width != bw || height != bh)
+            MoveBackBufferOffscreen();
+        return D3D_OK;
+    }
 
     // The blit obeys the scissor test (and nothing else of the fragment state).
     const GLboolean scissor_test = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
     if (width > 0 && height > 0) {
-        const int bw = present.BackBufferWidth, bh = present.BackBufferHeight;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         // Back-buffer row 0 is the top; the window's row 0 is the bottom.
@@ -224,12 +292,24 @@ HRESULT Direct3DDevice9::Present(const RECT* source, const RECT* dest, void* ove
                           (bw == width && bh == height) ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(window);
-    // Draws go on into the back buffer. (Render targets other than the back buffer, when
-    // the drawing half adds them, rebind the current one here instead.)
+    // Draws go on into the back buffer.
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (scissor_test)
         glEnable(GL_SCISSOR_TEST);
     return D3D_OK;
+}
+
+void Direct3DDevice9::MoveBackBufferOffscreen() {
+    if (!CreateOffscreenTarget(present.BackBufferWidth, present.BackBufferHeight)) {
+        lost = true;  // nothing to draw into: the renderer resets the device
+        return;
+    }
+    back_buffer->Retarget(framebuffer, false);
+    depth_attached = true;
+    pending_clear = PendingClear();
+    // Viewport and scissor rows now count from the top.
+    ApplyViewport();
+    ApplyScissorRect();
 }
 
 HRESULT Direct3DDevice9::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
@@ -277,7 +357,7 @@ HRESULT Direct3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags,
         return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !present.EnableAutoDepthStencil)
         return D3DERR_INVALIDCALL;
-    if (!framebuffer)
+    if (!has_back_buffer)
         return D3DERR_INVALIDCALL;
 
     GLbitfield bits = 0, depth_bits = 0;
@@ -313,10 +393,11 @@ HRESULT Direct3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags,
         if ((count == 0 || !rects) && same_area) {
             // Kept for the first draw that needs the buffer; a later clear of the same area
             // replaces what it clears.
-            if (depth_attached) {
+            // (The window's own depth-stencil buffer cannot be taken off; its clear waits all
+            // the same.)
+            if (depth_attached && !window_target)
                 glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-                depth_attached = false;
-            }
+            depth_attached = false;
             pending_clear.bits |= depth_bits;
             pending_clear.area = area;
             if (depth_bits & GL_DEPTH_BUFFER_BIT) pending_clear.z = clamped;
@@ -334,7 +415,8 @@ HRESULT Direct3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags,
 
 void Direct3DDevice9::AttachDepthStencil() {
     if (depth_attached) return;
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_buffer);
+    if (!window_target)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_buffer);
     depth_attached = true;
     if (pending_clear.bits) {
         const PendingClear clear = pending_clear;
@@ -365,7 +447,7 @@ void Direct3DDevice9::ClearInside(unsigned bits, const RECT& area, DWORD count, 
         r.bottom = std::min(r.bottom, area.bottom);
         if (r.right <= r.left || r.bottom <= r.top)
             return;
-        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        glScissor(r.left, GlRow(r.top, r.bottom - r.top), r.right - r.left, r.bottom - r.top);
         glClear(bits);
     };
     if (count == 0 || !rects) {

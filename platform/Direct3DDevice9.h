@@ -1,10 +1,18 @@
 // The device: Direct3D 9's drawing interface over the OpenGL 3.3 core context of an SDL
-// window, with Direct3D's conventions (depth 0..1 and a top-left origin through
-// glClipControl, viewport and scissor in back-buffer pixels from the top-left).
+// window, with Direct3D's conventions (depth 0..1, viewport and scissor in back-buffer pixels
+// from the top-left).
 //
-// The back buffer is an offscreen framebuffer (colour RGBA8, depth-stencil D24S8); Present
-// blits it to the window, flipped to the window's bottom-up rows, and keeps it, so a
-// screenshot taken after Present reads exactly what was drawn.
+// The back buffer is the window's own framebuffer when the window can be one: the same size,
+// 8 bits of alpha, a 24-bit depth buffer with 8 stencil bits, no multisampling, and a
+// swap that leaves the presented picture in the back buffer (probed once), so that a
+// screenshot taken after Present reads exactly what was drawn. Drawing then goes straight to
+// the window, bottom-up rows (the lower-left clip origin, viewport and scissor rows counted
+// from the bottom, reads turned over), and Present only swaps. Otherwise the back buffer is an
+// offscreen framebuffer (colour RGBA8, depth-stencil D24S8, upper-left clip origin, so its row
+// 0 is the top) that Present blits to the window, flipped to the window's bottom-up rows, and
+// keeps. A software rasteriser finishes a whole frame before anything reads its target, so
+// the window's own framebuffer saves the blit's wait and its copy: about half a frame.
+//
 //
 // State is stored the Direct3D way (render states in an array indexed by the render-state
 // number, transforms by the transform-state number) and turned into OpenGL state only where
@@ -118,8 +126,10 @@ public:
     // The layer's own.
     SDL_Window* GetWindow() const { return window; }
     const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return present; }
-    // The back buffer's framebuffer object (draws go to it; Present reads it).
+    // The back buffer's framebuffer object (draws go to it): 0 when it is the window's own.
     unsigned GetBackBufferFramebuffer() const { return framebuffer; }
+    // Whether draws go straight to the window (see above).
+    bool DrawsIntoWindow() const { return window_target; }
 
 private:
     Direct3DDevice9() = default;
@@ -128,7 +138,19 @@ private:
     // Window mode, back-buffer size and format of *present, completed from the window.
     HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS* present);
     bool CreateBackBuffer(UINT width, UINT height);
+    // The offscreen framebuffer as the back buffer (false when OpenGL refuses it).
+    bool CreateOffscreenTarget(UINT width, UINT height);
+    // Whether the window's own framebuffer can serve as a back buffer of this size.
+    bool WindowCanBeBackBuffer(UINT width, UINT height);
+    // Whether a swap leaves the presented picture in the window's back buffer (asked once).
+    bool WindowKeepsPictureThroughSwap();
     void ReleaseBackBuffer();
+    // The back buffer leaves a window that no longer fits it for an offscreen framebuffer.
+    void MoveBackBufferOffscreen();
+    // A back-buffer row range as OpenGL's window rows: bottom-up for the window's own.
+    int GlRow(LONG top, LONG height) const {
+        return window_target ? static_cast<int>(present.BackBufferHeight) - top - height : top;
+    }
     // Direct3D's defaults for every state (after creation and after Reset).
     void ResetState();
     // Turns viewport and scissor rectangle into OpenGL state.
@@ -148,7 +170,11 @@ private:
     SDL_GLContext context = nullptr;
     bool owns_context = false;
 
-    // Back buffer: framebuffer with colour and depth-stencil renderbuffers.
+    // Back buffer: the window's own framebuffer (`window_target`, framebuffer 0), or a
+    // framebuffer with colour and depth-stencil renderbuffers.
+    bool has_back_buffer = false;
+    bool window_target = false;
+    int window_keeps_picture = -1;  // -1 not asked yet, else 0 / 1
     unsigned framebuffer = 0;
     unsigned colour_buffer = 0;
     unsigned depth_buffer = 0;

@@ -1,8 +1,10 @@
 #include "platform/Direct3DSurface9.h"
 #include <epoxy/gl.h>
+#include <algorithm>
+#include <cstddef>
 
-Direct3DSurface9::Direct3DSurface9(unsigned framebuffer, const D3DSURFACE_DESC& desc)
-    : framebuffer(framebuffer), desc(desc) {}
+Direct3DSurface9::Direct3DSurface9(unsigned framebuffer, const D3DSURFACE_DESC& desc, bool bottom_up)
+    : framebuffer(framebuffer), bottom_up(bottom_up), desc(desc) {}
 
 HRESULT Direct3DSurface9::GetDesc(D3DSURFACE_DESC* out) {
     if (!out)
@@ -12,7 +14,7 @@ HRESULT Direct3DSurface9::GetDesc(D3DSURFACE_DESC* out) {
 }
 
 HRESULT Direct3DSurface9::ReadPixels(std::vector<std::uint32_t>& pixels) {
-    if (!framebuffer || desc.Width == 0 || desc.Height == 0)
+    if (!attached || desc.Width == 0 || desc.Height == 0)
         return D3DERR_INVALIDCALL;
     pixels.assign(static_cast<size_t>(desc.Width) * desc.Height, 0);
 
@@ -23,10 +25,15 @@ HRESULT Direct3DSurface9::ReadPixels(std::vector<std::uint32_t>& pixels) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    // With the upper-left clip origin, framebuffer row 0 is the picture's top row, so a plain
-    // read gives Direct3D's top-down order. BGRA bytes are 0xAARRGGBB little-endian words.
+    // BGRA bytes are 0xAARRGGBB little-endian words.
     glReadPixels(0, 0, desc.Width, desc.Height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, previous);
+    // Direct3D's order is top row first.
+    if (bottom_up)
+        for (UINT top = 0, bottom = desc.Height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top) * desc.Width,
+                             pixels.begin() + static_cast<std::ptrdiff_t>(top + 1) * desc.Width,
+                             pixels.begin() + static_cast<std::ptrdiff_t>(bottom) * desc.Width);
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }

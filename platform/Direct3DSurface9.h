@@ -6,8 +6,9 @@
 
 class Direct3DSurface9 : public Direct3DUnknown {
 public:
-    // framebuffer: the OpenGL framebuffer object whose colour attachment holds the pixels.
-    Direct3DSurface9(unsigned framebuffer, const D3DSURFACE_DESC& desc);
+    // framebuffer: the OpenGL framebuffer whose colour buffer holds the pixels (0: the
+    // window's own); bottom_up: its rows are stored bottom first (the window's are).
+    Direct3DSurface9(unsigned framebuffer, const D3DSURFACE_DESC& desc, bool bottom_up = false);
 
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
 
@@ -19,9 +20,16 @@ public:
 
     // The device detaches its back buffer when it resizes or goes away; a detached surface
     // answers D3DERR_INVALIDCALL to reads.
-    void Detach() { framebuffer = 0; }
+    void Detach() { attached = false; }
+    // The device moves its back buffer to another framebuffer; references stay valid.
+    void Retarget(unsigned new_framebuffer, bool new_bottom_up) {
+        framebuffer = new_framebuffer;
+        bottom_up = new_bottom_up;
+    }
 
 private:
     unsigned framebuffer;
+    bool bottom_up;
+    bool attached = true;
     D3DSURFACE_DESC desc;
 };

@@ -114,11 +114,18 @@ def run_pyglet(frames):
         sprite.color = (r, g, b)
         sprites.append(sprite)
 
+    # A headless window has nothing to present: its flip neither waits for the frame nor
+    # hands it anywhere, and a software rasteriser may drop a frame that the next clear covers.
+    # Finishing each frame makes it drawn, as a present would.
+    headless = pyglet.options["headless"]
+
     def frame():
         window.dispatch_events()
         window.clear()
         batch.draw()
         window.flip()
+        if headless:
+            gl.glFinish()
 
     fps = timed(frame, frames)
     window.close()

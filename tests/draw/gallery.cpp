@@ -250,6 +250,15 @@ int main() {
         std::fprintf(stderr, "no device\n");
         return 1;
     }
+    // The device draws into the window unless told to keep its back buffer offscreen (the
+    // gallery runs both ways); either way the picture must be the same.
+    const char* settings = std::getenv("LM_D3D_CAPS");
+    const bool offscreen = settings && std::string(settings).find("offscreen") != std::string::npos;
+    std::printf("back buffer: %s\n", renderer->GetDevice()->DrawsIntoWindow() ? "the window's own" : "offscreen");
+    if (renderer->GetDevice()->DrawsIntoWindow() == offscreen) {
+        std::fprintf(stderr, "the back buffer is not where LM_D3D_CAPS puts it\n");
+        return 1;
+    }
     Gallery g{renderer, {}};
     const float projection[16] = {2.0f / (4 * kCell), 0, 0, 0, 0, -2.0f / (2 * kCell), 0, 0,
                                   0, 0, 1, 0, -1, 1, 0, 1};

@@ -32,8 +32,13 @@ protected:
         ReloadDeviceSettings();
     }
 
+    // LM_TEST_D3D_CAPS adds its words to every test's (a second run of a test set with the
+    // offscreen back buffer).
     static void UseSettings(const std::string& text) {
-        setenv("LM_D3D_CAPS", text.c_str(), 1);
+        std::string words = text;
+        if (const char* extra = std::getenv("LM_TEST_D3D_CAPS"))
+            words += std::string(words.empty() ? "" : ",") + extra;
+        setenv("LM_D3D_CAPS", words.c_str(), 1);
         ReloadDeviceSettings();
     }
 

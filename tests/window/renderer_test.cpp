@@ -353,6 +353,7 @@ TEST_F(RendererTest, LostDeviceIsResetInEndFrame) {
     renderer->Clear(4, 0xFF00FF00, 1.0f, 0);
     renderer->EndFrame();
     renderer->Screenshot();
+    ASSERT_TRUE(std::filesystem::exists("screenshots/d3d9_001.bmp"));
     EXPECT_EQ(Bitmap::Read("screenshots/d3d9_001.bmp").At(0, 0), 0x00FF00u);
 }
 
@@ -407,6 +408,60 @@ TEST_F(RendererTest, ScreenshotReadsWhatWasDrawn) {
     EXPECT_EQ(b.At(8, 3), 0x204080u);
     EXPECT_EQ(b.At(0, 4), 0x204080u);
     EXPECT_EQ(b.At(639, 767), 0x204080u);
+}
+
+// Draws a frame: a blue background with a red 8 x 4 corner at the top left, presented.
+void DrawCornerFrame(Renderer* renderer, int width, int height) {
+    renderer->BeginFrame();
+    renderer->SetViewport({0, 0, width, height});
+    renderer->Clear(4, 0xFF204080, 1.0f, 0);
+    renderer->SetViewport({0, 0, 8, 4});
+    renderer->Clear(4, 0xFFFF0000, 1.0f, 0);
+    renderer->SetViewport({0, 0, width, height});
+    renderer->EndFrame();
+}
+
+// The device draws straight into a window that can hold its back buffer (the launcher's window
+// has the depth, stencil and alpha, and this machine's swap keeps the presented picture), and
+// into a framebuffer of its own when told to; reads after Present see the frame either way.
+TEST_F(RendererTest, TheBackBufferIsTheWindowsOwnUnlessKeptOffscreen) {
+    for (const bool offscreen : {false, true}) {
+        SCOPED_TRACE(offscreen ? "offscreen" : "the window's own");
+        UseSettings(offscreen ? "offscreen" : "");
+        ASSERT_TRUE(Start(false, {48, 40}));
+        EXPECT_EQ(renderer->GetDevice()->DrawsIntoWindow(), !offscreen);
+        for (int frame = 0; frame < 3; ++frame) DrawCornerFrame(renderer, 48, 40);
+        const std::vector<std::uint32_t> pixels = BackBuffer();
+        ASSERT_EQ(pixels.size(), 48u * 40u);
+        EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(pixels[3 * 48 + 7] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(pixels[4 * 48] & 0xFFFFFF, 0x204080u) << "the fifth row is below the corner";
+        EXPECT_EQ(pixels[39 * 48 + 47] & 0xFFFFFF, 0x204080u);
+        delete renderer;
+        renderer = nullptr;
+    }
+}
+
+// A window resized without a reset no longer fits the back buffer: the device goes on
+// offscreen (scaled to the window at Present, as Direct3D does), and the renderer's reference
+// to the back buffer reads the new frames.
+TEST_F(RendererTest, AWindowResizedUnderTheDeviceMovesTheBackBufferOffscreen) {
+    ASSERT_TRUE(Start(false, {64, 48}));
+    Direct3DDevice9* device = renderer->GetDevice();
+    ASSERT_TRUE(device->DrawsIntoWindow());
+    SDL_SetWindowSize(static_cast<SDL_Window*>(registry.window->GetHandle()), 96, 80);
+    DrawCornerFrame(renderer, 64, 48);
+    EXPECT_FALSE(device->DrawsIntoWindow());
+    DrawCornerFrame(renderer, 64, 48);
+    renderer->Screenshot();
+    ASSERT_TRUE(std::filesystem::exists("screenshots/d3d9_001.bmp"));
+    const Bitmap b = Bitmap::Read("screenshots/d3d9_001.bmp");
+    ASSERT_EQ(b.width, 64);
+    ASSERT_EQ(b.height, 48);
+    EXPECT_EQ(b.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(b.At(7, 3), 0xFF0000u);
+    EXPECT_EQ(b.At(8, 3), 0x204080u);
+    EXPECT_EQ(b.At(63, 47), 0x204080u);
 }
 
 TEST_F(RendererTest, ScreenshotTakesTheFirstFreeNumber) {
