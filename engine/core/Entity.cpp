@@ -697,8 +697,12 @@ void Entity::RenderTree(IClientScene* scene) {
         return;
     if (render_hook && !HasFlag(Flags::NoRender))
         render_hook(scene);
-    for (Entity* child : render_children)
-        child->RenderTree(scene);
+    for (auto it = render_children.begin(); it != render_children.end(); ++it) {
+        auto ahead = std::next(it);
+        if (ahead != render_children.end() && ++ahead != render_children.end())
+            (*ahead)->Prefetch();
+        (*it)->RenderTree(scene);
+    }
 }
 
 void Entity::DebugDrawTree(IHelper* drawer) {

@@ -152,6 +152,12 @@ public:
     void Animate(float dt);
     void UpdateHover();
     void RenderTree(IClientScene* scene);
+    // Asks the processor to fetch the entity's own fields ahead of a walk that will read them.
+    void Prefetch() const {
+        const char* bytes = reinterpret_cast<const char*>(this);
+        for (std::size_t offset = 0; offset < sizeof(Entity); offset += 64)
+            __builtin_prefetch(bytes + offset);
+    }
     void DebugDrawTree(IHelper* drawer);
     bool IsHoverBlocked(bool from_child) const;
     bool IsPaused() const;
