@@ -1,7 +1,9 @@
 #include "platform/Direct3DDevice9.h"
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include "platform/DeviceSettings.h"
 
 namespace {
@@ -9,6 +11,16 @@ namespace {
 bool HasClipControl() {
     return epoxy_is_desktop_gl() && epoxy_gl_version() >= 33 &&
            (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+}
+
+// The software driver takes and gives back a few hundred kilobytes of working memory on every
+// large draw. With the C library's default trim threshold each give-back hands the top of the
+// heap to the kernel, and the next draw faults it back in page by page, cleared: for 10 000
+// sprites that was some 400 page faults and 1-2 ms of the main thread a frame. Keeping up to
+// 64 MB of freed heap makes a steady frame reuse the same pages.
+void KeepFreedHeap() {
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
 }
 
 }  // namespace
@@ -23,6 +35,7 @@ HRESULT Direct3DDevice9::Create(const D3DDEVICE_CREATION_PARAMETERS& creation,
     if (!present->Windowed && GetDeviceSettings().no_fullscreen)
         return D3DERR_NOTAVAILABLE;
 
+    KeepFreedHeap();
     Direct3DDevice9* device = new Direct3DDevice9();
     device->creation = creation;
     device->caps = caps;

@@ -2,7 +2,8 @@
 // C++ controller, through the real scene (update, collection into the render lists, render
 // pass through the real renderer, present), against a hand-written OpenGL loop that moves the
 // same quads the same way and streams them in one draw call a frame, in the same run.
-//   sprites_bench [frames]   (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise)
+//   sprites_bench [frames [only]]   (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise;
+//   `only` = scene or hand runs that side alone, for a profiler)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -129,6 +130,8 @@ std::vector<unsigned char> SpriteFile(const std::vector<std::uint32_t>& texels) 
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 64;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const bool run_scene = only.empty() || only == "scene", run_hand = only.empty() || only == "hand";
     Platform platform;
     if (!OpenPlatform(platform, kWidth, kHeight)) {
         std::fprintf(stderr, "no device\n");
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
 
     double scene_ms = 0, scene_cpu = 0, update_collect_ms = 0, update_collect_cpu = 0;
     int draws = 0;
-    {
+    if (run_scene) {
         auto scene = std::make_shared<client::Scene>();
         framework.scene = scene;
         // Orthogonal, one world unit a pixel (a negative field of view makes it orthogonal).
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
         update_collect_cpu = timer->spans ? timer->update_collect_cpu_ms / timer->spans : 0;
         framework.scene.reset();
     }
-    const double hand_ms = HandWrittenSprites(texels.data(), frames, platform.window);
+    const double hand_ms = run_hand ? HandWrittenSprites(texels.data(), frames, platform.window) : 0;
 
     std::printf("%d moving 16x16 sprites, %d frames each\n", kSprites, frames);
     std::printf("  scene (update + collect + render + present): %8.2f ms per frame, %7.1f fps (%d draw calls)\n",

@@ -1,7 +1,9 @@
 // Draw's limits, draw and triangle counters, layer loop and the dynamic vertex ring, and what
 // a steady frame costs: no program built and no heap allocation.
+#include <malloc.h>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include "draw/DrawFixture.h"
 #include "platform/DrawPipeline.h"
@@ -224,6 +226,20 @@ TEST_F(DrawTest, SteadyFramesAllocateNothing) {
     for (int i = 0; i < 4; ++i) frame();
     EXPECT_EQ(test::AllocationCount() - before, 0);
     EXPECT_EQ(pipeline.GetProgramBuilds(), built);
+}
+
+// The software rasteriser frees and takes again a few hundred kilobytes of working memory on
+// every large draw. Handed back to the kernel each time, that memory came back as freshly
+// faulted, cleared pages on the next draw: some 400 page faults a frame for 10 000 sprites. Once
+// a device exists, freed memory at the top of the heap stays in the process.
+TEST_F(DrawTest, FreedHeapStaysWithTheProcessOnceADeviceExists) {
+    Begin();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 256; ++i) blocks.push_back(std::malloc(64 << 10));  // 16 MB, heap blocks
+    for (void* b : blocks) std::memset(b, 1, 64 << 10);
+    const std::size_t held = mallinfo2().arena;
+    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) std::free(*b);
+    EXPECT_GE(mallinfo2().arena, held);
 }
 
 TEST_F(DrawTest, FixedFunctionAfterAShaderDrawsWithTheVertexFormatAgain) {
