@@ -17,7 +17,8 @@ bool HasClipControl() {
 // large draw. With the C library's default trim threshold each give-back hands the top of the
 // heap to the kernel, and the next draw faults it back in page by page, cleared: for 10 000
 // sprites that was some 400 page faults and 1-2 ms of the main thread a frame. Keeping up to
-// 64 MB of freed heap makes a steady frame reuse the same pages.
+// 64 MB of freed heap makes a steady frame reuse the same pages. (Setting it also fixes the
+// size from which blocks are mapped on their own at the library's 128 KB default.)
 void KeepFreedHeap() {
     static std::once_flag once;
     std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
