@@ -126,7 +126,6 @@ bool Direct3DDevice9::CreateBackBuffer(UINT width, UINT height) {
     } else if (!CreateOffscreenTarget(width, height)) {
         return false;
     }
-    has_back_buffer = true;
     depth_attached = true;
     pending_clear = PendingClear();
 
@@ -196,6 +195,8 @@ bool Direct3DDevice9::WindowKeepsPictureThroughSwap() {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     bool kept = width > 0 && height > 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }  // earlier errors are not the probe's
     for (int n = 1; n <= 3 && kept; ++n) {
         glClearColor(0.0f, 0.0f, n / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -224,7 +225,7 @@ void Direct3DDevice9::ReleaseBackBuffer() {
     if (depth_buffer)
         glDeleteRenderbuffers(1, &depth_buffer);
     framebuffer = colour_buffer = depth_buffer = 0;
-    has_back_buffer = window_target = false;
+    window_target = false;
 }
 
 HRESULT Direct3DDevice9::TestCooperativeLevel() {
@@ -281,7 +282,7 @@ HRESULT Direct3DDevice9::Present(const RECT* source, const RECT* dest, void* ove
         lost_wait = settings.lost_wait;
         return D3DERR_DEVICELOST;
     }
-    if (!has_back_buffer)
+    if (!back_buffer)
         return D3DERR_INVALIDCALL;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
@@ -371,7 +372,7 @@ HRESULT Direct3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags,
         return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !present.EnableAutoDepthStencil)
         return D3DERR_INVALIDCALL;
-    if (!has_back_buffer)
+    if (!back_buffer)
         return D3DERR_INVALIDCALL;
 
     GLbitfield bits = 0, depth_bits = 0;

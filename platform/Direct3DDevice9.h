@@ -13,7 +13,6 @@
 // keeps. A software rasteriser finishes a whole frame before anything reads its target, so
 // the window's own framebuffer saves the blit's wait and its copy: about half a frame.
 //
-//
 // State is stored the Direct3D way (render states in an array indexed by the render-state
 // number, transforms by the transform-state number) and turned into OpenGL state only where
 // it is used. Viewport and scissor rectangle go to OpenGL at once (glViewport, glDepthRange,
@@ -172,7 +171,6 @@ private:
 
     // Back buffer: the window's own framebuffer (`window_target`, framebuffer 0), or a
     // framebuffer with colour and depth-stencil renderbuffers.
-    bool has_back_buffer = false;
     bool window_target = false;
     int window_keeps_picture = -1;  // -1 not asked yet, else 0 / 1
     unsigned framebuffer = 0;
@@ -185,7 +183,7 @@ private:
         DWORD stencil = 0;
         RECT area = {};
     } pending_clear;
-    Direct3DSurface9* back_buffer = nullptr;  // the device's own reference
+    Direct3DSurface9* back_buffer = nullptr;  // the device's own reference; null: none
 
     bool in_scene = false;
     bool lost = false;

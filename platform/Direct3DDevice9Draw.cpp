@@ -150,7 +150,7 @@ DrawFrame FrameOf(const std::array<DWORD, D3DRS_MAX>& states,
 }  // namespace
 
 HRESULT Direct3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives) {
-    if (!has_back_buffer) return D3DERR_INVALIDCALL;
+    if (!back_buffer) return D3DERR_INVALIDCALL;
     if (!depth_attached && (render_states[D3DRS_ZENABLE] != D3DZB_FALSE || render_states[D3DRS_STENCILENABLE]))
         AttachDepthStencil();
     DrawPipeline& pipeline = GetDrawPipeline();
@@ -165,7 +165,7 @@ HRESULT Direct3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex,
 HRESULT Direct3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int base_vertex,
                                               UINT min_index, UINT vertices, UINT start_index,
                                               UINT primitives) {
-    if (!has_back_buffer) return D3DERR_INVALIDCALL;
+    if (!back_buffer) return D3DERR_INVALIDCALL;
     if (!depth_attached && (render_states[D3DRS_ZENABLE] != D3DZB_FALSE || render_states[D3DRS_STENCILENABLE]))
         AttachDepthStencil();
     DrawPipeline& pipeline = GetDrawPipeline();

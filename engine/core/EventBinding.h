@@ -20,6 +20,27 @@ void DefEvent(Class& bound, const char* name, Event Owner::*member) {
                        bp::make_setter(member));
 }
 
+// The events entities and widgets both have, in the order their classes show them.
+template <class Node, class Class>
+void DefNodeEvents(Class& bound) {
+    DefEvent(bound, "Click", &Node::Click);
+    DefEvent(bound, "DoubleClick", &Node::DoubleClick);
+    DefEvent(bound, "MouseMove", &Node::MouseMove);
+    DefEvent(bound, "MouseEnter", &Node::MouseEnter);
+    DefEvent(bound, "MouseLeave", &Node::MouseLeave);
+    DefEvent(bound, "MouseDown", &Node::MouseDown);
+    DefEvent(bound, "MouseUp", &Node::MouseUp);
+    DefEvent(bound, "GotFocus", &Node::GotFocus);
+    DefEvent(bound, "LostFocus", &Node::LostFocus);
+    DefEvent(bound, "ParentChanged", &Node::ParentChanged);
+    DefEvent(bound, "VisibleChanged", &Node::VisibleChanged);
+    DefEvent(bound, "KeyDown", &Node::KeyDown);
+    DefEvent(bound, "KeyUp", &Node::KeyUp);
+    DefEvent(bound, "Created", &Node::Created);
+    DefEvent(bound, "Disposed", &Node::Disposed);
+    DefEvent(bound, "Initializing", &Node::Initializing);
+}
+
 // The keywords of Attach(object, **keywords), for entities and widgets alike: show="Event" and
 // hide="Event" add the object's Show or Hide to that event of the attaching node (show also
 // hides the object until then); any other keyword sets the object's attribute of that name.

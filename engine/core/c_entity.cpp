@@ -269,22 +269,7 @@ void export_Entity() {
 
     client::DefEvent(object, "TriggerEnter", &Entity::TriggerEnter);
     client::DefEvent(object, "TriggerLeave", &Entity::TriggerLeave);
-    client::DefEvent(object, "Click", &Entity::Click);
-    client::DefEvent(object, "DoubleClick", &Entity::DoubleClick);
-    client::DefEvent(object, "MouseMove", &Entity::MouseMove);
-    client::DefEvent(object, "MouseEnter", &Entity::MouseEnter);
-    client::DefEvent(object, "MouseLeave", &Entity::MouseLeave);
-    client::DefEvent(object, "MouseDown", &Entity::MouseDown);
-    client::DefEvent(object, "MouseUp", &Entity::MouseUp);
-    client::DefEvent(object, "GotFocus", &Entity::GotFocus);
-    client::DefEvent(object, "LostFocus", &Entity::LostFocus);
-    client::DefEvent(object, "ParentChanged", &Entity::ParentChanged);
-    client::DefEvent(object, "VisibleChanged", &Entity::VisibleChanged);
-    client::DefEvent(object, "KeyDown", &Entity::KeyDown);
-    client::DefEvent(object, "KeyUp", &Entity::KeyUp);
-    client::DefEvent(object, "Created", &Entity::Created);
-    client::DefEvent(object, "Disposed", &Entity::Disposed);
-    client::DefEvent(object, "Initializing", &Entity::Initializing);
+    client::DefNodeEvents<Entity>(object);
 
     RegisterScriptClass("c_entity", object.ptr(), client::CoreClass);
 

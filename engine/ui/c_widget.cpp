@@ -314,22 +314,7 @@ void export_Widget() {
         .def_readwrite("flags", &Widget::flags)
         .def_readwrite("xdelay", &Widget::xdelay);
 
-    client::DefEvent(widget, "Click", &Widget::Click);
-    client::DefEvent(widget, "DoubleClick", &Widget::DoubleClick);
-    client::DefEvent(widget, "MouseMove", &Widget::MouseMove);
-    client::DefEvent(widget, "MouseEnter", &Widget::MouseEnter);
-    client::DefEvent(widget, "MouseLeave", &Widget::MouseLeave);
-    client::DefEvent(widget, "MouseDown", &Widget::MouseDown);
-    client::DefEvent(widget, "MouseUp", &Widget::MouseUp);
-    client::DefEvent(widget, "GotFocus", &Widget::GotFocus);
-    client::DefEvent(widget, "LostFocus", &Widget::LostFocus);
-    client::DefEvent(widget, "ParentChanged", &Widget::ParentChanged);
-    client::DefEvent(widget, "VisibleChanged", &Widget::VisibleChanged);
-    client::DefEvent(widget, "KeyDown", &Widget::KeyDown);
-    client::DefEvent(widget, "KeyUp", &Widget::KeyUp);
-    client::DefEvent(widget, "Created", &Widget::Created);
-    client::DefEvent(widget, "Disposed", &Widget::Disposed);
-    client::DefEvent(widget, "Initializing", &Widget::Initializing);
+    client::DefNodeEvents<Widget>(widget);
 
     RegisterScriptClass("c_entity", widget.ptr(), client::CoreClass);
     {
