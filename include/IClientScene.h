@@ -62,6 +62,8 @@ struct IClientScene : IObject {
     virtual math::Vector2 GetMouse() = 0;
     virtual std::shared_ptr<ICamera> GetCamera() = 0;
     virtual void SetCamera(std::shared_ptr<ICamera> camera) = 0;
+    // The camera without a share of its ownership; good until the next SetCamera.
+    virtual ICamera* PeekCamera() { return GetCamera().get(); }
     virtual bool IsPaused() = 0;
     virtual bool IsActive() = 0;
     virtual std::shared_ptr<INavigation> GetNavigation() = 0;

@@ -44,6 +44,12 @@ struct IClientFramework : IFramework {
     virtual void SetLocalization(std::shared_ptr<ILocalization>) = 0;
     virtual void SetRendererObjectManager(std::shared_ptr<IRendererObjectManager>) = 0;
 
+    // The scene and the window without a share of their ownership, for reads made per entity
+    // per frame (each shared copy is two atomic steps). The framework holds both: the pointer
+    // stays good until the next SetScene or SetWindow.
+    virtual IClientScene* PeekScene() { return GetScene().get(); }
+    virtual IWindow* PeekWindow() { return GetWindow().get(); }
+
 protected:
     ~IClientFramework() {}
 };

@@ -45,6 +45,8 @@ public:
     void SetWindow(std::shared_ptr<IWindow> value) override;
     void SetLocalization(std::shared_ptr<ILocalization> value) override;
     void SetRendererObjectManager(std::shared_ptr<IRendererObjectManager> value) override;
+    IClientScene* PeekScene() override { return scene_.get(); }
+    IWindow* PeekWindow() override { return window_.get(); }
 
 private:
     std::shared_ptr<IClientScene> scene_;

@@ -31,9 +31,10 @@ math::Matrix Ortho(float width, float height, float znear, float zfar) {
     return math::Matrix::Ortho(m, width, height, znear, zfar);
 }
 
-std::shared_ptr<IWindow> Window() {
+// Read for its size alone, many times a frame.
+IWindow* Window() {
     IClientFramework* framework = GetFramework();
-    return framework ? framework->GetWindow() : nullptr;
+    return framework ? framework->PeekWindow() : nullptr;
 }
 
 // The matrix that maps the whole target onto the rectangle r: with the device viewport set to
@@ -190,17 +191,17 @@ math::Vector3 Camera::GetTarget() { return GetEye() + GetDirection(); }
 void Camera::SetTarget(const math::Vector3& target) { LookAt(GetEye(), target, GetYaw()); }
 
 int Camera::GetWidth() {
-    std::shared_ptr<IWindow> window = Window();
+    IWindow* window = Window();
     return window ? window->size().width : 256;
 }
 
 int Camera::GetHeight() {
-    std::shared_ptr<IWindow> window = Window();
+    IWindow* window = Window();
     return window ? window->size().height : 256;
 }
 
 dim_t Camera::TargetSize() {
-    std::shared_ptr<IWindow> window = Window();
+    IWindow* window = Window();
     return window ? window->size() : dim_t{256, 256};
 }
 
@@ -316,7 +317,7 @@ math::Vector3 Camera::Unproject(point_t point, float depth) {
 math::Line Camera::GetRay(point_t point) { return math::Line(Unproject(point, 0), Unproject(point, 1)); }
 
 math::Line Camera::GetMouseRay() {
-    std::shared_ptr<IWindow> window = Window();
+    IWindow* window = Window();
     return GetRay(window ? window->GetMouse() : point_t{0, 0});
 }
 

@@ -569,7 +569,7 @@ void Entity::Animate(float dt) {
         std::vector<std::shared_ptr<Entity>>& stack = ChildStack();
         const std::size_t base = stack.size();
         for (Entity* child : update_children)
-            stack.push_back(child->weak_from_this().lock());
+            stack.push_back(child->Hold());
         const std::size_t end = stack.size();
         for (std::size_t i = base; i < end; ++i)
             if (stack[i])

@@ -152,6 +152,16 @@ public:
     void Animate(float dt);
     void UpdateHover();
     void RenderTree(IClientScene* scene);
+    // A share of the entity's ownership for a walk that must outlive a handler dropping it;
+    // empty when nothing owns the entity. One atomic step, where locking a copy of the weak
+    // reference takes three.
+    std::shared_ptr<Entity> Hold() {
+        try {
+            return shared_from_this();
+        } catch (const std::bad_weak_ptr&) {
+            return nullptr;
+        }
+    }
     // Asks the processor to fetch the entity's own fields ahead of a walk that will read them.
     void Prefetch() const {
         const char* bytes = reinterpret_cast<const char*>(this);

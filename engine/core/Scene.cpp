@@ -203,7 +203,7 @@ void Scene::Update(float dt, float scale) {
     }
     // Only children with work to do stand in the update list; the walk holds each of them so
     // that one dropped by a handler meanwhile outlives the walk.
-    for (Entity* child : update_children) animating.push_back(child->weak_from_this().lock());
+    for (Entity* child : update_children) animating.push_back(child->Hold());
     // The walk is bound by memory: each entity's fields are fetched while the one two places
     // before it updates.
     for (std::size_t i = 0, n = animating.size(); i < n; ++i) {

@@ -41,6 +41,7 @@ public:
     void OnInput(int code, int param) override;
     math::Vector2 GetMouse() override;
     std::shared_ptr<ICamera> GetCamera() override { return camera; }
+    ICamera* PeekCamera() override { return camera.get(); }
     void SetCamera(std::shared_ptr<ICamera> value) override { camera = std::move(value); }
     bool IsPaused() override { return pause_count > 0; }
     bool IsActive() override { return active; }

@@ -22,6 +22,14 @@ std::shared_ptr<ICamera> CurrentCamera() {
     return scene ? scene->GetCamera() : nullptr;
 }
 
+// The same camera without a share of it, for the update: no script runs between this look-up
+// and the update's last use of it, so nothing can replace it meanwhile.
+ICamera* PeekCurrentCamera() {
+    IClientFramework* framework = GetFramework();
+    IClientScene* scene = framework ? framework->PeekScene() : nullptr;
+    return scene ? scene->PeekCamera() : nullptr;
+}
+
 math::Vector3 Normalized(const math::Vector3& v) {
     math::Vector3 r;
     return math::Vector3::Normalize(r, v);
@@ -296,8 +304,8 @@ void Sprite::Update(float dt) {
     if (!Advance(dt))
         return;
 
-    // One look-up of the camera for the whole update (each is two shared-pointer copies).
-    const std::shared_ptr<ICamera> camera = CurrentCamera();
+    // One look-up of the camera for the whole update.
+    ICamera* const camera = PeekCurrentCamera();
     math::Vector3 d(0, 0, 0);
     float f = 0;
     const math::Matrix& world = GetWorldMatrix();

@@ -161,6 +161,35 @@ TEST(EntityUpdate, DisposedChildIsDroppedAtTheNextUpdateButKeepsAWeakParentLink)
     EXPECT_EQ(goes->GetWorldMatrix().GetTranslation(), math::Vector3(1, 0, 0));
 }
 
+// An update hook that drops a later sibling's last owner does not free it under the walk: the
+// sibling still gets its update and goes only when the walk is over.
+TEST(EntityUpdate, ASiblingDroppedDuringTheWalkLivesUntilTheWalkEnds) {
+    struct Mortal : Probe {
+        bool* gone;
+        explicit Mortal(bool* flag) : Probe(Probe::Update), gone(flag) {}
+        ~Mortal() override { *gone = true; }
+    };
+    bool gone = false, gone_at_drop = true;
+    auto root = Make<Probe>(Probe::Update);
+    auto dropper = Make<Probe>(Probe::Update);
+    auto dropped = Make<Mortal>(&gone);
+    int dropped_updates = 0;
+    dropped->update_hook = [&dropped_updates](float) { ++dropped_updates; };
+    dropper->update_hook = [&](float) {
+        if (!dropped) return;
+        dropped->Detach();
+        dropped.reset();
+        gone_at_drop = gone;
+    };
+    root->AddChild(dropper);
+    root->AddChild(dropped);
+    root->Animate(0.1f);
+    EXPECT_FALSE(gone_at_drop);
+    EXPECT_EQ(dropped_updates, 1);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(root->GetChildren().size(), 1u);
+}
+
 TEST(EntityUpdate, ControllersRunUnlessPausedAndLeaveWhenDisposed) {
     test::World world;
     auto root = Make<Probe>(Probe::Update);

@@ -144,6 +144,34 @@ TEST_F(SceneTest, APausedSceneKeepsItsTime) {
     EXPECT_FLOAT_EQ(1.0f, scene->time);
 }
 
+// The scene's own walk over its children holds each of them the same way: a child dropped by
+// an earlier child's update still updates, and goes when the walk is over.
+TEST_F(SceneTest, AChildDroppedDuringTheUpdateWalkLivesUntilTheWalkEnds) {
+    struct Mortal : client::Entity {
+        bool* gone;
+        int updates = 0;
+        explicit Mortal(bool* flag) : gone(flag) { update_hook = [this](float) { ++updates; }; }
+        ~Mortal() override { *gone = true; }
+    };
+    bool gone = false, gone_at_drop = true;
+    int dropped_updates = 0;
+    auto dropper = std::make_shared<client::Entity>();
+    auto dropped = std::make_shared<Mortal>(&gone);
+    dropped->update_hook = [&dropped_updates](float) { ++dropped_updates; };
+    dropper->update_hook = [&](float) {
+        if (!dropped) return;
+        dropped->Detach();
+        dropped.reset();
+        gone_at_drop = gone;
+    };
+    scene->AddChild(dropper);
+    scene->AddChild(dropped);
+    scene->Update(0.1f, 1.0f);
+    EXPECT_FALSE(gone_at_drop);
+    EXPECT_EQ(dropped_updates, 1);
+    EXPECT_TRUE(gone);
+}
+
 TEST_F(SceneTest, TheRenderPassDrawsItsStagesInOrder) {
     RecordCamera();
     FakeMaterial background("background"), solid("solid"), alpha("alpha", IMaterial::Alpha),

@@ -38,6 +38,8 @@ public:
     void SetVariables(std::shared_ptr<IVariables> v) override { variables = std::move(v); }
     void SetBucket(std::shared_ptr<IBucket> v) override { bucket = std::move(v); }
     std::shared_ptr<IClientScene> GetScene() override { return scene; }
+    IClientScene* PeekScene() override { return scene.get(); }
+    IWindow* PeekWindow() override { return window.get(); }
     std::shared_ptr<ISoundSystem> GetSoundSystem() override { return sound_system; }
     std::shared_ptr<IWindow> GetWindow() override { return window; }
     std::shared_ptr<ILocalization> GetLocalization() override { return localization; }
