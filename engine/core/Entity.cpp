@@ -620,9 +620,8 @@ void Entity::RunTriggers() {
 }
 
 void Entity::RemoveDisposedChildren() {
-    if (!disposed_children)
+    if (!TakeDisposedChildren())
         return;
-    disposed_children = false;
     for (auto it = children.begin(); it != children.end();) {
         Entity* child = it->get();
         if (child->HasFlag(Flags::Disposed)) {
@@ -697,12 +696,52 @@ void Entity::RenderTree(IClientScene* scene) {
         return;
     if (render_hook && !HasFlag(Flags::NoRender))
         render_hook(scene);
+    // The children four places ahead are asked for their first line, those two ahead for the
+    // rest of what this walk reads.
+    auto far = render_children.begin(), near = render_children.begin();
+    for (int k = 0; k < 4 && far != render_children.end(); ++k) {
+        (*far)->PrefetchHead();
+        ++far;
+        if (k >= 2)
+            ++near;
+    }
     for (auto it = render_children.begin(); it != render_children.end(); ++it) {
-        auto ahead = std::next(it);
-        if (ahead != render_children.end() && ++ahead != render_children.end())
-            (*ahead)->Prefetch();
+        if (far != render_children.end())
+            (*far++)->PrefetchHead();
+        if (near != render_children.end())
+            (*near++)->Prefetch(Walk::Render);
         (*it)->RenderTree(scene);
     }
+}
+
+void Entity::Prefetch(Walk walk) const {
+    // The tree's links, the type and the counts.
+    PrefetchHead();
+    PrefetchBytes(this, 96);
+    PrefetchField(color);
+    PrefetchField(flag_word);
+    if (walk == Walk::Render) {
+        PrefetchField(render_hook);
+        PrefetchField(render_children);
+        PrefetchField(background);
+        return;
+    }
+    PrefetchField(updaterate);
+    PrefetchField(pivot);
+    PrefetchField(hit_point);
+    PrefetchField(update_children);
+    PrefetchField(intersect_hook);
+    PrefetchField(update_hook);
+    PrefetchField(triggers);
+    PrefetchField(controllers);
+    PrefetchField(hover_list);
+    PrefetchField(hovered_entity);
+    PrefetchField(position);
+    PrefetchField(xdelay);
+    PrefetchField(world_matrix);
+    PrefetchField(local_matrix);
+    PrefetchField(transform_mask);
+    PrefetchField(no_click_handlers_at);
 }
 
 void Entity::DebugDrawTree(IHelper* drawer) {

@@ -27,6 +27,23 @@ struct IHelper;
 
 namespace client {
 
+// Asks the processor for every cache line that the bytes [from, from + size) lie on; write:
+// the walk will write there.
+inline void PrefetchBytes(const void* from, std::size_t size, bool write = false) {
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(from);
+    const std::uintptr_t last = (start + size - 1) & ~std::uintptr_t(63);
+    for (std::uintptr_t line = start & ~std::uintptr_t(63); line <= last; line += 64) {
+        if (write)
+            __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+        else
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
+template <class T>
+void PrefetchField(const T& field) {
+    PrefetchBytes(&field, sizeof field);
+}
+
 class Controller;
 
 class Entity : public IObject, public tree_with_python_objects<Entity> {
@@ -162,12 +179,19 @@ public:
             return nullptr;
         }
     }
-    // Asks the processor to fetch the entity's own fields ahead of a walk that will read them.
-    void Prefetch() const {
-        const char* bytes = reinterpret_cast<const char*>(this);
-        for (std::size_t offset = 0; offset < sizeof(Entity); offset += 64)
-            __builtin_prefetch(bytes + offset);
+    // The frame's two walks over the tree, which read different fields.
+    enum class Walk { Update, Render };
+    // Asks the processor for the first line of the entity, where its type and the counts that
+    // make_shared places before it live: the holds a walk takes and the virtual call below
+    // need them first.
+    void PrefetchHead() const {
+        __builtin_prefetch(reinterpret_cast<const char*>(this) - 16, 1);
+        __builtin_prefetch(this, 1);
     }
+    // Asks the processor for the lines a walk of the given kind reads, a few entities before
+    // the walk reaches this one: the walks are bound by memory, and an entity's fields are
+    // spread over many lines of which each walk reads a few. A subclass adds its own.
+    virtual void Prefetch(Walk walk) const;
     void DebugDrawTree(IHelper* drawer);
     bool IsHoverBlocked(bool from_child) const;
     bool IsPaused() const;
@@ -265,6 +289,14 @@ public:
     bool topmost = false;
     int flags = 0;
     bool background = false;
+
+protected:
+    // Whether a child may carry the disposed flag; clears that mark.
+    bool TakeDisposedChildren() {
+        const bool marked = disposed_children;
+        disposed_children = false;
+        return marked;
+    }
 
 private:
     // Whether this entity stands in its parent's list of each kind.

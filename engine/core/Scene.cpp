@@ -189,10 +189,13 @@ void Scene::Update(float dt, float scale) {
     if (ui) ui->Animate(dt);
     const float scaled = dt * scale;
 
-    // Disposed children leave before anything runs; Detach takes them off the traversals.
-    for (auto it = children.begin(); it != children.end();) {
-        Entity* child = (it++)->get();
-        if (child->HasFlag(Flags::Disposed)) child->Detach();
+    // Disposed children leave before anything runs; Detach takes them off the traversals. Only
+    // a scene with a child marked since the last look goes through them all.
+    if (TakeDisposedChildren()) {
+        for (auto it = children.begin(); it != children.end();) {
+            Entity* child = (it++)->get();
+            if (child->HasFlag(Flags::Disposed)) child->Detach();
+        }
     }
     controllers.remove_if([](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); });
     if (!IsPaused() && !controllers.empty()) {
@@ -202,13 +205,19 @@ void Scene::Update(float dt, float scale) {
         running.clear();
     }
     // Only children with work to do stand in the update list; the walk holds each of them so
-    // that one dropped by a handler meanwhile outlives the walk.
-    for (Entity* child : update_children) animating.push_back(child->Hold());
-    // The walk is bound by memory: each entity's fields are fetched while the one two places
-    // before it updates.
+    // that one dropped by a handler meanwhile outlives its turn. Taking a hold writes to the
+    // entity's counts, which are asked for eight entities ahead: the walks are bound by memory.
+    auto ahead = update_children.begin();
+    for (int k = 0; k < 8 && ahead != update_children.end(); ++k) (*ahead++)->PrefetchHead();
+    for (Entity* child : update_children) {
+        if (ahead != update_children.end()) (*ahead++)->PrefetchHead();
+        animating.push_back(child->Hold());
+    }
+    // Each entity's fields are asked for while the one two places before it updates; its hold
+    // is let go right after its turn, while its counts are still at hand.
     for (std::size_t i = 0, n = animating.size(); i < n; ++i) {
-        if (i + 2 < n && animating[i + 2]) animating[i + 2]->Prefetch();
-        if (const std::shared_ptr<Entity>& child = animating[i]) child->Animate(scaled);
+        if (i + 2 < n && animating[i + 2]) animating[i + 2]->Prefetch(Walk::Update);
+        if (const std::shared_ptr<Entity> child = std::move(animating[i])) child->Animate(scaled);
     }
     animating.clear();
     if (ui && ui->GetHoveredWidget()) hover_list.clear();

@@ -558,6 +558,22 @@ bool Sprite::IntersectRay(const math::Line& ray) {
     return false;
 }
 
+// Besides the entity's: the quad's four vertices (the update writes them, the collection copies
+// them), the first indices, the surface, and for the update the sprite's own settings.
+void Sprite::Prefetch(Walk walk) const {
+    Entity::Prefetch(walk);
+    const bool update = walk == Walk::Update;
+    PrefetchBytes(vertices, 4 * sizeof(vertex_t), update);
+    PrefetchBytes(indices, 6 * sizeof(indices[0]));
+    PrefetchBytes(&surface, sizeof surface, update);
+    if (!update)
+        return;
+    const char* first = reinterpret_cast<const char*>(&align);
+    PrefetchBytes(first, reinterpret_cast<const char*>(&pause + 1) - first);
+    first = reinterpret_cast<const char*>(&offset);
+    PrefetchBytes(first, reinterpret_cast<const char*>(&tail_settled + 1) - first);
+}
+
 void Sprite::Render(IClientScene* scene) {
     if (scene && surface.index_count > 0)
         scene->Draw(&surface, nullptr);

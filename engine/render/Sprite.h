@@ -66,6 +66,7 @@ public:
     void Update(float dt);
     bool IntersectRay(const math::Line& ray);
     void Render(IClientScene* scene);
+    void Prefetch(Walk walk) const override;
 
     const Surface& GetSurface() const { return surface; }
     const std::shared_ptr<io::SpriteFile>& GetFile() const { return file; }
@@ -89,7 +90,8 @@ public:
     const io::SpriteFile::Animation* return_animation = nullptr;
     const io::SpriteFile::Frame* current_frame = nullptr;
     bool pause = false;
-    vertex_t vertices[kVertices];
+    // On whole cache lines: a quad is four lines to write and to copy, not five.
+    alignas(64) vertex_t vertices[kVertices];
     std::uint16_t indices[kIndices] = {};
     Surface surface;
     float offset;

@@ -144,6 +144,31 @@ TEST_F(SceneTest, APausedSceneKeepsItsTime) {
     EXPECT_FLOAT_EQ(1.0f, scene->time);
 }
 
+// Disposed children leave the scene at its next update, told by Detach; one that comes
+// disposed leaves too, and one undisposed before the update stays. The scene looks through its
+// children only when one was marked, so each of these must mark it.
+TEST_F(SceneTest, DisposedChildrenLeaveAtTheNextUpdate) {
+    auto stays = std::make_shared<client::Entity>(), goes = std::make_shared<client::Entity>();
+    scene->AddChild(stays);
+    scene->AddChild(goes);
+    scene->Update(0.1f, 1.0f);
+    EXPECT_EQ(scene->GetChildren().size(), 2u);
+    stays->SetFlag(client::Entity::Flags::Disposed, true);
+    stays->SetFlag(client::Entity::Flags::Disposed, false);
+    goes->SetFlag(client::Entity::Flags::Disposed, true);
+    scene->Update(0.1f, 1.0f);
+    ASSERT_EQ(scene->GetChildren().size(), 1u);
+    EXPECT_EQ(scene->GetChildren().front(), stays);
+    EXPECT_EQ(goes->GetParent(), nullptr);
+
+    auto late = std::make_shared<client::Entity>();
+    late->SetFlag(client::Entity::Flags::Disposed, true);
+    scene->AddChild(late);
+    scene->Update(0.1f, 1.0f);
+    EXPECT_EQ(scene->GetChildren().size(), 1u);
+    EXPECT_EQ(late->GetParent(), nullptr);
+}
+
 // The scene's own walk over its children holds each of them the same way: a child dropped by
 // an earlier child's update still updates, and goes when the walk is over.
 TEST_F(SceneTest, AChildDroppedDuringTheUpdateWalkLivesUntilTheWalkEnds) {
