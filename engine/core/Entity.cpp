@@ -68,11 +68,6 @@ std::vector<std::shared_ptr<Entity>>& ChildStack() {
     static std::vector<std::shared_ptr<Entity>> stack;
     return stack;
 }
-std::vector<std::shared_ptr<Controller>>& ControllerStack() {
-    static std::vector<std::shared_ptr<Controller>> stack;
-    return stack;
-}
-
 }  // namespace
 
 // ---- distribution ----------------------------------------------------------------------------
@@ -552,16 +547,26 @@ void Entity::Animate(float dt) {
     if (!triggers.empty())
         RunTriggers();
     RemoveDisposedChildren();
-    controllers.remove_if([](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); });
+    // While the controllers run, nothing takes one out of the list: the disposed leave at the
+    // next update that is not nested in their walk.
+    if (!running_controllers)
+        controllers.remove_if([](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); });
 
     if (!controllers.empty() && !IsPaused()) {
-        std::vector<std::shared_ptr<Controller>>& stack = ControllerStack();
-        const std::size_t base = stack.size();
-        stack.insert(stack.end(), controllers.begin(), controllers.end());
-        const std::size_t end = stack.size();
-        for (std::size_t i = base; i < end; ++i)
-            stack[i]->Update(step);
-        stack.resize(base);
+        // The list is walked in place, up to the controller that was last when the walk began:
+        // those attached meanwhile wait for the next update.
+        struct Running {
+            bool& flag;
+            const bool before;
+            explicit Running(bool& f) : flag(f), before(f) { flag = true; }
+            ~Running() { flag = before; }
+        } running(running_controllers);
+        const auto last = std::prev(controllers.end());
+        for (auto it = controllers.begin();; ++it) {
+            (*it)->Update(step);
+            if (it == last)
+                break;
+        }
     }
 
     if (!update_children.empty()) {

@@ -304,6 +304,8 @@ private:
     // Set when a child may carry the disposed flag: only then does the update look through all
     // children for the ones to drop.
     bool disposed_children = false;
+    // Set while this entity's controllers run.
+    bool running_controllers = false;
     // Event::Growth() when the four click events last counted no handler (0: not known).
     mutable std::uint64_t no_click_handlers_at = 0;
 

@@ -1,6 +1,7 @@
 // The entity tree: pruned traversal lists, searches, the per-frame update, triggers, hover and
 // the render and debug walks.
 #include <algorithm>
+#include <functional>
 #include "EntityTesting.h"
 
 using client::Entity;
@@ -227,6 +228,61 @@ TEST(EntityUpdate, ControllersRunUnlessPausedAndLeaveWhenDisposed) {
     // With nothing left to update, the holder leaves its parent's update list.
     EXPECT_TRUE(holder->GetControllers().empty());
     EXPECT_TRUE(root->GetUpdateChildren().empty());
+}
+
+// The controllers' walk: one attached during a step first runs at the next update; one
+// disposed during a step stays in the list, and alive, until an update that is not nested in
+// the walk (a nested update of the same entity used to free it under the walk).
+TEST(EntityUpdate, ControllersAttachedOrDisposedDuringAStep) {
+    test::World world;
+    struct Hook : test::StepCounter {
+        std::function<void()> step;
+        void Step(float dt) override {
+            StepCounter::Step(dt);
+            if (step) step();
+        }
+    };
+    struct Mortal : test::StepCounter {
+        bool* gone;
+        explicit Mortal(bool* flag) : gone(flag) {}
+        ~Mortal() override { *gone = true; }
+    };
+    auto holder = Make();
+    auto first = std::make_shared<Hook>();
+    auto late = std::make_shared<test::StepCounter>();
+    bool gone = false;
+    auto second = std::make_shared<Mortal>(&gone);
+    Mortal* watched = second.get();
+    ASSERT_TRUE(holder->AttachController(first));
+    ASSERT_TRUE(holder->AttachController(second));
+    second.reset();
+
+    first->step = [&] { holder->AttachController(late); };
+    holder->Animate(0.1f);
+    EXPECT_TRUE(late->steps.empty());
+    EXPECT_EQ(watched->steps.size(), 1u);
+    first->step = nullptr;
+    holder->Animate(0.1f);
+    EXPECT_EQ(late->steps.size(), 1u);
+
+    bool gone_in_walk = true, nested = false;
+    first->step = [&] {
+        if (nested)
+            return;
+        nested = true;
+        watched->Dispose();
+        holder->Animate(0.1f);  // nested: its own walk runs, nothing leaves the list
+        gone_in_walk = gone;
+    };
+    holder->Animate(0.1f);
+    EXPECT_FALSE(gone_in_walk);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(holder->GetControllers().size(), 3u);
+    EXPECT_EQ(first->steps.size(), 4u);  // the nested update stepped it once more
+    first->step = nullptr;
+    holder->Animate(0.1f);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(holder->GetControllers().size(), 2u);
 }
 
 TEST(EntityUpdate, AnimateWorksWithoutAFrameworkOrScene) {
