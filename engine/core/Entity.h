@@ -27,17 +27,15 @@ struct IHelper;
 
 namespace client {
 
-// Asks the processor for every cache line that the bytes [from, from + size) lie on; write:
-// the walk will write there.
-inline void PrefetchBytes(const void* from, std::size_t size, bool write = false) {
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(from);
-    const std::uintptr_t last = (start + size - 1) & ~std::uintptr_t(63);
-    for (std::uintptr_t line = start & ~std::uintptr_t(63); line <= last; line += 64) {
-        if (write)
-            __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
-        else
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
-    }
+// Asks the processor for every cache line that the bytes [from, from + size) lie on, to be
+// written when Write. Lines asked for twice cost next to nothing; counting lines would cost
+// more than the prefetches, as this runs for every entity of every walk.
+template <bool Write = false>
+inline void PrefetchBytes(const void* from, std::size_t size) {
+    const char* bytes = static_cast<const char*>(from);
+    for (std::size_t offset = 0; offset < size; offset += 64)
+        __builtin_prefetch(bytes + offset, Write);
+    __builtin_prefetch(bytes + size - 1, Write);
 }
 template <class T>
 void PrefetchField(const T& field) {

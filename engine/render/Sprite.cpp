@@ -562,12 +562,15 @@ bool Sprite::IntersectRay(const math::Line& ray) {
 // them), the first indices, the surface, and for the update the sprite's own settings.
 void Sprite::Prefetch(Walk walk) const {
     Entity::Prefetch(walk);
-    const bool update = walk == Walk::Update;
-    PrefetchBytes(vertices, 4 * sizeof(vertex_t), update);
-    PrefetchBytes(indices, 6 * sizeof(indices[0]));
-    PrefetchBytes(&surface, sizeof surface, update);
-    if (!update)
+    if (walk != Walk::Update) {
+        PrefetchBytes(vertices, 4 * sizeof(vertex_t));
+        PrefetchBytes(indices, 6 * sizeof(indices[0]));
+        PrefetchBytes(&surface, sizeof surface);
         return;
+    }
+    PrefetchBytes<true>(vertices, 4 * sizeof(vertex_t));
+    PrefetchBytes(indices, 6 * sizeof(indices[0]));
+    PrefetchBytes<true>(&surface, sizeof surface);
     const char* first = reinterpret_cast<const char*>(&align);
     PrefetchBytes(first, reinterpret_cast<const char*>(&pause + 1) - first);
     first = reinterpret_cast<const char*>(&offset);

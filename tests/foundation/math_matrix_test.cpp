@@ -82,6 +82,10 @@ TEST(Matrix, Projections) {
     Vector4::Multiply(farPoint, Vector4(0, 0, -100, 1), p);
     EXPECT_NEAR(nearPoint.z / nearPoint.w, 0, 1e-5f);
     EXPECT_NEAR(farPoint.z / farPoint.w, 1, 1e-5f);
+    // A point times a matrix is divided by its w: 100 through the projection, 1 through an
+    // affine matrix.
+    EXPECT_TRUE(Near(Vector3(0, 0, -100) * p, {0, 0, 1}));
+    EXPECT_TRUE(Near(Vector3(2, 0, -100) * p, {0.02f, 0, 1}));
 
     Matrix o;
     Matrix::Ortho(o, 800, 600, 0, 1);

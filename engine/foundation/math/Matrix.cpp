@@ -177,7 +177,13 @@ Vector3& Vector3::Multiply(Vector3& out, const Vector3& v, const Matrix& m) {
     float y = v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13];
     float z = v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14];
     float w = v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15];
-    out.x = x / w; out.y = y / w; out.z = z / w;
+    // An affine matrix gives w == 1 exactly, and a division by 1 changes nothing: the three
+    // divisions, the slowest steps here, are left out.
+    if (w == 1.0f) {
+        out.x = x; out.y = y; out.z = z;
+    } else {
+        out.x = x / w; out.y = y / w; out.z = z / w;
+    }
     return out;
 }
 
