@@ -354,7 +354,7 @@ bool Entity::Qualifies(ListKind kind) const {
     return false;
 }
 
-std::list<Entity*>& Entity::List(ListKind kind) {
+EntityList& Entity::List(ListKind kind) {
     switch (kind) {
     case RenderList:
         return render_children;

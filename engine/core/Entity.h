@@ -13,6 +13,7 @@
 #include "IClientScene.h"
 #include "IObject.h"
 #include "core/Event.h"
+#include "core/NodePool.h"
 #include "core/PyTree.h"
 #include "core/Replication.h"
 #include "foundation/math/Box.h"
@@ -26,6 +27,10 @@
 struct IHelper;
 
 namespace client {
+
+class Entity;
+// The traversal lists: their nodes lie in order in memory (see NodePool.h).
+using EntityList = std::list<Entity*, NodePoolAllocator<Entity*>>;
 
 // Asks the processor for every cache line that the bytes [from, from + size) lie on, to be
 // written when Write. Lines asked for twice cost next to nothing; counting lines would cost
@@ -203,9 +208,9 @@ public:
     bool AddEventHandler(const std::string& name, const std::string& code, bool with_params);
     void SetSelected(bool value);
 
-    const std::list<Entity*>& GetRenderChildren() const { return render_children; }
-    const std::list<Entity*>& GetUpdateChildren() const { return update_children; }
-    const std::list<Entity*>& GetDebugChildren() const { return debug_children; }
+    const EntityList& GetRenderChildren() const { return render_children; }
+    const EntityList& GetUpdateChildren() const { return update_children; }
+    const EntityList& GetDebugChildren() const { return debug_children; }
     const std::list<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
     const std::list<std::shared_ptr<Entity>>& GetHoverList() const { return hover_list; }
     const std::shared_ptr<Entity>& GetHoveredEntity() const { return hovered_entity; }
@@ -237,9 +242,9 @@ public:
     math::Vector3 hit_point;
 
 protected:
-    std::list<Entity*> render_children;
-    std::list<Entity*> update_children;
-    std::list<Entity*> debug_children;
+    EntityList render_children;
+    EntityList update_children;
+    EntityList debug_children;
 
 public:
     int team = -1;
@@ -308,7 +313,7 @@ private:
     mutable std::uint64_t no_click_handlers_at = 0;
 
     bool Qualifies(ListKind kind) const;
-    std::list<Entity*>& List(ListKind kind);
+    EntityList& List(ListKind kind);
     void Link(ListKind kind);
     void Unlink(ListKind kind);
     void UnlinkAll();

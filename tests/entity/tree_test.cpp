@@ -12,7 +12,7 @@ namespace bp = boost::python;
 
 namespace {
 
-bool Lists(const std::list<Entity*>& list, const std::shared_ptr<Entity>& e) {
+bool Lists(const client::EntityList& list, const std::shared_ptr<Entity>& e) {
     return std::find(list.begin(), list.end(), e.get()) != list.end();
 }
 
@@ -44,6 +44,25 @@ TEST(EntityTree, ChildrenWithHooksAreLinkedUpToTheFirstListedAncestor) {
     EXPECT_TRUE(middle->GetRenderChildren().empty());
     EXPECT_TRUE(root->GetRenderChildren().empty());
     EXPECT_FALSE(drawn->GetParent());
+}
+
+// The traversal lists are walked every frame: children attached one after another must lie in
+// order in memory, close together, not wherever each child's own allocations left the heap.
+TEST(EntityTree, ChildrenAttachedInTurnLieInOrderInTheTraversalLists) {
+    auto root = Make<Probe>(Probe::Update);
+    std::vector<std::shared_ptr<Probe>> children;
+    for (int i = 0; i < 64; ++i) {
+        children.push_back(Make<Probe>(Probe::Render | Probe::Update));
+        root->AddChild(children.back());
+    }
+    for (const client::EntityList* list : {&root->GetRenderChildren(), &root->GetUpdateChildren()}) {
+        ASSERT_EQ(list->size(), 64u);
+        std::vector<std::uintptr_t> at;
+        for (Entity* const& child : *list)
+            at.push_back(reinterpret_cast<std::uintptr_t>(&child));
+        EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+        EXPECT_LT(at.back() - at.front(), 64u * 3 * 32);  // a node of each list per child
+    }
 }
 
 TEST(EntityTree, AttachingAnAncestorIsRefused) {
