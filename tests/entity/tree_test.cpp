@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include "EntityTesting.h"
+#include "support/DropDuringWalk.h"
 
 using client::Entity;
 using Flags = client::Entity::Flags;
@@ -184,29 +185,13 @@ TEST(EntityUpdate, DisposedChildIsDroppedAtTheNextUpdateButKeepsAWeakParentLink)
 // An update hook that drops a later sibling's last owner does not free it under the walk: the
 // sibling still gets its update and goes only when the walk is over.
 TEST(EntityUpdate, ASiblingDroppedDuringTheWalkLivesUntilTheWalkEnds) {
-    struct Mortal : Probe {
-        bool* gone;
-        explicit Mortal(bool* flag) : Probe(Probe::Update), gone(flag) {}
-        ~Mortal() override { *gone = true; }
-    };
-    bool gone = false, gone_at_drop = true;
     auto root = Make<Probe>(Probe::Update);
-    auto dropper = Make<Probe>(Probe::Update);
-    auto dropped = Make<Mortal>(&gone);
-    int dropped_updates = 0;
-    dropped->update_hook = [&dropped_updates](float) { ++dropped_updates; };
-    dropper->update_hook = [&](float) {
-        if (!dropped) return;
-        dropped->Detach();
-        dropped.reset();
-        gone_at_drop = gone;
-    };
-    root->AddChild(dropper);
-    root->AddChild(dropped);
+    test::DropDuringWalk siblings;
+    siblings.AttachTo(*root);
     root->Animate(0.1f);
-    EXPECT_FALSE(gone_at_drop);
-    EXPECT_EQ(dropped_updates, 1);
-    EXPECT_TRUE(gone);
+    EXPECT_FALSE(siblings.gone_at_drop);
+    EXPECT_EQ(siblings.dropped_updates, 1);
+    EXPECT_TRUE(siblings.gone);
     EXPECT_EQ(root->GetChildren().size(), 1u);
 }
 

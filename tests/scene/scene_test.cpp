@@ -7,6 +7,7 @@
 #include "core/Desktop.h"
 #include "render/Helper.h"
 #include "scene/SceneHost.h"
+#include "support/DropDuringWalk.h"
 
 namespace test {
 long AllocationCount();  // support/CountingAllocator.h, in allocations.cpp
@@ -172,29 +173,12 @@ TEST_F(SceneTest, DisposedChildrenLeaveAtTheNextUpdate) {
 // The scene's own walk over its children holds each of them the same way: a child dropped by
 // an earlier child's update still updates, and goes when the walk is over.
 TEST_F(SceneTest, AChildDroppedDuringTheUpdateWalkLivesUntilTheWalkEnds) {
-    struct Mortal : client::Entity {
-        bool* gone;
-        int updates = 0;
-        explicit Mortal(bool* flag) : gone(flag) { update_hook = [this](float) { ++updates; }; }
-        ~Mortal() override { *gone = true; }
-    };
-    bool gone = false, gone_at_drop = true;
-    int dropped_updates = 0;
-    auto dropper = std::make_shared<client::Entity>();
-    auto dropped = std::make_shared<Mortal>(&gone);
-    dropped->update_hook = [&dropped_updates](float) { ++dropped_updates; };
-    dropper->update_hook = [&](float) {
-        if (!dropped) return;
-        dropped->Detach();
-        dropped.reset();
-        gone_at_drop = gone;
-    };
-    scene->AddChild(dropper);
-    scene->AddChild(dropped);
+    test::DropDuringWalk children;
+    children.AttachTo(*scene);
     scene->Update(0.1f, 1.0f);
-    EXPECT_FALSE(gone_at_drop);
-    EXPECT_EQ(dropped_updates, 1);
-    EXPECT_TRUE(gone);
+    EXPECT_FALSE(children.gone_at_drop);
+    EXPECT_EQ(children.dropped_updates, 1);
+    EXPECT_TRUE(children.gone);
 }
 
 TEST_F(SceneTest, TheRenderPassDrawsItsStagesInOrder) {
