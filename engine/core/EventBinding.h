@@ -93,4 +93,30 @@ boost::python::object AttachWithKeywords(boost::python::tuple args, boost::pytho
     return object;
 }
 
+// Show(name="") and Hide(name="") of an entity or a widget. They also take, and ignore, the
+// keywords sender and e with which events call their handlers, so that Attach(..., show="Click")
+// shows the node when Click fires instead of failing with a type error.
+template <class Node, bool Visible>
+boost::python::object ShowOrHide(boost::python::tuple args, boost::python::dict keywords) {
+    namespace bp = boost::python;
+    Node& self = bp::extract<Node&>(args[0]);
+    std::string name;
+    if (bp::len(args) > 2) {
+        PyErr_SetString(PyExc_TypeError, Visible ? "Show takes at most one name" : "Hide takes at most one name");
+        bp::throw_error_already_set();
+    }
+    if (bp::len(args) == 2) name = bp::extract<std::string>(args[1]);
+    bp::list keys = keywords.keys();
+    for (bp::ssize_t i = 0, n = bp::len(keys); i < n; ++i) {
+        const std::string key = bp::extract<std::string>(keys[i]);
+        if (key == "name") {
+            name = bp::extract<std::string>(keywords[keys[i]]);
+        } else if (key != "sender" && key != "e") {
+            PyErr_SetString(PyExc_TypeError, ("unexpected keyword " + key).c_str());
+            bp::throw_error_already_set();
+        }
+    }
+    return bp::object(Visible ? self.Show(name) : self.Hide(name));
+}
+
 }  // namespace client

@@ -197,8 +197,8 @@ void export_Entity() {
 
     object.def("Intersect", &Intersect)
         .def("AddTrigger", &Entity::AddTrigger)
-        .def("Show", &Entity::Show, (bp::arg("name") = std::string()))
-        .def("Hide", &Entity::Hide, (bp::arg("name") = std::string()))
+        .def("Show", bp::raw_function(&client::ShowOrHide<Entity, true>, 1))
+        .def("Hide", bp::raw_function(&client::ShowOrHide<Entity, false>, 1))
         .def("Attach", bp::raw_function(&Attach, 2))
         // Declared last, so tried first: one entity and no keywords.
         .def("Attach", &AttachEntity)

@@ -106,31 +106,6 @@ bp::object Attach(bp::tuple args, bp::dict keywords) {
     return client::AttachWithKeywords<Widget, &Widget::AddController>(args, keywords);
 }
 
-// Show(name="") and Hide(name=""). They also take, and ignore, the keywords sender and e with
-// which events call their handlers, so that Attach(..., show="Click") shows the widget when
-// Click fires instead of failing with a type error.
-template <bool Visible>
-bp::object ShowOrHide(bp::tuple args, bp::dict keywords) {
-    Widget& self = bp::extract<Widget&>(args[0]);
-    std::string name;
-    if (bp::len(args) > 2) {
-        PyErr_SetString(PyExc_TypeError, Visible ? "Show takes at most one name" : "Hide takes at most one name");
-        bp::throw_error_already_set();
-    }
-    if (bp::len(args) == 2) name = bp::extract<std::string>(args[1]);
-    bp::list keys = keywords.keys();
-    for (bp::ssize_t i = 0, n = bp::len(keys); i < n; ++i) {
-        const std::string key = bp::extract<std::string>(keys[i]);
-        if (key == "name") {
-            name = bp::extract<std::string>(keywords[keys[i]]);
-        } else if (key != "sender" && key != "e") {
-            PyErr_SetString(PyExc_TypeError, ("unexpected keyword " + key).c_str());
-            bp::throw_error_already_set();
-        }
-    }
-    return bp::object(Visible ? self.Show(name) : self.Hide(name));
-}
-
 bp::object AddControllerOperator(bp::object self, std::shared_ptr<Controller> controller) {
     Widget& owner = bp::extract<Widget&>(self);
     owner.AddController(controller);
@@ -238,8 +213,8 @@ void export_Widget() {
         .def("Attach", bp::raw_function(&Attach, 2))
         // Declared last, so tried first: one widget and no keywords.
         .def("Attach", &AttachWidget)
-        .def("Show", bp::raw_function(&ShowOrHide<true>, 1))
-        .def("Hide", bp::raw_function(&ShowOrHide<false>, 1))
+        .def("Show", bp::raw_function(&client::ShowOrHide<Widget, true>, 1))
+        .def("Hide", bp::raw_function(&client::ShowOrHide<Widget, false>, 1))
         .def("FindEntity", &FindByText)
         .def("Dispose", &Widget::Dispose)
         .def("Undispose", &Widget::Undispose)

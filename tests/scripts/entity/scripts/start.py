@@ -79,6 +79,18 @@ host.Attach(popup, show="Click")
 check(not popup.visible, "show= hides the object")
 host.Click()
 check(popup.visible, "the event shows it")
+popup.visible = False
+host.Click(sender=host, e=None)
+check(popup.visible, "an engine-style firing shows it too (Show ignores the event's sender and e)")
+closer = core.Object(id="closer")
+host.Attach(closer, hide="DoubleClick")
+host.DoubleClick(sender=host, e=2)
+check(not closer.visible, "hide= hides it when the event fires")
+check(host.Hide("popup") and not popup.visible, "Hide by name")
+check(host.Show(name="popup") and popup.visible, "Show by keyword")
+check(not host.Show("nobody"), "Show of an id nobody has")
+check(raises(TypeError, host.Show, "a", "b"), "one name at most")
+check(raises(TypeError, host.Hide, colour=1), "no other keyword")
 
 # A subclass comes back as itself, with its own attributes and class name.
 class Button(core.Object):
