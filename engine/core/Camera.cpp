@@ -1,8 +1,8 @@
 #include "core/Camera.h"
 #include <cmath>
-#include <cstring>
 #include "IWindow.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 
 namespace client {
 
@@ -53,13 +53,6 @@ math::Matrix ViewportMatrix(const rect_t& target, const rect_t& r) {
 }
 
 int Trunc(float v) { return static_cast<int>(v); }
-
-// Bit for bit: -0 and 0 differ, and a NaN input equals itself. The keys have no padding
-// (checked below), so every byte compared is a value.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 }  // namespace
 
@@ -167,7 +160,7 @@ void Camera::LookAt(const math::Vector3& eye, const math::Vector3& target, const
 
 void Camera::RefreshAxes() {
     const AxesKey key{GetRotation()};
-    if (axes_cached && SameBits(key, axes_key))
+    if (axes_cached && math::SameBits(key, axes_key))
         return;
     const math::Matrix rotation(key.rotation);
     math::Vector3::Multiply(direction, math::Vector3(0, 0, -1), rotation);
@@ -322,7 +315,7 @@ math::Line Camera::GetMouseRay() {
 }
 
 const math::Matrix& Camera::ScreenMatrix(const ScreenKey& key) {
-    if (!screen_cached || !SameBits(key, screen_key)) {
+    if (!screen_cached || !math::SameBits(key, screen_key)) {
         screen_matrix = Then(GetViewMatrix(false), GetProjectionMatrix());
         screen_key = key;
         screen_cached = true;
@@ -346,7 +339,7 @@ bool Camera::IsInFrustum(const math::Box3& box, const math::Matrix& matrix) {
 
 float Camera::GetScaleAt(const math::Vector3& point) {
     if (projection == Orthogonal) {
-        if (!scale_cached || !SameBits(fov, scale_fov)) {
+        if (!scale_cached || !math::SameBits(fov, scale_fov)) {
             scale_tan = std::tan(fov * kDegreesToRadians / 2);
             scale_fov = fov;
             scale_cached = true;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 #include "IWindow.h"
@@ -10,6 +9,7 @@
 #include "core/EventHandler.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 #include "foundation/strings.h"
 
 namespace bp = boost::python;
@@ -541,7 +541,7 @@ void Entity::Animate(float dt) {
     if (update_hook && !HasFlag(Flags::NoUpdate))
         update_hook(step);
     static const math::Vector3 origin(0, 0, 0);
-    if (std::memcmp(&hit_point, &origin, sizeof origin) != 0)
+    if (!math::SameBits(hit_point, origin))
         hit_point = origin;
     HoverTest();
     if (!triggers.empty())
@@ -703,13 +703,11 @@ void Entity::RenderTree(IClientScene* scene) {
         render_hook(scene);
     // The children four places ahead are asked for their first line, those two ahead for the
     // rest of what this walk reads.
-    auto far = render_children.begin(), near = render_children.begin();
-    for (int k = 0; k < 4 && far != render_children.end(); ++k) {
-        (*far)->PrefetchHead();
-        ++far;
-        if (k >= 2)
-            ++near;
-    }
+    auto near = render_children.begin(), far = near;
+    for (int k = 0; k < 4 && far != render_children.end(); ++k)
+        (*far++)->PrefetchHead();
+    for (int k = 0; k < 2 && near != render_children.end(); ++k)
+        ++near;
     for (auto it = render_children.begin(); it != render_children.end(); ++it) {
         if (far != render_children.end())
             (*far++)->PrefetchHead();

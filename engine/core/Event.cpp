@@ -140,31 +140,12 @@ std::uint64_t Event::growth = 1;
 
 Event::Event() = default;
 
-Event::Event(const Event& other) {
-    if (!other.state) {
-        idle_hits = other.idle_hits;
-        return;
-    }
-    state = std::make_shared<State>();
-    state->hitcount = other.state->hitcount;
-    state->handlers = other.state->handlers;
-    state->once_handlers = other.state->once_handlers;
-    if (!state->handlers.empty())
-        ++growth;
-}
+Event::Event(const Event& other) : state(CopyLists(other)), idle_hits(other.state ? 0 : other.idle_hits) {}
 
 Event& Event::operator=(const Event& other) {
     if (this == &other || (state && state == other.state))
         return *this;
-    std::shared_ptr<State> copy;
-    if (other.state) {
-        copy = std::make_shared<State>();
-        copy->hitcount = other.state->hitcount;
-        copy->handlers = other.state->handlers;
-        copy->once_handlers = other.state->once_handlers;
-        if (!copy->handlers.empty())
-            ++growth;
-    }
+    std::shared_ptr<State> copy = CopyLists(other);
     // A firing of the old lists may still be walking them: nothing of them runs any more.
     if (state) {
         MarkAll(state->handlers);
@@ -173,6 +154,18 @@ Event& Event::operator=(const Event& other) {
     state = copy;
     idle_hits = other.state ? 0 : other.idle_hits;
     return *this;
+}
+
+std::shared_ptr<Event::State> Event::CopyLists(const Event& other) {
+    if (!other.state)
+        return nullptr;
+    std::shared_ptr<State> copy = std::make_shared<State>();
+    copy->hitcount = other.state->hitcount;
+    copy->handlers = other.state->handlers;
+    copy->once_handlers = other.state->once_handlers;
+    if (!copy->handlers.empty())
+        ++growth;
+    return copy;
 }
 
 Event::~Event() {

@@ -56,6 +56,8 @@ private:
 
     void Fire(const FiringArguments& arguments);
     State& Lists();  // made when the first handler comes
+    // Fresh lists with the other's entries and count; none when the other has none.
+    static std::shared_ptr<State> CopyLists(const Event& other);
 
     // None until a handler is added: most events of most entities are never listened to, and
     // asking whether one has handlers then reads nothing beyond the event itself.

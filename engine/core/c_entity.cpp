@@ -74,12 +74,6 @@ bp::object Intersect(Entity& e, const math::Line& ray) {
 
 void AttachEntity(Entity& self, EntityPtr child) { self.AddChild(child); }
 
-// Attach(object, **keywords): the keywords are applied to the object before it is attached, so
-// its Created and ParentChanged handlers see them.
-bp::object Attach(bp::tuple args, bp::dict keywords) {
-    return client::AttachWithKeywords<Entity, &Entity::AttachController>(args, keywords);
-}
-
 bp::object FindByText(Entity& e, const std::string& id) {
     EntityPtr found = e.FindEntity(id);
     return found ? bp::object(found) : bp::object();
@@ -199,7 +193,7 @@ void export_Entity() {
         .def("AddTrigger", &Entity::AddTrigger)
         .def("Show", bp::raw_function(&client::ShowOrHide<Entity, true>, 1))
         .def("Hide", bp::raw_function(&client::ShowOrHide<Entity, false>, 1))
-        .def("Attach", bp::raw_function(&Attach, 2))
+        .def("Attach", bp::raw_function(&client::AttachWithKeywords<Entity, &Entity::AttachController>, 2))
         // Declared last, so tried first: one entity and no keywords.
         .def("Attach", &AttachEntity)
         .def("AddEventHandler", &Entity::AddEventHandler,

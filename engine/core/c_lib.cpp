@@ -23,6 +23,7 @@
 #include "core/ScriptSystem.h"
 #include "core/System.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 #include "foundation/math/c_convert.h"
 
 namespace bp = boost::python;
@@ -93,16 +94,14 @@ std::string RectangleRepr(const rect_t& r) {
 }
 
 template <class T>
-bool SameValue(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-template <class T>
-bool OtherValue(const T& a, const T& b) { return !SameValue(a, b); }
+bool OtherValue(const T& a, const T& b) { return !math::SameBits(a, b); }
 
 // The value classes are held by shared pointer only so that the text and int constructors
 // can be factories; scripts still receive copies from every getter.
 template <class T>
 bp::class_<T, std::shared_ptr<T>> ValueClass(const char* name) {
     bp::class_<T, std::shared_ptr<T>> c(name, bp::init<>());
-    c.def("__eq__", &SameValue<T>).def("__ne__", &OtherValue<T>);
+    c.def("__eq__", &math::SameBits<T>).def("__ne__", &OtherValue<T>);
     return c;
 }
 

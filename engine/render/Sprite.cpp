@@ -7,6 +7,7 @@
 #include "Manager.h"
 #include "core/Client.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 #include "foundation/strings.h"
 #include "render/Material.h"
 
@@ -274,7 +275,7 @@ void BillboardAxes(ICamera& camera, const math::Vector3& direction, const math::
     inputs.rotation[12] = world.m[15];
     inputs.direction = direction;
     inputs.up = camera.GetYaw();
-    if (axes_memo.valid && std::memcmp(&inputs, &axes_memo.inputs, sizeof inputs) == 0) {
+    if (axes_memo.valid && math::SameBits(inputs, axes_memo.inputs)) {
         R = axes_memo.R;
         Y = axes_memo.Y;
         return;
@@ -457,13 +458,13 @@ void Sprite::Update(float dt) {
         // they were, a frame with the same inputs would too: it is skipped, and the six unused
         // vertices are not touched at all.
         const bool plain_quad = reached == 4 && !sliced;
-        if (!plain_quad || !tail_settled || std::memcmp(&key, &tail_key, sizeof key) != 0) {
+        if (!plain_quad || !tail_settled || !math::SameBits(key, tail_key)) {
             bool unchanged = true;
             for (int i = 4; i < 10; ++i) {
                 vertex_t& v = vertices[i];
                 const vertex_t before = v;
                 finish(v);
-                unchanged = unchanged && std::memcmp(&before, &v, sizeof v) == 0;
+                unchanged = unchanged && math::SameBits(before, v);
             }
             tail_settled = plain_quad && unchanged;
             tail_key = key;
@@ -562,14 +563,13 @@ bool Sprite::IntersectRay(const math::Line& ray) {
 // them), the first indices, the surface, and for the update the sprite's own settings.
 void Sprite::Prefetch(Walk walk) const {
     Entity::Prefetch(walk);
+    PrefetchBytes(indices, 6 * sizeof(indices[0]));
     if (walk != Walk::Update) {
         PrefetchBytes(vertices, 4 * sizeof(vertex_t));
-        PrefetchBytes(indices, 6 * sizeof(indices[0]));
         PrefetchBytes(&surface, sizeof surface);
         return;
     }
     PrefetchBytes<true>(vertices, 4 * sizeof(vertex_t));
-    PrefetchBytes(indices, 6 * sizeof(indices[0]));
     PrefetchBytes<true>(&surface, sizeof surface);
     const char* first = reinterpret_cast<const char*>(&align);
     PrefetchBytes(first, reinterpret_cast<const char*>(&pause + 1) - first);

@@ -99,13 +99,6 @@ ClassIterator Classes(Widget& w) { return ClassIterator{{w.GetClasses().begin(),
 
 void AttachWidget(Widget& self, WidgetPtr child) { self.AddChild(child); }
 
-// Attach(object, **keywords): a widget is attached after its keywords are applied, so its
-// Created and ParentChanged handlers see them; a controller is attached at once (a refusal
-// is silent); anything else is logged and gives None.
-bp::object Attach(bp::tuple args, bp::dict keywords) {
-    return client::AttachWithKeywords<Widget, &Widget::AddController>(args, keywords);
-}
-
 bp::object AddControllerOperator(bp::object self, std::shared_ptr<Controller> controller) {
     Widget& owner = bp::extract<Widget&>(self);
     owner.AddController(controller);
@@ -210,7 +203,7 @@ void export_Widget() {
         .def("AddTimeHandler", &Widget::AddTimeHandler)
         .def("AddEventHandler", &Widget::AddEventHandler,
              (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true))
-        .def("Attach", bp::raw_function(&Attach, 2))
+        .def("Attach", bp::raw_function(&client::AttachWithKeywords<Widget, &Widget::AddController>, 2))
         // Declared last, so tried first: one widget and no keywords.
         .def("Attach", &AttachWidget)
         .def("Show", bp::raw_function(&client::ShowOrHide<Widget, true>, 1))

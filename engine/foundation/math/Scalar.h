@@ -1,5 +1,7 @@
-// Scalar helpers of the math library: angle conversion, sign and powers of two.
+// Scalar helpers of the math library: angle conversion, sign, powers of two and comparison
+// bit for bit.
 #pragma once
+#include <cstring>
 
 namespace math {
 
@@ -23,6 +25,13 @@ inline unsigned Log2(unsigned n) {
     unsigned bits = 0;
     while (n > 1) { n >>= 1; ++bits; }
     return bits;
+}
+
+// Whether two values are the same bit for bit: -0 and 0 differ, and a NaN equals itself. For
+// types without padding, so that every byte compared is a value (callers assert their sizes).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace math
