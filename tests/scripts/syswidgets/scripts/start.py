@@ -42,6 +42,20 @@ equal(len(combo), 3, "assigning outside does nothing")
 combo.selectedindex = 1
 equal(combo.selecteditem, "two", "selected item")
 
+# a sorted box keeps its items in the order of their texts, case ignored, digits first
+fruit = system.ListBox()
+for i in ("pear", "Apple", 10, "banana"):
+    fruit.AddItem(i)
+equal(list(fruit.items), ["pear", "Apple", 10, "banana"], "unsorted: in the order added")
+fruit.selectedindex = 3
+fruit.sort = True
+equal(list(fruit.items), [10, "Apple", "banana", "pear"], "sorted as soon as sort is set")
+equal(fruit.selecteditem, "pear", "the selection is a place")
+fruit.AddItem("avocado", 0)
+equal((fruit[2], fruit.selecteditem, len(fruit)), ("avocado", "banana", 5), "an item goes to its place")
+fruit[0] = "zucchini"
+equal(list(fruit.items), ["Apple", "avocado", "banana", "pear", "zucchini"], "a replaced item moves")
+
 for c, name in zip(controls, ["label", "group", "text", "button", "combo", "list", "radio", "check",
                               "track", "progress"]):
     w.Attach(c, id=name)
