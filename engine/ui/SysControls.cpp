@@ -39,7 +39,8 @@ int SortWeight(unsigned char c) {
 int CompareItemText(const std::string& a, const std::string& b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int d = SortWeight(static_cast<unsigned char>(a[i])) - SortWeight(static_cast<unsigned char>(b[i]));
+        const int d = SortWeight(static_cast<unsigned char>(a[i])) -
+                      SortWeight(static_cast<unsigned char>(b[i]));
         if (d != 0)
             return d;
     }
@@ -47,9 +48,10 @@ int CompareItemText(const std::string& a, const std::string& b) {
 }
 
 int ItemsControl::SortedPlace(const std::string& text) const {
-    const auto at = std::upper_bound(texts.begin(), texts.end(), text, [](const std::string& t, const std::string& e) {
-        return CompareItemText(t, e) < 0;
-    });
+    const auto at = std::upper_bound(texts.begin(), texts.end(), text,
+                                     [](const std::string& t, const std::string& e) {
+                                         return CompareItemText(t, e) < 0;
+                                     });
     return int(at - texts.begin());
 }
 
@@ -144,7 +146,9 @@ void ItemsControl::SetItem(int index, const bp::object& item) {
         return;
     const std::string shown = bp::extract<std::string>(bp::str(item));
     // Out, then in at its place: the same place unless the box is sorted. The stored selection
-    // stays with its entry, and follows the replaced entry when that one was selected.
+    // stays with its entry, and follows the replaced entry when that one was selected. The old
+    // item goes last: releasing it may run a script that touches this list.
+    const bp::object replaced = items[index];
     items.erase(items.begin() + index);
     texts.erase(texts.begin() + index);
     const int place = sorted ? SortedPlace(shown) : index;

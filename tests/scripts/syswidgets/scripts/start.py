@@ -51,10 +51,11 @@ fruit.selectedindex = 3
 fruit.sort = True
 equal(list(fruit.items), [10, "Apple", "banana", "pear"], "sorted as soon as sort is set")
 equal(fruit.selecteditem, "pear", "the selection is a place")
-fruit.AddItem("avocado", 0)
-equal((fruit[2], fruit.selecteditem, len(fruit)), ("avocado", "banana", 5), "an item goes to its place")
+fruit.AddItem("Cherry", 0)
+equal(list(fruit.items), [10, "Apple", "banana", "Cherry", "pear"], "an item goes to its place, case ignored")
+equal(fruit.selecteditem, "Cherry", "the stored selection stays a place")
 fruit[0] = "zucchini"
-equal(list(fruit.items), ["Apple", "avocado", "banana", "pear", "zucchini"], "a replaced item moves")
+equal(list(fruit.items), ["Apple", "banana", "Cherry", "pear", "zucchini"], "a replaced item moves")
 
 for c, name in zip(controls, ["label", "group", "text", "button", "combo", "list", "radio", "check",
                               "track", "progress"]):
