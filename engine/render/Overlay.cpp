@@ -22,20 +22,57 @@ float ScaleOf(const Overlay::Font2& font, int size) {
 }
 
 // Overlay vertices lie in the plane z = 0, so the row vector (x, y, 0, 1) times the matrix
-// needs only rows 0, 1 and 3; the division by w is skipped when the matrix is affine.
-void PlaceFlat(std::vector<vertex_t>& vertices, const math::Matrix& matrix) {
-    const float* m = matrix.m;
-    const bool affine = m[3] == 0 && m[7] == 0 && m[15] == 1;
-    for (vertex_t& v : vertices) {
-        const float x = v.position.x, y = v.position.y;
+// needs only rows 0, 1 and 3; the division by w is skipped when the matrix is affine. A text
+// squeezed into its box has its x scaled first, as the squeeze happens in overlay space.
+class FlatPlacement {
+public:
+    FlatPlacement(const math::Matrix& matrix, float squeeze_)
+        : m(matrix.m), affine(m[3] == 0 && m[7] == 0 && m[15] == 1), squeeze(squeeze_) {}
+
+    float3_t operator()(float x, float y) const {
+        if (squeeze != 1)
+            x *= squeeze;
         float3_t p{x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13],
                    x * m[2] + y * m[6] + m[14]};
         if (!affine) {
             const float w = x * m[3] + y * m[7] + m[15];
             p = {p.x / w, p.y / w, p.z / w};
         }
-        v.position = p;
+        return p;
     }
+
+private:
+    const float* m;
+    bool affine;
+    float squeeze;
+};
+
+// A glyph quad in overlay space: corners upper left, upper right, lower right, lower left.
+struct GlyphQuad {
+    float x[4], y[4];
+};
+
+// Appends one placed quad with its two triangles. Each vertex is made whole and stored once:
+// this runs for every glyph of every text, every frame.
+void EmitQuad(surface::Mesh& mesh, const GlyphQuad& quad, const math::Box2& uv,
+              std::uint32_t top, std::uint32_t bottom, const FlatPlacement& place) {
+    const auto n = static_cast<std::uint16_t>(mesh.vertices.size());
+    const float u[4] = {uv.min.x, uv.max.x, uv.max.x, uv.min.x};
+    const float v[4] = {uv.min.y, uv.min.y, uv.max.y, uv.max.y};
+    vertex_t corner;
+    for (int k = 0; k < 4; ++k) {
+        corner.position = place(quad.x[k], quad.y[k]);
+        corner.colour = k < 2 ? top : bottom;
+        corner.uv0 = {u[k], v[k]};
+        mesh.vertices.push_back(corner);
+    }
+    std::vector<std::uint16_t>& indices = mesh.indices;
+    indices.push_back(n);
+    indices.push_back(static_cast<std::uint16_t>(n + 1));
+    indices.push_back(static_cast<std::uint16_t>(n + 2));
+    indices.push_back(static_cast<std::uint16_t>(n + 2));
+    indices.push_back(static_cast<std::uint16_t>(n + 3));
+    indices.push_back(n);
 }
 
 }  // namespace
@@ -61,6 +98,15 @@ std::shared_ptr<Overlay::Font2> Overlay::GetFont(const std::string& name) {
         font = std::make_shared<Font2>(name);
     fonts.emplace(name, font);
     return font;
+}
+
+const Overlay::Font2& Overlay::FontNamed(const std::string& name) {
+    // Texts come in runs of the same font: the last name is compared before the map is asked.
+    if (!last_font || name != last_font_name) {
+        last_font = GetFont(name).get();
+        last_font_name = name;
+    }
+    return *last_font;
 }
 
 surface::Mesh& Overlay::NewMesh() {
@@ -108,6 +154,22 @@ int Overlay::WrapWidth(const LineRange& line, int spacing) {
     return width;
 }
 
+int Overlay::AlignedWidth(const LineRange& line, bool bold, int spacing) const {
+    int width = 0;
+    for (const char* p = line.begin; p < line.end; ++p) {
+        if (*p == 1)
+            continue;
+        if (*p == '~') {
+            if (++p < line.end && *p == 'b')
+                bold = !bold;
+            continue;
+        }
+        const char c = line.joined && IsBlank(*p) ? ' ' : *p;
+        width += advances[static_cast<unsigned char>(c)] + spacing + (bold ? 1 : 0);
+    }
+    return width;
+}
+
 void Overlay::SplitLines(const char* begin, const char* end, bool wrap, int width, int spacing) {
     lines.clear();
     const char* paragraph = begin;
@@ -151,16 +213,27 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
                            const ColorPair& highlight, const TextStyle& style, int* out_size) {
     if (text.empty() || font_name.empty())
         return nullptr;
-    std::shared_ptr<Font2> font_ptr = GetFont(font_name);
-    const Font2& font = *font_ptr;
+    const Font2& font = FontNamed(font_name);
     const float s = ScaleOf(font, style.size);
     const int* advance = Advances(font, s);
     const int spacing = style.letter_spacing;
     const bool nowrap = style.white_space == NOWRAP;
 
+    // The width is known before any glyph is placed, so a text squeezed into its box and then
+    // through the matrix is written once.
+    float w = static_cast<float>(Measure(text, advance, nowrap ? 0 : style.width, spacing));
+    float squeeze = 1;
+    if (style.width > 0 && nowrap && w > style.width) {
+        squeeze = style.width / w;
+        w = static_cast<float>(style.width);
+    }
+    const FlatPlacement place(matrix, squeeze);
+
     SplitLines(text.data(), text.data() + text.size(), style.width > 0 && !nowrap, style.width,
                spacing);
     surface::Mesh& mesh = NewMesh();
+    mesh.vertices.reserve(4 * text.size());
+    mesh.indices.reserve(6 * text.size());
 
     // The layout state of the whole call: escapes carry over from line to line.
     math::Color pairs[2][2] = {{colors.top, colors.bottom}, {highlight.top, highlight.bottom}};
@@ -168,6 +241,7 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
     bool italic = false, bold = false;
     int counter = 0;
     const float em = font.size * s;
+    const bool shuffled = std::fabs(style.shuffle) > 0.001f;
     const int line_height =
         style.line_height != 0 ? style.line_height : static_cast<int>(font.lineHeight * s);
 
@@ -175,19 +249,7 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
         const LineRange& line = lines[i];
         float x = 0;
         if (style.width > 0 && (style.align == Right || style.align == Center)) {
-            int width = 0;
-            bool line_bold = bold;
-            for (const char* p = line.begin; p < line.end; ++p) {
-                if (*p == 1)
-                    continue;
-                if (*p == '~') {
-                    if (++p < line.end && *p == 'b')
-                        line_bold = !line_bold;
-                    continue;
-                }
-                const char c = line.joined && IsBlank(*p) ? ' ' : *p;
-                width += advance[static_cast<unsigned char>(c)] + spacing + (line_bold ? 1 : 0);
-            }
+            const int width = AlignedWidth(line, bold, spacing);
             if (width < style.width)
                 x = static_cast<float>(style.align == Right ? style.width - width
                                                             : (style.width - width) / 2);
@@ -220,34 +282,30 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
                 continue;
             }
             const Font2::Glyph& g = font.glyphs[static_cast<unsigned char>(c)];
-            const std::size_t first = mesh.vertices.size();
-            mesh.AddQuad(math::Box2(pen_x + g.xoffset * s, pen_y + g.yoffset * s,
-                                    pen_x + (g.xoffset + g.width) * s,
-                                    pen_y + (g.yoffset + g.height) * s),
-                         math::Box2(g.uv0, g.uv1), kWhite);
-            vertex_t* q = &mesh.vertices[first];
-            q[0].colour = q[1].colour = pairs[pair][0].internal;
-            q[2].colour = q[3].colour = pairs[pair][1].internal;
-            if (std::fabs(style.shuffle) > 0.001f) {
+            const float left = pen_x + g.xoffset * s, right = pen_x + (g.xoffset + g.width) * s;
+            float top = pen_y + g.yoffset * s, bottom = pen_y + (g.yoffset + g.height) * s;
+            if (shuffled) {
                 const float h = em * style.shuffle;
                 const float dy = counter % 2 == 0 ? -h : h;
-                for (int k = 0; k < 4; ++k)
-                    q[k].position.y += dy;
+                top += dy;
+                bottom += dy;
             }
+            GlyphQuad quad{{left, right, right, left}, {top, top, bottom, bottom}};
             if (italic) {
                 const float k = em * 0.1f;
-                q[0].position.x += k;
-                q[1].position.x += k;
-                q[2].position.x -= k;
-                q[3].position.x -= k;
+                quad.x[0] += k;
+                quad.x[1] += k;
+                quad.x[2] -= k;
+                quad.x[3] -= k;
             }
+            const math::Box2 uv(g.uv0, g.uv1);
+            const std::uint32_t upper = pairs[pair][0].internal, lower = pairs[pair][1].internal;
+            EmitQuad(mesh, quad, uv, upper, lower, place);
             if (bold) {
-                vertex_t copy[4] = {q[0], q[1], q[2], q[3]};
-                mesh.AddQuad(math::Box2(), math::Box2(), kWhite);
-                for (int k = 0; k < 4; ++k) {
-                    copy[k].position.x += 1;
-                    mesh.vertices[first + 4 + k] = copy[k];
-                }
+                // The same glyph again one pixel to the right.
+                for (float& corner : quad.x)
+                    corner += 1;
+                EmitQuad(mesh, quad, uv, upper, lower, place);
                 pen_x += 1;
             }
             ++counter;
@@ -255,21 +313,12 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
         }
     }
 
-    float w = static_cast<float>(
-        MeasureText(text, font_name, style.size, nowrap ? 0 : style.width, spacing));
-    if (style.width > 0 && nowrap && w > style.width) {
-        const float squeeze = style.width / w;
-        for (vertex_t& v : mesh.vertices)
-            v.position.x *= squeeze;
-        w = static_cast<float>(style.width);
-    }
     if (out_size) {
         const float height = style.line_height != 0 ? static_cast<float>(style.line_height)
                                                     : font.lineHeight * s;
         out_size[0] = static_cast<int>(w);
         out_size[1] = static_cast<int>(height * static_cast<float>(lines.size()));
     }
-    PlaceFlat(mesh.vertices, matrix);
     mesh.material = font.GetPage(0);
     mesh.use_world = false;
     return &mesh;
@@ -315,8 +364,11 @@ void Overlay::Render(IRenderer* renderer) {
 
 int Overlay::MeasureText(const std::string& text, const std::string& font_name, int size,
                          int wrap, int spacing) {
-    std::shared_ptr<Font2> font = GetFont(font_name);
-    const int* advance = Advances(*font, ScaleOf(*font, size));
+    const Font2& font = FontNamed(font_name);
+    return Measure(text, Advances(font, ScaleOf(font, size)), wrap, spacing);
+}
+
+int Overlay::Measure(const std::string& text, const int* advance, int wrap, int spacing) {
     int widest = -1, w = 0;
     std::size_t space = std::string::npos;
     int before_space = 0;

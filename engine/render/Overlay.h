@@ -54,6 +54,12 @@ private:
     };
 
     surface::Mesh& NewMesh();
+    // The font of a name, as GetFont gives it; the fonts map keeps it alive.
+    const Font2& FontNamed(const std::string& name);
+    // MeasureText with the font's advances already looked up.
+    int Measure(const std::string& text, const int* advance, int wrap, int spacing);
+    // A right or centred line's width, with the bold escapes it holds.
+    int AlignedWidth(const LineRange& line, bool bold, int spacing) const;
     // Pen advances of the 256 codes at a scale, kept while font and scale stay the same.
     const int* Advances(const Font2& font, float scale);
     void SplitLines(const char* begin, const char* end, bool wrap, int width, int spacing);
@@ -65,6 +71,8 @@ private:
     // allocates nothing.
     std::list<surface::Mesh> spare;
     std::vector<LineRange> lines;
+    std::string last_font_name;
+    const Font2* last_font = nullptr;
     const Font2* advance_font = nullptr;
     float advance_scale = 0;
     int advances[256] = {};
