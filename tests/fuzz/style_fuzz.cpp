@@ -15,6 +15,9 @@
 // The script system's module is not part of the fuzzed layers; no script imports it here.
 extern "C" PyObject* PyInit_core() { return nullptr; }
 
+// The interpreter is started once and never finalised: what it holds at exit is its own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpython3.11\n"; }
+
 namespace {
 
 std::shared_ptr<client::Widget> Make(const std::string& id, float w, float h, const std::string& text) {
