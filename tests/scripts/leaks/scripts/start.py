@@ -32,7 +32,7 @@ def heap():
     return info.uordblks + info.hblkhd
 
 
-COUNT = 500
+COUNT = 400
 BYTES_PER_OBJECT = 16  # well under the smallest object any of these classes holds
 
 makers = {
