@@ -70,14 +70,17 @@ no_leaks=$(patterns "$top/tests/sanitizers/no-leak-check.txt")
 # Extended, 2: every fuzz target, from a second build made with clang's libFuzzer, each run for
 # LM_FUZZ_SECONDS (60) from its corpus in the repository (tests/fuzz/corpus/<reader>/) and the
 # seeds the build wrote (fuzz/seeds/<reader>/), with the words of tests/fuzz/<reader>.dict when
-# there is one. New inputs go to a scratch folder; a finding stops the run and leaves its input
-# in the fuzz build folder.
+# there is one. An input is a finding when it crashes, takes more than 2 s, or makes the
+# process grow past 1 GB or ask for 512 MB at once: a slow or greedy input is a fault as a crash
+# is. New inputs go to a scratch folder; a finding ends that target's run and leaves its input
+# in the fuzz build folder, and the other targets still run; the run fails when any found one.
 fuzz_build=${LM_FUZZ_BUILD:-$build-fuzz}
 if [ ! -f "$fuzz_build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLM_FUZZ=ON
 fi
 cmake --build "$fuzz_build" --parallel "$jobs" --target fuzz_targets
+found=()
 for target in "$fuzz_build"/fuzz/*_fuzz; do
   name=$(basename "$target" _fuzz)
   corpora=()
@@ -88,7 +91,12 @@ for target in "$fuzz_build"/fuzz/*_fuzz; do
   [ -f "$top/tests/fuzz/$name.dict" ] && options+=("-dict=$top/tests/fuzz/$name.dict")
   scratch=$(mktemp -d)
   echo "Fuzzing $name for ${LM_FUZZ_SECONDS:-60} s"
-  "$target" -max_total_time="${LM_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 "${options[@]}" \
-    -artifact_prefix="$fuzz_build/${name}-" -print_final_stats=1 "$scratch" "${corpora[@]}"
+  "$target" -max_total_time="${LM_FUZZ_SECONDS:-60}" -timeout=2 -rss_limit_mb=1024 \
+    -malloc_limit_mb=512 "${options[@]}" -artifact_prefix="$fuzz_build/${name}-" \
+    -print_final_stats=1 "$scratch" "${corpora[@]}" || found+=("$name")
   rm -rf "$scratch"
 done
+if [ "${#found[@]}" -gt 0 ]; then
+  echo "tools/test.sh: fuzz findings (inputs in $fuzz_build): ${found[*]}" >&2
+  exit 1
+fi

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <unordered_map>
+#include <vector>
 #include "IFileSystem.h"
 #include "foundation/framework.h"
 
@@ -15,40 +18,49 @@ bool IsSpace(char c) {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The first occurrence of a marker at or after a position. The last answer is kept: a later
-// question from inside the span it covered has the same answer, so nested or repeated openers
-// ("<!--<!--<!--") cost one scan in all instead of one scan each.
+// The first occurrence of a marker at or after a position. The text is searched once, front to
+// back, as far as the questions need; every occurrence met is kept, so a question about any
+// earlier position (the parser goes back after a failed element) is a binary search.
 class MarkerSearch {
 public:
-    MarkerSearch(const char* marker, const char* end) : marker(marker), length(std::strlen(marker)), end(end) {}
+    MarkerSearch(const char* marker, const char* begin, const char* end)
+        : marker(marker), length(std::strlen(marker)), end(end), searched(begin) {}
 
     const char* From(const char* p) {
-        if (known && p >= from && (!found || p <= found))
-            return found;
-        from = p;
-        found = nullptr;
+        for (;;) {
+            auto at = std::lower_bound(found.begin(), found.end(), p);
+            if (at != found.end())
+                return *at;
+            if (searched == end)
+                return nullptr;
+            FindNext();
+        }
+    }
+
+private:
+    // Searches on from where the last search stopped for one more occurrence.
+    void FindNext() {
+        const char* p = searched;
         while (end - p >= static_cast<std::ptrdiff_t>(length)) {
             const std::size_t room = static_cast<std::size_t>(end - p) - length + 1;
             const char* at = static_cast<const char*>(std::memchr(p, marker[0], room));
             if (!at)
                 break;
             if (std::memcmp(at, marker, length) == 0) {
-                found = at;
-                break;
+                found.push_back(at);
+                searched = at + 1;
+                return;
             }
             p = at + 1;
         }
-        known = true;
-        return found;
+        searched = end;
     }
 
-private:
     const char* marker;
     std::size_t length;
     const char* end;
-    bool known = false;
-    const char* from = nullptr;
-    const char* found = nullptr;
+    const char* searched;  // every occurrence starting before this is in found
+    std::vector<const char*> found;
 };
 
 }  // namespace
@@ -58,7 +70,8 @@ private:
 // skipped; its "<" then fails as the start of an element.
 class skip_grammar {
 public:
-    explicit skip_grammar(const char* end) : end(end), comment_end("-->", end), instruction_end("?>", end) {}
+    skip_grammar(const char* begin, const char* end)
+        : end(end), comment_end("-->", begin, end), instruction_end("?>", begin, end) {}
 
     const char* operator()(const char* p) {
         while (p != end) {
@@ -92,25 +105,50 @@ private:
 };
 
 // The engine's forgiving XML: elements, double-quoted attributes, text in elements without
-// children, comments and processing instructions. A failed element leaves no trace (its node
-// is dropped), so its parent can read the same bytes again as text.
+// children, comments and processing instructions. A failed element leaves no trace, so its
+// parent reads the same bytes again as text, and whatever encloses that parent may then read the
+// elements inside again from another place of the tree. So each element start is read once and
+// its outcome kept (where it ends, its node, how deep its attempts went), with the run of
+// siblings that follows it; the tree is put together from the kept outcomes when the document
+// element is complete. Any text, however its elements fail, takes one pass.
 class xml_grammar {
 public:
-    xml_grammar(const char* begin, const char* end) : begin(begin), end(end), skip(end) {}
+    xml_grammar(const char* begin, const char* end) : begin(begin), end(end), skip(begin, end) {}
 
     bool Document(xml::XmlNodePtr& root) {
-        const char* p = skip(begin);
-        xml::XmlNodePtr element;
-        if (!Element(p, element, 0))
+        const std::size_t element = Element(begin, 0);
+        if (element == none || !reads[element].node)
             return false;
-        root = element;
-        return skip(p) == end;
+        Assemble(element);
+        root = reads[element].node;
+        return skip(reads[element].end) == end;
     }
 
     // Nesting beyond this fails the document: the parse and the tree's destruction both recurse.
     static const int MaxDepth = 512;
 
 private:
+    static const std::size_t none = static_cast<std::size_t>(-1);
+
+    // An element read from a position (its node null when it failed), and the run of siblings
+    // it begins: the elements read one after another from there up to the first that fails.
+    // Reaches count how many levels below the element (or any element of the run, the failed
+    // one included) the attempts went: read again deeper in the tree, the same bytes may pass
+    // the nesting limit.
+    struct Read {
+        const char* at;
+        const char* end = nullptr;       // after the element, or at when it failed
+        xml::XmlNodePtr node;            // its children are added by Assemble
+        std::size_t children = none;     // the run of its children, when it has any
+        std::size_t next = none;         // the run after it
+        const char* run_end = nullptr;   // after the run's last element
+        int reach = 0;
+        int run_reach = 0;
+        bool kept = false;               // the run is complete and may be asked for
+
+        explicit Read(const char* at) : at(at), end(at), run_end(at) {}
+    };
+
     // The end of a name at p, or null when none starts there.
     const char* Name(const char* p) const {
         if (p == end || !(IsLetter(*p) || *p == '_'))
@@ -123,38 +161,41 @@ private:
         return p;
     }
 
-    bool Element(const char*& at, xml::XmlNodePtr& out, int depth) {
+    // Reads the element at `at` into a new entry of reads; none when the nesting limit is passed.
+    std::size_t Element(const char* at, int depth) {
         if (depth > MaxDepth) {
             too_deep = true;
-            return false;
+            return none;
         }
+        const std::size_t index = reads.size();
+        reads.emplace_back(at);
         const char* p = skip(at);
         if (p == end || *p != '<')
-            return false;
+            return index;
         p = skip(p + 1);
         const char* name_end = Name(p);
         if (!name_end)
-            return false;
+            return index;
         auto node = std::make_shared<xml::XmlNode>(std::string(p, name_end));
         p = name_end;
         while (Attribute(p, *node)) {
         }
         p = skip(p);
         if (end - p >= 2 && p[0] == '/' && p[1] == '>') {
-            at = p + 2;
-            out = node;
-            return true;
+            reads[index].end = p + 2;
+            reads[index].node = std::move(node);
+            return index;
         }
         if (p == end || *p != '>')
-            return false;
-        if (!Content(p, *node, depth))
-            return false;
+            return index;
+        if (!Content(p, *node, depth, index))
+            return index;
         const char* closed = ClosingTag(p);
         if (!closed)
-            return false;
-        at = closed;
-        out = node;
-        return true;
+            return index;
+        reads[index].end = closed;
+        reads[index].node = std::move(node);
+        return index;
     }
 
     // Moves p past the attribute and stores it, or leaves p alone.
@@ -181,21 +222,17 @@ private:
 
     // Child elements, or else optional text; p stands on the ">" of the start tag and is left
     // where the closing tag may begin.
-    bool Content(const char*& p, xml::XmlNode& node, int depth) {
+    bool Content(const char*& p, xml::XmlNode& node, int depth, std::size_t index) {
         const char* q = p + 1;
-        bool any = false;
-        for (;;) {
-            const char* r = q;
-            xml::XmlNodePtr child;
-            if (!Element(r, child, depth + 1))
-                break;
-            node.AddChild(child);
-            q = r;
-            any = true;
-        }
-        if (too_deep)
+        const std::size_t children = Children(q, depth + 1);
+        if (children == none)
             return false;
-        if (!any) {
+        const Read& run = reads[children];
+        reads[index].reach = 1 + run.run_reach;
+        if (run.node) {
+            reads[index].children = children;
+            q = run.run_end;
+        } else {
             const char* start = skip(q);
             const char* stop = TextEnd(start);
             if (stop != start) {
@@ -208,6 +245,86 @@ private:
         }
         p = q;
         return true;
+    }
+
+    // The run of elements read one after another from q, each at the given depth; none when the
+    // nesting limit is passed. The run is followed until an element fails or a run read before
+    // is met, then linked back to front: nothing recurses along siblings, so a long list of them
+    // costs no stack.
+    std::size_t Children(const char* q, int depth) {
+        const std::size_t base = pending.size();
+        std::size_t tail = none;
+        for (const char* r = q;;) {
+            tail = Known(r);
+            if (tail != none) {
+                if (depth + reads[tail].run_reach > MaxDepth) {
+                    too_deep = true;
+                    pending.resize(base);
+                    return none;
+                }
+                break;
+            }
+            const std::size_t element = Element(r, depth);
+            if (element == none || too_deep) {
+                pending.resize(base);
+                return none;
+            }
+            Read& read = reads[element];
+            if (!read.node) {
+                read.run_reach = read.reach;
+                Remember(element);
+                tail = element;
+                break;
+            }
+            pending.push_back(element);
+            r = read.end;
+        }
+        while (pending.size() > base) {
+            const std::size_t element = pending.back();
+            pending.pop_back();
+            Read& read = reads[element];
+            read.next = tail;
+            read.run_end = reads[tail].run_end;
+            read.run_reach = std::max(read.reach, reads[tail].run_reach);
+            Remember(element);
+            tail = element;
+        }
+        return tail;
+    }
+
+    // The run read before from r, or none. In a text read front to back without a failure, no
+    // run is ever asked for twice: the index of the runs is made only when a question comes
+    // from a place already passed, and kept from then on.
+    std::size_t Known(const char* r) {
+        if (!highest || r > highest)
+            return none;
+        if (!indexed) {
+            indexed = true;
+            for (std::size_t i = 0; i < reads.size(); ++i)
+                if (reads[i].kept)
+                    runs.emplace(reads[i].at, i);
+        }
+        auto found = runs.find(r);
+        return found == runs.end() ? none : found->second;
+    }
+
+    void Remember(std::size_t element) {
+        const char* at = reads[element].at;
+        reads[element].kept = true;
+        if (!highest || at > highest)
+            highest = at;
+        if (indexed)
+            runs.emplace(at, element);
+    }
+
+    // Adds the kept children to each node of the finished document element, deepest first, so
+    // that no node is added under a parent that already has one (adding then walks no ancestors).
+    void Assemble(std::size_t element) {
+        const xml::XmlNodePtr& node = reads[element].node;
+        for (std::size_t run = reads[element].children; run != none && reads[run].node; run = reads[run].next) {
+            Assemble(run);
+            node->AddChild(reads[run].node);
+        }
     }
 
     // The end of "</" name ">" (with skippable material around the name) at p, or null.
@@ -223,13 +340,23 @@ private:
     }
 
     // Text runs up to the first place where a closing tag could be read. Every position of a run
-    // of white space skips to the same place, so a run is tested once; and the last answer is
-    // kept for the parents that read the same bytes again after a failed child.
+    // of white space skips to the same place, so a run is tested once. Each stretch searched is
+    // kept with the place where it ended: text read again after a failed element, from anywhere
+    // in a stretch, is not searched again, and a search that runs into a stretch ends with it.
     const char* TextEnd(const char* start) {
+        auto next = searched.upper_bound(start);
+        if (next != searched.begin()) {
+            auto known = std::prev(next);
+            if (start <= known->second)
+                return known->second;
+        }
         const char* p = start;
         while (p != end) {
-            if (text_known && p >= text_from && p <= text_to) {
-                p = text_to;
+            if (next != searched.end() && p >= next->first) {
+                // No place in a run of white space stops the text unless all of it does, so a
+                // jump over such a run never passes where the stretch ends.
+                p = next->second;
+                next = searched.erase(next);
                 break;
             }
             const char c = *p;
@@ -244,9 +371,7 @@ private:
             }
             ++p;
         }
-        text_known = true;
-        text_from = start;
-        text_to = p;
+        searched.emplace_hint(next, start, p);
         return p;
     }
 
@@ -254,9 +379,12 @@ private:
     const char* end;
     skip_grammar skip;
     bool too_deep = false;
-    bool text_known = false;
-    const char* text_from = nullptr;
-    const char* text_to = nullptr;
+    std::vector<Read> reads;
+    std::vector<std::size_t> pending;  // the elements of the runs being read, innermost last
+    const char* highest = nullptr;     // the furthest place a run was kept for
+    bool indexed = false;
+    std::unordered_map<const char*, std::size_t> runs;
+    std::map<const char*, const char*> searched;  // stretches of text: where each began and stopped
 };
 
 namespace xml {

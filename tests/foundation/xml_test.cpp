@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -204,6 +205,123 @@ TEST_F(XmlTest, PathologicalInputsStayLinear) {
         ms = std::min(ms, timed(text, true));
         EXPECT_LT(ms, 10 * quarter) << text.substr(0, 12) << ": " << ms << " ms, " << quarter
                                     << " ms for a quarter";
+    }
+}
+
+// Documents whose elements fail after their parents, grandparents or siblings were read, so
+// that the same bytes are read again as text or as elements elsewhere in the tree: the tree,
+// and whether the whole text was accepted, are what a reader that reads every try afresh gives.
+TEST_F(XmlTest, DocumentsReadAgainAfterAFailedElement) {
+    struct Case { const char* text; const char* tree; bool accepted; } cases[] = {
+        {"<a><b><c>x</a>", "a{text=<b><c>x}", true},
+        {"<a><b>x</b><c>y</a>", "-", false},
+        {"<a><b><c/></b><d>", "-", false},
+        {"<r><a><b></a><c/></r>", "-", false},
+        {"<r><a><a><a></a><c/><c/></r>", "r{text=<a><a><a>}", false},
+        {"<r><a><a><a></a><a><a><a></a><c/></r>", "-", false},
+        {"<r><a><b><c k=\"v\">t</c></b>", "r{text=<a><b><c k=\"v\">t}", false},
+        {"<r><a>x</b><a>y</b></r>", "r(a{text=x} a{text=y})", true},
+        {"<r><a><b>x</b></a><a><b>y</c></r>", "-", false},
+        {"<a>\n  <b>one</b>\n  <c>two\n</a>", "-", false},
+        {"<a><b/><c/>tail</a>", "-", false},
+        {"<a><b>t</b> x</a>", "-", false},
+        {"<a><b x=\"</a>\">t</b></a>", "a(b{text=t,x=</a>})", true},
+        {"<a><b x=\"1\" y=2>t</b></a>", "a{text=<b x=\"1\" y=2>t}", false},
+        {"<a><b><!-- </b> --></b></a>", "a(b)", true},
+        {"<a><b><!-- </b> --></a>", "-", false},
+        {"<a>x<!-- -->  </a>", "a{text=x}", true},
+        {"<a><?pi ?></a><!-- end", "a", false},
+        {"<a><b>x</b  ></a  >", "a(b{text=x})", true},
+        {"<a><b>x</></a>", "-", false},
+        {"<a><b>x</ ></a></a>", "a(b{text=x</ >})", true},
+        {"<r><a><b>\na></a><b><a><b>>a>a></><b>\n</r>", "r{text=<a><b>\na>}", false},
+        {"<r><x><y>1</y><z>2</r>", "r{text=<x><y>1}", false},
+        {"<r><x><y>1</y><z>2</z></r></r>", "r(x(y{text=1} z{text=2}))", true},
+        {"<r><x>1</x>\n<x>2</x>\n<x>3</r>", "-", false},
+        {"<a>x <</a>", "a{text=x <}", true},
+        {"<a><</a>", "a{text=<}", true},
+        {"<a><a><a></a></a></a></a>", "a(a(a))", false},
+        {"<a x=\"1\"><a x=\"2\"></a x></a>", "-", false},
+    };
+    for (const Case& c : cases) {
+        XmlNodePtr root = Read(c.text);
+        EXPECT_EQ(Show(root), c.tree) << c.text;
+        EXPECT_EQ(Failed(), !c.accepted) << c.text;
+        if (root)
+            for (auto it = root->DepthBegin(); it != root->DepthEnd(); ++it)
+                EXPECT_EQ((*it)->GetParent() != nullptr, true) << c.text;
+    }
+}
+
+// The nesting limit holds when the elements near it fail and are read again from their parents.
+TEST_F(XmlTest, NestingLimitHoldsForElementsReadAgain) {
+    auto nested = [](int levels, const std::string& inside) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+        text += inside;
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return text;
+    };
+    auto depth = [](XmlNodePtr node) {
+        int levels = 0;
+        while (node && !node->GetChildren().empty()) {
+            node = node->GetChildren().front();
+            ++levels;
+        }
+        return levels;
+    };
+    // An element at the limit still looks for children, so 512 levels are read and 513 are not.
+    XmlNodePtr deepest = Read(nested(512, ""));
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(depth(deepest), 511);
+    EXPECT_EQ(Read(nested(513, "")), nullptr);
+    EXPECT_TRUE(Failed());
+    // Unclosed elements at the bottom: their ancestors fail one by one and read what they held
+    // as text, the document element last, which keeps it as the root of a refused document;
+    // one level more and the first tries go past the limit, which fails the whole document.
+    const std::string tangle = "<b><b><b></b><c/><c/>";
+    XmlNodePtr kept = Read(nested(509, tangle));
+    EXPECT_TRUE(Failed());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->GetChildren().empty());
+    EXPECT_EQ(kept->GetAttribute("text"), std::string(nested(509, tangle), 3, 508 * 3 + 9));
+    framework.lines.clear();
+    EXPECT_EQ(Read(nested(510, tangle)), nullptr);
+    EXPECT_TRUE(Failed());
+}
+
+double CpuSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+std::string DataFile(const std::string& name) {
+    std::ifstream in(std::string(LM_SOURCE_DIR) + "/tests/foundation/data/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Texts of elements left open, where each failure sends the reader back over what it had read:
+// a few hundred bytes used to take seconds, a few more minutes. They are read at once (the
+// processor time of this thread, so a busy machine does not count) and refused as before.
+TEST_F(XmlTest, UnclosedNestingReadsAtOnce) {
+    const std::string inputs[] = {
+        DataFile("xml-unclosed-nesting.xml"),
+        DataFile("font-slow.fnt"),
+        "<r>" + Repeat("<a><a><a></a>", 14 * 13) + Repeat("<c k=\"v\">t</c><d/>", 200 * 20) + "</r>",
+    };
+    for (const std::string& text : inputs) {
+        ASSERT_GT(text.size(), 400u);
+        const double start = CpuSeconds();
+        XmlNodePtr root = Read(text);
+        const double seconds = CpuSeconds() - start;
+        EXPECT_LT(seconds, 0.1) << text.substr(0, 40);
+        EXPECT_EQ(root, nullptr) << text.substr(0, 40);
+        EXPECT_TRUE(Failed()) << text.substr(0, 40);
     }
 }
 
