@@ -119,19 +119,20 @@ Widget::~Widget() {
     // The children go now rather than with the tree part, and those that nobody else holds are
     // released by the outermost destructor's loop, not each inside its parent's destructor: a
     // chain of any length is released without going deeper.
-    static std::vector<std::shared_ptr<Widget>> orphans;
+    // The list is never destroyed: widgets held by other static objects may go after it.
+    static auto* const orphans = new std::vector<std::shared_ptr<Widget>>;
     static bool releasing = false;
     for (std::shared_ptr<Widget>& child : children)
         if (child) {
             child->SetParent(nullptr);
-            orphans.push_back(std::move(child));
+            orphans->push_back(std::move(child));
         }
     children.clear();
     if (releasing) return;
     releasing = true;
-    while (!orphans.empty()) {
-        std::shared_ptr<Widget> last = std::move(orphans.back());
-        orphans.pop_back();
+    while (!orphans->empty()) {
+        std::shared_ptr<Widget> last = std::move(orphans->back());
+        orphans->pop_back();
         last.reset();
     }
     releasing = false;

@@ -330,7 +330,8 @@ protected:
         style_dirty = true;
         SizesChanged();
     }
-    // Steps 2 to 8 of a style application: this widget's own style record and its cell.
+    // The part of a style application that concerns this widget alone: its style record, its
+    // margins and its cell in the parent's grid (the subtree and the layout follow).
     void ApplyOwnStyle();
 
     // Cached answers. A size, a world colour, a hover exclusion or the nearest sheet is kept
