@@ -1,7 +1,10 @@
 // Cost of a frame of an unchanged, styled 200-widget menu (Animate, then RenderTree into the
 // scene's render lists) and of one UpdateStyle of the whole menu, each against the best plain
-// code for the same output: a loop copying the menu's laid-out quads into one array.
+// code for the same output: a loop copying the menu's laid-out quads into one array. Then a
+// frame of a chain of 10 000 nested widgets against one of 1 000: a frame costs the same per
+// level however deep the chain is (the ratio per level stays near 1).
 #include <Python.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,12 +27,14 @@ namespace {
 constexpr int kPanels = 9, kButtonsPerPanel = 21;  // with the root, a title and the panels: 200
 constexpr int kFrames = 200;
 constexpr int kRuns = 5;
+constexpr int kChainSmall = 1000, kChainLarge = 10000;
 
 const char kSheet[] =
     "Widget { font-family: system; color: #FFF4E4C8; }\n"
     ".panel { padding: 8; border-width: 16; border-image: ui/panel STRETCH; }\n"
     ".button { width: 160; margin: 2 auto; padding: 4; border-width: 8;\n"
-    "          border-image: ui/button STRETCH; text-align: center; background-color: #40000000; }\n";
+    "          border-image: ui/button STRETCH; text-align: center; background-color: #40000000; }\n"
+    ".chain { padding-left: 1; background-color: #40102030; }\n";
 
 std::vector<unsigned char> ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -123,6 +128,43 @@ int main() {
     std::printf("  ratio frame / baseline:   %8.1f\n", frame / plain);
     std::printf("  ratio restyle / baseline: %8.1f\n", restyle / plain);
     if (sink == 12345.678) std::printf("%f\n", sink);
+
+    // Chains of nested widgets, each with a background quad, under a root with a width.
+    auto chain_frame = [&](int depth, double* build_ms) {
+        const auto started = std::chrono::steady_clock::now();
+        auto top = Make("top", "", "", 300, 0);
+        top->LoadStyle("ui/bench.css");
+        std::shared_ptr<client::Widget> w = top;
+        for (int i = 0; i < depth; ++i) {
+            auto child = Make("level", "", "chain");
+            w->AddChild(child);
+            w = child;
+        }
+        w->SetHeight(5);
+        for (int i = 0; i < 3; ++i) {  // the first frames style, lay out and settle the chain
+            client::Widget::ResetUpdateOrder();
+            top->Animate(0.016f);
+        }
+        *build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              started).count();
+        const double us = bench::BestMicrosecondsPerFrame(kRuns, 20, [&](int) {
+            client::Widget::ResetUpdateOrder();
+            lists.BeginCollection();
+            top->Animate(0.016f);
+            top->RenderTree(scene.get());
+        });
+        return us;
+    };
+    double build_small = 0, build_large = 0;
+    const double small = chain_frame(kChainSmall, &build_small);
+    const double large = chain_frame(kChainLarge, &build_large);
+    std::printf("ui chain: nested widgets, each drawing one quad\n");
+    std::printf("  frame of %5d levels (baseline): %9.1f us (built and settled in %.0f ms)\n",
+                kChainSmall, small, build_small);
+    std::printf("  frame of %5d levels:            %9.1f us (built and settled in %.0f ms)\n",
+                kChainLarge, large, build_large);
+    std::printf("  ratio per level, %d / %d: %8.2f\n", kChainLarge, kChainSmall,
+                (large / kChainLarge) / (small / kChainSmall));
 
     framework.scene.reset();
     scene.reset();

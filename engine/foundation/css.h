@@ -44,6 +44,10 @@ public:
     Properties properties;
     std::string selector;
     std::list<SelectorPart> parts;  // the rightmost simple selector first
+    // Where a sheet's Class had each property written: the line (from 1) of its declaration,
+    // so that a value the user interface cannot take can be reported where it stands. Merges
+    // leave it alone; Classes not read from a file have none.
+    std::map<std::string, int, ignorecase_less> lines;
 };
 
 // One style sheet file: its Classes in file order. Constructed whole or not at all.

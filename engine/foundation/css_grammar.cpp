@@ -204,7 +204,7 @@ private:
         ++q;
         Class::Declaration declaration;
         if (const char* r = Declaration(q, declaration)) {
-            push_back_impl(rule, declaration);
+            push_back_impl(rule, declaration, LineAt(skip(q)));
             q = r;
         }
         for (;;) {
@@ -214,7 +214,7 @@ private:
             const char* r = Declaration(s + 1, declaration);
             if (!r)
                 break;
-            push_back_impl(rule, declaration);
+            push_back_impl(rule, declaration, LineAt(skip(s + 1)));
             q = r;
         }
         for (;;) {
@@ -308,9 +308,23 @@ private:
         return nullptr;
     }
 
+    // The line (from 1) of a position, counted on from the last one asked for: declarations
+    // come in text order, so a sheet's lines are counted once.
+    int LineAt(const char* p) {
+        if (p < counted_to) {
+            counted_to = begin;
+            counted_lines = 0;
+        }
+        counted_lines += static_cast<int>(std::count(counted_to, p, '\n'));
+        counted_to = p;
+        return counted_lines + 1;
+    }
+
     const char* begin;
     const char* end;
     skip_grammar skip;
+    const char* counted_to = begin;
+    int counted_lines = 0;
 };
 
 bool ParseStyleSheet(const char* begin, const char* end, std::list<Class>& sheet, const char*& stop) {
@@ -321,6 +335,10 @@ bool ParseStyleSheet(const char* begin, const char* end, std::list<Class>& sheet
 Class new_class_impl(const std::string& selectors) { return Class(selectors); }
 
 void push_back_impl(Class& rule, const Class::Declaration& declaration) {
+    push_back_impl(rule, declaration, 0);
+}
+
+void push_back_impl(Class& rule, const Class::Declaration& declaration, int line) {
     // Only the property maps take part, so plain maps stand in for the "*" Classes.
     Class::Properties expanded;
     expanded[declaration.first] = declaration.second;
@@ -335,8 +353,11 @@ void push_back_impl(Class& rule, const Class::Declaration& declaration) {
             break;
         expanded.swap(next);
     }
-    for (const auto& property : expanded)
+    for (const auto& property : expanded) {
         rule.properties[property.first] = property.second;
+        if (line > 0)
+            rule.lines[property.first] = line;
+    }
 }
 
 void push_back_impl(std::list<Class>& sheet, const Class& rule) {
@@ -352,6 +373,7 @@ void push_back_impl(std::list<Class>& sheet, const Class& rule) {
             --last;
         Class piece(list.substr(first, last - first));
         piece.properties = rule.properties;
+        piece.lines = rule.lines;
         sheet.push_back(std::move(piece));
         if (comma == std::string::npos)
             break;

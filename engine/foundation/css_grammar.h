@@ -18,6 +18,9 @@ bool ParseStyleSheet(const char* begin, const char* end, std::list<shared::css::
 shared::css::Class new_class_impl(const std::string& selectors);
 // Adds a declaration to a rule, expanding shorthands until only single properties remain.
 void push_back_impl(shared::css::Class& rule, const shared::css::Class::Declaration& declaration);
+// The same, noting the line (from 1) of the declaration for every property it writes.
+void push_back_impl(shared::css::Class& rule, const shared::css::Class::Declaration& declaration,
+                    int line);
 // Adds one Class per selector of the rule's selector list to the sheet.
 void push_back_impl(std::list<shared::css::Class>& sheet, const shared::css::Class& rule);
 

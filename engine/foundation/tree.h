@@ -106,10 +106,31 @@ Tree<T, Ptr, Container>::~Tree() {
 
 template <class T, class Ptr, class Container>
 bool Tree<T, Ptr, Container>::IsSelfOrAncestor(const T* node) const {
-    for (const T* n = static_cast<const T*>(this); n; n = n->GetParent())
-        if (n == node)
+    const T* self = static_cast<const T*>(this);
+    const Container& below = static_cast<const Tree*>(node)->children;
+    // A node without children is an ancestor of nothing: the usual attach of a new leaf.
+    if (below.empty())
+        return node == self;
+    // Otherwise up from here and through the node's subtree in turns, stopping with whichever
+    // ends first: either walk alone would make building a deep chain, at its bottom or at its
+    // top, cost the square of its depth.
+    std::vector<const T*> down{node};
+    for (const T* up = self;;) {
+        if (!up)
+            return false;
+        if (up == node)
             return true;
-    return false;
+        up = up->GetParent();
+        if (down.empty())
+            return false;
+        const T* d = down.back();
+        down.pop_back();
+        if (d == self)
+            return true;
+        for (const Ptr& child : static_cast<const Tree*>(d)->children)
+            if (child)
+                down.push_back(child.get());
+    }
 }
 
 template <class T, class Ptr, class Container>

@@ -28,6 +28,10 @@ namespace bp = boost::python;
 
 int Widget::update_order_counter = 0;
 bool Widget::first_frame_pending = false;
+// Counts start above 0, the mark of an answer never worked out.
+std::uint64_t Widget::size_changes = 1;
+std::uint64_t Widget::state_changes = 1;
+int Widget::size_scopes = 0;
 
 namespace {
 
@@ -47,6 +51,46 @@ void SetCursor(IWindow::Cursor kind) {
     IClientFramework* framework = GetFramework();
     if (std::shared_ptr<IWindow> window = framework ? framework->GetWindow() : nullptr)
         window->SetCursor(kind);
+}
+
+// The walks' own stacks: the path from the walk's first widget down to the one it stands on,
+// and the children of each widget on it, held so that a handler that drops one mid-walk
+// cannot free it under the walk. Shared by all walks; a walk nested in another (a handler
+// calling Animate) works above the outer one's entries and leaves them as they were.
+struct WalkFrame {
+    Widget* widget;
+    std::size_t begin, next, end;  // its children in the held list
+    float step;                    // the update: the step its children get
+    bool fire;                     // flags: its VisibleChanged is due when its subtree is done
+};
+std::vector<WalkFrame>& WalkPath() {
+    static std::vector<WalkFrame> path;
+    return path;
+}
+std::vector<std::shared_ptr<Widget>>& WalkHeld() {
+    static std::vector<std::shared_ptr<Widget>> held;
+    return held;
+}
+
+// Enters a widget: its children are held behind the others and a frame is pushed.
+void Enter(Widget* widget, float step = 0, bool fire = false) {
+    std::vector<std::shared_ptr<Widget>>& held = WalkHeld();
+    const std::size_t begin = held.size();
+    held.insert(held.end(), widget->GetChildren().begin(), widget->GetChildren().end());
+    WalkPath().push_back(WalkFrame{widget, begin, begin, held.size(), step, fire});
+}
+
+// The next child of the innermost widget; null when all have been visited, and then its frame
+// is popped into done and its children are let go, as a recursion lets go of its copy of the
+// list when it returns.
+Widget* Next(WalkFrame& done) {
+    std::vector<WalkFrame>& path = WalkPath();
+    WalkFrame& top = path.back();
+    if (top.next < top.end) return WalkHeld()[top.next++].get();
+    done = top;
+    path.pop_back();
+    WalkHeld().resize(done.begin);
+    return nullptr;
 }
 
 }  // namespace
@@ -71,7 +115,28 @@ Widget::Widget(const std::string& id_, const math::Vector2& position_, float wid
     SetImage(std::move(image_));
 }
 
-Widget::~Widget() = default;
+Widget::~Widget() {
+    // The children go now rather than with the tree part, and those that nobody else holds are
+    // released by the outermost destructor's loop, not each inside its parent's destructor: a
+    // chain of any length is released without going deeper.
+    // The list is never destroyed: widgets held by other static objects may go after it.
+    static auto* const orphans = new std::vector<std::shared_ptr<Widget>>;
+    static bool releasing = false;
+    for (std::shared_ptr<Widget>& child : children)
+        if (child) {
+            child->SetParent(nullptr);
+            orphans->push_back(std::move(child));
+        }
+    children.clear();
+    if (releasing) return;
+    releasing = true;
+    while (!orphans->empty()) {
+        std::shared_ptr<Widget> last = std::move(orphans->back());
+        orphans->pop_back();
+        last.reset();
+    }
+    releasing = false;
+}
 
 void Widget::SetNextUid(std::uint32_t next) { next_uid = next; }
 
@@ -107,20 +172,38 @@ void Widget::SetScale(float x, float y) {
 void Widget::SetColor(const math::Color& c) {
     if (c == colour) return;
     colour = c;
+    StateChanged();
     InvalidateTransform(8);
 }
 
 void Widget::SetTransparency(float alpha) {
     const math::Color before = colour;
     colour.SetAlpha(alpha < 0 ? 0 : alpha > 1 ? 1 : alpha);
-    if (colour != before) InvalidateTransform(8);
+    if (colour != before) {
+        StateChanged();
+        InvalidateTransform(8);
+    }
 }
 
 void Widget::InvalidateTransform(int mask) {
-    if (!layout_dirty) {
-        for (const std::shared_ptr<Widget>& child : children) child->InvalidateTransform(mask);
-        layout_dirty = true;
+    SetTransformBits(mask);
+    if (layout_dirty) return;
+    // The first invalidation of a clean widget marks its whole subtree; a widget found dirty
+    // already has a dirty subtree, and only its bits are brought up to date.
+    layout_dirty = true;
+    std::vector<Widget*> pending;
+    for (const std::shared_ptr<Widget>& child : children) pending.push_back(child.get());
+    while (!pending.empty()) {
+        Widget* w = pending.back();
+        pending.pop_back();
+        w->SetTransformBits(mask);
+        if (w->layout_dirty) continue;
+        w->layout_dirty = true;
+        for (const std::shared_ptr<Widget>& child : w->children) pending.push_back(child.get());
     }
+}
+
+void Widget::SetTransformBits(int mask) {
     auto set = [this](std::uint32_t bit, bool on) {
         transform_mask = on ? (transform_mask | bit) : (transform_mask & ~bit);
     };
@@ -162,9 +245,33 @@ const math::Box3& Widget::GetBoundingBox() {
 }
 
 math::Color Widget::GetWorldColor() {
-    Widget* parent = GetParent();
-    if (HasFlag(Flags::NoColor) || !parent) return colour;
-    return colour * parent->GetWorldColor();
+    if (colour_at == state_changes) return colour_known;
+    // Up to the widget whose colour stands alone (nocolor, or the root) or whose world colour
+    // is known, then the products from the top down, as the recursive definition nests them.
+    std::vector<Widget*> path;
+    math::Color below;
+    for (Widget* w = this;;) {
+        if (w->colour_at == state_changes) {
+            below = w->colour_known;
+            break;
+        }
+        path.push_back(w);
+        Widget* parent = w->GetParent();
+        if (w->HasFlag(Flags::NoColor) || !parent) {
+            below = w->colour;
+            path.pop_back();
+            w->colour_known = below;
+            w->colour_at = state_changes;
+            break;
+        }
+        w = parent;
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        below = (*it)->colour * below;
+        (*it)->colour_known = below;
+        (*it)->colour_at = state_changes;
+    }
+    return below;
 }
 
 rect_t Widget::GetIUV() const {
@@ -177,29 +284,29 @@ void Widget::SetIUV(const rect_t& r) {
     const float w = image && image->width() > 0 ? float(image->width()) : 1.0f;
     const float h = image && image->height() > 0 ? float(image->height()) : 1.0f;
     uv = math::Box2(r.left / w, r.top / h, r.right / w, r.bottom / h);
-    style_dirty = true;
+    MarkStyleDirty();
 }
 
 void Widget::SetUV(const math::Box2& box) {
     uv = box;
-    style_dirty = true;
+    MarkStyleDirty();
 }
 
 void Widget::SetImage(std::shared_ptr<const IMaterial> material) {
     image = std::move(material);
-    style_dirty = true;
+    MarkStyleDirty();
 }
 
 void Widget::SetWidth(int w) {
     if (w == width) return;
     width = w;
-    style_dirty = true;
+    MarkStyleDirty();
 }
 
 void Widget::SetHeight(int h) {
     if (h == height) return;
     height = h;
-    style_dirty = true;
+    MarkStyleDirty();
 }
 
 void Widget::SetSize(int w, int h) {
@@ -209,7 +316,7 @@ void Widget::SetSize(int w, int h) {
 
 void Widget::SetColumns(int n) {
     columns = n < 2 ? 1 : n;
-    style_dirty = true;
+    MarkStyleDirty();
 }
 
 // -- text -------------------------------------------------------------------------------------
@@ -223,7 +330,7 @@ public:
     ~TextBinding() override { bucket->RemoveListener(this); }
     void Notify() override {
         widget->text = bucket->Format(pattern);
-        widget->style_dirty = true;
+        widget->MarkStyleDirty();
     }
     void Listen() { bucket->AddListener(pattern, this); }
 
@@ -237,7 +344,7 @@ void Widget::SetText(const std::string& value) {
     if (value.empty()) {
         text_binding.reset();
         text.clear();
-        style_dirty = true;
+        MarkStyleDirty();
         return;
     }
     IClientFramework* framework = GetFramework();
@@ -251,7 +358,7 @@ void Widget::SetText(const std::string& value) {
     if (!bucket) {
         text_binding.reset();
         text = shown;
-        style_dirty = true;
+        MarkStyleDirty();
         return;
     }
     text_binding = std::make_shared<TextBinding>(this, shown, bucket);
@@ -264,7 +371,7 @@ void Widget::AddChild(std::shared_ptr<Widget> child) {
     if (!child) return;
     tree_with_python_objects<Widget>::AddChild(child);
     if (child->GetParent() != this) return;  // refused: it would have become its own ancestor
-    style_dirty = true;
+    MarkStyleDirty();
     if (child->Created.GetHitCount() == 0) child->FireEvent(child->Created, child.get(), true);
     if (HasFlag(Flags::NoUpdate)) child->SetFlag(Flags::NoUpdate, true);
     if (!HasFlag(Flags::Enabled)) child->SetFlag(Flags::Enabled, false);
@@ -276,14 +383,19 @@ bool Widget::Detach() {
 }
 
 void Widget::SetParent(Widget* parent) {
+    StateChanged();
+    SizesChanged();
     tree_with_python_objects<Widget>::SetParent(parent);
     InvalidateTransform(-1);
 }
 
 Widget* Widget::GetWindow() {
-    Widget* parent = GetParent();
-    if (parent && parent->GetParent() && !HasFlag(Flags::Workspace)) return parent->GetWindow();
-    return this;
+    Widget* w = this;
+    for (;;) {
+        Widget* parent = w->GetParent();
+        if (!parent || !parent->GetParent() || w->HasFlag(Flags::Workspace)) return w;
+        w = parent;
+    }
 }
 
 Widget* Widget::GetRoot() {
@@ -337,6 +449,26 @@ void Widget::FireEvent(Event& event, Widget* sender, int e) {
 }
 
 void Widget::SetFlag(std::uint32_t mask, bool value) {
+    const bool visible_changes = SetOwnFlag(mask, value);
+    if (mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate)) {
+        // The same on the whole subtree, each widget before its children and its VisibleChanged
+        // (when the mask holds visible too) after them.
+        const std::size_t base = WalkPath().size();
+        Enter(this);
+        WalkFrame done{};
+        while (WalkPath().size() > base) {
+            if (Widget* child = Next(done)) {
+                Enter(child, 0, child->SetOwnFlag(mask, value));
+            } else if (done.fire) {
+                done.widget->FireEvent(done.widget->VisibleChanged, done.widget, value);
+            }
+        }
+    }
+    if (visible_changes) FireEvent(VisibleChanged, this, value);
+}
+
+bool Widget::SetOwnFlag(std::uint32_t mask, bool value) {
+    const std::uint32_t before = flag_word;
     const bool visible_changes = (mask & Flags::Visible) && HasFlag(Flags::Visible) != value;
     if ((mask & Flags::Enabled) && HasFlag(Flags::Enabled) != value) {
         if (value)
@@ -360,9 +492,12 @@ void Widget::SetFlag(std::uint32_t mask, bool value) {
     } else {
         flag_word = value ? (flag_word | mask) : (flag_word & ~mask);
     }
-    if (mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate))
-        for (const std::shared_ptr<Widget>& child : children) child->SetFlag(mask, value);
-    if (visible_changes) FireEvent(VisibleChanged, this, value);
+    if (flag_word != before) {
+        StateChanged();
+        // Hidden children count nothing in their parent's height.
+        if ((flag_word ^ before) & Flags::Visible) SizesChanged();
+    }
+    return visible_changes;
 }
 
 void Widget::InsertHover(const std::shared_ptr<Widget>& widget) {
@@ -393,7 +528,7 @@ void Widget::AddState(const std::string& name) {
     if (HasState(name)) return;
     PlayStateSound(name, style.sounds.mousedown, style.sounds.mouseenter);
     states.push_back(name);
-    style_dirty = true;
+    MarkStyleDirty();
     InvalidateTransform(-1);
 }
 
@@ -401,15 +536,27 @@ void Widget::RemoveState(const std::string& name) {
     if (!HasState(name)) return;
     PlayStateSound(name, style.sounds.mouseup, style.sounds.mouseleave);
     states.remove_if([&](const std::string& s) { return SameName(s, name); });
-    style_dirty = true;
+    MarkStyleDirty();
     InvalidateTransform(-1);
 }
 
 void Widget::SetSelected(bool value) {
-    if (value)
-        GetRoot()->SetSelected(false);
-    else
-        for (const std::shared_ptr<Widget>& child : children) child->SetSelected(false);
+    // Unselecting goes through the subtree (the whole tree, when selecting), each widget after
+    // its children.
+    Widget* top = value ? GetRoot() : this;
+    const std::size_t base = WalkPath().size();
+    Enter(top);
+    WalkFrame done{};
+    while (WalkPath().size() > base) {
+        if (Widget* child = Next(done))
+            Enter(child);
+        else
+            done.widget->SetOwnSelected(false);
+    }
+    if (value) SetOwnSelected(true);
+}
+
+void Widget::SetOwnSelected(bool value) {
     if (HasFlag(Flags::Selected) == value) return;
     if (value) {
         AddState("focus");
@@ -422,11 +569,31 @@ void Widget::SetSelected(bool value) {
 }
 
 bool Widget::IsHoverExcluded(bool as_ancestor) const {
-    if (!hover_ready) return true;
     if (!as_ancestor && HasFlag(Flags::NoHoverSolo)) return true;
-    if (HasFlag(Flags::NoHover) || !HasFlag(Flags::Visible)) return true;
-    const Widget* parent = GetParent();
-    return parent && parent->IsHoverExcluded(true);
+    return ExcludedAsAncestor();
+}
+
+bool Widget::ExcludedAsAncestor() const {
+    // Up to the first widget that excludes its subtree or whose answer is known; every widget
+    // on the way shares that answer.
+    std::vector<const Widget*> path;
+    bool excluded = false;
+    for (const Widget* w = this; w; w = w->GetParent()) {
+        if (w->excluded_at == state_changes) {
+            excluded = w->excluded_known;
+            break;
+        }
+        path.push_back(w);
+        if (!w->hover_ready || w->HasFlag(Flags::NoHover) || !w->HasFlag(Flags::Visible)) {
+            excluded = true;
+            break;
+        }
+    }
+    for (const Widget* w : path) {
+        w->excluded_known = excluded;
+        w->excluded_at = state_changes;
+    }
+    return excluded;
 }
 
 bool Widget::IsClickable() const {
@@ -434,6 +601,7 @@ bool Widget::IsClickable() const {
 }
 
 bool Widget::IsMouseOver() {
+    SizeScope scope;
     ApplyStyle(false);
     IClientFramework* framework = GetFramework();
     std::shared_ptr<IClientScene> scene = framework ? framework->GetScene() : nullptr;
@@ -456,12 +624,13 @@ bool Widget::IsMouseOver() {
     }
     if (!GetParent() || IsHoverExcluded(false)) return false;
     // The border box: the margins lie outside it.
+    // Added in 64 bits: a sheet may set each of them anywhere in the 32-bit range.
     const Style& st = style;
     const float left = float(st.margin.left), top = float(st.margin.top);
-    const float right = left + float(st.borders.left.width + st.padding.left + GetWidth() +
-                                     st.padding.right + st.borders.right.width);
-    const float bottom = top + float(st.borders.top.width + st.padding.top + GetHeight() +
-                                     st.padding.bottom + st.borders.bottom.width);
+    const float right = left + float(std::int64_t(st.borders.left.width) + st.padding.left +
+                                     GetWidth() + st.padding.right + st.borders.right.width);
+    const float bottom = top + float(std::int64_t(st.borders.top.width) + st.padding.top +
+                                     GetHeight() + st.padding.bottom + st.borders.bottom.width);
     return p.x > left && p.y > top && p.x < right && p.y < bottom;
 }
 
@@ -493,11 +662,31 @@ void Widget::UpdateHover() {
 // -- the frame --------------------------------------------------------------------------------
 
 void Widget::Animate(float dt) {
+    SizeScope scope;
+    // The subtree from the walks' own stack: each widget's own update, then its children's
+    // (with its scaled step), then its hover and its Initializing event.
+    float step = 0;
+    if (!AnimateOwn(dt, &step)) return;
+    const std::size_t base = WalkPath().size();
+    Enter(this, step);
+    WalkFrame done{};
+    while (WalkPath().size() > base) {
+        const float given = WalkPath().back().step;
+        if (Widget* child = Next(done)) {
+            if (child->AnimateOwn(given, &step)) Enter(child, step);
+        } else {
+            done.widget->AnimateFinish();
+        }
+    }
+}
+
+bool Widget::AnimateOwn(float dt, float* step_out) {
     if (xdelay > 0) {
         xdelay -= dt;
-        return;
+        return false;
     }
     const float step = dt * updaterate;
+    *step_out = step;
     ApplyStyle(false);
     update_order = update_order_counter++;
     hover.candidates.clear();
@@ -535,31 +724,49 @@ void Widget::Animate(float dt) {
         for (std::size_t i = base; i < end; ++i) running[i]->Update(step);
         running.resize(base);
     }
-    if (!children.empty()) {
-        // Children dropped by a handler during the walk stay alive until it has passed them.
-        const std::size_t base = walking.size();
-        walking.insert(walking.end(), children.begin(), children.end());
-        const std::size_t end = walking.size();
-        for (std::size_t i = base; i < end; ++i) walking[i]->Animate(step);
-        walking.resize(base);
-    }
+    return true;
+}
+
+void Widget::AnimateFinish() {
     UpdateHover();
-    hover_ready = true;
+    if (!hover_ready) {
+        hover_ready = true;
+        StateChanged();
+    }
     if (first_frame_pending) Initializing.Invoke();
 }
 
 void Widget::RenderTree(IClientScene* scene) {
-    if (!scene || !HasFlag(Flags::Visible) || xdelay > 0 || (GetWorldColor().internal >> 24) == 0)
-        return;
-    if (!HasFlag(Flags::NoRender)) {
-        for (const surface::Mesh& laid_out : GetMeshes()) {
-            // The render lists read the widget's flags from its surfaces.
-            surface::Mesh& mesh = const_cast<surface::Mesh&>(laid_out);
-            mesh.flags = static_cast<int>(flag_word);
-            scene->Draw(&mesh, nullptr);
+    if (!scene) return;
+    // Parents before their children, earlier siblings before later ones, from a stack of its
+    // own; nothing drawn runs a script, so the tree holds still and each child's world colour
+    // comes from its parent's.
+    struct Pending {
+        Widget* widget;
+        math::Color world;
+    };
+    std::vector<Pending> pending{{this, GetWorldColor()}};
+    while (!pending.empty()) {
+        const Pending at = pending.back();
+        pending.pop_back();
+        Widget* w = at.widget;
+        if (!w->HasFlag(Flags::Visible) || w->xdelay > 0 || (at.world.internal >> 24) == 0)
+            continue;
+        if (!w->HasFlag(Flags::NoRender)) {
+            for (const surface::Mesh& laid_out : w->GetMeshes()) {
+                // The render lists read the widget's flags from its surfaces.
+                surface::Mesh& mesh = const_cast<surface::Mesh&>(laid_out);
+                mesh.flags = static_cast<int>(w->flag_word);
+                scene->Draw(&mesh, nullptr);
+            }
+        }
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+            Widget* child = it->get();
+            const math::Color world =
+                child->HasFlag(Flags::NoColor) ? child->colour : child->colour * at.world;
+            pending.push_back({child, world});
         }
     }
-    for (const std::shared_ptr<Widget>& child : children) child->RenderTree(scene);
 }
 
 // -- script handlers --------------------------------------------------------------------------

@@ -219,6 +219,10 @@ public:
     int GetOuterHeight(bool all);
     float textshuffle = 0.0f;
 
+    // Trees may nest deeper than the call stack would allow a recursion to go: every walk of
+    // the tree (update, drawing, styling, sizes, flags, release) keeps its own stack, so any
+    // depth a script builds works.
+
     // Styles.
     void SetClasses(const std::string& text);
     const std::list<std::string>& GetClasses() const { return classes; }
@@ -322,7 +326,56 @@ protected:
 
     // Walks the parent's children in rows and sets the layout offset to this widget's cell.
     void PlaceInGrid();
-    void MarkStyleDirty() { style_dirty = true; }
+    void MarkStyleDirty() {
+        style_dirty = true;
+        SizesChanged();
+    }
+    // The part of a style application that concerns this widget alone: its style record, its
+    // margins and its cell in the parent's grid (the subtree and the layout follow).
+    void ApplyOwnStyle();
+
+    // Cached answers. A size, a world colour, a hover exclusion or the nearest sheet is kept
+    // with the count of changes it was worked out at, and holds while that count stands: any
+    // change that one of them depends on counts up. Without them a frame of a deep tree would
+    // cost the square of its depth (each widget asking its ancestors for their widths and
+    // colours, and its descendants for their heights). Sizes also depend on the desktop,
+    // which follows the window unannounced, so they are kept only inside one walk or query
+    // (a SizeScope), each outermost one starting afresh.
+    static void SizesChanged() { ++size_changes; }
+    // A change of this widget's own style record: its sizes, the widths below it and the
+    // heights above it no longer hold; the rest of the tree's do. (A width is only kept while
+    // its parent's is, a height while its children's are, so each walk stops at the first
+    // answer it finds gone.)
+    // A text laid out anew changes the height alone (widths_too false).
+    void SizesChangedHere(bool widths_too = true);
+    static void StateChanged() { ++state_changes; }
+    struct SizeScope {
+        SizeScope() {
+            if (size_scopes++ == 0) SizesChanged();
+        }
+        ~SizeScope() { --size_scopes; }
+        SizeScope(const SizeScope&) = delete;
+        SizeScope& operator=(const SizeScope&) = delete;
+    };
+    static std::uint64_t size_changes;
+    static std::uint64_t state_changes;
+    static int size_scopes;
+    std::uint64_t width_at = 0, height_at = 0;
+    int width_known = 0, height_known = 0;
+    mutable std::uint64_t excluded_at = 0;
+    mutable bool excluded_known = false;
+    std::uint64_t colour_at = 0;
+    math::Color colour_known{0xFFFFFFFF};
+    std::uint64_t sheet_at = 0;
+    std::shared_ptr<shared::css::Sheet> sheet_known;
+
+    // The pieces of the walks that concern one widget.
+    bool AnimateOwn(float dt, float* step);
+    void AnimateFinish();
+    bool SetOwnFlag(std::uint32_t mask, bool value);
+    void SetOwnSelected(bool value);
+    void SetTransformBits(int mask);
+    bool ExcludedAsAncestor() const;
 
     const int uid;
     bool style_dirty = true;
@@ -345,7 +398,6 @@ protected:
     int text_size[2] = {0, 0};
     std::list<std::shared_ptr<Controller>> controllers;
     std::vector<std::shared_ptr<Controller>> running;  // reused: a frame allocates nothing
-    std::vector<std::shared_ptr<Widget>> walking;
     HoverList hover;
     math::Vector3 position;
     math::Quaternion rotation;

@@ -8,6 +8,9 @@
 //   --- layout ---           UpdateTransform, matrix getters, Layout
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
 #include "IFramework.h"
 #include "IMaterial.h"
 #include "foundation/framework.h"
@@ -39,44 +42,132 @@ std::shared_ptr<IMaterial> BlankMaterial() {
 // A material that reports no pixels would divide by 0: it counts as 1 wide or high.
 float Extent(int pixels) { return pixels > 0 ? float(pixels) : 1.0f; }
 
+// Sizes add up style values that a sheet may set anywhere in the 32-bit range; their sums
+// stop at the ends of the range instead of overflowing.
+int Saturate(std::int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
+}
+int Sum(std::initializer_list<std::int64_t> terms) {
+    std::int64_t total = 0;
+    for (std::int64_t t : terms) total += t;
+    return Saturate(total);
+}
+
 }  // namespace
 
 // --- sizes -----------------------------------------------------------------------------------
 
+// A width depends on the parent's, a height on the children's. Asked of a widget whose
+// ancestors' (or descendants') sizes are not known, these first work them out from the top
+// down (the bottom up), each then asking one level only: a deep tree never makes them recurse
+// deeply, and within one walk each size is worked out once.
 int Widget::GetWidth() {
+    SizeScope scope;
+    if (width_at == size_changes) return width_known;
     ApplyStyle(false);
-    if (width != 0) return width;
-    if (style.width != 0) return style.width;
-    int value = 9999;
-    if (Widget* parent = GetParent())
-        value = parent->GetWidth() / parent->columns - style.margin.left - style.margin.right -
-                style.padding.left - style.padding.right - style.borders.left.width -
-                style.borders.right.width;
-    if (image)
-        value = static_cast<int>(image->width() * std::fabs(uv.max.x - uv.min.x));
-    else if (!text.empty() && !style.font.family.empty())
-        value = GetTextWidth();
-    const int most = style.max_width != 0 ? style.max_width : 9999;
-    return std::max(style.min_width, std::min(value, most));
+    const std::uint64_t at = size_changes;
+    int result;
+    if (width != 0) {
+        result = width;
+    } else if (style.width != 0) {
+        result = style.width;
+    } else {
+        int value = 9999;
+        if (Widget* parent = GetParent()) {
+            std::vector<Widget*> unknown;
+            for (Widget* w = parent; w && w->width_at != size_changes; w = w->GetParent())
+                unknown.push_back(w);
+            for (auto it = unknown.rbegin(); it != unknown.rend(); ++it) (*it)->GetWidth();
+            value = Sum({parent->GetWidth() / parent->columns, -std::int64_t(style.margin.left),
+                         -std::int64_t(style.margin.right), -std::int64_t(style.padding.left),
+                         -std::int64_t(style.padding.right), -std::int64_t(style.borders.left.width),
+                         -std::int64_t(style.borders.right.width)});
+        }
+        if (image)
+            value = static_cast<int>(image->width() * std::fabs(uv.max.x - uv.min.x));
+        else if (!text.empty() && !style.font.family.empty())
+            value = GetTextWidth();
+        const int most = style.max_width != 0 ? style.max_width : 9999;
+        result = std::max(style.min_width, std::min(value, most));
+    }
+    // Kept only when nothing changed while it was worked out.
+    if (size_changes == at) {
+        width_known = result;
+        width_at = at;
+    }
+    return result;
+}
+
+void Widget::SizesChangedHere(bool widths_too) {
+    height_at = 0;
+    std::vector<Widget*> pending;
+    if (widths_too) {
+        width_at = 0;
+        for (const std::shared_ptr<Widget>& child : children) pending.push_back(child.get());
+    }
+    while (!pending.empty()) {
+        Widget* w = pending.back();
+        pending.pop_back();
+        if (w->width_at != size_changes) continue;
+        w->width_at = 0;
+        for (const std::shared_ptr<Widget>& child : w->children) pending.push_back(child.get());
+    }
+    for (Widget* p = GetParent(); p && p->height_at == size_changes; p = p->GetParent())
+        p->height_at = 0;
 }
 
 int Widget::GetHeight() {
+    SizeScope scope;
+    if (height_at == size_changes) return height_known;
     ApplyStyle(false);
-    if (height != 0) return height;
-    if (style.height != 0) return style.height;
-    if (image) return static_cast<int>(image->height() * std::fabs(uv.max.y - uv.min.y));
-    if (text_surface) return GetTextHeight();
-    // The children in rows of `columns`, each row as high as its highest child; absolute,
-    // fixed and hidden children count 0.
-    int total = 0, row = 0, in_row = 0;
-    for (const std::shared_ptr<Widget>& child : children) {
-        row = std::max(row, child->GetOuterHeight(false));
-        if (++in_row == columns) {
-            total += row;
-            row = in_row = 0;
+    const std::uint64_t at = size_changes;
+    int result;
+    if (height != 0) {
+        result = height;
+    } else if (style.height != 0) {
+        result = style.height;
+    } else if (image) {
+        result = static_cast<int>(image->height() * std::fabs(uv.max.y - uv.min.y));
+    } else if (text_surface) {
+        result = GetTextHeight();
+    } else {
+        // The descendants whose heights are not known, each after its own children.
+        if (!children.empty()) {
+            std::vector<std::pair<Widget*, bool>> pending;
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                pending.emplace_back(it->get(), false);
+            while (!pending.empty()) {
+                auto [w, expanded] = pending.back();
+                if (w->height_at == size_changes) {
+                    pending.pop_back();
+                } else if (!expanded) {
+                    pending.back().second = true;
+                    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+                        if ((*it)->height_at != size_changes) pending.emplace_back(it->get(), false);
+                } else {
+                    pending.pop_back();
+                    w->GetHeight();
+                }
+            }
         }
+        // The children in rows of `columns`, each row as high as its highest child; absolute,
+        // fixed and hidden children count 0.
+        std::int64_t total = 0;
+        int row = 0, in_row = 0;
+        for (const std::shared_ptr<Widget>& child : children) {
+            row = std::max(row, child->GetOuterHeight(false));
+            if (++in_row == columns) {
+                total += row;
+                row = in_row = 0;
+            }
+        }
+        result = Saturate(total + row);
     }
-    return total + row;
+    if (size_changes == at) {
+        height_known = result;
+        height_at = at;
+    }
+    return result;
 }
 
 int Widget::GetTextWidth() {
@@ -92,20 +183,25 @@ int Widget::GetTextHeight() {
 }
 
 int Widget::GetOuterWidth() {
+    SizeScope scope;
     ApplyStyle(false);
-    return style.margin.left + style.borders.left.width + style.padding.left + GetWidth() +
-           style.padding.right + style.borders.right.width + style.margin.right;
+    const int w = GetWidth();
+    return Sum({style.margin.left, style.borders.left.width, style.padding.left, w,
+                style.padding.right, style.borders.right.width, style.margin.right});
 }
 
 int Widget::GetOuterHeight(bool all) {
+    SizeScope scope;
     ApplyStyle(false);
     if (!all && (style.position == FIXED || style.position == ABSOLUTE || !HasFlag(Flags::Visible)))
         return 0;
-    return style.margin.top + style.borders.top.width + style.padding.top + GetHeight() +
-           style.padding.bottom + style.borders.bottom.width + style.margin.bottom;
+    const int h = GetHeight();
+    return Sum({style.margin.top, style.borders.top.width, style.padding.top, h,
+                style.padding.bottom, style.borders.bottom.width, style.margin.bottom});
 }
 
 dim_t Widget::GetFrameSize() {
+    SizeScope scope;
     ApplyStyle(false);
     return {GetOuterWidth(), GetOuterHeight(true)};
 }
@@ -116,14 +212,14 @@ void Widget::PlaceInGrid() {
     Widget* parent = GetParent();
     if (!parent) return;
     const int n = parent->columns;
-    int y = 0;
+    std::int64_t y = 0;
     auto it = parent->children.begin();
     const auto end = parent->children.end();
     while (it != end) {
         int row = 0;
         for (int i = 0; i < n && it != end; ++i, ++it) {
             if (it->get() == this) {
-                layout_offset = math::Vector2(float(parent->GetWidth() / n * i), float(y));
+                layout_offset = math::Vector2(float(std::int64_t(parent->GetWidth() / n) * i), float(y));
                 return;
             }
             row = std::max(row, (*it)->GetOuterHeight(false));
@@ -136,8 +232,11 @@ void Widget::PlaceInGrid() {
 
 bool Widget::UpdateTransform() {
     if (!layout_dirty) return false;
-    if (Widget* parent = GetParent()) parent->UpdateTransform();
-    Layout();
+    SizeScope scope;
+    // The dirty ancestors in a row above this widget are laid out first, from the top down.
+    std::vector<Widget*> dirty{this};
+    for (Widget* w = GetParent(); w && w->layout_dirty; w = w->GetParent()) dirty.push_back(w);
+    for (auto it = dirty.rbegin(); it != dirty.rend(); ++it) (*it)->Layout();
     return true;
 }
 
@@ -152,6 +251,7 @@ const math::Matrix& Widget::GetLocalMatrix() {
 }
 
 void Widget::Layout() {
+    SizeScope scope;
     layout_dirty = false;
     ApplyStyle(false);
     const Style& s = style;
@@ -177,20 +277,24 @@ void Widget::Layout() {
         const Style& p = parent->style;
         const math::Matrix& parent_world = parent->GetWorldMatrix();
         world_matrix = parent_world *
-                       Translation(float(p.margin.left + p.borders.left.width + p.padding.left),
-                                   float(p.margin.top + p.borders.top.width + p.padding.top)) *
+                       Translation(float(Sum({p.margin.left, p.borders.left.width, p.padding.left})),
+                                   float(Sum({p.margin.top, p.borders.top.width, p.padding.top}))) *
                        local_matrix;
     } else {
         world_matrix = local_matrix;
     }
 
+    // The height of a widget with a text is its laid-out text's: a text laid out anew (or
+    // gone) changes what the sizes hold.
+    const bool had_text = text_surface != nullptr;
+    const int had_height = text_size[1];
     Clear();
     text_surface = nullptr;
     int w = GetWidth();
     text_size[0] = text_size[1] = 0;
 
-    const int content_left = s.margin.left + s.borders.left.width + s.padding.left;
-    const int content_top = s.margin.top + s.borders.top.width + s.padding.top;
+    const int content_left = Sum({s.margin.left, s.borders.left.width, s.padding.left});
+    const int content_top = Sum({s.margin.top, s.borders.top.width, s.padding.top});
     const math::Color wc = GetWorldColor();
 
     if (!text.empty() && !s.font.family.empty()) {
@@ -224,16 +328,18 @@ void Widget::Layout() {
             pass(float(s.text.shadow.h), float(s.text.shadow.v), shadow, shadow);
         w = GetWidth();
     }
+    if ((text_surface != nullptr) != had_text || text_size[1] != had_height)
+        SizesChangedHere(false);
     const int h = GetHeight();
 
     if (image)
         AddImage(Drawable(image),
-                 math::Box2(float(content_left), float(content_top), float(content_left + w),
-                            float(content_top + h)),
+                 math::Box2(float(content_left), float(content_top),
+                            float(Sum({content_left, w})), float(Sum({content_top, h}))),
                  uv, wc, &world_matrix);
 
-    const int inner_w = s.padding.left + w + s.padding.right;
-    const int inner_h = s.padding.top + h + s.padding.bottom;
+    const int inner_w = Sum({s.padding.left, w, s.padding.right});
+    const int inner_h = Sum({s.padding.top, h, s.padding.bottom});
     if (const std::shared_ptr<const IMaterial>& border = s.borders.image) {
         const int repeat = s.repeat;
         if (repeat >= IOverlay::ROUND && repeat <= IOverlay::STRETCH) {
@@ -280,12 +386,12 @@ void Widget::Layout() {
     }
 
     if (s.background_image || s.background_color.internal >> 24 != 0) {
-        const int bp = s.background_padding;
-        const float left = float(s.margin.left + bp), top = float(s.margin.top + bp);
-        const float right = float(s.margin.left + s.borders.left.width + inner_w +
-                                  s.borders.right.width - bp);
-        const float bottom = float(s.margin.top + s.borders.top.width + inner_h +
-                                   s.borders.bottom.width - bp);
+        const std::int64_t bp = s.background_padding;
+        const float left = float(Sum({s.margin.left, bp})), top = float(Sum({s.margin.top, bp}));
+        const float right =
+            float(Sum({s.margin.left, s.borders.left.width, inner_w, s.borders.right.width, -bp}));
+        const float bottom =
+            float(Sum({s.margin.top, s.borders.top.width, inner_h, s.borders.bottom.width, -bp}));
         math::Box2 tex(0, 0, 0, 0);
         if (s.background_image)
             tex = math::Box2(0, 0, (right - left) / Extent(s.background_image->width()),

@@ -9,6 +9,8 @@
 #include <boost/lexical_cast.hpp>
 #include <cstring>
 #include <map>
+#include <set>
+#include <tuple>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -54,17 +56,35 @@ bool Contains(const std::list<std::string>& names, const std::string& name) {
     return false;
 }
 
+// A whole number that does not fit 32 bits; reported with where it was written, and
+// with the conversion's own message, which every value that is no 32-bit number gets.
+struct NumberOutOfRange : std::out_of_range {
+    explicit NumberOutOfRange(const std::string& value, const char* conversion)
+        : std::out_of_range(value + " is out of range (" + std::to_string(INT32_MIN) + " to " +
+                            std::to_string(INT32_MAX) + "): " + conversion) {}
+};
+
+// Lexical Cast's exact rules: an optional sign and digits, nothing else, within 32 bits.
+std::int32_t ReadInt(const std::string& value) {
+    try {
+        return boost::lexical_cast<std::int32_t>(value);
+    } catch (const boost::bad_lexical_cast& e) {
+        std::size_t i = value.size() > 1 && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+        bool digits = i < value.size();
+        for (; i < value.size(); ++i) digits = digits && value[i] >= '0' && value[i] <= '9';
+        if (digits) throw NumberOutOfRange(value, e.what());
+        throw;
+    }
+}
+
 }  // namespace
 
 // --- value parsers ---------------------------------------------------------------------------
 
-void Widget::ParseInt(int* target, const std::string& value) {
-    // Lexical Cast's exact rules: an optional sign and digits, nothing else, within 32 bits.
-    *target = boost::lexical_cast<std::int32_t>(value);
-}
+void Widget::ParseInt(int* target, const std::string& value) { *target = ReadInt(value); }
 
 void Widget::ParseNegatedInt(int* target, const std::string& value) {
-    const std::int32_t number = boost::lexical_cast<std::int32_t>(value);
+    const std::int32_t number = ReadInt(value);
     // The one value without a negation stays as it is rather than overflowing.
     *target = number == INT32_MIN ? number : -number;
 }
@@ -268,6 +288,35 @@ void LogError(const char* text) {
     if (IClientFramework* framework = GetFramework()) framework->Log(2, "%s", text);
 }
 
+// A number out of range is told once for the declaration that wrote it, with its file, line
+// and property, however many widgets the rule styles; a value a widget took over from its
+// parent was told where the parent's rule wrote it.
+void LogOutOfRange(const shared::css::Sheet& sheet,
+                   const std::vector<const shared::css::Class*>& matched, const std::string& name,
+                   const char* what) {
+    for (auto rule = matched.rbegin(); rule != matched.rend(); ++rule) {
+        if (!(*rule)->properties.count(name)) continue;
+        auto line = (*rule)->lines.find(name);
+        const std::string where =
+            line == (*rule)->lines.end() ? std::string("?") : std::to_string(line->second);
+        const std::string text = sheet.GetName() + ", line " + where + ": " + name + " " + what;
+        static std::set<std::string> told;
+        if (told.insert(text).second) LogError(text.c_str());
+        return;
+    }
+}
+
+// What the sizes read from a style record: when an application leaves it as it was, the
+// sizes worked out before still hold.
+auto SizeFields(const Widget::Style& s) {
+    return std::make_tuple(s.margin.top, s.margin.left, s.margin.bottom, s.margin.right,
+                           s.padding.top, s.padding.left, s.padding.bottom, s.padding.right,
+                           s.borders.top.width, s.borders.left.width, s.borders.bottom.width,
+                           s.borders.right.width, s.width, s.height, s.min_width, s.max_width,
+                           s.position, s.font.family, s.font.size, s.font.style,
+                           s.letter_spacing);
+}
+
 }  // namespace
 
 // --- sheets and classes ----------------------------------------------------------------------
@@ -285,7 +334,7 @@ void Widget::SetClasses(const std::string& value) {
         }
     }
     classes.push_back(piece);
-    style_dirty = true;
+    MarkStyleDirty();
 }
 
 void Widget::LoadStyle(const std::string& file_name) {
@@ -298,14 +347,32 @@ void Widget::LoadStyle(const std::string& file_name) {
               : std::make_shared<shared::css::Sheet>(file_name);
     if (!loaded) throw std::runtime_error("Error loading stylesheet " + file_name);
     sheet = std::move(loaded);
-    style_dirty = true;
+    MarkStyleDirty();
+    StateChanged();
     InvalidateTransform(-1);
 }
 
 std::shared_ptr<shared::css::Sheet> Widget::GetStyleSheet() {
-    Widget* parent = GetParent();
-    if (sheet || !parent) return sheet;
-    return parent->GetStyleSheet();
+    if (sheet_at == state_changes) return sheet_known;
+    // Up the tree to the first widget with a sheet, the root, or a widget that knows the answer.
+    std::vector<Widget*> path;
+    std::shared_ptr<shared::css::Sheet> nearest;
+    for (Widget* w = this; w; w = w->GetParent()) {
+        if (w->sheet_at == state_changes) {
+            nearest = w->sheet_known;
+            break;
+        }
+        path.push_back(w);
+        if (w->sheet) {
+            nearest = w->sheet;
+            break;
+        }
+    }
+    for (Widget* w : path) {
+        w->sheet_known = nearest;
+        w->sheet_at = state_changes;
+    }
+    return nearest;
 }
 
 // --- selector matching -----------------------------------------------------------------------
@@ -351,7 +418,48 @@ bool Widget::MatchStyleClass(Widget& widget, shared::css::Class& into,
 
 void Widget::ApplyStyle(bool force) {
     if (!style_dirty && !force) return;
+    SizeScope scope;
+    if (!force) {
+        // Dirty ancestors first, from the top down: each one's application restyles its whole
+        // subtree, and the cell of a widget waits on its parent's width, so asking the deepest
+        // of a dirty chain first would nest one application in another for every level.
+        std::vector<Widget*> dirty;
+        for (Widget* w = GetParent(); w; w = w->GetParent())
+            if (w->style_dirty) dirty.push_back(w);
+        for (auto it = dirty.rbegin(); it != dirty.rend(); ++it) (*it)->ApplyStyle(false);
+        if (!style_dirty) return;
+    }
+    // The subtree from a stack of its own: each widget's own style before its children's (each
+    // forced), its layout after theirs. Children are held while they restyle.
+    ApplyOwnStyle();
+    struct Frame {
+        Widget* widget;
+        std::size_t begin, next, end;
+    };
+    std::vector<std::shared_ptr<Widget>> held(children.begin(), children.end());
+    std::vector<Frame> path{{this, 0, 0, held.size()}};
+    while (!path.empty()) {
+        Frame& top = path.back();
+        if (top.next < top.end) {
+            Widget* child = held[top.next++].get();
+            child->ApplyOwnStyle();
+            const std::size_t begin = held.size();
+            held.insert(held.end(), child->children.begin(), child->children.end());
+            path.push_back({child, begin, begin, held.size()});
+        } else {
+            const Frame done = top;
+            path.pop_back();
+            done.widget->Layout();
+            held.resize(done.begin);
+        }
+    }
+
+    if (!force && !hover_ready) ApplyStyle(true);
+}
+
+void Widget::ApplyOwnStyle() {
     style_dirty = false;
+    const auto sizes_before = SizeFields(style);
 
     // The parent's computed class less the properties that are not inherited; at the root, a
     // class of no properties. Taken over in one ordered pass rather than copied and pruned.
@@ -370,7 +478,9 @@ void Widget::ApplyStyle(bool force) {
     style.background_color = math::Color(0u);
 
     if (std::shared_ptr<shared::css::Sheet> found = GetStyleSheet()) {
-        for (const shared::css::Class& rule : *found) MatchStyleClass(*this, computed, rule);
+        std::vector<const shared::css::Class*> matched;
+        for (const shared::css::Class& rule : *found)
+            if (MatchStyleClass(*this, computed, rule)) matched.push_back(&rule);
 
         // The acceptors live for this application only; "auto" leaves a field at its default
         // and is resolved below for the margins.
@@ -389,6 +499,8 @@ void Widget::ApplyStyle(bool force) {
                 }
                 acceptors.push_back(row->second->make(style));
                 acceptors.back()->Accept(value);
+            } catch (const NumberOutOfRange& e) {
+                LogOutOfRange(*found, matched, name, e.what());
             } catch (const std::exception& e) {
                 LogError(e.what());
             }
@@ -401,10 +513,15 @@ void Widget::ApplyStyle(bool force) {
         };
         // Without a parent there is nothing to centre in: the margins stay 0.
         if (parent && !autos.empty()) {
+            SizesChangedHere();  // the sizes below see this application's record
             const int outer_width = GetOuterWidth();
             const int outer_height = GetOuterHeight(true);
-            const int room_x = parent->GetWidth() / parent->columns - outer_width;
-            const int room_y = parent->GetHeight() - outer_height;
+            auto room = [](std::int64_t space, std::int64_t outer) {
+                const std::int64_t r = space - outer;
+                return int(r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : r);
+            };
+            const int room_x = room(parent->GetWidth() / parent->columns, outer_width);
+            const int room_y = room(parent->GetHeight(), outer_height);
             if (is_auto("margin-left")) {
                 if (is_auto("margin-right"))
                     style.margin.left = style.margin.right = room_x / 2;
@@ -421,20 +538,16 @@ void Widget::ApplyStyle(bool force) {
             } else if (is_auto("margin-bottom")) {
                 style.margin.bottom = room_y;
             }
+            SizesChangedHere();
         }
     }
+    if (SizeFields(style) != sizes_before) SizesChangedHere();
 
     layout_offset = math::Vector2(0, 0);
     if (parent && style.position != FIXED && style.position != ABSOLUTE) {
         InvalidateTransform(0);
         PlaceInGrid();
     }
-    // Children are held while they restyle: a handler run meanwhile may detach them.
-    std::vector<std::shared_ptr<Widget>> restyle(children.begin(), children.end());
-    for (const std::shared_ptr<Widget>& child : restyle) child->ApplyStyle(true);
-    Layout();
-
-    if (!force && !hover_ready) ApplyStyle(true);
 }
 
 void Widget::UpdateStyle() {
