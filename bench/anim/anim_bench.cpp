@@ -1,9 +1,12 @@
-// 200 demo characters walking: each frame every model steps its graph, poses its bones,
-// fills its palette and queues its surfaces with their constants into a scene that copies
-// them as the real one does. Against it, a plain loop doing the same bone math over flat
-// arrays (sample two stored poses, compose, chain to the parent, palette product, copy the
-// constants), in the same run. Prints microseconds per frame for both, the ratio and the
-// allocations of a steady frame (the goal is 0).
+// N demo characters walking (200 unless told): each frame every model steps its graph, poses
+// its bones, fills its palette and queues its surfaces with their constants into a scene that
+// copies them as the real one does. Against it, a plain loop doing the same bone math over
+// flat arrays (sample two stored poses, compose, chain to the parent, palette product, copy
+// the constants), in rounds taken in turn after both have warmed up. Prints the medians in
+// microseconds per frame for both, the ratio and the allocations of a steady frame (the goal
+// is 0).
+//   anim_bench [N] [frames=F] [rounds=R]   (F defaults to 40 000 / N, at least 10 and at most 200)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 #include "bench/common/BenchSupport.h"
 #include "core/Client.h"
@@ -29,9 +33,6 @@
 
 namespace {
 
-constexpr int kModels = 200;
-constexpr int kFrames = 200;
-constexpr int kRuns = 5;
 constexpr float kDt = 1.0f / 60;
 
 // Copies what each queued surface carries into a pool kept from frame to frame.
@@ -103,7 +104,10 @@ struct PlainLoop {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 200, 0);
+    const int kModels = options.count;
+    const int kFrames = options.frames ? options.frames : std::clamp(40000 / kModels, 10, 200);
     FakeFramework framework;
     auto files = std::make_shared<MemoryFileSystem>();
     for (const char* name : {"models/hero.mdl", "anims/hero_walk.anm", "materials/materials.xml"})
@@ -135,7 +139,6 @@ int main() {
     const long before = test::AllocationCount();
     engine_frame(1);
     const long steady = test::AllocationCount() - before;
-    const double engine = bench::BestMicrosecondsPerFrame(kRuns, kFrames, engine_frame);
 
     PlainLoop plain;
     plain.anim = client::io::LoadSequenceFile("anims/hero_walk.anm").get();
@@ -147,14 +150,19 @@ int main() {
     plain.palette.resize(file.bones.size());
     plain.frames.assign(kModels, 0.0f);
     plain.pool.resize(scene->pool.size());
-    const double baseline = bench::BestMicrosecondsPerFrame(kRuns, kFrames, [&](int) { plain.Frame(kDt); });
+    const bench::Medians m =
+        bench::Interleave(options.rounds, [&] { return bench::MicrosecondsPerFrame(kFrames, engine_frame); },
+                          [&] { return bench::MicrosecondsPerFrame(kFrames, [&](int) { plain.Frame(kDt); }); });
+    const double engine = m.engine, baseline = m.baseline;
 
-    std::printf("%d walking characters of %zu bones, %d frames, best of %d runs\n", kModels, file.bones.size(),
-                kFrames, kRuns);
+    std::printf("%d walking characters of %zu bones, %d frames a round, medians of %d rounds in turn\n", kModels,
+                file.bones.size(), kFrames, options.rounds);
     std::printf("engine (update, palette, render hook):  %8.1f us per frame\n", engine);
     std::printf("plain loop over flat arrays:            %8.1f us per frame\n", baseline);
     std::printf("ratio engine / plain:                   %8.2f\n", engine / baseline);
     std::printf("allocations in a steady frame:          %8ld\n", steady);
+    bench::PrintFigure(std::to_string(kModels) + " walking characters (pose, palette, draw hook) vs bone math on flat arrays",
+                       "µs", engine, baseline);
     SetFramework(nullptr);
     return steady == 0 ? 0 : 1;
 }

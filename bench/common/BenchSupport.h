@@ -5,11 +5,106 @@
 #pragma once
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 #include "vertex.h"
 
 namespace bench {
+
+// What every benchmark takes on its command line, words in any order: a bare number is the
+// count of things a frame or a call handles (quads, sprites, characters, tweens, lines,
+// widgets...), `rounds=N` the interleaved rounds, `frames=N` the frames (or calls) one round
+// times, `only=PART` (or a bare word; parts apart by commas) runs only those parts, for a
+// profiler; `paced` (where a
+// benchmark offers it) waits for a line on standard input before each round, so that another
+// program can take its rounds in turn with this one's.
+struct Options {
+    int count = 0;
+    int rounds = 5;
+    int frames = 0;
+    bool paced = false;
+    std::string only;
+    bool Runs(const std::string& part) const {
+        if (only.empty()) return true;
+        for (std::size_t at = 0; at <= only.size();) {
+            const std::size_t end = std::min(only.find(',', at), only.size());
+            if (only.compare(at, end - at, part) == 0) return true;
+            at = end + 1;
+        }
+        return false;
+    }
+};
+
+inline Options ParseOptions(int argc, char** argv, int count, int frames, int rounds = 5) {
+    Options o;
+    o.count = count;
+    o.frames = frames;
+    o.rounds = rounds;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        auto value = [&](const char* key) {
+            const std::string k = std::string(key) + "=";
+            return word.compare(0, k.size(), k) == 0 ? std::max(1, std::atoi(word.c_str() + k.size())) : 0;
+        };
+        if (int v = value("rounds"))
+            o.rounds = v;
+        else if (int f = value("frames"))
+            o.frames = f;
+        else if (word == "paced")
+            o.paced = true;
+        else if (word.compare(0, 5, "only=") == 0)
+            o.only = word.substr(5);
+        else if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos)
+            o.count = std::max(1, std::atoi(word.c_str()));
+        else
+            o.only = word;
+    }
+    return o;
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return std::nan("");
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The medians of a figure of the engine and one of its baseline, measured in turn: both are
+// warmed up first, then each round measures the engine and then the baseline, so that other
+// work on the machine weighs on both alike.
+struct Medians {
+    double engine = 0, baseline = 0;
+};
+template <class Engine, class Baseline>
+Medians Interleave(int rounds, Engine engine, Baseline baseline) {
+    engine();
+    baseline();
+    std::vector<double> e, b;
+    for (int round = 0; round < rounds; ++round) {
+        e.push_back(engine());
+        b.push_back(baseline());
+    }
+    return {Median(e), Median(b)};
+}
+
+// The line that bench/run-all collects into the speed table: what was measured, the engine's
+// and the baseline's figures in `unit` and their ratio. The ratio is the engine's over the
+// baseline's: of times (lower is better for the engine), or of frames per second when the unit
+// is "fps" (higher is better).
+inline void PrintFigure(const std::string& what, const char* unit, double engine, double baseline) {
+    auto figure = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : v >= 1 ? "%.2f" : "%.3g", v);
+        return std::string(text);
+    };
+    std::printf("FIGURE | %s | %s %s | %s %s | %.2f\n", what.c_str(), figure(engine).c_str(), unit,
+                figure(baseline).c_str(), unit, engine / baseline);
+    std::fflush(stdout);
+}
 
 // The best of `runs` runs of `frames` calls of body(frame), in microseconds per frame: the
 // best run is the one least disturbed by other work on the machine.
@@ -24,6 +119,16 @@ double BestMicrosecondsPerFrame(int runs, int frames, Body body) {
         best = std::min(best, elapsed.count() / frames);
     }
     return best;
+}
+
+// One run of `frames` calls of body(frame), in microseconds per frame: a round of Interleave.
+template <class Body>
+double MicrosecondsPerFrame(int frames, Body body) {
+    auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < frames; ++frame)
+        body(frame);
+    std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / frames;
 }
 
 // CPU time of this thread, so that other work on the machine (and the rasteriser's own

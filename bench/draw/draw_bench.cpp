@@ -1,11 +1,15 @@
-// The cost of 10 000 sprite-sized quads per frame (one material: a texture, alpha blending)
-// drawn one surface at a time through IRenderer::Draw, against the same quads drawn by a
-// minimal hand-written OpenGL loop (stream six vertices, draw) in the same context, in the
-// same run. Also checks that steady frames build no programs and allocate nothing.
-//   draw_bench [frames]   (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise)
+// The cost of N sprite-sized quads per frame (10 000 unless told; one material: a texture,
+// alpha blending) drawn one surface at a time through IRenderer::Draw, against the same quads
+// drawn by a minimal hand-written OpenGL loop (stream six vertices, draw) in the same context,
+// in rounds taken in turn after both have warmed up (medians of the rounds). Also checks that
+// steady frames build no programs and allocate nothing.
+//   draw_bench [N] [frames=F] [rounds=R]   (SDL's offscreen driver unless SDL_VIDEODRIVER says
+//   otherwise; F defaults to 200 000 / N frames, at least 4 and at most 20)
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +30,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kQuads = 10000;
+int kQuads = 10000;
 constexpr int kWidth = 1024, kHeight = 768;
 
 struct Quad : ISurface {
@@ -66,7 +70,9 @@ double MillisecondsPerFrame(int frames, Frame frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
+    const bench::Options options = bench::ParseOptions(argc, argv, 10000, 0);
+    kQuads = options.count;
+    const int frames = options.frames ? options.frames : std::clamp(200000 / kQuads, 4, 20);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     VideoWindow window("draw_bench", {kWidth, kHeight}, false, false, false);
     Renderer* renderer = static_cast<Renderer*>(CreateRenderer(nullptr));
@@ -138,14 +144,20 @@ int main(int argc, char** argv) {
         return ms;
     };
 
-    // Twice each, alternately: the driver warms its memory and code up over the first frames.
-    through_renderer();
-    by_hand_loop();
-    const double through_draw = through_renderer();
-    const int builds_at_end = pipeline.GetProgramBuilds();
-    const double by_hand = by_hand_loop();
+    // The driver warms its memory and code up over the first frames: both once before the rounds.
+    int builds_at_end = 0;
+    const bench::Medians m = bench::Interleave(
+        options.rounds,
+        [&] {
+            const double ms = through_renderer();
+            builds_at_end = pipeline.GetProgramBuilds();
+            return ms;
+        },
+        by_hand_loop);
+    const double through_draw = m.engine, by_hand = m.baseline;
 
-    std::printf("%d quads per frame, %d frames each\n", kQuads, frames);
+    std::printf("%d quads per frame, %d frames a round, medians of %d rounds in turn\n", kQuads, frames,
+                options.rounds);
     std::printf("  through IRenderer::Draw: %8.2f ms per frame (%d draw calls)\n", through_draw, draws);
     std::printf("  hand-written OpenGL:     %8.2f ms per frame\n", by_hand);
     std::printf("  ratio Draw / by hand:    %8.2f\n", through_draw / by_hand);
@@ -153,6 +165,8 @@ int main(int argc, char** argv) {
                 submit_hand);
     std::printf("  after the first frame: %d programs built, %ld heap allocations\n",
                 builds_at_end - builds_after_first, allocations);
+    bench::PrintFigure(std::to_string(kQuads) + " quads drawn one by one, IRenderer::Draw vs GL loop",
+                       "ms", through_draw, by_hand);
     hand.reset();  // while the renderer's context is still there
     renderer->ReleaseTexture(&texture);
     delete renderer;

@@ -1,7 +1,11 @@
-// 200 effects of 400 vertices a frame, each updated and drawn into a scene double that copies
-// what it is handed (as the scene does at Draw), against a plain loop that lerps the same
-// vertex arrays into the same copy, in the same run. Prints microseconds per frame, vertices
-// per millisecond for both, and the ratio.
+// N effects of 400 vertices a frame (200 unless told), each updated and drawn into a scene
+// double that copies what it is handed (as the scene does at Draw), against a plain loop that
+// lerps the same vertex arrays into the same copy, in rounds taken in turn after both have
+// warmed up. Prints the medians in microseconds per frame, vertices per millisecond for both,
+// and the ratio.
+//   effects_bench [N] [frames=F] [rounds=R]   (F defaults to 24 000 / N, at least 10 and at most 120)
+#include <algorithm>
+#include <string>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,12 +26,10 @@
 
 namespace {
 
-constexpr int kEffects = 200;
+int kEffects = 200;
 constexpr int kVertices = 400;   // a frame
 constexpr int kTriangles = 200;
 constexpr int kFileFrames = 10;
-constexpr int kFrames = 120;
-constexpr int kRuns = 5;
 constexpr float kDt = 1.0f / 60;
 constexpr std::uint32_t kWorldColour = 0xC0FFE0A0u;
 
@@ -123,7 +125,10 @@ struct PlainLoop {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 200, 0);
+    kEffects = options.count;
+    const int kFrames = options.frames ? options.frames : std::clamp(24000 / kEffects, 10, 120);
     FakeFramework framework;
     auto files = std::make_shared<MemoryFileSystem>();
     files->Add("effects/bench.efc", EffectFileBytes());
@@ -173,15 +178,20 @@ int main() {
         return 1;
     }
 
-    const double engine_us = bench::BestMicrosecondsPerFrame(kRuns, kFrames, engine_frame);
-    const double plain_us = bench::BestMicrosecondsPerFrame(kRuns, kFrames, [&](int) { plain.Frame(kDt); });
+    const bench::Medians m =
+        bench::Interleave(options.rounds, [&] { return bench::MicrosecondsPerFrame(kFrames, engine_frame); },
+                          [&] { return bench::MicrosecondsPerFrame(kFrames, [&](int) { plain.Frame(kDt); }); });
+    const double engine_us = m.engine, plain_us = m.baseline;
     const double vertices = static_cast<double>(kEffects) * kVertices;
-    std::printf("effects: %d effects of %d vertices a frame (update and draw into a copying scene), best of %d runs of %d frames\n",
-                kEffects, kVertices, kRuns, kFrames);
+    std::printf("effects: %d effects of %d vertices a frame (update and draw into a copying scene), medians of "
+                "%d rounds in turn of %d frames\n",
+                kEffects, kVertices, options.rounds, kFrames);
     std::printf("  effects          %8.0f us per frame  %8.0f vertices per ms\n", engine_us, vertices / (engine_us / 1000));
     std::printf("  plain lerp loop  %8.0f us per frame  %8.0f vertices per ms\n", plain_us, vertices / (plain_us / 1000));
     std::printf("  ratio (effects time / plain time): %.2f\n", engine_us / plain_us);
     std::printf("  (checksums %g, %g)\n", scene.sink.Checksum(), plain.sink.Checksum());
+    bench::PrintFigure(std::to_string(kEffects) + " effects of 400 vertices vs plain lerp loop", "µs", engine_us,
+                       plain_us);
     SetFramework(nullptr);
     return 0;
 }

@@ -1,11 +1,12 @@
 // The cost of firing a script event into a Python handler, against the best plain code for
 // the same call: the handler called once from C++ through the interpreter's vector call, and
 // the handler called in a loop of Python itself (the figure a script author compares with).
-// Each figure is the best of several rounds, so a busy machine disturbs it less; beside it,
-// the Python heap blocks taken per call. The Python loops run over itertools.repeat, which
-// makes no objects.
-//
-// `bench_events <case>` runs only that case's loop, for a profiler.
+// Every case is warmed up, then the rounds visit the cases in turn, so a busy moment of the
+// machine falls on all alike; each figure is the median of the rounds, and beside it the
+// Python heap blocks taken per call. The Python loops run over itertools.repeat, which makes
+// no objects.
+//   bench_events [N] [rounds=R] [only=CASE]   (N calls a round, 200 000 unless told; `only`,
+//   or the case's name alone, runs only that case's loop, for a profiler)
 #include <Python.h>
 #include <boost/python.hpp>
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
+#include "bench/common/BenchSupport.h"
 #include "bench/common/PythonAllocations.h"
 #include "core/Event.h"
 
@@ -23,20 +26,21 @@ namespace bp = boost::python;
 
 namespace {
 
-const int kCalls = 200000;
-const int kRounds = 15;
+int kCalls = 200000;
 
 struct Figure {
-    double ns = 1e300;
+    std::vector<double> rounds;
+    double ns = 0;
     double blocks = 0;
 };
 
-// One round of `loop(n)` (n calls, returning the seconds they took), kept when it is the best.
+// One round of `loop(n)` (n calls, returning the seconds they took).
 void Round(const std::function<double(int)>& loop, Figure& figure) {
     const long long before = bench::PythonAllocations();
     const double seconds = loop(kCalls);
     figure.blocks = double(bench::PythonAllocations() - before) / kCalls;
-    figure.ns = std::min(figure.ns, seconds * 1e9 / kCalls);
+    figure.rounds.push_back(seconds * 1e9 / kCalls);
+    figure.ns = bench::Median(figure.rounds);
 }
 
 template <class Body>
@@ -98,6 +102,8 @@ void Print(const char* label, const Figure& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 200000, 0, 15);
+    kCalls = options.count;
     bench::CountPythonAllocations();
     PyImport_AppendInittab("core", &PyInit_core);
     Py_Initialize();
@@ -138,14 +144,14 @@ int main(int argc, char** argv) {
              [&](int n) { return bp::extract<double>(globals["script_firing_loop"](n))(); }},
         };
 
-        if (argc > 1) {
+        if (!options.only.empty()) {
             for (const Case& c : cases)
-                if (std::strcmp(argv[1], c.key) == 0) {
+                if (options.only == c.key) {
                     for (int round = 0; round < 20; ++round)
                         c.loop(kCalls);
                     return 0;
                 }
-            std::fprintf(stderr, "no case named %s\n", argv[1]);
+            std::fprintf(stderr, "no case named %s\n", options.only.c_str());
             return 2;
         }
 
@@ -153,11 +159,11 @@ int main(int argc, char** argv) {
         Figure f[std::size(cases)];
         for (const Case& c : cases)
             c.loop(10000);  // warm-up
-        for (int round = 0; round < kRounds; ++round)
+        for (int round = 0; round < options.rounds; ++round)
             for (std::size_t i = 0; i < std::size(cases); ++i)
                 Round(cases[i].loop, f[i]);
 
-        std::printf("calls per round: %d, best of %d rounds; one handler per event\n", kCalls, kRounds);
+        std::printf("calls per round: %d, medians of %d rounds; one handler per event\n", kCalls, options.rounds);
         for (std::size_t i = 0; i < std::size(cases); ++i)
             Print(cases[i].label, f[i]);
         std::printf("ratios\n");
@@ -165,6 +171,11 @@ int main(int argc, char** argv) {
         std::printf("  engine firing / vector call from C++ (function): %5.2f\n", f[0].ns / f[1].ns);
         std::printf("  engine firing / plain Python call (method):     %5.2f  (target <= 2)\n", f[3].ns / f[4].ns);
         std::printf("  script firing / plain Python call (function):   %5.2f\n", f[5].ns / f[2].ns);
+        const std::string calls = std::to_string(kCalls) + " calls: ";
+        bench::PrintFigure(calls + "an engine event firing a Python function vs plain Python call", "ns", f[0].ns,
+                           f[2].ns);
+        bench::PrintFigure(calls + "an engine event firing a bound method vs plain Python method call", "ns",
+                           f[3].ns, f[4].ns);
         const int fired = function_event.GetHitCount();
         if (fired <= 0) {
             std::fprintf(stderr, "the event was never fired\n");

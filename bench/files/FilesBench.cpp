@@ -1,6 +1,8 @@
-// How fast game files come out of a package: opening 1000 members one by one, and the
-// inflate throughput of one large member, each against zlib inflating the same bytes
-// straight from memory (no file, no checks) in the same run.
+// How fast game files come out of a package: opening N members one by one (1000 unless told),
+// and the inflate throughput of one large member, each against zlib inflating the same bytes
+// straight from memory (no file, no checks), in rounds taken in turn after a warm-up; the
+// figures are the medians of the rounds.
+//   files_bench [N] [rounds=R]
 #include <zlib.h>
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "bench/common/BenchSupport.h"
 #include "launcher/FileSystem.h"
 #include "tests/launcher_files/ZipWriter.h"
 
@@ -47,21 +50,24 @@ void InflateDirect(const std::string& packed, std::vector<unsigned char>& out) {
     inflateEnd(&stream);
 }
 
-template <class F>
-double Best(int runs, F run) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        Clock::time_point start = Clock::now();
-        run();
-        best = std::min(best, Seconds(start));
-    }
-    return best;
+// The medians of `rounds` rounds of the engine's run and the baseline's, in turn, in seconds.
+template <class E, class B>
+bench::Medians Timed(int rounds, E engine, B baseline) {
+    auto timed = [](auto run) {
+        return [run] {
+            Clock::time_point start = Clock::now();
+            run();
+            return Seconds(start);
+        };
+    };
+    return bench::Interleave(rounds, timed(engine), timed(baseline));
 }
 
 }  // namespace
 
-int main() {
-    const int members = 1000;
+int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 1000, 0);
+    const int members = options.count;
     const size_t member_size = 8 << 10;
     const size_t big_size = 64 << 20;
 
@@ -84,31 +90,40 @@ int main() {
     FileSystem files(nullptr);
     files.AddPath(folder.string());
 
-    size_t checked = 0;
-    double open_time = Best(5, [&] {
-        for (const ziptest::Member& m : small.members) {
-            std::shared_ptr<IFile> file = files.Open(m.name, true);
-            checked += file && size_t(file->GetSize()) == m.data.size();
-        }
-    });
-    double direct_small = Best(5, [&] {
-        std::vector<unsigned char> out(member_size);
-        for (const std::string& packed : small_packed)
-            InflateDirect(packed, out);
-    });
+    size_t checked = 0, opened = 0;
+    const bench::Medians small_times = Timed(
+        options.rounds,
+        [&] {
+            for (const ziptest::Member& m : small.members) {
+                std::shared_ptr<IFile> file = files.Open(m.name, true);
+                checked += file && size_t(file->GetSize()) == m.data.size();
+                ++opened;
+            }
+        },
+        [&] {
+            std::vector<unsigned char> out(member_size);
+            for (const std::string& packed : small_packed)
+                InflateDirect(packed, out);
+        });
+    const double open_time = small_times.engine, direct_small = small_times.baseline;
 
-    double big_time = Best(3, [&] {
-        std::shared_ptr<IFile> file = files.Open("music/big.bin", true);
-        checked += file && size_t(file->GetSize()) == big_size;
-    });
-    double direct_big = Best(3, [&] {
-        std::vector<unsigned char> out(big_size);
-        InflateDirect(big_packed, out);
-    });
+    const int big_rounds = std::max(1, options.rounds / 2);
+    const bench::Medians big_times = Timed(
+        big_rounds,
+        [&] {
+            std::shared_ptr<IFile> file = files.Open("music/big.bin", true);
+            checked += file && size_t(file->GetSize()) == big_size;
+            ++opened;
+        },
+        [&] {
+            std::vector<unsigned char> out(big_size);
+            InflateDirect(big_packed, out);
+        });
+    const double big_time = big_times.engine, direct_big = big_times.baseline;
     std::filesystem::remove_all(folder);
 
-    if (checked != 5 * members + 3) {
-        std::printf("members read wrong: %zu of %d\n", checked, 5 * members + 3);
+    if (checked != opened) {
+        std::printf("members read wrong: %zu of %zu\n", checked, opened);
         return 1;
     }
     double mib = double(big_size) / (1 << 20);
@@ -117,5 +132,8 @@ int main() {
                 direct_small * 1e3, open_time / direct_small);
     std::printf("inflate one %.0f MiB member: %.0f MiB/s; zlib alone %.0f MiB/s; throughput ratio %.2f\n",
                 mib, mib / big_time, mib / direct_big, direct_big / big_time);
+    bench::PrintFigure("opening " + std::to_string(members) + " 8 KiB package members vs zlib alone", "ms",
+                       open_time * 1e3, direct_small * 1e3);
+    bench::PrintFigure("inflating one 64 MiB package member vs zlib alone", "ms", big_time * 1e3, direct_big * 1e3);
     return 0;
 }

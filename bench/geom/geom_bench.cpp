@@ -1,16 +1,19 @@
 // The cost of core.geom's arithmetic seen from a script, against the same arithmetic on
 // plain Python tuples and floats (the best plain code a script could write instead), in one
 // run. Every loop is timed in the interpreter itself with the same loop around one statement
-// (over itertools.repeat, which makes no objects); each figure is the best of several rounds,
-// with the Python heap blocks taken per operation.
-//
-// `bench_geom <case>` runs only that case's core.geom loop, for a profiler.
+// (over itertools.repeat, which makes no objects). Both loops are warmed up, then rounds
+// alternate between them; each figure is the median of the rounds, with the Python heap
+// blocks taken per operation.
+//   bench_geom [N] [rounds=R] [only=CASE]   (N operations a round, 100 000 unless told;
+//   `only`, or the case's name alone, runs only that case's core.geom loop, for a profiler)
 #include <Python.h>
 #include <boost/python.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include "bench/common/BenchSupport.h"
 #include "bench/common/PythonAllocations.h"
 
 extern "C" PyObject* PyInit_core();
@@ -19,8 +22,7 @@ namespace bp = boost::python;
 
 namespace {
 
-const int kOperations = 100000;
-const int kRounds = 15;
+int kOperations = 100000;
 
 struct Case {
     const char* key;
@@ -58,21 +60,25 @@ std::string Loop(const char* name, const char* setup, const char* statement) {
 }
 
 struct Figure {
-    double ns = 1e300;
+    std::vector<double> rounds;
+    double ns = 0;
     double blocks = 0;
 };
 
-// One round of a loop of n operations, kept when it is the best so far.
+// One round of a loop of n operations.
 void Round(const bp::object& loop, int n, Figure& figure) {
     const long long before = bench::PythonAllocations();
     const double seconds = bp::extract<double>(loop(n));
     figure.blocks = double(bench::PythonAllocations() - before) / n;
-    figure.ns = std::min(figure.ns, seconds * 1e9 / n);
+    figure.rounds.push_back(seconds * 1e9 / n);
+    figure.ns = bench::Median(figure.rounds);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 100000, 0, 15);
+    kOperations = options.count;
     bench::CountPythonAllocations();
     PyImport_AppendInittab("core", &PyInit_core);
     Py_Initialize();
@@ -86,20 +92,25 @@ int main(int argc, char** argv) {
         }
         bp::exec(script.c_str(), globals, globals);
 
-        if (argc > 1) {
+        if (!options.only.empty()) {
             for (const Case& c : kCases)
-                if (std::strcmp(argv[1], c.key) == 0) {
+                if (options.only == c.key) {
                     for (int round = 0; round < 50; ++round)
                         globals[std::string("geom_") + c.key](kOperations);
                     return 0;
                 }
-            std::fprintf(stderr, "no case named %s\n", argv[1]);
+            std::fprintf(stderr, "no case named %s\n", options.only.c_str());
             return 2;
         }
 
-        std::printf("operations per round: %d, best of %d rounds\n", kOperations, kRounds);
+        std::printf("operations per round: %d, medians of %d rounds\n", kOperations, options.rounds);
         std::printf("  %-16s %10s %7s   %10s %7s   %6s\n", "operation", "core.geom", "blocks", "plain", "blocks",
                     "ratio");
+        struct Row {
+            std::string label;
+            double engine, baseline;
+        };
+        std::vector<Row> figures;
         for (const Case& c : kCases) {
             const bp::object geom_loop = globals[std::string("geom_") + c.key];
             const bp::object plain_loop = globals[std::string("plain_") + c.key];
@@ -107,14 +118,19 @@ int main(int argc, char** argv) {
             plain_loop(1000);
             // The rounds alternate, so a busy moment of the machine falls on both sides alike.
             Figure geom, plain;
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < options.rounds; ++round) {
                 Round(geom_loop, kOperations, geom);
-                Round(plain_loop, kOperations / c.divisor, plain);
+                Round(plain_loop, std::max(1, kOperations / c.divisor), plain);
             }
             std::printf("  %-16s %7.1f ns %7.2f   %7.1f ns %7.2f   %6.2f\n", c.label, geom.ns, geom.blocks, plain.ns,
                         plain.blocks, geom.ns / plain.ns);
+            figures.push_back({c.label, geom.ns, plain.ns});
         }
         std::printf("plain: the same arithmetic on tuples and floats; targets: a + b <= 1.00, others <= 1.20\n");
+        for (const auto& f : figures)
+            bench::PrintFigure(std::to_string(kOperations) + " operations: core.geom `" + f.label +
+                                   "` vs tuples and floats",
+                               "ns", f.engine, f.baseline);
     } catch (const bp::error_already_set&) {
         PyErr_Print();
         return 1;

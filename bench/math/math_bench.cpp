@@ -1,16 +1,22 @@
 // Cost of the matrix operations that run for every entity and bone each frame, against a
-// plain hand-written 4x4 product loop measured in the same run.
+// plain hand-written 4x4 product loop, in rounds that take every part in turn after a warm-up;
+// the figures are the medians of the rounds.
+//   math_bench [N] [frames=P] [rounds=R]   (N matrices a pass, 1024 unless told: that fits in
+//   the first-level caches; P passes a timing, 2 048 000 / N unless told)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
+#include "bench/common/BenchSupport.h"
 #include "foundation/math/Math.h"
 
 namespace {
 
-constexpr int kCount = 1024;   // matrices per pass: fits in the first-level caches
-constexpr int kPasses = 2000;  // passes per timing
-constexpr int kRuns = 5;       // the best run counts
+int kCount = 1024;   // matrices per pass
+int kPasses = 2000;  // passes per timing
 
 // The baseline: the textbook triple loop over row-major float arrays.
 void PlainProduct(float* out, const float* a, const float* b) {
@@ -34,14 +40,10 @@ void RestrictProduct(float* __restrict out, const float* __restrict a, const flo
 
 template <class Body>
 double NanosecondsPerOperation(Body body) {
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        for (int pass = 0; pass < kPasses; ++pass) body(pass);
-        std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count() / (double(kPasses) * kCount));
-    }
-    return best;
+    auto start = std::chrono::steady_clock::now();
+    for (int pass = 0; pass < kPasses; ++pass) body(pass);
+    std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / (double(kPasses) * kCount);
 }
 
 float Checksum(const std::vector<math::Matrix>& ms) {
@@ -52,7 +54,10 @@ float Checksum(const std::vector<math::Matrix>& ms) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 1024, 0);
+    kCount = options.count;
+    kPasses = options.frames ? options.frames : std::max(1, 2048000 / kCount);
     std::vector<math::Matrix> a(kCount), b(kCount), out(kCount);
     std::vector<math::Transform> transforms(kCount);
     math::srand(1);
@@ -65,32 +70,66 @@ int main() {
         b[i] = math::Compose(transforms[(i * 7) % (i + 1)]);
     }
 
-    double plain = NanosecondsPerOperation([&](int pass) {
-        for (int i = 0; i < kCount; ++i) PlainProduct(out[i].m, a[i].m, b[(i + pass) % kCount].m);
-    });
-    float plainSum = Checksum(out);
-    double restricted = NanosecondsPerOperation([&](int pass) {
-        for (int i = 0; i < kCount; ++i) RestrictProduct(out[i].m, a[i].m, b[(i + pass) % kCount].m);
-    });
-    double product = NanosecondsPerOperation([&](int pass) {
-        for (int i = 0; i < kCount; ++i) math::Matrix::Multiply(out[i], a[i], b[(i + pass) % kCount]);
-    });
-    float productSum = Checksum(out);
-    double inverse = NanosecondsPerOperation([&](int pass) {
-        for (int i = 0; i < kCount; ++i) math::Matrix::Invert(out[i], a[(i + pass) % kCount]);
-    });
-    float inverseSum = Checksum(out);
-    double compose = NanosecondsPerOperation([&](int pass) {
-        for (int i = 0; i < kCount; ++i) out[i].Compose(transforms[(i + pass) % kCount]);
-    });
-    float composeSum = Checksum(out);
+    float plainSum = 0, productSum = 0, inverseSum = 0, composeSum = 0;
+    struct Part {
+        const char* label;
+        std::function<double()> run;
+        std::vector<double> rounds;
+    };
+    Part parts[] = {
+        {"hand-written 4x4 product loop",
+         [&] {
+             const double ns = NanosecondsPerOperation([&](int pass) {
+                 for (int i = 0; i < kCount; ++i) PlainProduct(out[i].m, a[i].m, b[(i + pass) % kCount].m);
+             });
+             plainSum = Checksum(out);
+             return ns;
+         }, {}},
+        {"same loop, restrict pointers",
+         [&] {
+             return NanosecondsPerOperation([&](int pass) {
+                 for (int i = 0; i < kCount; ++i) RestrictProduct(out[i].m, a[i].m, b[(i + pass) % kCount].m);
+             });
+         }, {}},
+        {"Matrix::Multiply",
+         [&] {
+             const double ns = NanosecondsPerOperation([&](int pass) {
+                 for (int i = 0; i < kCount; ++i) math::Matrix::Multiply(out[i], a[i], b[(i + pass) % kCount]);
+             });
+             productSum = Checksum(out);
+             return ns;
+         }, {}},
+        {"Matrix::Invert",
+         [&] {
+             const double ns = NanosecondsPerOperation([&](int pass) {
+                 for (int i = 0; i < kCount; ++i) math::Matrix::Invert(out[i], a[(i + pass) % kCount]);
+             });
+             inverseSum = Checksum(out);
+             return ns;
+         }, {}},
+        {"Matrix::Compose",
+         [&] {
+             const double ns = NanosecondsPerOperation([&](int pass) {
+                 for (int i = 0; i < kCount; ++i) out[i].Compose(transforms[(i + pass) % kCount]);
+             });
+             composeSum = Checksum(out);
+             return ns;
+         }, {}},
+    };
+    for (Part& p : parts) p.run();  // warm-up
+    for (int round = 0; round < options.rounds; ++round)
+        for (Part& p : parts) p.rounds.push_back(p.run());
+    const double plain = bench::Median(parts[0].rounds);
 
-    std::printf("math: %d matrices x %d passes, best of %d runs\n", kCount, kPasses, kRuns);
-    std::printf("  %-34s %8.2f ns/op  ratio 1.00 (baseline)\n", "hand-written 4x4 product loop", plain);
-    std::printf("  %-34s %8.2f ns/op  ratio %.2f\n", "same loop, restrict pointers", restricted, restricted / plain);
-    std::printf("  %-34s %8.2f ns/op  ratio %.2f\n", "Matrix::Multiply", product, product / plain);
-    std::printf("  %-34s %8.2f ns/op  ratio %.2f\n", "Matrix::Invert", inverse, inverse / plain);
-    std::printf("  %-34s %8.2f ns/op  ratio %.2f\n", "Matrix::Compose", compose, compose / plain);
+    std::printf("math: %d matrices x %d passes, medians of %d rounds in turn\n", kCount, kPasses, options.rounds);
+    std::printf("  %-34s %8.2f ns/op  ratio 1.00 (baseline)\n", parts[0].label, plain);
+    for (std::size_t i = 1; i < std::size(parts); ++i) {
+        const double ns = bench::Median(parts[i].rounds);
+        std::printf("  %-34s %8.2f ns/op  ratio %.2f\n", parts[i].label, ns, ns / plain);
+    }
     std::printf("  (checksums %g %g %g %g)\n", plainSum, productSum, inverseSum, composeSum);
+    for (std::size_t i = 2; i < std::size(parts); ++i)
+        bench::PrintFigure(std::to_string(kCount) + " matrices: " + parts[i].label + " vs hand-written product loop",
+                           "ns", bench::Median(parts[i].rounds), plain);
     return 0;
 }

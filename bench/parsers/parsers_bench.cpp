@@ -1,8 +1,11 @@
-// Loading-screen cost of the text parsers: a 1 MB XML document and a 100 KB style sheet,
-// against a plain pass over the same bytes (counting '<' or '{'), best of several rounds.
+// Loading-screen cost of the text parsers: an XML document of N KiB (1024 unless told) and a
+// style sheet of a tenth of that, against a plain pass over the same bytes (counting '<' or
+// '{'), warmed up and then taken in turn each round; the figures are the medians of the rounds.
+//   parsers_bench [N] [rounds=R]
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include "bench/common/BenchSupport.h"
 #include "foundation/css.h"
 #include "foundation/framework.h"
 #include "foundation/xml.h"
@@ -12,22 +15,15 @@
 namespace {
 
 template <class F>
-double BestMilliseconds(F&& work, int rounds = 7) {
-    double best = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (ms < best)
-            best = ms;
-    }
-    return best;
+double Milliseconds(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string MakeXml() {
+std::string MakeXml(std::size_t bytes) {
     std::string doc = "<?xml version=\"1.0\"?>\n<materials>\n";
-    for (int i = 0; doc.size() < (1 << 20); ++i)
+    for (int i = 0; doc.size() < bytes; ++i)
         doc += "  <material name=\"stone" + std::to_string(i) +
                "\" shader=\"lit\" blend=\"none\">\n    <layer texture=\"t.tga\" u=\"0.5\"/>\n"
                "    <!-- a comment -->\n    <note>   some text that runs on a while   </note>\n"
@@ -35,9 +31,9 @@ std::string MakeXml() {
     return doc + "</materials>\n";
 }
 
-std::string MakeSheet() {
+std::string MakeSheet(std::size_t bytes) {
     std::string text;
-    for (int i = 0; text.size() < 100 * 1024; ++i)
+    for (int i = 0; text.size() < bytes; ++i)
         text += "/* widget " + std::to_string(i) + " */\nWindow Button#b" + std::to_string(i) +
                 ".big:hover, Label.c" + std::to_string(i) +
                 " {\n  border: 1px solid red;\n  margin: 1 2 3 4;\n  font: Arial 12 bold;\n"
@@ -47,7 +43,7 @@ std::string MakeSheet() {
 
 double ScanMilliseconds(const std::string& text, char mark) {
     volatile std::size_t count = 0;
-    return BestMilliseconds([&] {
+    return Milliseconds([&] {
         std::size_t n = 0;
         for (char c : text)
             n += c == mark;
@@ -55,26 +51,32 @@ double ScanMilliseconds(const std::string& text, char mark) {
     });
 }
 
-void Report(const char* what, double ms, double baseline) {
-    std::printf("%-28s %9.2f ms   scan %7.3f ms   ratio %6.1f\n", what, ms, baseline, ms / baseline);
+void Report(const std::string& what, const bench::Medians& m) {
+    std::printf("%-28s %9.2f ms   scan %7.3f ms   ratio %6.1f\n", what.c_str(), m.engine, m.baseline,
+                m.engine / m.baseline);
+    bench::PrintFigure(what + " parsed vs a scan of its bytes", "ms", m.engine, m.baseline);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 1024, 0, 7);
+    const std::size_t kib = std::size_t(options.count);
     FakeFramework framework;
     auto files = std::make_shared<MemoryFileSystem>();
     framework.file_system = files;
     SetFramework(&framework);
 
-    const std::string xml = MakeXml(), sheet = MakeSheet();
+    const std::string xml = MakeXml(kib << 10), sheet = MakeSheet((kib << 10) / 10);
     files->Add("doc.xml", xml);
     files->Add("ui.css", sheet);
 
-    Report("XML, 1 MB", BestMilliseconds([] { shared::xml::XmlReader reader("doc.xml"); }),
-           ScanMilliseconds(xml, '<'));
-    Report("style sheet, 100 KB", BestMilliseconds([] { shared::css::Sheet s("ui.css"); }),
-           ScanMilliseconds(sheet, '{'));
+    Report("XML, " + std::to_string(kib) + " KiB",
+           bench::Interleave(options.rounds, [] { return Milliseconds([] { shared::xml::XmlReader reader("doc.xml"); }); },
+                             [&] { return ScanMilliseconds(xml, '<'); }));
+    Report("style sheet, " + std::to_string(kib / 10) + " KiB",
+           bench::Interleave(options.rounds, [] { return Milliseconds([] { shared::css::Sheet s("ui.css"); }); },
+                             [&] { return ScanMilliseconds(sheet, '{'); }));
     SetFramework(nullptr);
     return 0;
 }

@@ -1,10 +1,14 @@
-// One emitter of 100 000 long-lived particles under a wind, a gravity, a motor and a plane:
-// the cost of its update (forces, integration, collisions, the forces' own clocks), against a
-// plain loop over a vector of the same records doing the same arithmetic inline, in the same
-// run. Prints particles advanced per millisecond for both and the ratio.
+// One emitter of N long-lived particles (100 000 unless told) under a wind, a gravity, a motor
+// and a plane: the cost of its update (forces, integration, collisions, the forces' own
+// clocks), against a plain loop over a vector of the same records doing the same arithmetic
+// inline, warmed up and then taken in turn each round. Prints the medians as particles
+// advanced per millisecond for both and the ratio.
+//   particles_bench [N] [frames=F] [rounds=R]   (F defaults to 6 000 000 / N, at least 5 and at most 600)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 #include "bench/common/BenchSupport.h"
 #include "foundation/math/Random.h"
@@ -19,9 +23,8 @@ namespace {
 using namespace client::pflow;
 using math::Vector3;
 
-constexpr int kParticles = 100000;
-constexpr int kFrames = 60;
-constexpr int kRuns = 5;
+int kParticles = 100000;
+int kFrames = 60;
 constexpr float kDt = 1.0f / 60;
 
 const Vector3 kWind(0, 0, -50);
@@ -89,7 +92,10 @@ float Checksum(const std::vector<Particle>& particles) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 100000, 0);
+    kParticles = options.count;
+    kFrames = options.frames ? options.frames : std::clamp(6000000 / kParticles, 5, 600);
     math::srand(42);
     auto emitter = std::make_shared<Emitter>();
     auto birth = std::make_shared<Sphere>();
@@ -131,15 +137,21 @@ int main() {
         return 1;
     }
 
-    const double engine_us = bench::BestMicrosecondsPerFrame(kRuns, kFrames, [&](int) { emitter->Animate(kDt); });
-    const double plain_us = bench::BestMicrosecondsPerFrame(kRuns, kFrames, [&](int) { plain.Frame(kDt); });
+    const bench::Medians m = bench::Interleave(
+        options.rounds, [&] { return bench::MicrosecondsPerFrame(kFrames, [&](int) { emitter->Animate(kDt); }); },
+        [&] { return bench::MicrosecondsPerFrame(kFrames, [&](int) { plain.Frame(kDt); }); });
+    const double engine_us = m.engine, plain_us = m.baseline;
     const double engine_rate = kParticles / (engine_us / 1000);
     const double plain_rate = kParticles / (plain_us / 1000);
-    std::printf("particles: one emitter, %d particles, wind + gravity + motor + plane, best of %d runs of %d updates\n",
-                kParticles, kRuns, kFrames);
+    std::printf("particles: one emitter, %d particles, wind + gravity + motor + plane, medians of %d rounds in turn "
+                "of %d updates\n",
+                kParticles, options.rounds, kFrames);
     std::printf("  emitter update   %8.0f us per update  %8.0f particles per ms\n", engine_us, engine_rate);
     std::printf("  plain C++ loop   %8.0f us per update  %8.0f particles per ms\n", plain_us, plain_rate);
     std::printf("  ratio (emitter time / plain time): %.2f\n", engine_us / plain_us);
     std::printf("  (checksums %g, %g)\n", Checksum(emitter->particles), Checksum(plain.particles));
+    bench::PrintFigure("one emitter of " + std::to_string(kParticles) +
+                           " particles, wind, gravity, motor, plane vs plain loop",
+                       "µs", engine_us, plain_us);
     return 0;
 }

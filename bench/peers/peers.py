@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The scene benchmark beside pygame's and pyglet's versions of the same frame.
 
-Each round runs, one after the other in separate processes: bench/scene_bench (the engine's
-scene and the one-draw-call OpenGL loop in its own window and context), pygame blitting the
-10 000 sprites, and pyglet drawing them as one batch. Rounds are interleaved so that other work
-on the machine weighs on all of them alike; the table gives every round and the medians.
+Three processes run side by side, each with its own window: bench/scene_bench (the engine's
+scene and the one-draw-call OpenGL loop in its window and context), pygame blitting the sprites,
+and pyglet drawing them as one batch. Each first draws one round of frames that counts for
+nothing (warm caches, compiled shaders, grown pools), then waits; the rounds are then taken in
+turn, one process at a time (scene and loop, pygame, pyglet, scene and loop, ...), so that other
+work on the machine weighs on all of them alike. The table gives every round and the medians.
 
-    bench/peers/peers.py [--build DIR] [--rounds 3] [--frames 64]
+    bench/peers/peers.py [--build DIR] [--quads 10000] [--rounds 3] [--frames 64]
 
 The video driver is SDL's offscreen one unless SDL_VIDEODRIVER says otherwise; run it under
 xvfb-run with SDL_VIDEODRIVER=x11 to measure an X server. pyglet, which does not use SDL, opens
@@ -23,11 +25,10 @@ import sys
 import time
 
 WIDTH, HEIGHT = 1024, 768
-QUADS = 10000
 SIZE = 16
 
 
-def quads():
+def quads(count):
     """The sprites of bench/common's MakeQuadVertices: the same places and colours."""
     seed = 12345
 
@@ -37,7 +38,7 @@ def quads():
         return (seed >> 16) & 0x7FFF
 
     out = []
-    for _ in range(QUADS):
+    for _ in range(count):
         x = nxt() % (WIDTH - 16)
         y = nxt() % (HEIGHT - 16)
         colour = 0xFF000000 | ((nxt() << 9) & 0xFFFFFFFF) | nxt()
@@ -55,16 +56,22 @@ def checker_rgba():
     return bytes(pixels)
 
 
-def timed(frame, frames):
-    for _ in range(3):
-        frame()
-    start = time.perf_counter()
-    for _ in range(frames):
-        frame()
-    return frames / (time.perf_counter() - start)
+def paced(frame, frames):
+    """One round that counts for nothing, then a round each time a line comes on standard
+    input, its frames per second printed on a line of their own."""
+    def round_fps():
+        start = time.perf_counter()
+        for _ in range(frames):
+            frame()
+        return frames / (time.perf_counter() - start)
+
+    round_fps()
+    print("ready", flush=True)
+    for _ in sys.stdin:
+        print(round_fps(), flush=True)
 
 
-def run_pygame(frames):
+def run_pygame(count, frames):
     os.environ.setdefault("SDL_VIDEODRIVER", "offscreen")
     os.environ["PYGAME_HIDE_SUPPORT_PROMPT"] = "1"
     import pygame
@@ -75,7 +82,7 @@ def run_pygame(frames):
     # Each sprite's colour modulates the image once, as a texture stage would.
     tinted = {}
     blits = []
-    for x, y, r, g, b in quads():
+    for x, y, r, g, b in quads(count):
         key = (r, g, b)
         if key not in tinted:
             s = image.copy()
@@ -89,12 +96,11 @@ def run_pygame(frames):
         screen.blits(blits, doreturn=False)
         pygame.display.flip()
 
-    fps = timed(frame, frames)
+    paced(frame, frames)
     pygame.quit()
-    return fps
 
 
-def run_pyglet(frames):
+def run_pyglet(count, frames):
     import pyglet
 
     pyglet.options["debug_gl"] = False  # pyglet's own advice for anything but debugging
@@ -109,7 +115,7 @@ def run_pyglet(frames):
     gl.glTexParameteri(texture.target, gl.GL_TEXTURE_MAG_FILTER, gl.GL_LINEAR)
     batch = pyglet.graphics.Batch()
     sprites = []
-    for x, y, r, g, b in quads():
+    for x, y, r, g, b in quads(count):
         sprite = pyglet.sprite.Sprite(texture, x=x, y=HEIGHT - y - SIZE, batch=batch)
         sprite.color = (r, g, b)
         sprites.append(sprite)
@@ -127,55 +133,88 @@ def run_pyglet(frames):
         if headless:
             gl.glFinish()
 
-    fps = timed(frame, frames)
+    paced(frame, frames)
     window.close()
-    return fps
 
 
-def run_scene(build, frames):
-    out = subprocess.run([os.path.join(build, "bench", "scene_bench"), str(frames), "1"],
-                         check=True, capture_output=True, text=True).stdout
-    def figure(label):
-        m = re.search(r"^\s*" + re.escape(label) + r".*?([0-9.]+) fps", out, re.M)
-        return float(m.group(1)) if m else float("nan")
-    return figure("scene"), figure("one-draw-call OpenGL loop")
+class Party:
+    """One process that draws a round each time it is asked, after its warm-up round."""
 
+    def __init__(self, command, is_ready):
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.is_ready = is_ready
+        self.lines = []
+        self.wait(is_ready)
 
-def peer(name, frames):
-    """Runs one peer in a process of its own, so that each opens its window afresh."""
-    out = subprocess.run([sys.executable, os.path.abspath(__file__), "--peer", name,
-                          "--frames", str(frames)], check=True, capture_output=True, text=True).stdout
-    return float(out.strip().splitlines()[-1])
+    def wait(self, match):
+        for line in self.process.stdout:
+            self.lines.append(line)
+            found = match(line)
+            if found:
+                return found
+        raise SystemExit(f"{self.process.args[0]} stopped early:\n" + "".join(self.lines[-20:]))
+
+    def round(self, parse):
+        self.process.stdin.write("go\n")
+        self.process.stdin.flush()
+        return self.wait(parse)
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.stdout.read()
+        if self.process.wait() != 0:
+            raise SystemExit(f"{self.process.args[0]} failed:\n" + "".join(self.lines[-20:]))
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(here, "..", "..", "build"))
+    parser.add_argument("--quads", type=int, default=10000)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--frames", type=int, default=64)
     parser.add_argument("--peer", choices=["pygame", "pyglet"])
     args = parser.parse_args()
     if args.peer:
-        print(run_pygame(args.frames) if args.peer == "pygame" else run_pyglet(args.frames))
+        (run_pygame if args.peer == "pygame" else run_pyglet)(args.quads, args.frames)
         return
     os.environ.setdefault("SDL_VIDEODRIVER", "offscreen")
     where = os.environ["SDL_VIDEODRIVER"]
     pyglet_where = "X server" if os.environ.get("DISPLAY") else "headless EGL"
-    print(f"{QUADS} textured, blended 16x16 quads a frame, {args.frames} frames, {args.rounds} rounds "
-          f"interleaved; SDL video driver {where}, pyglet on {pyglet_where}")
+    print(f"{args.quads} textured, blended 16x16 quads a frame, {args.frames} frames a round, {args.rounds} "
+          f"rounds in turn after a warm-up round each; SDL video driver {where}, pyglet on {pyglet_where}")
+    # scene_bench prints its table's heading once its warm-up round is over, and a row a round.
+    scene_row = re.compile(r"^\s*(\d+)\s+([0-9.]+)\s+([0-9.]+)\s")
+    scene = Party([os.path.join(args.build, "bench", "scene_bench"), str(args.quads), f"frames={args.frames}",
+                   f"rounds={args.rounds}", "only=scene,one-call", "paced"],
+                  lambda line: "round" in line and "scene fps" in line)
+    peers = [Party([sys.executable, os.path.abspath(__file__), "--peer", name, "--quads", str(args.quads),
+                    "--frames", str(args.frames)], lambda line: line.strip() == "ready")
+             for name in ("pygame", "pyglet")]
+
+    def number(line):
+        try:
+            return float(line)
+        except ValueError:
+            return None
+
     print(f"{'round':>5} {'scene':>8} {'one-call':>9} {'pygame':>8} {'pyglet':>8}   (fps)")
     rows = []
     for r in range(args.rounds):
-        scene, one_call = run_scene(args.build, args.frames)
-        row = (scene, one_call, peer("pygame", args.frames), peer("pyglet", args.frames))
+        m = scene.round(scene_row.match)
+        row = (float(m.group(2)), float(m.group(3))) + tuple(p.round(number) for p in peers)
         rows.append(row)
         print(f"{r + 1:>5} " + " ".join(f"{v:8.1f}" for v in row), flush=True)
+    for party in [scene] + peers:
+        party.close()
     med = [statistics.median(c) for c in zip(*rows)]
     print("median " + " ".join(f"{v:8.1f}" for v in med))
     print(f"scene / one-draw-call loop: {med[0] / med[1]:.2f}")
     print(f"scene / pygame:             {med[0] / med[2]:.2f}")
     print(f"scene / pyglet:             {med[0] / med[3]:.2f}")
+    what = f"{args.quads} blended 16x16 quads a frame, scene vs "
+    for i, name in ((2, "pygame"), (3, "pyglet")):
+        print(f"FIGURE | {what}{name} (own process) | {med[0]:.1f} fps | {med[i]:.1f} fps | {med[0] / med[i]:.2f}")
 
 
 if __name__ == "__main__":

@@ -23,6 +23,11 @@ const char* VideoDriver() {
     return name ? name : "none";
 }
 
+const char* GlRenderer() {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "unknown";
+}
+
 struct HandLoops {
     bench::HandWrittenQuads quads;
     SDL_Window* window;

@@ -18,6 +18,8 @@ void ClosePlatform(Platform& platform);
 void FinishDrawing();
 // The name of SDL's video driver the window was opened with.
 const char* VideoDriver();
+// The OpenGL renderer's own name for itself (the device, or the software rasteriser).
+const char* GlRenderer();
 
 // The hand-written loops in the renderer's own window and context, with the same 16 by 16
 // texture and blending, drawing into the window's framebuffer and presenting each frame as

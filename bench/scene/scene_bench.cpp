@@ -1,11 +1,14 @@
-// Frames per second of a scene of 10 000 entities that each update and submit one textured,
-// blended 16-pixel quad (the frame loop's update, collection into the render lists and render
-// pass through the real renderer), against a hand-written OpenGL loop that draws the same
-// quads with one draw call (what the machine can do at best) and one that draws them one by
-// one, in the same window and context, in rounds taken in turn so that other work on the
-// machine weighs on all of them alike. The figures are the medians of the rounds.
-//   scene_bench [frames [rounds [only]]]   (SDL's offscreen driver unless SDL_VIDEODRIVER says
-//   otherwise; `only` = scene, one-call or one-by-one runs that part alone, for a profiler)
+// Frames per second of a scene of N entities (10 000 unless told) that each update and submit
+// one textured, blended 16-pixel quad (the frame loop's update, collection into the render
+// lists and render pass through the real renderer), against a hand-written OpenGL loop that
+// draws the same quads with one draw call (what the machine can do at best) and one that draws
+// them one by one, in the same window and context, in rounds taken in turn so that other work
+// on the machine weighs on all of them alike. The figures are the medians of the rounds; the
+// triangles the renderer counted in a scene frame show that every quad was drawn.
+//   scene_bench [N] [frames=F] [rounds=R] [only=scene|one-call|one-by-one] [paced]   (SDL's
+//   offscreen driver unless SDL_VIDEODRIVER says otherwise; `only` runs that part alone, for a
+//   profiler; F defaults to 640 000 / N frames, at least 8 and at most 64; `paced` waits for a
+//   line on standard input before each round, for bench/peers/peers.py)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,7 +36,6 @@
 
 namespace {
 
-constexpr int kEntities = 10000;
 constexpr int kWidth = 1024, kHeight = 768;
 
 struct Quad : ISurface {
@@ -123,19 +125,19 @@ static FrameTimes Median(const std::vector<FrameTimes>& rounds) {
     auto median = [&](double FrameTimes::*figure) {
         std::vector<double> values;
         for (const FrameTimes& t : rounds) values.push_back(t.*figure);
-        std::sort(values.begin(), values.end());
-        const size_t n = values.size();
-        return n == 0 ? std::nan("") : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        return bench::Median(values);
     };
     return {median(&FrameTimes::wall), median(&FrameTimes::main), median(&FrameTimes::all)};
 }
 
 int main(int argc, char** argv) {
-    // 64 frames fill the scene's frame-time rings, so their means are this run's.
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const std::string only = argc > 3 ? argv[3] : "";
-    auto runs = [&](const char* part) { return only.empty() || only == part; };
+    bench::Options options = bench::ParseOptions(argc, argv, 10000, 0, 3);
+    const int kEntities = options.count;
+    // 64 frames fill the scene's frame-time rings, so their means are this run's; larger scenes
+    // take fewer frames a round, so that a round stays short.
+    const int frames = options.frames ? options.frames : std::clamp(640000 / kEntities, 8, 64);
+    const int rounds = options.rounds;
+    auto runs = [&](const char* part) { return options.Runs(part); };
     Platform platform;
     if (!OpenPlatform(platform, kWidth, kHeight)) {
         std::fprintf(stderr, "no device\n");
@@ -175,14 +177,25 @@ int main(int argc, char** argv) {
     scene->Frame(result);  // the first pass collects and renders nothing
     HandLoops* hand = OpenHandLoops(texels.data(), kWidth, kHeight, platform.window);
 
-    std::printf("%d entities, one quad each, %d frames a round, %d rounds in turn (SDL video driver %s)\n",
-                kEntities, frames, rounds, VideoDriver());
-    std::printf("  round   scene fps   one-draw-call fps   ratio   one-quad-per-call fps\n");
     std::vector<FrameTimes> scene_times, one_call_times, one_by_one_times;
     const double nothing = std::nan("");
     const FrameTimes none{nothing, nothing, nothing};
+    // A round of each part that counts for nothing: the pools grow, the driver warms its memory
+    // and code. The table's heading follows it, so that a pacing program knows it is over.
+    if (runs("scene")) TimeFrames(frames, [&] { scene->Frame(result); });
+    if (runs("one-call")) HandLoopTimes(hand, vertices.data(), kEntities, frames, true);
+    if (runs("one-by-one")) HandLoopTimes(hand, vertices.data(), kEntities, frames, false);
+    std::printf("%d entities, one quad each, %d frames a round, %d rounds in turn (SDL video driver %s)\n",
+                kEntities, frames, rounds, VideoDriver());
+    std::printf("GL renderer: %s\n", GlRenderer());
+    std::printf("  round   scene fps   one-draw-call fps   ratio   one-quad-per-call fps\n");
+    std::fflush(stdout);
+    int triangles = 0;
     for (int round = 0; round < rounds; ++round) {
+        char line[64];
+        if (options.paced && !std::fgets(line, sizeof line, stdin)) break;
         scene_times.push_back(runs("scene") ? TimeFrames(frames, [&] { scene->Frame(result); }) : none);
+        if (runs("scene")) triangles = platform.renderer->GetInfo()->triangle_count;
         one_call_times.push_back(runs("one-call") ? HandLoopTimes(hand, vertices.data(), kEntities, frames, true)
                                                   : none);
         one_by_one_times.push_back(runs("one-by-one")
@@ -202,8 +215,8 @@ int main(int argc, char** argv) {
     const FrameTimes s = Median(scene_times), one = Median(one_call_times), each = Median(one_by_one_times);
     std::printf("medians of the rounds (ms per frame: wall clock, main thread's CPU, all threads' CPU):\n");
     std::printf("  scene (update + collect + render): %7.2f ms %6.2f ms %6.2f ms, %7.1f fps "
-                "(%d render-list entries, %d draw calls)\n",
-                s.wall, s.main, s.all, 1000.0 / s.wall, entries, draws);
+                "(%d render-list entries, %d draw calls, %d of %d triangles drawn)\n",
+                s.wall, s.main, s.all, 1000.0 / s.wall, entries, draws, triangles, 2 * kEntities);
     std::printf("    of which update + collect %d ms, render pass %d ms (means of the scene's rings)\n",
                 client::Scene::update_ring.Mean(), client::Scene::render_ring.Mean());
     std::printf("  one-draw-call OpenGL loop:         %7.2f ms %6.2f ms %6.2f ms, %7.1f fps\n", one.wall,
@@ -212,6 +225,10 @@ int main(int argc, char** argv) {
                 each.main, each.all, 1000.0 / each.wall);
     std::printf("  ratio scene fps / one-draw-call fps:     %.2f\n", one.wall / s.wall);
     std::printf("  ratio scene fps / one-quad-per-call fps: %.2f\n", each.wall / s.wall);
+    if (runs("scene") && runs("one-call"))
+        bench::PrintFigure(std::to_string(kEntities) + " blended 16x16 quads a frame (" + std::to_string(triangles) +
+                               " triangles drawn), scene vs one-draw-call GL loop",
+                           "fps", 1000.0 / s.wall, 1000.0 / one.wall);
     platform.renderer->ReleaseTexture(&texture);
     client::Process().renderer = nullptr;
     SetFramework(nullptr);

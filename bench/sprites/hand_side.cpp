@@ -9,12 +9,12 @@
 
 using namespace sprites_bench;
 
-double HandWrittenSprites(const std::uint32_t* texels, int frames, IWindow* window) {
+double HandWrittenSprites(const std::uint32_t* texels, int sprites, int frames, IWindow* window) {
     SDL_Window* sdl_window = static_cast<SDL_Window*>(window->GetHandle());
     bench::HandWrittenQuads hand(texels, kWidth, kHeight);
     hand.Bind();
-    std::vector<Motion> motions = StartingMotions();
-    std::vector<vertex_t> vertices(std::size_t(kSprites) * 6);
+    std::vector<Motion> motions = StartingMotions(sprites);
+    std::vector<vertex_t> vertices(std::size_t(sprites) * 6);
     const float corners[6][4] = {{-8, -8, 0, 0}, {8, -8, 1, 0}, {8, 8, 1, 1}, {8, 8, 1, 1}, {-8, 8, 0, 1}, {-8, -8, 0, 0}};
     auto frame = [&] {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -30,7 +30,7 @@ double HandWrittenSprites(const std::uint32_t* texels, int frames, IWindow* wind
                 ++v;
             }
         }
-        hand.DrawAll(vertices.data(), kSprites);
+        hand.DrawAll(vertices.data(), sprites);
         SDL_GL_SwapWindow(sdl_window);
     };
     frame();

@@ -1,12 +1,11 @@
-// The motion both sides of the benchmark give their 10 000 sprites: each drifts at its own
-// velocity and bounces off the edges of the screen, one fixed step a frame.
+// The motion both sides of the benchmark give their sprites: each drifts at its own velocity
+// and bounces off the edges of the screen, one fixed step a frame.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 namespace sprites_bench {
 
-constexpr int kSprites = 10000;
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr float kStep = 1.0f / 60;
 
@@ -20,10 +19,10 @@ struct Motion {
     }
 };
 
-inline std::vector<Motion> StartingMotions() {
+inline std::vector<Motion> StartingMotions(int sprites) {
     unsigned seed = 12345;
     auto next = [&] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
-    std::vector<Motion> motions(kSprites);
+    std::vector<Motion> motions(static_cast<std::size_t>(sprites));
     for (Motion& m : motions) {
         m.x = float(int(next() % (kWidth - 32)) - (kWidth - 32) / 2);
         m.y = float(int(next() % (kHeight - 32)) - (kHeight - 32) / 2);

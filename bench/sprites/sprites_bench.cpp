@@ -1,9 +1,12 @@
-// Frames per second of 10 000 client::Sprites of 16 by 16 pixels, each moved every frame by a
-// C++ controller, through the real scene (update, collection into the render lists, render
-// pass through the real renderer, present), against a hand-written OpenGL loop that moves the
-// same quads the same way and streams them in one draw call a frame, in the same run.
-//   sprites_bench [frames [only]]   (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise;
-//   `only` = scene or hand runs that side alone, for a profiler)
+// Frames per second of N client::Sprites (10 000 unless told) of 16 by 16 pixels, each moved
+// every frame by a C++ controller, through the real scene (update, collection into the render
+// lists, render pass through the real renderer, present), against a hand-written OpenGL loop
+// that moves the same quads the same way and streams them in one draw call a frame, in rounds
+// taken in turn after both have warmed up; the figures are the medians of the rounds.
+//   sprites_bench [N] [frames=F] [rounds=R] [only=scene|hand]   (SDL's offscreen driver unless
+//   SDL_VIDEODRIVER says otherwise; `only` runs that side alone, for a profiler; F defaults to
+//   640 000 / N frames, at least 8 and at most 64)
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -129,9 +132,10 @@ std::vector<unsigned char> SpriteFile(const std::vector<std::uint32_t>& texels) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 64;
-    const std::string only = argc > 2 ? argv[2] : "";
-    const bool run_scene = only.empty() || only == "scene", run_hand = only.empty() || only == "hand";
+    const bench::Options options = bench::ParseOptions(argc, argv, 10000, 0, 3);
+    const int kSprites = options.count;
+    const int frames = options.frames ? options.frames : std::clamp(640000 / kSprites, 8, 64);
+    const bool run_scene = options.Runs("scene"), run_hand = options.Runs("hand");
     Platform platform;
     if (!OpenPlatform(platform, kWidth, kHeight)) {
         std::fprintf(stderr, "no device\n");
@@ -157,16 +161,17 @@ int main(int argc, char** argv) {
                std::string("<materials><material name=\"sprites/bench\" RENDERPASS=\"ALPHA\" CULLFACE=\"NONE\" "
                            "DEPTHMASK=\"FALSE\"><layer BLENDFUNC=\"BLEND\" MAP=\"sprites/bench\"/></material></materials>"));
 
-    double scene_ms = 0, scene_cpu = 0, update_collect_ms = 0, update_collect_cpu = 0;
-    int draws = 0;
+    std::vector<double> scene_ms, scene_cpu, update_collect_ms, update_collect_cpu, hand_ms;
+    int draws = 0, triangles = 0;
+    auto scene = std::make_shared<client::Scene>();
+    std::string result;
     if (run_scene) {
-        auto scene = std::make_shared<client::Scene>();
         framework.scene = scene;
         // Orthogonal, one world unit a pixel (a negative field of view makes it orthogonal).
         const float fov = 2 * std::atan(float(kHeight) / 2000.0f) * 180.0f / 3.14159265f;
         scene->SetCamera(std::make_shared<client::Camera>("camera", math::Vector3(), math::Quaternion(0, 0, 0, 1),
                                                           -fov, ICamera::Orthogonal));
-        const std::vector<Motion> motions = StartingMotions();
+        const std::vector<Motion> motions = StartingMotions(kSprites);
         for (const Motion& m : motions) {
             auto sprite = std::make_shared<client::Sprite>(nullptr, "s", math::Vector3(m.x, m.y, -100),
                                                            math::Vector3(1, 1, 1), math::Color(), math::Vector2(1, 1),
@@ -175,35 +180,57 @@ int main(int argc, char** argv) {
             sprite->AttachController(std::make_shared<Mover>(m));
             scene->AddChild(sprite);
         }
-        std::string result;
         scene->GetRenderLists().Allocate();
-        for (int i = 0; i < 3; ++i) scene->Frame(result);  // the fade-in, the device objects
+        for (int i = 0; i < 3; ++i) scene->Frame(result);  // the fade-in, the device objects, the pools
+    }
+    auto scene_round = [&](int n) {
         FinishDrawing();
         timer->Clear();
         const auto start = std::chrono::steady_clock::now();
         const double cpu0 = bench::ThreadMilliseconds();
-        for (int i = 0; i < frames; ++i) scene->Frame(result);
-        scene_cpu = (bench::ThreadMilliseconds() - cpu0) / frames;
+        for (int i = 0; i < n; ++i) scene->Frame(result);
+        const double cpu = (bench::ThreadMilliseconds() - cpu0) / n;
         FinishDrawing();
-        scene_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+        scene_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n);
+        scene_cpu.push_back(cpu);
         draws = platform.renderer->GetInfo()->draw_count;
-        update_collect_ms = timer->spans ? timer->update_collect_us / 1000.0 / timer->spans : 0;
-        update_collect_cpu = timer->spans ? timer->update_collect_cpu_ms / timer->spans : 0;
-        framework.scene.reset();
+        triangles = platform.renderer->GetInfo()->triangle_count;
+        update_collect_ms.push_back(timer->spans ? timer->update_collect_us / 1000.0 / timer->spans : 0);
+        update_collect_cpu.push_back(timer->spans ? timer->update_collect_cpu_ms / timer->spans : 0);
+    };
+    auto hand_round = [&](int n) { hand_ms.push_back(HandWrittenSprites(texels.data(), kSprites, n, platform.window)); };
+    // A round of each side that counts for nothing, then the rounds in turn.
+    if (run_scene) scene_round(frames);
+    if (run_hand) hand_round(frames);
+    scene_ms.clear(), scene_cpu.clear(), update_collect_ms.clear(), update_collect_cpu.clear(), hand_ms.clear();
+    std::printf("%d moving 16x16 sprites, %d frames a round, %d rounds in turn\n", kSprites, frames, options.rounds);
+    for (int round = 0; round < options.rounds; ++round) {
+        if (run_scene) scene_round(frames);
+        if (run_hand) hand_round(frames);
+        std::printf("  round %d: scene %7.1f fps, hand-written %7.1f fps\n", round + 1,
+                    run_scene ? 1000.0 / scene_ms.back() : 0.0, run_hand ? 1000.0 / hand_ms.back() : 0.0);
+        std::fflush(stdout);
     }
-    const double hand_ms = run_hand ? HandWrittenSprites(texels.data(), frames, platform.window) : 0;
+    framework.scene.reset();
+    scene.reset();
+    const double scene_median = bench::Median(scene_ms), hand_median = bench::Median(hand_ms);
 
-    std::printf("%d moving 16x16 sprites, %d frames each\n", kSprites, frames);
-    std::printf("  scene (update + collect + render + present): %8.2f ms per frame, %7.1f fps (%d draw calls)\n",
-                scene_ms, 1000.0 / scene_ms, draws);
+    std::printf("medians of the rounds:\n");
+    std::printf("  scene (update + collect + render + present): %8.2f ms per frame, %7.1f fps (%d draw calls, "
+                "%d of %d triangles drawn)\n",
+                scene_median, 1000.0 / scene_median, draws, triangles, 2 * kSprites);
     std::printf("  of which update + collect %.2f ms, %.2f ms of it main-thread CPU time\n"
                 "  (the scene's rings, whole milliseconds: update + collect %d ms, render pass %d ms);\n"
                 "  main-thread CPU time %.2f ms per frame\n",
-                update_collect_ms, update_collect_cpu, client::Scene::update_ring.Mean(),
-                client::Scene::render_ring.Mean(), scene_cpu);
+                bench::Median(update_collect_ms), bench::Median(update_collect_cpu), client::Scene::update_ring.Mean(),
+                client::Scene::render_ring.Mean(), bench::Median(scene_cpu));
     std::printf("  hand-written OpenGL, one draw call a frame: %8.2f ms per frame, %7.1f fps (1 draw call)\n",
-                hand_ms, 1000.0 / hand_ms);
-    std::printf("  ratio scene fps / hand-written fps: %.2f\n", hand_ms / scene_ms);
+                hand_median, 1000.0 / hand_median);
+    std::printf("  ratio scene fps / hand-written fps: %.2f\n", hand_median / scene_median);
+    if (run_scene && run_hand)
+        bench::PrintFigure(std::to_string(kSprites) + " moving 16x16 sprites (" + std::to_string(triangles) +
+                               " triangles drawn), scene vs one-draw-call GL loop",
+                           "fps", 1000.0 / scene_median, 1000.0 / hand_median);
     objects->Clear(platform.renderer);
     client::Process().renderer = nullptr;
     SetFramework(nullptr);

@@ -1,15 +1,18 @@
-// Cost of a frame of an unchanged, styled 200-widget menu (Animate, then RenderTree into the
-// scene's render lists) and of one UpdateStyle of the whole menu, each against the best plain
-// code for the same output: a loop copying the menu's laid-out quads into one array. Then a
-// frame of a chain of 10 000 nested widgets against one of 1 000: a frame costs the same per
-// level however deep the chain is (the ratio per level stays near 1).
+// Cost of a frame of an unchanged, styled menu of about N widgets (200 unless told: panels of
+// 21 buttons; Animate, then RenderTree into the scene's render lists) and of one UpdateStyle
+// of the whole menu, each against the best plain code for the same output: a loop copying the
+// menu's laid-out quads into one array. All are warmed up, then taken in turn each round; the
+// figures are the medians of the rounds.
+//   ui_bench [N] [frames=F] [rounds=R]   (F defaults to 40 000 / N, at least 5 and at most 200)
 #include <Python.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 #include "bench/common/BenchSupport.h"
 #include "core/Scene.h"
@@ -24,10 +27,7 @@
 
 namespace {
 
-constexpr int kPanels = 9, kButtonsPerPanel = 21;  // with the root, a title and the panels: 200
-constexpr int kFrames = 200;
-constexpr int kRuns = 5;
-constexpr int kChainSmall = 1000, kChainLarge = 10000;
+constexpr int kButtonsPerPanel = 21;
 
 const char kSheet[] =
     "Widget { font-family: system; color: #FFF4E4C8; }\n"
@@ -52,7 +52,11 @@ std::shared_ptr<client::Widget> Make(const std::string& id, const std::string& t
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bench::Options options = bench::ParseOptions(argc, argv, 200, 0);
+    // With the root, a title and the panels: 9 panels make 200 widgets.
+    const int kPanels = std::max(1, (options.count - 2) / (kButtonsPerPanel + 1));
+    const int kFrames = options.frames ? options.frames : std::clamp(40000 / options.count, 5, 200);
     FakeFramework framework;
     auto files = std::make_shared<MemoryFileSystem>();
     const std::string game = std::string(LM_BUILD_DIR) + "/game/";
@@ -104,22 +108,38 @@ int main() {
     std::vector<vertex_t> out(vertices);
 
     auto& lists = scene->GetRenderLists();
-    const double frame = bench::BestMicrosecondsPerFrame(kRuns, kFrames, [&](int) {
-        client::Widget::ResetUpdateOrder();
-        lists.BeginCollection();
-        root->Animate(0.016f);
-        root->RenderTree(scene.get());
-    });
-    const double restyle = bench::BestMicrosecondsPerFrame(kRuns, 20, [&](int) { root->UpdateStyle(); });
+    auto frame_round = [&] {
+        return bench::MicrosecondsPerFrame(kFrames, [&](int) {
+            client::Widget::ResetUpdateOrder();
+            lists.BeginCollection();
+            root->Animate(0.016f);
+            root->RenderTree(scene.get());
+        });
+    };
+    auto restyle_round = [&] {
+        return bench::MicrosecondsPerFrame(std::max(1, kFrames / 10), [&](int) { root->UpdateStyle(); });
+    };
     double sink = 0;
-    const double plain = bench::BestMicrosecondsPerFrame(kRuns, kFrames, [&](int) {
-        vertex_t* at = out.data();
-        for (const auto& [data, count] : pieces) {
-            std::memcpy(at, data, count * sizeof(vertex_t));
-            at += count;
-        }
-        sink += out[vertices / 2].position.x;
-    });
+    auto plain_round = [&] {
+        return bench::MicrosecondsPerFrame(kFrames, [&](int) {
+            vertex_t* at = out.data();
+            for (const auto& [data, count] : pieces) {
+                std::memcpy(at, data, count * sizeof(vertex_t));
+                at += count;
+            }
+            sink += out[vertices / 2].position.x;
+        });
+    };
+    std::vector<double> restyles;  // the first is the warm-up's
+    const bench::Medians m = bench::Interleave(
+        options.rounds,
+        [&] {
+            restyles.push_back(restyle_round());
+            return frame_round();
+        },
+        plain_round);
+    const double frame = m.engine, plain = m.baseline;
+    const double restyle = bench::Median(std::vector<double>(restyles.begin() + 1, restyles.end()));
 
     std::printf("ui menu: %d widgets, %zu surfaces, %zu vertices\n", widgets, surfaces, vertices);
     std::printf("  unchanged frame (Animate + RenderTree): %9.1f us\n", frame);
@@ -128,8 +148,12 @@ int main() {
     std::printf("  ratio frame / baseline:   %8.1f\n", frame / plain);
     std::printf("  ratio restyle / baseline: %8.1f\n", restyle / plain);
     if (sink == 12345.678) std::printf("%f\n", sink);
+    bench::PrintFigure("an unchanged frame of a " + std::to_string(widgets) + "-widget styled menu vs its quads copied",
+                       "µs", frame, plain);
 
-    // Chains of nested widgets, each with a background quad, under a root with a width.
+    // Chains of nested widgets, 1 000 against 10 000 levels: a frame costs the same per level
+    // however deep the chain is (the ratio per level stays near 1).
+    constexpr int kChainSmall = 1000, kChainLarge = 10000;
     auto chain_frame = [&](int depth, double* build_ms) {
         const auto started = std::chrono::steady_clock::now();
         auto top = Make("top", "", "", 300, 0);
@@ -147,7 +171,7 @@ int main() {
         }
         *build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                               started).count();
-        const double us = bench::BestMicrosecondsPerFrame(kRuns, 20, [&](int) {
+        const double us = bench::BestMicrosecondsPerFrame(5, 20, [&](int) {
             client::Widget::ResetUpdateOrder();
             lists.BeginCollection();
             top->Animate(0.016f);
@@ -165,6 +189,8 @@ int main() {
                 kChainLarge, large, build_large);
     std::printf("  ratio per level, %d / %d: %8.2f\n", kChainLarge, kChainSmall,
                 (large / kChainLarge) / (small / kChainSmall));
+    bench::PrintFigure("a frame of a chain of 10 000 nested widgets vs ten times one of 1 000", "µs",
+                       large, small * (kChainLarge / kChainSmall));
 
     framework.scene.reset();
     scene.reset();

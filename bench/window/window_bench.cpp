@@ -1,12 +1,16 @@
 // Frames per second of empty renderer frames (BeginFrame, EndFrame: clear of the offscreen
 // back buffer, blit to the window, swap) against a bare SDL + OpenGL loop that clears the
-// window and swaps, on the same size of window, in the same run.
-//   window_bench [frames]   (x11 when DISPLAY is set, else SDL's offscreen driver)
+// window and swaps, on the same size of window, in rounds taken in turn (each warms up first);
+// the figures are the medians of the rounds.
+//   window_bench [N] [rounds=R]   (N frames a round, 500 unless told; x11 when DISPLAY is set,
+//   else SDL's offscreen driver)
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include "bench/common/BenchSupport.h"
 #include "launcher/VideoWindow.h"
 #include "renderer/Renderer.h"
 
@@ -69,13 +73,17 @@ int main(int argc, char** argv) {
     // Under X (xvfb-run) the swap really copies pixels; offscreen swaps cost next to nothing.
     const char* display = std::getenv("DISPLAY");
     setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "offscreen", 0);
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 500;
-    const double bare = BareLoop(frames);
-    const double ours = RendererLoop(frames);
-    std::printf("window size 1024x768, %d frames, video driver %s\n", frames,
-                std::getenv("SDL_VIDEODRIVER"));
+    const bench::Options options = bench::ParseOptions(argc, argv, 500, 0, 3);
+    const int frames = options.count;
+    const bench::Medians m =
+        bench::Interleave(options.rounds, [&] { return RendererLoop(frames); }, [&] { return BareLoop(frames); });
+    const double bare = m.baseline, ours = m.engine;
+    std::printf("window size 1024x768, %d frames a round, medians of %d rounds in turn, video driver %s\n", frames,
+                options.rounds, std::getenv("SDL_VIDEODRIVER"));
     std::printf("bare SDL + OpenGL clear and swap: %8.1f fps\n", bare);
     std::printf("renderer BeginFrame + EndFrame:   %8.1f fps\n", ours);
     std::printf("ratio renderer / bare:            %8.3f\n", ours / bare);
+    bench::PrintFigure(std::to_string(frames) + " empty frames, renderer BeginFrame + EndFrame vs bare SDL + GL clear and swap",
+                       "fps", ours, bare);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "bench/common/BenchSupport.h"
 #include "foundation/framework.h"
 #include "foundation/xml.h"
 #include "support/FakeFramework.h"
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
         if (previous > 0)
             std::printf(" %8.2f", reader / previous);
         std::printf("\n");
+        if (bytes == 600 || bytes >= largest)
+            bench::PrintFigure(std::to_string(text.size()) + " bytes of unclosed nested elements read vs a scan of them",
+                               "µs", reader, scan);
         previous = reader;
         framework.lines.clear();
         if (bytes >= largest)

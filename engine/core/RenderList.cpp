@@ -1,7 +1,10 @@
 #include "core/RenderList.h"
+#include <algorithm>
 #include <cstring>
 #include "IClientScene.h"
+#include "IFramework.h"
 #include "IMaterial.h"
+#include "foundation/framework.h"
 #include "foundation/math/Vector.h"
 
 namespace client {
@@ -35,22 +38,60 @@ void Transform(vertex_t* vertices, int count, const math::Matrix& matrix) {
 
 }  // namespace
 
+// -- frame pools ------------------------------------------------------------------------------
+
+void FramePool::Allocate(std::size_t first_block, std::size_t limit) {
+    blocks.clear();
+    blocks.reserve(8);
+    // Default-initialised bytes: the kernel commits a block's pages only as frames write them.
+    blocks.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[first_block]), first_block});
+    capacity = first_block;
+    ceiling = std::max(limit, first_block);
+    Rewind();
+}
+
+bool FramePool::Fits(std::size_t bytes) const {
+    if (Next(bytes)) return true;
+    for (std::size_t b = block + 1; b < blocks.size(); ++b)
+        if (blocks[b].size >= bytes) return true;
+    return bytes <= ceiling - capacity;
+}
+
+std::uint8_t* FramePool::Take(std::size_t bytes) {
+    if (!Next(bytes)) {
+        // The rest of this block stays unused this frame: a surface's bytes are never split.
+        ++block;
+        while (block < blocks.size() && blocks[block].size < bytes) ++block;
+        if (block == blocks.size()) {
+            // Doubling keeps the number of blocks, and of frames that allocate, small.
+            const std::size_t size = std::max(bytes, std::min(capacity, ceiling - capacity));
+            blocks.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]), size});
+            capacity += size;
+        }
+        used = 0;
+    }
+    std::uint8_t* at = blocks[block].bytes.get() + used;
+    used += bytes;
+    return at;
+}
+
+// -- the lists --------------------------------------------------------------------------------
+
 RenderLists::RenderLists() = default;
 RenderLists::~RenderLists() = default;
 
 void RenderLists::Allocate() {
     if (allocated) return;
-    // Default-initialised arrays: the kernel commits a pool's pages only as frames write them.
     for (ListData& list : lists) {
         for (ListHalf* half : {&list.halves.first(), &list.halves.second()}) {
             half->entries.reset(new RenderSurface[MaxEntries]);
-            half->indices.reset(new std::uint16_t[MaxIndices]);
+            half->indices.Allocate(PoolBytes, PoolCeiling);
             half->count = 0;
         }
     }
     for (Pools* p : {&pools.first(), &pools.second()}) {
-        p->vertex_bytes.reset(new std::uint8_t[PoolBytes]);
-        p->constants.reset(new std::uint8_t[PoolBytes]);
+        p->vertices.Allocate(PoolBytes, PoolCeiling);
+        p->constants.Allocate(PoolBytes, PoolCeiling);
     }
     allocated = true;
     BeginCollection();
@@ -62,12 +103,20 @@ void RenderLists::Swap() {
 }
 
 void RenderLists::BeginCollection() {
-    vertex_cursor = 0;
-    constant_cursor = 0;
+    pools.current().vertices.Rewind();
+    pools.current().constants.Rewind();
     for (ListData& list : lists) {
-        list.index_cursor = 0;
+        list.halves.current().indices.Rewind();
         list.halves.current().count = 0;
     }
+}
+
+void RenderLists::ReportFullPool(const char* what) {
+    if (reported_full) return;
+    reported_full = true;
+    if (IClientFramework* framework = GetFramework())
+        framework->Log(1, "A frame's %s outgrew %d MiB: the surfaces beyond are not drawn", what,
+                       int(PoolCeiling >> 20));
 }
 
 int RenderLists::ListFor(ISurface* surface, const IMaterial* material, int phase) const {
@@ -101,9 +150,9 @@ std::size_t RenderLists::ConstantBytes(const shader_constant_t* records, int cou
 
 // Two surfaces become one batch only when the result draws exactly what the two would have:
 // same material, no buffer objects of their own, no constants (one batch has one set), both
-// or neither indexed, the previous batch's vertices the last ones written to the shared pool
-// (another list may have written after them), and the merged batch still addressable by
-// renderer's limits for one draw.
+// or neither indexed, the new vertices and indices going right after the previous batch's in
+// their pools (another list may have written vertices after them, or a pool may go on in a
+// new block), and the merged batch still within the renderer's limits for one draw.
 bool RenderLists::CanMerge(const ListHalf& half, const Submitted& surface, const IMaterial* material) const {
     if (half.count == 0) return false;
     const RenderSurface& previous = half.entries[half.count - 1];
@@ -112,10 +161,16 @@ bool RenderLists::CanMerge(const ListHalf& half, const Submitted& surface, const
     if (previous.vertex_buffer || previous.index_buffer) return false;
     if (surface.nc != 0 || previous.constant_count != 0) return false;
     if ((surface.ni != 0) != (previous.index_count != 0)) return false;
-    vertex_t* pool = pools.current().vertices();
-    if (previous.vertices + previous.vertex_count != pool + vertex_cursor) return false;
-    return previous.vertex_count + surface.nv <= MaxBatchVertices &&
-           previous.index_count + surface.ni <= MaxBatchIndices;
+    if (previous.vertex_count + surface.nv > MaxBatchVertices ||
+        previous.index_count + surface.ni > MaxBatchIndices)
+        return false;
+    const std::uint8_t* vertices_at = pools.current().vertices.Next(sizeof(vertex_t) * surface.nv);
+    if (!vertices_at || reinterpret_cast<const vertex_t*>(vertices_at) != previous.vertices + previous.vertex_count)
+        return false;
+    if (surface.ni == 0) return true;
+    const std::uint8_t* indices_at = half.indices.Next(sizeof(std::uint16_t) * surface.ni);
+    return indices_at &&
+           reinterpret_cast<const std::uint16_t*>(indices_at) == previous.indices + previous.index_count;
 }
 
 int RenderLists::File(ISurface* surface, const IMaterial* override_material, int phase,
@@ -147,80 +202,94 @@ int RenderLists::File(ISurface* surface, const IMaterial* override_material, int
     if (!merge && half.count >= MaxEntries) return -1;
 
     // Everything is checked before anything is written: a surface that does not fit is dropped
-    // whole, like one that finds its list full.
+    // whole, like one that finds its list full. Only a frame past a pool's ceiling drops any.
     const bool copy_vertices = !s.vertex_buffer;
     const bool copy_indices = s.ni != 0 && !s.index_buffer;
+    Pools& pool = pools.current();
     if (copy_vertices) {
         s.vertices = surface->GetVertices();
-        if (!s.vertices || s.nv > MaxVertices - vertex_cursor) return -1;
+        if (!s.vertices) return -1;
+        if (!pool.vertices.Fits(sizeof(vertex_t) * std::size_t(s.nv))) {
+            ReportFullPool("vertices");
+            return -1;
+        }
     }
     if (copy_indices) {
         s.indices = surface->GetIndices();
-        if (!s.indices || s.ni > MaxIndices - list.index_cursor) return -1;
+        if (!s.indices) return -1;
+        if (!half.indices.Fits(sizeof(std::uint16_t) * std::size_t(s.ni))) {
+            ReportFullPool("indices");
+            return -1;
+        }
     }
-    if (s.nc != 0 && (!surface->GetShaderConstants() ||
-                      ConstantBytes(surface->GetShaderConstants(), s.nc) >
-                          PoolBytes - constant_cursor))
-        return -1;
+    std::size_t constant_bytes = 0;
+    if (s.nc != 0) {
+        const shader_constant_t* constants = surface->GetShaderConstants();
+        if (!constants) return -1;
+        // The records' own size is checked before they are read.
+        if (sizeof(shader_constant_t) * std::size_t(s.nc) > PoolCeiling ||
+            !pool.constants.Fits(constant_bytes = ConstantBytes(constants, s.nc))) {
+            ReportFullPool("shader constants");
+            return -1;
+        }
+    }
 
     if (merge)
-        Merge(half.entries[half.count - 1], s, list);
+        Merge(half.entries[half.count - 1], s, half);
     else
-        AddEntry(half.entries[half.count++], s, material, list, camera);
+        AddEntry(half.entries[half.count++], s, material, half, constant_bytes, camera);
     return k;
 }
 
-void RenderLists::Merge(RenderSurface& previous, const Submitted& s, ListData& list) {
-    vertex_t* at = pools.current().vertices() + vertex_cursor;
-    const int base = previous.vertex_count;
+void RenderLists::Merge(RenderSurface& previous, const Submitted& s, ListHalf& half) {
     const int nv = s.nv, ni = s.ni;
+    // CanMerge saw that both go right after the previous batch's.
+    vertex_t* at = reinterpret_cast<vertex_t*>(pools.current().vertices.Take(sizeof(vertex_t) * nv));
+    const int base = previous.vertex_count;
     std::memcpy(static_cast<void*>(at), s.vertices, sizeof(vertex_t) * nv);
     if (previous.matrix_set) {
         Transform(previous.vertices, previous.vertex_count, previous.world);
         previous.matrix_set = false;
     }
     if (const math::Matrix* world = s.surface->GetWorldMatrix()) Transform(at, nv, *world);
-    vertex_cursor += nv;
 
     if (ni != 0) {
-        std::uint16_t* out = list.halves.current().indices.get() + list.index_cursor;
+        std::uint16_t* out = reinterpret_cast<std::uint16_t*>(half.indices.Take(sizeof(std::uint16_t) * ni));
         const std::uint16_t* in = s.indices;
         for (int i = 0; i < ni; ++i) out[i] = static_cast<std::uint16_t>(in[i] + base);
-        list.index_cursor += ni;
     }
     previous.index_count += ni;
     previous.vertex_count = base + nv;
 }
 
 void RenderLists::AddEntry(RenderSurface& entry, const Submitted& s, const IMaterial* material,
-                           ListData& list, ICamera* camera) {
+                           ListHalf& half, std::size_t constant_bytes, ICamera* camera) {
     ISurface* surface = s.surface;
     const int nv = s.nv, ni = s.ni, nc = s.nc;
-    vertex_t* at = pools.current().vertices() + vertex_cursor;
-    std::uint16_t* index_at = list.halves.current().indices.get() + list.index_cursor;
-    if (!s.vertex_buffer) {
-        std::memcpy(static_cast<void*>(at), s.vertices, sizeof(vertex_t) * nv);
-        vertex_cursor += nv;
-    }
-    if (ni != 0 && !s.index_buffer) {
-        std::memcpy(index_at, s.indices, sizeof(std::uint16_t) * ni);
-        list.index_cursor += ni;
-    }
+    Pools& pool = pools.current();
+    // A batch with buffers of its own keeps the pools' next places, as it always has.
+    vertex_t* at = reinterpret_cast<vertex_t*>(s.vertex_buffer ? pool.vertices.Next(0)
+                                                               : pool.vertices.Take(sizeof(vertex_t) * nv));
+    std::uint16_t* index_at = reinterpret_cast<std::uint16_t*>(
+        ni != 0 && !s.index_buffer ? half.indices.Take(sizeof(std::uint16_t) * ni) : half.indices.Next(0));
+    if (!s.vertex_buffer) std::memcpy(static_cast<void*>(at), s.vertices, sizeof(vertex_t) * nv);
+    if (ni != 0 && !s.index_buffer) std::memcpy(index_at, s.indices, sizeof(std::uint16_t) * ni);
 
     shader_constant_t* records = nullptr;
     if (nc != 0) {
-        std::uint8_t* pool = pools.current().constants.get();
-        records = reinterpret_cast<shader_constant_t*>(pool + constant_cursor);
+        // One surface's records and values lie in one block, laid out as ConstantBytes counted.
+        std::uint8_t* bytes_at = pool.constants.Take(constant_bytes);
+        records = reinterpret_cast<shader_constant_t*>(bytes_at);
         std::memcpy(static_cast<void*>(records), surface->GetShaderConstants(),
                     sizeof(shader_constant_t) * nc);
-        constant_cursor += Align(sizeof(shader_constant_t) * nc);
+        std::size_t cursor = Align(sizeof(shader_constant_t) * nc);
         for (int i = 0; i < nc; ++i) {
             shader_constant_t& record = records[i];
             const std::size_t bytes =
                 record.count > 0 && record.values ? record.count * ValueSize(record.kind) : 0;
-            if (bytes) std::memcpy(pool + constant_cursor, record.values, bytes);
-            record.values = pool + constant_cursor;
-            constant_cursor += Align(bytes);
+            if (bytes) std::memcpy(bytes_at + cursor, record.values, bytes);
+            record.values = bytes_at + cursor;
+            cursor += Align(bytes);
         }
     }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include "ISurface.h"
 #include "foundation/math/Matrix.h"
 
@@ -61,6 +62,42 @@ private:
     int index = 0;
 };
 
+// One frame's bytes of one kind (vertices, one list's indices, shader constants), handed out
+// front to back. It starts as one block; a frame that needs more adds blocks, each at least as
+// large as all before it, up to a ceiling. What it handed out stays where it is until the next
+// Rewind, and the blocks are kept, so a frame no larger than the largest before it allocates
+// nothing.
+class FramePool {
+public:
+    // Blocks are raw bytes, not constructed records, so that untouched pages stay uncommitted.
+    void Allocate(std::size_t first_block, std::size_t ceiling);
+    void Rewind() { block = 0, used = 0; }
+
+    // Where `bytes` more would go in the block being filled, or null when it cannot hold them.
+    std::uint8_t* Next(std::size_t bytes) const {
+        return block < blocks.size() && bytes <= blocks[block].size - used ? blocks[block].bytes.get() + used
+                                                                          : nullptr;
+    }
+    // Whether `bytes` more can be had at all, here or in a further block within the ceiling.
+    bool Fits(std::size_t bytes) const;
+    // Hands out `bytes` (Fits first): in the block being filled, else at the start of the next
+    // block large enough, made when there is none.
+    std::uint8_t* Take(std::size_t bytes);
+
+    std::size_t Capacity() const { return capacity; }
+
+private:
+    struct Block {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+    };
+    std::vector<Block> blocks;
+    std::size_t block = 0;     // the block being filled
+    std::size_t used = 0;      // bytes handed out from it
+    std::size_t capacity = 0;  // bytes of all blocks
+    std::size_t ceiling = 0;
+};
+
 // One render-list entry: a copy of a submitted surface whose data lives in the scene's pools.
 class RenderSurface : public ISurface {
 public:
@@ -92,6 +129,8 @@ public:
 
 // The eleven lists with their entries and pools. Nothing is allocated until Allocate, which the
 // scene calls when it first runs, so a scene built while another runs costs no pool memory.
+// Each pool starts at 4 MiB a half and grows with the frames that need more, so a frame keeps
+// everything it drew; the ceiling only stops a runaway frame from taking all memory.
 class RenderLists {
 public:
     static constexpr int ListCount = 11;
@@ -99,6 +138,8 @@ public:
     static constexpr std::size_t PoolBytes = 4u << 20;
     static constexpr int MaxVertices = PoolBytes / sizeof(vertex_t);          // 65 536
     static constexpr int MaxIndices = PoolBytes / sizeof(std::uint16_t);      // 2 097 152
+    // The most one pool of one half grows to: 4 194 304 vertices, about 700 000 sprites.
+    static constexpr std::size_t PoolCeiling = 256u << 20;
     // The renderer draws nothing of a surface beyond 16 384 vertices or 32 768 indices (its
     // dynamic buffers): a merge never makes a batch that the renderer would refuse.
     static constexpr int MaxBatchVertices = 16384;
@@ -123,8 +164,8 @@ public:
     void BeginCollection();
 
     // Files a copy of the surface by phase and material; answers the list it went to, or -1
-    // when it was dropped (no vertices, no material or layers, unknown phase, a full list or
-    // pool, or no pools yet).
+    // when it was dropped (no vertices, no material or layers, unknown phase, a full list, a
+    // pool at its ceiling, or no pools yet).
     int File(ISurface* surface, const IMaterial* override_material, int phase, ICamera* camera);
 
     // What the render pass reads: the half the last collection wrote.
@@ -136,22 +177,21 @@ public:
     RenderSurface* CurrentEntry(int list, int index) {
         return &lists[list].halves.current().entries[index];
     }
+    // Bytes the current half's vertex pool holds, for the tests of its growth.
+    std::size_t CurrentVertexCapacity() const { return pools.current().vertices.Capacity(); }
 
 private:
     struct ListHalf {
         std::unique_ptr<RenderSurface[]> entries;
-        std::unique_ptr<std::uint16_t[]> indices;
+        FramePool indices;
         int count = 0;
     };
     struct ListData {
         DoubleBuffer<ListHalf> halves;
-        int index_cursor = 0;  // indices used in the current half
     };
     struct Pools {
-        // Raw bytes, not constructed records, so that untouched pages stay uncommitted.
-        std::unique_ptr<std::uint8_t[]> vertex_bytes;
-        std::unique_ptr<std::uint8_t[]> constants;
-        vertex_t* vertices() const { return reinterpret_cast<vertex_t*>(vertex_bytes.get()); }
+        FramePool vertices;
+        FramePool constants;
     };
 
     // What File asked the surface, so that nothing is asked twice.
@@ -167,15 +207,16 @@ private:
     int ListFor(ISurface* surface, const IMaterial* material, int phase) const;
     bool CanMerge(const ListHalf& half, const Submitted& surface, const IMaterial* material) const;
     std::size_t ConstantBytes(const shader_constant_t* records, int count) const;
-    void Merge(RenderSurface& previous, const Submitted& surface, ListData& list);
+    void Merge(RenderSurface& previous, const Submitted& surface, ListHalf& half);
     void AddEntry(RenderSurface& entry, const Submitted& surface, const IMaterial* material,
-                  ListData& list, ICamera* camera);
+                  ListHalf& half, std::size_t constant_bytes, ICamera* camera);
+    // Says once, for the scene's life, that a frame outgrew a pool's ceiling.
+    void ReportFullPool(const char* what);
 
     ListData lists[ListCount];
     DoubleBuffer<Pools> pools;
-    int vertex_cursor = 0;         // vertices used in the current vertex pool
-    std::size_t constant_cursor = 0;  // bytes used in the current constant pool
     bool allocated = false;
+    bool reported_full = false;
 };
 
 }  // namespace client

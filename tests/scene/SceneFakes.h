@@ -1,6 +1,7 @@
 // Stand-ins for the scene's tests: a material, a surface over its own arrays, a camera whose
 // calls are recorded, and a renderer that records what it is asked to draw.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "IClientScene.h"
@@ -127,6 +128,10 @@ struct RecordingRenderer : NullRenderer {
     int screenshots = 0;
     bool record = true;  // off: only count, so that a frame can be shown to allocate nothing
     int draws = 0;
+    // Counted in every case: the frame's triangles (as the renderer counts a triangle list) and
+    // the largest draw, which the renderer refuses beyond 16 384 vertices or 32 768 indices.
+    long frame_triangles = 0;
+    int largest_vertices = 0, largest_indices = 0;
 
     RecordingRenderer() : log(&own_log) {}
     void Line(const std::string& s) { log->push_back(s); }
@@ -135,6 +140,10 @@ struct RecordingRenderer : NullRenderer {
     rect_t GetViewport() override { return {0, 0, 1024, 768}; }
     void Draw(ISurface* s) override {
         ++draws;
+        const int nv = s->GetVertexCount(), ni = s->GetIndexCount();
+        frame_triangles += (ni > 0 ? ni : nv) / 3;
+        largest_vertices = std::max(largest_vertices, nv);
+        largest_indices = std::max(largest_indices, ni);
         if (!record) return;
         Drawn d;
         const IMaterial* m = s->GetMaterial();
@@ -146,7 +155,10 @@ struct RecordingRenderer : NullRenderer {
         drawn.push_back(d);
         Line("draw " + d.material);
     }
-    void BeginFrame() override { if (record) Line("begin"); }
+    void BeginFrame() override {
+        frame_triangles = 0;
+        if (record) Line("begin");
+    }
     void EndFrame() override { if (record) Line("end"); }
     bool SetFullscreen(bool) override { return true; }
     RendererInfo* GetInfo() override { return &info; }

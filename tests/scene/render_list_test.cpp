@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <new>
 #include "core/RenderList.h"
+#include "foundation/framework.h"
 #include "scene/SceneFakes.h"
+#include "support/FakeFramework.h"
 #include "support/CountingAllocator.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -197,18 +199,147 @@ TEST_F(RenderListTest, The1025thSurfaceOfAListIsDropped) {
     EXPECT_EQ(9, File(desktop, RenderLists::DesktopPhase));
 }
 
-TEST_F(RenderListTest, AFrameBeyondThePoolsDropsSurfacesInsteadOfWritingPastThem) {
-    // 65 536 vertices fill the vertex pool: two 40 000-vertex surfaces do not fit.
+TEST_F(RenderListTest, AFrameBeyondTheFirstPoolsKeepsEverySurfaceWhole) {
+    // 65 536 vertices fill the first vertex block: the second 40 000-vertex surface goes on in
+    // another, and what the first block holds stays where it is.
     FakeMaterial m2("m2");
     FakeSurface a(&solid, 40000), b(&m2, 40000), small(&m2, 4);
+    for (int i = 0; i < 40000; ++i) b.vertices[size_t(i)].position.z = 1;
     EXPECT_EQ(1, File(a));
-    EXPECT_EQ(-1, File(b));
+    EXPECT_EQ(1, File(b));
     EXPECT_EQ(1, File(small));
-    EXPECT_EQ(2, lists.CurrentCount(1));
-    EXPECT_EQ(4, lists.CurrentEntry(1, 1)->GetVertexCount());
-    // The next frame starts over.
+    ASSERT_EQ(3, lists.CurrentCount(1));
+    const int expected_counts[] = {40000, 40000, 4};
+    const float expected_z[] = {0, 1, 0};
+    for (int e = 0; e < 3; ++e) {
+        const client::RenderSurface* entry = lists.CurrentEntry(1, e);
+        ASSERT_EQ(expected_counts[e], entry->GetVertexCount()) << e;
+        const vertex_t* v = entry->GetVertices();
+        for (int i : {0, 1, entry->GetVertexCount() - 1}) {
+            EXPECT_FLOAT_EQ(float(i), v[i].position.x) << e << " " << i;
+            EXPECT_FLOAT_EQ(expected_z[e], v[i].position.z) << e << " " << i;
+        }
+        EXPECT_EQ(3, entry->GetIndices()[5]) << e;
+    }
+    // The next frame starts over in the pools it has.
+    const std::size_t grown = lists.CurrentVertexCapacity();
+    EXPECT_GE(grown, sizeof(vertex_t) * 80004);
     lists.BeginCollection();
     EXPECT_EQ(1, File(b));
+    EXPECT_EQ(1, File(a));
+    EXPECT_EQ(grown, lists.CurrentVertexCapacity());
+}
+
+// One 4-vertex quad whose x is its number, so that a batch shows which quads it holds.
+struct NumberedQuads {
+    FakeSurface quad;
+    explicit NumberedQuads(const IMaterial* material) : quad(material) {}
+    FakeSurface& operator()(int n) {
+        for (vertex_t& v : quad.vertices) v.position.x = float(n);
+        return quad;
+    }
+};
+
+TEST_F(RenderListTest, ABatchNeverSpansTwoPoolBlocks) {
+    // 1 000 vertices of another material first, so that the first block ends in the middle of
+    // a batch of quads: the quad that finds no room there starts a new batch in the next block.
+    FakeMaterial other("other");
+    FakeSurface first(&other, 1000);
+    ASSERT_EQ(1, File(first));
+    NumberedQuads quads(&solid);
+    const int count = 20000;
+    for (int q = 0; q < count; ++q) ASSERT_EQ(1, File(quads(q))) << q;
+    int next = 0;  // the quad the next batch should start with
+    for (int e = 1; e < lists.CurrentCount(1); ++e) {
+        const client::RenderSurface* entry = lists.CurrentEntry(1, e);
+        ASSERT_LE(entry->GetVertexCount(), RenderLists::MaxBatchVertices);
+        ASSERT_EQ(0, entry->GetVertexCount() % 4);
+        ASSERT_EQ(entry->GetVertexCount() / 4 * 6, entry->GetIndexCount());
+        for (int v = 0; v < entry->GetVertexCount(); ++v)
+            ASSERT_FLOAT_EQ(float(next + v / 4), entry->GetVertices()[v].position.x) << e << " " << v;
+        for (int i = 0; i < entry->GetIndexCount(); ++i)
+            ASSERT_EQ(i / 6 * 4 + quads.quad.indices[size_t(i % 6)], entry->GetIndices()[i]) << e << " " << i;
+        next += entry->GetVertexCount() / 4;
+    }
+    EXPECT_EQ(count, next);
+    // Four full batches would fit 65 536 vertices; the first block's end cut one short.
+    EXPECT_EQ(1 + 5, lists.CurrentCount(1));
+    EXPECT_EQ((65536 - 1000) % RenderLists::MaxBatchVertices, lists.CurrentEntry(1, 4)->GetVertexCount());
+}
+
+TEST_F(RenderListTest, IndicesAndShaderConstantsBeyondTheFirstPoolsAreKept) {
+    // 80 surfaces of 30 000 indices: 2 400 000 indices, more than one list's first block holds.
+    std::vector<FakeMaterial> materials(80);
+    std::vector<FakeSurface> surfaces;
+    for (auto& m : materials) surfaces.emplace_back(&m);
+    for (std::size_t n = 0; n < surfaces.size(); ++n) {
+        FakeSurface& s = surfaces[n];
+        s.indices.assign(30000, 0);
+        s.indices[0] = std::uint16_t(n % 4);
+        s.indices.back() = std::uint16_t(3 - n % 4);
+    }
+    for (FakeSurface& s : surfaces) ASSERT_EQ(1, File(s));
+    ASSERT_EQ(80, lists.CurrentCount(1));
+    for (int e = 0; e < 80; ++e) {
+        const client::RenderSurface* entry = lists.CurrentEntry(1, e);
+        ASSERT_EQ(30000, entry->GetIndexCount());
+        EXPECT_EQ(e % 4, entry->GetIndices()[0]) << e;
+        EXPECT_EQ(3 - e % 4, entry->GetIndices()[29999]) << e;
+    }
+
+    // 100 surfaces, each with 1 000 matrices of constants (64 000 bytes): over 6 MiB.
+    lists.BeginCollection();
+    std::vector<std::vector<float>> values(100, std::vector<float>(16000));
+    for (std::size_t n = 0; n < 100; ++n) {
+        values[n].front() = float(n);
+        values[n].back() = float(n) + 0.5f;
+        surfaces[n % 80].constants.assign(
+            1, {shader_constant_t::MatrixArray, "Bones", values[n].data(), 1000});
+        ASSERT_EQ(1, File(surfaces[n % 80])) << n;
+    }
+    ASSERT_EQ(100, lists.CurrentCount(1));
+    for (int e = 0; e < 100; ++e) {
+        const shader_constant_t& c = lists.CurrentEntry(1, e)->GetShaderConstants()[0];
+        ASSERT_EQ(1000, c.count);
+        EXPECT_STREQ("Bones", c.name);
+        const float* copied = static_cast<const float*>(c.values);
+        EXPECT_NE(values[size_t(e)].data(), copied);
+        EXPECT_FLOAT_EQ(float(e), copied[0]) << e;
+        EXPECT_FLOAT_EQ(float(e) + 0.5f, copied[15999]) << e;
+    }
+}
+
+// A surface that claims more than it holds, as a broken or hostile one might.
+struct ClaimingSurface : FakeSurface {
+    int claimed_vertices = 0, claimed_indices = -1;
+    using FakeSurface::FakeSurface;
+    int GetVertexCount() const override { return claimed_vertices; }
+    int GetIndexCount() const override { return claimed_indices < 0 ? int(indices.size()) : claimed_indices; }
+};
+
+TEST_F(RenderListTest, ASurfaceBeyondThePoolsCeilingIsDroppedAndSaidOnce) {
+    FakeFramework framework;
+    SetFramework(&framework);
+    // Nothing of them is read: the pools refuse them by their counts.
+    ClaimingSurface vertices(&solid), indices(&solid), constants(&solid);
+    vertices.claimed_vertices = int(RenderLists::PoolCeiling / sizeof(vertex_t)) + 1;
+    indices.claimed_vertices = 4;
+    indices.claimed_indices = int(RenderLists::PoolCeiling / 2) + 1;
+    constants.claimed_vertices = 4;
+    float value[16] = {};
+    constants.constants.push_back({shader_constant_t::MatrixArray, "Bones", value, 1 << 30});
+    EXPECT_EQ(-1, File(vertices));
+    EXPECT_EQ(-1, File(indices));
+    EXPECT_EQ(-1, File(constants));
+    EXPECT_EQ(0, lists.CurrentCount(1));
+    int said = 0;
+    for (const auto& line : framework.lines) said += line.text.find("outgrew") != std::string::npos;
+    EXPECT_EQ(1, said);
+    EXPECT_TRUE(framework.Logged(1, "A frame's vertices outgrew 256 MiB: the surfaces beyond are not drawn"));
+    // The frame goes on with what fits.
+    FakeSurface ordinary(&solid);
+    EXPECT_EQ(1, File(ordinary));
+    SetFramework(nullptr);
 }
 
 TEST_F(RenderListTest, DepthKeys) {
@@ -277,6 +408,26 @@ TEST_F(RenderListTest, ASteadyFrameAllocatesNothing) {
         EXPECT_EQ(before, test::AllocationCount()) << "frame " << frame;
     }
     EXPECT_EQ(50, lists.Count(1));
+}
+
+TEST_F(RenderListTest, AFrameAsLargeAsTheLargestBeforeAllocatesNothing) {
+    // 100 000 quads: 400 000 vertices, 600 000 indices, six times the first blocks. Both halves
+    // grow in their first frames; after that a frame of the same size allocates nothing.
+    NumberedQuads quads(&solid);
+    auto frame = [&] {
+        lists.Swap();
+        lists.BeginCollection();
+        for (int q = 0; q < 100000; ++q) File(quads(q));
+        lists.Swap();
+    };
+    frame();
+    frame();
+    const long before = test::AllocationCount();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(before, test::AllocationCount());
+    int vertices = 0;
+    for (int e = 0; e < lists.Count(1); ++e) vertices += lists.Entry(1, e)->GetVertexCount();
+    EXPECT_EQ(400000, vertices);
 }
 
 TEST(FrameTimeRing, MeanOfTheLast64Samples) {

@@ -432,6 +432,36 @@ TEST_F(SceneTest, ASteadyFrameAllocatesNothing) {
     EXPECT_GE(host.renderer.draws, 20);
 }
 
+// An entity that submits a hundred thousand quads a frame: 60 000 indexed quads of one material
+// (four vertices, six indices) and then 40 000 translucent six-vertex quads of another.
+struct CrowdEntity : client::Entity {
+    FakeSurface indexed, listed;
+    explicit CrowdEntity(const IMaterial* a, const IMaterial* b) : indexed(a), listed(b, 6, false) {
+        listed.colour = 0x80FFFFFF;
+        render_hook = [this](IClientScene* scene) {
+            for (int i = 0; i < 60000; ++i) scene->Draw(&indexed, nullptr);
+            for (int i = 0; i < 40000; ++i) scene->Draw(&listed, nullptr);
+        };
+    }
+};
+
+TEST_F(SceneTest, AFrameOfAHundredThousandQuadsReachesTheRendererWholeAndThenAllocatesNothing) {
+    FakeMaterial a("a"), b("b");
+    scene->AddChild(std::make_shared<CrowdEntity>(&a, &b));
+    host.renderer.record = false;
+    host.timer->dt = 1.0f;  // the fade-in is over after the first update: no fade quad
+    Frame();  // collects; the first pass renders nothing
+    Frame();
+    EXPECT_EQ(200000, host.renderer.frame_triangles);
+    EXPECT_LE(host.renderer.largest_vertices, 16384);
+    EXPECT_LE(host.renderer.largest_indices, 32768);
+    Frame();  // both halves of the pools have grown
+    const long before = test::AllocationCount();
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(before, test::AllocationCount());
+    EXPECT_EQ(200000, host.renderer.frame_triangles);
+}
+
 // -- entity trees from blocks -----------------------------------------------------------------
 
 shared::BlockFile::Block Leaf(const char* tag, const std::string& text) {
