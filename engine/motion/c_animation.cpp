@@ -31,6 +31,18 @@ bool DetachNode(Base& node) { return node.Detach(); }
 void AttachProp(Base& node, const std::shared_ptr<IProp>& prop) { node.AttachProp(prop); }
 bool DetachProp(Base& node, const std::shared_ptr<IProp>& prop) { return node.DetachProp(prop); }
 
+// Boost.Python looks a name up on the most derived class that defines it, so a class that
+// adds its own "Attach" or "Detach" hides every form its bases declared. Such a class declares
+// the node's forms again through this, before its own: overloads are tried from the last
+// declared back, so its own forms win for an object that fits both (a Bridge is a node too).
+template <class Class>
+void DefAttachForms(Class& bound) {
+    bound.def("Attach", &AttachNode)
+        .def("Attach", &AttachProp)
+        .def("Detach", &DetachNode)
+        .def("Detach", &DetachProp);
+}
+
 // node >> parent: node becomes parent's last child; node comes back.
 std::shared_ptr<Base> Under(const std::shared_ptr<Base>& node, const std::shared_ptr<Base>& parent) {
     parent->AddChild(node);
@@ -144,12 +156,9 @@ void export_Animation() {
 
     bp::class_<Base, std::shared_ptr<Base>, bp::bases<IAnimation>, boost::noncopyable> base("Base", bp::no_init);
     base.def("__init__", bp::raw_function(&RefuseConstruction))
-        .def("Reset", &Base::Reset)
-        .def("Attach", &AttachNode)
-        .def("Attach", &AttachProp)
-        .def("Detach", &DetachNode)
-        .def("Detach", &DetachProp)
-        .def("HideProps", &Base::HideProps)
+        .def("Reset", &Base::Reset);
+    DefAttachForms(base);
+    base.def("HideProps", &Base::HideProps)
         .def("ShowProps", &Base::ShowProps)
         .def("__rshift__", &Under)
         .def("__lshift__", &Over)
@@ -163,8 +172,9 @@ void export_Animation() {
     bp::class_<Switcher, std::shared_ptr<Switcher>, bp::bases<Base>, boost::noncopyable> switcher("Switch", bp::no_init);
     switcher
         .def("__init__", bp::make_constructor(&MakeSwitch, bp::default_call_policies(),
-                                              (bp::arg("param"), bp::arg("id") = "", bp::arg("fading") = 0.75f)))
-        .def("Attach", &AttachTransition)
+                                              (bp::arg("param"), bp::arg("id") = "", bp::arg("fading") = 0.75f)));
+    DefAttachForms(switcher);
+    switcher.def("Attach", &AttachTransition)
         .def("Detach", &DetachTransition)
         .def("AddFadeIn", &Switcher::AddFadeIn)
         .def("RemoveFadeIn", &Switcher::RemoveFadeIn)
@@ -207,7 +217,12 @@ void export_Animation() {
                boost::noncopyable>
         bridge("Bridge", bp::no_init);
     bridge.def("__init__", bp::make_constructor(&MakeBridge, bp::default_call_policies(),
-                                                (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source"))));
+                                                (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source"))))
+        // The transition's ">>", first among its bases, would hide the node's: both are declared
+        // here, the transition's last, so bridge >> switch plays it between the switch's
+        // children and bridge >> any other node makes it a child.
+        .def("__rshift__", &Under)
+        .def("__rshift__", &TransitionUnder);
     bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<ITransition>>();
     bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<Sequence>>();
     RememberScriptSelf(bridge);
