@@ -1,6 +1,8 @@
 #include "core/ScriptSystem.h"
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
+#include "IClient.h"
 
 extern "C" PyObject* PyInit_core();
 
@@ -10,11 +12,27 @@ std::list<client::ScriptClassRecord>& Classes() {
     return classes;
 }
 
+// The thread that started the interpreter: the one that runs every script.
+std::atomic<unsigned long> g_script_thread{0};
+
 void Check(PyStatus status) {
     if (PyStatus_Exception(status))
         throw std::runtime_error(status.err_msg ? status.err_msg : "Python start-up failed");
 }
 }  // namespace
+
+extern "C" void InterruptScripts(int (*still_wanted)()) {
+    // Python 3.11 wakes its instruction loop for a pending call or signal only when the main
+    // thread itself asks; an asynchronous exception set under the interpreter lock wakes it
+    // from any thread. The lock comes free at the script's next instruction.
+    const unsigned long thread = g_script_thread.load();
+    if (!thread || !Py_IsInitialized())
+        return;
+    PyGILState_STATE state = PyGILState_Ensure();
+    if (!still_wanted || still_wanted())
+        PyThreadState_SetAsyncExc(thread, PyExc_KeyboardInterrupt);
+    PyGILState_Release(state);
+}
 
 void RegisterScriptClass(const char* source, PyObject* type, int kind) {
     Classes().push_back({source, type, kind});
@@ -74,6 +92,7 @@ void StartScriptSystem() {
         throw;
     }
     PyConfig_Clear(&config);
+    g_script_thread = PyThread_get_thread_ident();
     std::puts("Script system initialized");
     std::fflush(stdout);
 }
