@@ -34,6 +34,25 @@ extern "C" void InterruptScripts(int (*still_wanted)()) {
     PyGILState_Release(state);
 }
 
+void SetStaticPropertyDoc(PyObject* type, const char* name, const char* doc) {
+    PyObject* dict = reinterpret_cast<PyTypeObject*>(type)->tp_dict;
+    PyObject* old = PyDict_GetItemString(dict, name);  // borrowed
+    if (!old)
+        return;
+    PyObject* fget = PyObject_GetAttrString(old, "fget");
+    PyObject* fset = PyObject_GetAttrString(old, "fset");
+    PyObject* fresh = fget && fset ? PyObject_CallFunction(reinterpret_cast<PyObject*>(Py_TYPE(old)), "OOOs",
+                                                           fget, fset, Py_None, doc)
+                                   : nullptr;
+    // Set in the type's own dictionary: assigning through the class would call the setter.
+    if (fresh && PyDict_SetItemString(dict, name, fresh) == 0)
+        PyType_Modified(reinterpret_cast<PyTypeObject*>(type));
+    Py_XDECREF(fresh);
+    Py_XDECREF(fget);
+    Py_XDECREF(fset);
+    PyErr_Clear();
+}
+
 void RegisterScriptClass(const char* source, PyObject* type, int kind) {
     Classes().push_back({source, type, kind});
 }
