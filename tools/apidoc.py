@@ -1,7 +1,7 @@
 #!/usr/bin/python3.11
 """Writes the reference of the module core (docs/api.md) from the module itself.
 
-  apidoc.py LAUNCHER OUTPUT [--known-gaps LIST] [--check REFERENCE]
+  apidoc.py LAUNCHER OUTPUT [--check REFERENCE]
 
 The reference is read from the real engine: the script lays out a small game whose start
 script is this file, runs LAUNCHER on it headless, and the game, inside the engine, walks
@@ -9,10 +9,8 @@ core and its submodules and writes OUTPUT. Every module, class (bases, construct
 signatures with their keywords and defaults), member (kind, signature, docstring) and enum
 (names and values) is listed, in a fixed order, so the same module always gives the same
 text. A class, method, property, event, enum or module function without a docstring fails
-the run, unless it is named in LIST (one name a line): without --check, LIST is written
-with the names that have none; with --check, a name missing from LIST fails, and so does a
-listed name that now has a docstring or is gone, so the list only shrinks. --check compares
-OUTPUT with REFERENCE (the committed docs/api.md) and fails when they differ.
+the run (the reference is written all the same). --check compares OUTPUT with REFERENCE
+(the committed docs/api.md) and fails when they differ.
 """
 import os
 import re
@@ -260,7 +258,6 @@ def option(argv, name):
 def main(argv):
     argv = list(argv)
     check = option(argv, "--check")
-    gaps = option(argv, "--known-gaps")
     launcher, output = os.path.abspath(argv[0]), os.path.abspath(argv[1])
     with tempfile.TemporaryDirectory(prefix="lm-apidoc-") as top:
         scripts = os.path.join(top, "game", "scripts")
@@ -287,23 +284,8 @@ def main(argv):
         os.makedirs(os.path.dirname(output), exist_ok=True)
         shutil.copy(written, output)
     status = 0
-    if gaps and not check:
-        with open(gaps, "w", encoding="utf-8") as f:
-            f.write("".join(name + "\n" for name in missing))
-        print("%d names without a docstring listed in %s" % (len(missing), gaps))
-    elif gaps:
-        known = set(open(gaps, encoding="utf-8").read().split()) if os.path.exists(gaps) else set()
-        new = [name for name in missing if name not in known]
-        done = sorted(known - set(missing))
-        for name in new:
-            print("no docstring: %s" % name)
-        for name in done:
-            print("documented or gone, still listed in %s: %s" % (gaps, name))
-        if new or done:
-            status = 1
-    elif missing:
-        for name in missing:
-            print("no docstring: %s" % name)
+    for name in missing:
+        print("no docstring: %s" % name)
         status = 1
     if check:
         new_text = open(output, encoding="utf-8").read()
