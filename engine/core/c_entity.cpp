@@ -221,8 +221,8 @@ void export_Entity() {
         .add_property("rotation", &Rotation, &Entity::SetRotation, "The rotation (Quaternion; a tuple of yaw, pitch, roll in degrees will do).")
         .add_property("scale", &Scale, &Entity::SetScale, "The scale (Vector3; 1, 1, 1 as made).")
         .add_property("vars", bp::make_function(&Entity::GetDistribution, bp::return_internal_reference<>()), "The entity's weighted options (a Distribution).")
-        .add_property("team", &Entity::GetTeam, &Entity::SetTeam, "A team number kept for scripts.")
-        .def_readwrite("topmost", &Entity::topmost, "True draws the entity over the others.")
+        .add_property("team", &Entity::GetTeam, &Entity::SetTeam, "A team number kept for scripts (default -1).")
+        .def_readwrite("topmost", &Entity::topmost, "True puts the entity first in the hover order: it takes the pointer before the others.")
         .add_property("pivot", bp::make_getter(&Entity::pivot, bp::return_internal_reference<>()),
                       bp::make_setter(&Entity::pivot), "The point the entity turns and scales about (Vector3, its own space).")
         .add_property("id", &Id, &Entity::SetId, "The entity's id: FindEntity and the log name it.")
@@ -284,7 +284,7 @@ void export_Entity() {
     object.add_property("uid", &Uid, "The entity's unique number (read-only).")
         .def_readwrite("updaterate", &Entity::updaterate, "A factor on the time the entity's updates see.")
         .def_readwrite("flags", &Entity::flags, "A free number for scripts (default 0).")
-        .def_readwrite("xdelay", &Entity::xdelay, "A start delay in seconds.");
+        .def_readwrite("xdelay", &Entity::xdelay, "Seconds the entity waits before its updates start (counted down by its updates).");
 
     client::DefEvent(object, "TriggerEnter", &Entity::TriggerEnter, "Fires when a trigger's entity comes into this one's box: handler(sender, e).");
     client::DefEvent(object, "TriggerLeave", &Entity::TriggerLeave, "Fires when a trigger's entity leaves this one's box: handler(sender, e).");

@@ -117,7 +117,7 @@ void export_Scene() {
              (bp::arg("self"), bp::arg("screen"), bp::arg("uv"), bp::arg("material")), "Adds a background piece: the rectangle uv of the material's texture (Rectangle, texture pixels) stretched over screen (Rectangle, screen pixels).")
         .def("ClearBackgroundPieces", &Scene::ClearBackgroundPieces, "Removes every background piece.")
         .def("ResetBackground", &Scene::ResetBackground, "Puts back the background material set last through background.")
-        .def("LoadEntities", &LoadEntities, "LoadEntities(name): makes the entity tree of a block file (NAME, PACK, CHLD; tools/assets/blockfile.py entities) and gives its root.");
+        .def("LoadEntities", &LoadEntities, "LoadEntities(name): makes the entity tree of a block file (NAME, PACK, CHLD; tools/assets/blockfile.py entities) under the scene.");
     RegisterScriptClass("c_scene", scene.ptr(), client::CoreClass);
     bp::register_ptr_to_python<std::shared_ptr<Scene>>();
     bp::implicitly_convertible<std::shared_ptr<ScriptScene>, std::shared_ptr<Scene>>();

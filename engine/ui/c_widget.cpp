@@ -300,11 +300,11 @@ void export_Widget() {
         .add_property("columns", &Widget::GetColumns, &Widget::SetColumns, "How many columns the children are laid out in (at least 1).")
         .add_property("window", &Window, "The nearest ancestor marked workspace, or the root (read-only).")
         .add_property("time", bp::make_getter(&Widget::time), &Widget::SetTime, "The widget's clock in seconds; setting it also clears notime.")
-        .def_readwrite("textshuffle", &Widget::textshuffle, "How far the text is shown shuffled, from 0 (plain) up.")
+        .def_readwrite("textshuffle", &Widget::textshuffle, "A value the text layout reads to shuffle the text (0: plain).")
         .add_property("uid", &Uid, "The widget's unique number (read-only).")
         .def_readwrite("updaterate", &Widget::updaterate, "A factor on the time the widget's updates see.")
         .def_readwrite("flags", &Widget::flags, "A free number for scripts (default 0).")
-        .def_readwrite("xdelay", &Widget::xdelay, "A start delay in seconds.");
+        .def_readwrite("xdelay", &Widget::xdelay, "Seconds during which the widget neither updates nor draws.");
 
     client::DefNodeEvents<Widget>(widget);
 
