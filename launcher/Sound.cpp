@@ -15,6 +15,13 @@ constexpr int chunk_size = 16384;
 // or hostile (a few bytes of Vorbis can announce hours of silence).
 constexpr size_t max_samples = 256u << 20;
 
+// The sample rates a sound is played at. A Vorbis header may state any 32-bit rate; audio is
+// not made past 768 kHz, beyond which OpenAL only steps through the samples at the wrong
+// speed, and a rate past the range of int is no buffer frequency at all (the sound would
+// load, measure no time and stay silent).
+constexpr long min_rate = 1;
+constexpr long max_rate = 768000;
+
 IClientFramework* Registry() {
     SoundSystem* system = CurrentSystem();
     return system ? system->GetRegistry() : nullptr;
@@ -29,7 +36,12 @@ Sound::Sound(const std::string& name) : shared::Resource(name) {
     std::shared_ptr<IFileSystem> files = registry->GetFileSystem();
     std::shared_ptr<IFile> file = files ? files->Open(name, true) : nullptr;
     if (!file) {
-        registry->Log(level_error, "Cannot open %s for reading.", name.c_str());
+        // A file that is there but reads as nothing is empty: the file system passes over
+        // those without a word, so the line says why.
+        if (files && files->CheckFile(name))
+            registry->Log(level_error, "Cannot open %s for reading: the file is empty.", name.c_str());
+        else
+            registry->Log(level_error, "Cannot open %s for reading.", name.c_str());
         return;
     }
     if (Decode(file->GetBytes()))
@@ -63,6 +75,12 @@ bool Sound::Decode(const std::vector<unsigned char>& file) {
         ov_clear(&stream);
         registry->Log(level_error, "%s has %d channels; only mono and stereo sounds are played",
                       name, channels);
+        return false;
+    }
+    if (rate < min_rate || rate > max_rate) {
+        ov_clear(&stream);
+        registry->Log(level_error, "%s has a sample rate of %ld Hz; only rates from %ld to %ld Hz are played",
+                      name, rate, min_rate, max_rate);
         return false;
     }
     format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;

@@ -3,7 +3,9 @@
 // surfaces (RendererDraw.cpp) and the engine's textures, shaders and buffers
 // (RendererObjects.cpp).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include "IRenderer.h"
 #include "platform/D3DX.h"
 #include "platform/DXErr.h"
@@ -35,6 +37,9 @@ void RendererLog(int level, const char* format, ...) __attribute__((format(print
 // result back, so work can go on after it: hr = RENDERER_CHECK(device->Reset(&present));
 HRESULT CheckResult(HRESULT hr, const char* call, const char* file, int line);
 #define RENDERER_CHECK(call) CheckResult((call), #call, __FILE__, __LINE__)
+// The same, logging only when loud is true.
+#define RENDERER_CHECK_IF(loud, call) \
+    ((loud) ? CheckResult((call), #call, __FILE__, __LINE__) : (call))
 
 class Renderer : public IRenderer {
 public:
@@ -93,6 +98,12 @@ private:
     // After a lost device and every full-screen switch.
     bool ResetDevice();
 
+    // The engine offers a texture that could not be made again at every frame: its failure
+    // is logged the first time only. A texture is known by its object and the bytes it was
+    // made from (null for a raw texture), so an object offered other bytes is logged anew.
+    bool IsRepeatedFailure(const ITexture* texture, const void* data) const;
+    void NoteTextureResult(const ITexture* texture, const void* data, bool made);
+
     // The drawing half's part of the frame resources (dynamic vertex and index buffers,
     // vertex declaration) and of its state (stream and buffer cursors), RendererDraw.cpp.
     void CreateDrawResources();
@@ -107,6 +118,11 @@ private:
     int draw_count = 0;
     int triangle_count = 0;
     int vram_bytes = 0;
+    // The textures whose creation failed, with their bytes. The engine does not say when it
+    // drops one that never came to life, so the record is bounded: past kFailuresKept it
+    // starts again, and each failing texture may then be logged once more.
+    std::unordered_map<const ITexture*, const void*> failed_textures;
+    static constexpr std::size_t kFailuresKept = 65536;
 
     Direct3D9* d3d = nullptr;
     Direct3DDevice9* device = nullptr;

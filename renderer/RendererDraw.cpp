@@ -2,6 +2,7 @@
 // index buffers, the vertex declaration). Render states are set by every draw and never
 // restored; surfaces without buffers of their own stream through the dynamic vertex buffer
 // as a ring (no-overwrite locks until it wraps, then one discarding lock).
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include "IMaterial.h"
@@ -71,6 +72,18 @@ void PairOperations(int source, int destination, DWORD& colour_op, DWORD& alpha_
         colour_op = D3DTOP_BLENDTEXTUREALPHA;
         alpha_op = D3DTOP_SELECTARG2;
     }
+}
+
+// The frame a layer shows at a surface's time, floor(frames per second x time), converted
+// only where it is a number that fits: a product that is not finite (a speed or a time of NaN
+// or infinity) shows the first frame, and one past the range of int is taken modulo the
+// frame count first (exactly, in double), which is the frame it stands for.
+int AnimationFrame(float fps, float time, int count) {
+    const float product = fps * time;
+    if (!std::isfinite(product)) return 0;
+    const double frame = std::floor(double(product));
+    if (frame >= double(INT_MIN) && frame <= double(INT_MAX)) return int(frame);
+    return count > 0 ? int(std::fmod(frame, double(count))) : 0;
 }
 
 // A buffer of the surface's own that can be drawn from: it has data and a native buffer.
@@ -284,9 +297,14 @@ void Renderer::SetMaterialStates(const ISurface* surface, const IMaterial* mater
     }
 
     if (material && material->alpha_func) {
-        // The scaled reference is kept to a byte, as the alpha test compares bytes.
+        // The scaled reference is kept to a byte, as the alpha test compares bytes. A scale
+        // that is not a number (or an infinite one times a reference of 0) leaves the
+        // material's own reference.
         const float scaled = surface->alpha_scale * float(material->alpha_ref);
-        const int reference = scaled <= 0.0f ? 0 : scaled >= 255.0f ? 255 : int(scaled);
+        const int reference = std::isnan(scaled) ? int(material->alpha_ref)
+                              : scaled <= 0.0f   ? 0
+                              : scaled >= 255.0f ? 255
+                                                 : int(scaled);
         device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
         device->SetRenderState(D3DRS_ALPHAFUNC, DWORD(material->alpha_func));
         device->SetRenderState(D3DRS_ALPHAREF, DWORD(reference));
@@ -331,7 +349,8 @@ void Renderer::SetStage(DWORD stage, const ILayer* layer, const ISurface* surfac
     }
     const ITexture* texture = layer->type == ILayer::LIGHTMAP
                                   ? surface->GetLightmap()
-                                  : layer->GetTexture(int(std::floor(layer->fps * surface->time)));
+                                  : layer->GetTexture(AnimationFrame(layer->fps, surface->time,
+                                                                     layer->GetTextureCount()));
     if (!texture || !texture->render_info) {
         device->SetTexture(stage, nullptr);
         end_after_first();

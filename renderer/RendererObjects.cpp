@@ -118,14 +118,31 @@ void Renderer::ReleaseBuffer(IRendererBuffer* buffer) {
     buffer->render_info = nullptr;
 }
 
+bool Renderer::IsRepeatedFailure(const ITexture* texture, const void* data) const {
+    auto found = failed_textures.find(texture);
+    return found != failed_textures.end() && found->second == data;
+}
+
+void Renderer::NoteTextureResult(const ITexture* texture, const void* data, bool made) {
+    if (made) {
+        failed_textures.erase(texture);
+        return;
+    }
+    if (failed_textures.size() >= kFailuresKept && !failed_textures.count(texture))
+        failed_textures.clear();
+    failed_textures[texture] = data;
+}
+
 bool Renderer::CreateTexture(ITexture* texture) {
     if (!texture || !device) return false;
+    const bool loud = !IsRepeatedFailure(texture, nullptr);
     Direct3DTexture9* made = nullptr;
-    RENDERER_CHECK(device->CreateTexture(UINT(texture->width), UINT(texture->height),
+    RENDERER_CHECK_IF(loud, device->CreateTexture(UINT(texture->width), UINT(texture->height),
                                          UINT(texture->miplevels), DWORD(texture->usage),
                                          static_cast<D3DFORMAT>(texture->format),
                                          static_cast<D3DPOOL>(texture->pool), &made));
     texture->render_info = made;
+    NoteTextureResult(texture, nullptr, made != nullptr);
     if (!made) return false;
     for (int level = 0; level < texture->miplevels; ++level) {
         D3DSURFACE_DESC desc = {};
@@ -151,18 +168,20 @@ bool Renderer::ReleaseTexture(ITexture* texture) {
 bool Renderer::CreateTextureFromMemory(ITexture* texture, const void* data, int size) {
     if (!texture || !device || !data || size <= 0) return false;
     texture->miplevels = 1;
+    const bool loud = !IsRepeatedFailure(texture, data);
     D3DXIMAGE_INFO info = {};
-    if (SUCCEEDED(RENDERER_CHECK(D3DXGetImageInfoFromFileInMemory(data, UINT(size), &info)))) {
+    if (SUCCEEDED(RENDERER_CHECK_IF(loud, D3DXGetImageInfoFromFileInMemory(data, UINT(size), &info)))) {
         texture->width = int(info.Width);
         texture->height = int(info.Height);
         texture->format = int(info.Format);
     }
     Direct3DTexture9* made = nullptr;
-    RENDERER_CHECK(D3DXCreateTextureFromFileInMemoryEx(
+    RENDERER_CHECK_IF(loud, D3DXCreateTextureFromFileInMemoryEx(
         data, UINT(size), UINT(texture->width), UINT(texture->height), UINT(texture->miplevels),
         DWORD(texture->usage), static_cast<D3DFORMAT>(texture->format),
         static_cast<D3DPOOL>(texture->pool), D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &made));
     texture->render_info = made;
+    NoteTextureResult(texture, data, made != nullptr);
     if (!made) return false;
     texture->miplevels = int(made->GetLevelCount());
     for (int level = 0; level < texture->miplevels; ++level) {

@@ -1,6 +1,7 @@
 #include "motion/Animation.h"
 #include <boost/python.hpp>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include "core/ScriptSystem.h"
 #include "foundation/math/Random.h"
@@ -14,10 +15,22 @@ namespace bp = boost::python;
 
 namespace {
 
-// The remainder in 0..n-1, also for a frame that ran below 0 (a negative rate).
-int Wrap(std::int64_t value, int n) {
-    const std::int64_t r = value % n;
-    return static_cast<int>(r < 0 ? r + n : r);
+// The remainder in 0..n-1, also for a frame that ran below 0 (a negative rate). Taken in
+// floating point, so that a play position however far out never meets an integer conversion
+// it does not fit; a position that is no number at all counts as 0.
+int Wrap(double value, int n) {
+    if (!std::isfinite(value) || n <= 0)
+        return 0;
+    double r = std::fmod(value, static_cast<double>(n));
+    if (r < 0)
+        r += n;
+    const int k = static_cast<int>(r);
+    return k < n ? k : n - 1;
+}
+
+int AddLoops(int loops, double more) {
+    const double sum = static_cast<double>(loops) + more;
+    return sum < static_cast<double>(INT_MAX) ? static_cast<int>(sum) : INT_MAX;
 }
 
 }  // namespace
@@ -149,7 +162,6 @@ Sequence::Sequence(const std::string& source, const std::string& id_, int flags_
       default_emotion(emotion_), rate(rate_), frame(start), start_frame(start) {
     file = io::LoadSequenceFile(source);
     const int frames = GetFrameCount();
-    actions.resize(frames > 0 ? static_cast<std::size_t>(frames) : 0);
     if ((flags & RandomFrame) && frames > 1)
         frame = static_cast<float>(math::rand() % (frames - 1));
 }
@@ -166,19 +178,23 @@ void Sequence::Animate(float dt, float w) {
         frame = 0;
         return;
     }
-    const float next = frame + static_cast<float>(file->rate) * rate * dt;
+    // A position that is no number (a script's infinity or NaN, or a step that made one) plays
+    // from the start frame; one that is merely far out is wrapped below.
+    const float start = std::isfinite(start_frame) ? start_frame : 0.0f;
+    if (!std::isfinite(frame))
+        frame = start;
+    float next = frame + static_cast<float>(file->rate) * rate * dt;
+    if (!std::isfinite(next))
+        next = start;
 
-    if (restarted && !actions.empty() && actions[0])
-        Fire(*actions[0], this, bp::object(w));
+    if (restarted) {
+        auto first = actions.find(0);
+        if (first != actions.end() && first->second)
+            Fire(*first->second, this, bp::object(w));
+    }
     restarted = false;
 
-    const std::int64_t a = static_cast<std::int64_t>(frame);
-    const std::int64_t b = static_cast<std::int64_t>(next);
-    for (std::int64_t i = a + 1; i <= b; ++i) {
-        const int slot = Wrap(i, static_cast<int>(actions.size()));
-        if (actions[slot])
-            Fire(*actions[slot], this, bp::object(w));
-    }
+    FireActions(frame, next, w);
 
     const float last = static_cast<float>(frames - 1);
     if (loops > 0 && (flags & ForceStart)) {
@@ -186,22 +202,66 @@ void Sequence::Animate(float dt, float w) {
         return;
     }
     frame = next;
-    const float span = last - start_frame;
+    const float span = last - start;
+    // A start frame at or past the last frame leaves no span to loop over: hold.
+    const bool hold = (flags & ForceStart) || !(span > 0);
+    int announced = 0;
     while (frame >= last) {
         emotion = default_emotion;
-        ++loops;
-        if ((flags & ForceStart) || span <= 0) {
-            // A start frame at or past the last frame leaves no span to loop over: hold.
+        loops = AddLoops(loops, 1);
+        if (hold) {
             frame = last;
         } else {
             frame -= span;
-            if (frame < start_frame)
-                frame = start_frame;
+            if (frame < start)
+                frame = start;
         }
         Fire(SequenceFinished, this, bp::object(file->GetName()));
-        if ((flags & ForceStart) || span <= 0)
+        if (hold)
             break;
+        if (++announced >= kMaxLoopsPerAnimate && frame >= last) {
+            // A step this far past the end (a huge rate or frame) is not walked back one loop
+            // at a time, which at such magnitudes would not even move the float: the rest of
+            // the loops are counted, and the position keeps its place in the loop.
+            if (!std::isfinite(frame))
+                frame = start;
+            const float over = frame - start;
+            loops = AddLoops(loops, std::floor(static_cast<double>(over) / span));
+            frame = start + std::fmod(over, span);
+            if (!(frame >= start && frame < last))
+                frame = start;
+            break;
+        }
     }
+}
+
+void Sequence::FireActions(float from, float to, float w) {
+    const int slots = GetFrameCount();
+    if (actions.empty() || slots <= 0)
+        return;
+    // The frames a + 1 to b, with a and b the positions truncated toward zero, each taken as
+    // its slot in the file; a step longer than the file passes over every slot once.
+    const double a = std::trunc(static_cast<double>(from));
+    const double b = std::trunc(static_cast<double>(to));
+    if (!(b > a))
+        return;
+    const int count = b - a < slots ? static_cast<int>(b - a) : slots;
+    const int first = Wrap(a + 1, slots);
+    const int end = first + count;
+    // Looked up afresh after every handler, which may add or remove actions.
+    auto fire = [&](int lo, int hi) {
+        for (int key = lo;;) {
+            auto found = actions.lower_bound(key);
+            if (found == actions.end() || found->first >= hi)
+                return;
+            key = found->first + 1;
+            if (found->second)
+                Fire(*found->second, this, bp::object(w));
+        }
+    };
+    fire(first, std::min(end, slots));
+    if (end > slots)
+        fire(0, end - slots);
 }
 
 void Sequence::Sample(int i, int k, int k1, float t, bone_pose_t& out) const {
@@ -223,9 +283,11 @@ bool Sequence::GetBonePose(int bone, bone_pose_t& out, bool accumulate) {
         out = file->GetPose(i, 0);
         return true;
     }
-    const float f0 = std::floor(frame);
-    const float t = frame - f0;
-    const int k = Wrap(static_cast<std::int64_t>(f0), frames);
+    // A position that is no number poses the start frame, as the next step will play from it.
+    const float at = std::isfinite(frame) ? frame : (std::isfinite(start_frame) ? start_frame : 0.0f);
+    const float f0 = std::floor(at);
+    const float t = at - f0;
+    const int k = Wrap(f0, frames);
     const int k1 = (k + 1) % frames;
     Sample(i, k, k1, t, out);
     if (!accumulate)
@@ -268,18 +330,20 @@ void Sequence::Activate() {
 }
 
 bool Sequence::AddAction(int at, const bp::object& handler) {
-    if (at < 0 || static_cast<std::size_t>(at) >= actions.size())
+    if (at < 0 || at >= GetFrameCount())
         return false;
-    if (!actions[at])
-        actions[at] = std::make_unique<Event>();
-    *actions[at] += handler;
+    std::unique_ptr<Event>& event = actions[at];
+    if (!event)
+        event = std::make_unique<Event>();
+    *event += handler;
     return true;
 }
 
 bool Sequence::RemoveAction(int at, const bp::object& handler) {
-    if (at < 0 || static_cast<std::size_t>(at) >= actions.size() || !actions[at])
+    auto found = actions.find(at);
+    if (at < 0 || at >= GetFrameCount() || found == actions.end() || !found->second)
         return false;
-    *actions[at] -= handler;
+    *found->second -= handler;
     return true;
 }
 

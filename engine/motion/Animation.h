@@ -114,16 +114,25 @@ public:
     Event SequenceFinished;
     std::shared_ptr<io::SequenceFile> file;
     std::vector<int> bone_map;
-    std::vector<std::unique_ptr<Event>> actions;
+    // One slot per frame of the file, kept only where an action was added: a file that claims
+    // millions of frames costs nothing until a script puts actions on them.
+    std::map<int, std::unique_ptr<Event>> actions;
     float frame;
     float start_frame;
     int loops = 0;
+
+    // The most times one Animate announces SequenceFinished: a step that crosses the end more
+    // often than that is taken in one reduction instead of one pass per loop.
+    static constexpr int kMaxLoopsPerAnimate = 16;
 
     // The id a sequence takes from its source: "anims\hero\walk.anm" gives "walk".
     static std::string IdFromSource(const std::string& source);
 
 private:
     void Sample(int bone, int k, int k1, float t, bone_pose_t& out) const;
+    // Fires the actions of the frames from (excluding) one play position to another, each
+    // action at most once however far the step goes.
+    void FireActions(float from, float to, float weight);
 };
 
 // Shows one child at a time, the heaviest, and moves to the next by a timed cross-fade or by

@@ -112,6 +112,13 @@ void SequenceFile::BuildPoses() {
         frames = 0;
         return;
     }
+    // Without bones the table is empty whatever the count, but the frames are still played
+    // and walked over: a file of a few bytes must not claim millions of them.
+    if (frames > kMaxPoses) {
+        Fault("more frames than an animation may hold");
+        frames = 0;
+        return;
+    }
     if (count == 0)
         return;
     poses.resize(static_cast<std::size_t>(count));

@@ -21,9 +21,10 @@ public:
     struct tracks_t {
         std::int32_t position = -1, rotation = -1, scale = -1;
     };
-    // The largest pose table a file may ask for (frames x bones): a small file never makes
-    // the reader allocate gigabytes.
-    static const std::int64_t kMaxPoses = std::int64_t(1) << 21;
+    // The largest pose table a file may ask for (frames x bones), and the most frames a file
+    // may have: a small file never makes the reader allocate gigabytes or its players walk
+    // over hundreds of millions of frames.
+    static constexpr std::int64_t kMaxPoses = std::int64_t(1) << 21;
 
     // A missing file throws "File not found " + path, a damaged block structure "Corrupt block
     // file ..."; another root than ANIM logs "%s is not a animation file" and stays empty.

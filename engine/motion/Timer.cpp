@@ -1,5 +1,6 @@
 #include "motion/Timer.h"
 #include <boost/python.hpp>
+#include <cmath>
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
@@ -67,6 +68,7 @@ bool Timer::ConditionEnds(const bp::object& object) const {
 void Timer::Step(float dt) {
     elapsed += rate * dt;
     try {
+        int expiries = 0;
         while (time <= elapsed) {
             bp::object object = target.ToPython();
             if (IsTrue(callback))
@@ -78,15 +80,28 @@ void Timer::Step(float dt) {
                 Dispose();
                 break;
             }
-            elapsed -= time;
             // A period of 0 or less would expire forever: once a step is all it gets.
-            if (time <= 0)
+            if (time <= 0) {
+                elapsed -= time;
                 break;
+            }
+            // A period too small to change elapsed counts as the smallest one that does.
+            const float period = elapsed - time != elapsed ? time : elapsed - std::nextafter(elapsed, 0.0f);
+            elapsed -= period;
+            if (++expiries >= kMaxExpiriesPerStep && time <= elapsed) {
+                // A frame owes more calls than one step makes: the rest are dropped, and the
+                // timer keeps only its progress into the current period.
+                elapsed = std::isfinite(elapsed) ? std::fmod(elapsed, time) : 0.0f;
+                break;
+            }
         }
     } catch (const bp::error_already_set&) {
         PrintScriptError();
         Dispose();
     }
+    // An elapsed time that is no number any more (an infinite rate) owes nothing further.
+    if (!std::isfinite(elapsed))
+        elapsed = 0;
     value = time == 0 ? 0 : elapsed / time;
 }
 

@@ -32,6 +32,10 @@ public:
 
     Event Finished;
 
+    // The most expiries one step calls back for: a frame that owes more (a long stall, a period
+    // far below the frame time) makes that many calls and drops the rest.
+    static constexpr int kMaxExpiriesPerStep = 256;
+
 private:
     // Whether the condition ends the timer after an expiry.
     bool ConditionEnds(const boost::python::object& object) const;

@@ -203,12 +203,19 @@ void Material::Apply(const shared::xml::XmlNode& element, const std::shared_ptr<
             shader = objects->GetShader(shader_name);
     }
 
+    bool capped = false;
     for (const shared::xml::XmlNodePtr& child : element.GetChildren())
-        layers.push_back(ReadLayer(*child, texture));
+        layers.push_back(ReadLayer(*child, texture, capped));
+    if (capped) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(2, "Material %s asks for more than %d frames in a layer; the rest are left out",
+                           name.c_str(), static_cast<int>(kMaxLayerFrames));
+    }
 }
 
 std::shared_ptr<ILayer> Material::ReadLayer(const shared::xml::XmlNode& element,
-                                            const std::shared_ptr<ITexture>& texture) {
+                                            const std::shared_ptr<ITexture>& texture,
+                                            bool& capped) {
     auto layer = std::make_shared<Layer>();
 
     std::vector<std::string> blend = parsers::Words(element.GetAttribute("BLENDFUNC"));
@@ -235,13 +242,28 @@ std::shared_ptr<ILayer> Material::ReadLayer(const shared::xml::XmlNode& element,
             continue;
         const int count = parsers::ReadInt(map->get("REPEAT", "1"));
         const std::string value = map->get("NAME", "$DEFAULT");
+        bool appended = false;
         for (int i = 0; i < count; ++i) {
+            if (layer->textures.size() >= kMaxLayerFrames) {
+                capped = true;
+                break;
+            }
+            if (i > 0) {
+                // Every repetition would look up the same name and find the same texture, so
+                // the first one's result is appended again; when it found none, none follow.
+                if (!appended)
+                    break;
+                layer->textures.push_back(layer->textures.back());
+                continue;
+            }
+            const std::size_t before = layer->textures.size();
             if (parsers::LayerType.Lookup(value, layer->type)) {
                 if (layer->type == ILayer::DEFAULT)
                     LoadLayerTexture(layer.get(), name, texture);
             } else {
                 LoadLayerTexture(layer.get(), value, nullptr);
             }
+            appended = layer->textures.size() > before;
         }
     }
     if (layer->textures.empty()) {

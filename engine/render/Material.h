@@ -2,6 +2,7 @@
 // "materials/materials.xml" or, for a name the list does not define, one layer showing the
 // texture of that name. Fetched through the resource cache, which makes each name once.
 #pragma once
+#include <cstddef>
 #include <list>
 #include <memory>
 #include <string>
@@ -25,6 +26,12 @@ public:
 
 class Material : public IMaterial, public IResource {
 public:
+    // The most frames one layer of the material list holds. Each frame is an entry of its
+    // own, so a repeat count is bounded here: a few bytes asking for 2^31 repetitions would
+    // otherwise take days and tens of gigabytes. At 60 frames a second this is over a minute
+    // of animation; the repeats past it are left out, with one log line.
+    static constexpr std::size_t kMaxLayerFrames = 4096;
+
     // The "material" elements of the material list, in document order.
     typedef std::list<shared::xml::XmlNodePtr> MaterialsList;
     typedef std::shared_ptr<ITexture> (*TextureLoader)(const std::string& file_name);
@@ -58,8 +65,9 @@ private:
     void Load(std::shared_ptr<ITexture> texture);
     bool LoadReserved(const std::string& reserved);
     void Apply(const shared::xml::XmlNode& element, const std::shared_ptr<ITexture>& texture);
+    // Sets capped when the element's repeats ask for more frames than a layer holds.
     std::shared_ptr<ILayer> ReadLayer(const shared::xml::XmlNode& element,
-                                      const std::shared_ptr<ITexture>& texture);
+                                      const std::shared_ptr<ITexture>& texture, bool& capped);
 };
 
 // Case-sensitive: "?" is any one character, "*" any run, the whole text must match.

@@ -107,12 +107,17 @@ std::shared_ptr<ITexture> RendererObjectManager::GetTexture(const std::string& n
     if (std::shared_ptr<IFile> file = files ? files->Open(name, true) : nullptr) {
         const unsigned char* bytes = file->GetData();
         texture = std::make_shared<Texture>(bytes, file->GetSize());
+        texture->SetFileName(name);
         // A TGA states its size in its header; the renderer then makes the texture at that
         // size instead of rounding it to a power of two.
         if (EndsWithIgnoringCase(name, ".TGA") && bytes && file->GetSize() >= 16) {
             texture->width = bytes[12] | bytes[13] << 8;
             texture->height = bytes[14] | bytes[15] << 8;
         }
+    } else if (files && files->CheckFile(name)) {
+        // There, but read as nothing: an empty file, which the file system passes over
+        // without a word. Named here once, as the empty entry keeps it from being read again.
+        GetFramework()->Log(2, "Texture %s cannot be used: it is empty", name.c_str());
     }
     // A name that failed keeps its empty entry: the file system is not asked again.
     Add(name, texture, false);

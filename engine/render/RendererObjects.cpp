@@ -70,7 +70,8 @@ Texture::Texture(int width_, int height_, int format_, const void* pixels) : raw
         data = CopyOf(pixels, size);
 }
 
-Texture::Texture(const Texture& other) : ITexture(), size(other.size), raw(other.raw) {
+Texture::Texture(const Texture& other)
+    : ITexture(), size(other.size), raw(other.raw), file_name(other.file_name) {
     width = other.width;
     height = other.height;
     format = other.format;
@@ -88,6 +89,8 @@ bool Texture::Create(IRenderer* renderer) {
         format = renderer->GetDisplayFormat();
     if (!raw) {
         created = data && renderer->CreateTextureFromMemory(this, data, size);
+        if (!created)
+            ReportUnusable();
         return created;
     }
     created = renderer->CreateTexture(this);
@@ -98,6 +101,18 @@ bool Texture::Create(IRenderer* renderer) {
         }
     }
     return created;
+}
+
+void Texture::ReportUnusable() {
+    IClientFramework* framework = GetFramework();
+    if (reported || !framework)
+        return;
+    reported = true;
+    const char* fault = data ? "the renderer cannot make a texture of it" : "it is empty";
+    if (!file_name.empty())
+        framework->Log(2, "Texture %s cannot be used: %s", file_name.c_str(), fault);
+    else
+        framework->Log(2, "A texture image in memory (%d bytes) cannot be used: %s", size, fault);
 }
 
 void Texture::Release(IRenderer* renderer) {

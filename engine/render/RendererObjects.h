@@ -30,11 +30,21 @@ public:
     int GetSize() const { return size; }
     bool IsRaw() const { return raw; }
 
+    // The file an image was read from, which names it in the log (images from memory have
+    // none).
+    void SetFileName(const std::string& name) { file_name = name; }
+
 private:
+    // One log line when an image cannot be made into a texture; the renderer is asked again
+    // at every frame, but the line is not repeated.
+    void ReportUnusable();
+
     unsigned char* data = nullptr;
     int size = 0;
     bool created = false;
     bool raw = false;
+    bool reported = false;
+    std::string file_name;
 };
 
 class Shader : public IShader, public IResource {

@@ -57,6 +57,7 @@ struct Style {
         PushLike = 0x1000,         // BS_PUSHLIKE
         ComboSort = 0x100,         // CBS_SORT
         ListSort = 0x2,            // LBS_SORT
+        TrackAutoTicks = 0x1,      // TBS_AUTOTICKS: a tick mark at every value of the range
         TrackSelectable = 0x20,    // TBS_ENABLESELRANGE
         ProgressSmooth = 0x1,      // PBS_SMOOTH
     };
@@ -99,7 +100,8 @@ public:
     virtual void SetChecked(Handle parent, int control_id, bool checked) = 0;
 
     // --- combo and list boxes (INSERTSTRING, DELETESTRING, RESETCONTENT, SETCURSEL, GETCURSEL) ---
-    // position -1 (or past the end) appends.
+    // position -1 (or past the end) appends. The entries stay where they are put: a sorted box
+    // is kept in order by the engine, which hands each entry over at its sorted place.
     virtual void InsertString(Handle handle, int position, const std::string& text) = 0;
     virtual void DeleteString(Handle handle, int index) = 0;
     virtual void ResetContent(Handle handle) = 0;

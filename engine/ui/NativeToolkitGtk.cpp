@@ -13,6 +13,8 @@
 //                                                       ThumbPosition, then EndTrack
 //                                     key or wheel   -> HScroll, LineDown, then EndTrack
 //   window                            close box      -> Close (the window stays)
+// A sorted combo box or list box gets each entry already at its sorted place from the engine,
+// so the lists here never reorder. A track bar with automatic ticks shows them as scale marks.
 // GTK's radio groups always keep one button active; here each radio button has a hidden
 // partner that takes the active state when the button is unchecked, and a user's click
 // unchecks the window's other radio buttons, as one automatic group does.
@@ -48,6 +50,7 @@ struct Native {
     int count = 0;     // combo boxes
     bool pressed = false;
     int track_min = 0, track_max = 100, thumb = 20, sel_start = 0, sel_end = 0;
+    bool auto_ticks = false;  // track bars: a mark at every value, redrawn with the range
     int progress_min = 0, progress_max = 100, progress_pos = 0;
 };
 
@@ -356,6 +359,7 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
         gtk_scale_set_draw_value(GTK_SCALE(n.widget), FALSE);
         gtk_range_set_round_digits(GTK_RANGE(n.widget), 0);
         gtk_range_set_increments(GTK_RANGE(n.widget), 1, 10);
+        n.auto_ticks = (style & Style::TrackAutoTicks) != 0;
         g_signal_connect(n.widget, "button-press-event", G_CALLBACK(Signals::OnTrackPress), DataOf(handle));
         g_signal_connect(n.widget, "button-release-event", G_CALLBACK(Signals::OnTrackRelease),
                          DataOf(handle));
@@ -370,7 +374,9 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
         n.content = n.widget;
     gtk_widget_set_size_request(n.widget, Extent(width), Extent(height));
     gtk_fixed_put(GTK_FIXED(window->fixed), n.widget, x, y);
-    entries.emplace(handle, std::move(n));
+    Native& made = entries.emplace(handle, std::move(n)).first->second;
+    if (made.kind == Kind::Track)
+        ShowTrackRange(made);
     return handle;
 }
 
@@ -584,6 +590,11 @@ int GtkToolkit::GetCurSel(Handle handle) {
 
 // --- track bars ---
 
+// Automatic ticks: one mark per value, both ends included, below the slider as the system's
+// default track bar has them. A wide range gets evenly spaced marks instead: past this many
+// they would run together into a bar, and a huge range must not cost a mark per value.
+constexpr std::int64_t kMostTickSteps = 200;
+
 // GTK gets the range in order; the control keeps and reports the ends as they were given.
 void GtkToolkit::ShowTrackRange(Native& n) {
     const double low = std::min(n.track_min, n.track_max), high = std::max(n.track_min, n.track_max);
@@ -591,6 +602,16 @@ void GtkToolkit::ShowTrackRange(Native& n) {
     const double value = std::clamp(gtk_adjustment_get_value(adjustment), low, high);
     Quiet quiet(*this);
     gtk_adjustment_configure(adjustment, value, low, high, 1, std::max(1.0, (high - low) / 5), 0);
+    if (!n.auto_ticks)
+        return;
+    GtkScale* scale = GTK_SCALE(n.widget);
+    gtk_scale_clear_marks(scale);
+    const std::int64_t first = std::min(n.track_min, n.track_max), last = std::max(n.track_min, n.track_max);
+    const std::int64_t span = last - first;
+    const std::int64_t step = std::max<std::int64_t>(1, (span + kMostTickSteps - 1) / kMostTickSteps);
+    for (std::int64_t v = first; v < last; v += step)
+        gtk_scale_add_mark(scale, double(v), GTK_POS_BOTTOM, nullptr);
+    gtk_scale_add_mark(scale, double(last), GTK_POS_BOTTOM, nullptr);
 }
 
 void GtkToolkit::SetTrackPos(Handle handle, int value) {

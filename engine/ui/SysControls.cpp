@@ -1,5 +1,6 @@
 #include "ui/SysControls.h"
 #include <boost/python.hpp>
+#include <algorithm>
 
 namespace bp = boost::python;
 
@@ -18,6 +19,67 @@ void TextBox::OnCommand(Handle, std::uint32_t, std::uint16_t code, std::intptr_t
 }
 
 // --- ComboBox and ListBox ---
+
+namespace {
+
+// A byte's place in a sorted list: punctuation and spaces, then digits, then letters without
+// their case, then the bytes of other scripts' characters, each group in code order.
+int SortWeight(unsigned char c) {
+    if (c >= 0x80)
+        return 0x300 + c;
+    if (c >= '0' && c <= '9')
+        return 0x100 + c;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        return 0x200 + (c | 0x20);
+    return c;
+}
+
+}  // namespace
+
+int CompareItemText(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int d = SortWeight(static_cast<unsigned char>(a[i])) -
+                      SortWeight(static_cast<unsigned char>(b[i]));
+        if (d != 0)
+            return d;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int ItemsControl::SortedPlace(const std::string& text) const {
+    const auto at = std::upper_bound(texts.begin(), texts.end(), text,
+                                     [](const std::string& t, const std::string& e) {
+                                         return CompareItemText(t, e) < 0;
+                                     });
+    return int(at - texts.begin());
+}
+
+void ItemsControl::SetSort(bool on) {
+    SetStyleBit(sort_bit, on);
+    if (handle)
+        return;
+    sorted = on;
+    if (!on)
+        return;
+    // Equal texts keep their order; the stored selection stays a place, as the control's would.
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return CompareItemText(texts[a], texts[b]) < 0;
+    });
+    std::vector<bp::object> sorted_items;
+    std::vector<std::string> sorted_texts;
+    sorted_items.reserve(order.size());
+    sorted_texts.reserve(order.size());
+    for (std::size_t i : order) {
+        sorted_items.push_back(items[i]);
+        sorted_texts.push_back(std::move(texts[i]));
+    }
+    items.swap(sorted_items);
+    texts.swap(sorted_texts);
+}
 
 bool ItemsControl::Initialize() {
     // Items added before the control existed go in first, so the stored selection finds them.
@@ -41,6 +103,8 @@ void ItemsControl::OnCommand(Handle, std::uint32_t, std::uint16_t code, std::int
 void ItemsControl::AddItem(const bp::object& item, int position) {
     // The text first: an item whose __str__ fails changes nothing, in the list or the control.
     const std::string shown = bp::extract<std::string>(bp::str(item));
+    if (sorted)
+        position = SortedPlace(shown);
     const bool inside = position >= 0 && position <= GetCount();
     if (inside) {
         items.insert(items.begin() + position, item);
@@ -81,12 +145,25 @@ void ItemsControl::SetItem(int index, const bp::object& item) {
     if (index < 0 || index >= GetCount())
         return;
     const std::string shown = bp::extract<std::string>(bp::str(item));
-    items[index] = item;
-    texts[index] = shown;
+    // Out, then in at its place: the same place unless the box is sorted. The stored selection
+    // stays with its entry, and follows the replaced entry when that one was selected. The old
+    // item goes last: releasing it may run a script that touches this list.
+    const bp::object replaced = items[index];
+    items.erase(items.begin() + index);
+    texts.erase(texts.begin() + index);
+    const int place = sorted ? SortedPlace(shown) : index;
+    items.insert(items.begin() + place, item);
+    texts.insert(texts.begin() + place, shown);
+    if (selected_index == index) {
+        selected_index = place;
+    } else if (selected_index >= 0) {
+        const int after_removal = selected_index > index ? selected_index - 1 : selected_index;
+        selected_index = after_removal >= place ? after_removal + 1 : after_removal;
+    }
     if (handle) {
         NativeToolkit& toolkit = GetToolkit();
         toolkit.DeleteString(handle, index);
-        toolkit.InsertString(handle, index, shown);
+        toolkit.InsertString(handle, place, shown);
         toolkit.SetCurSel(handle, selected_index);
     }
 }

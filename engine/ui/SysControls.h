@@ -35,6 +35,9 @@ public:
 
 // The combo box and the list box share their items and selection: their messages differ only
 // in name. Items are the script's own objects; the control shows the text each gave when added.
+// A sorted box keeps its entries in order of their texts, compared as the system's sorted lists
+// compare them (ignoring case): every item goes to its sorted place, in the items and in the
+// control alike, so an index means the same entry to the script, the control and the user.
 class ItemsControl : public Widget {
 public:
     Event SelectedIndexChanged;  // e = the new index
@@ -46,7 +49,8 @@ public:
     bool Initialize() override;
     void OnCommand(Handle window, std::uint32_t message, std::uint16_t code, std::intptr_t lparam) override;
 
-    // position in 0 .. count inserts there, in the items and in the control; anything else appends.
+    // position in 0 .. count inserts there, in the items and in the control; anything else
+    // appends. A sorted box puts the item at its sorted place wherever position points.
     void AddItem(const boost::python::object& item, int position = -1);
     void RemoveItem(int index);
     void Clear();
@@ -58,7 +62,9 @@ public:
     int GetSelectedIndex();
     void SetSelectedIndex(int index);
     bool GetSort() const { return HasStyleBit(sort_bit); }
-    void SetSort(bool on) { SetStyleBit(sort_bit, on); }
+    // Before the control exists the items follow the bit at once (turned on, they are sorted
+    // now); a live control keeps the order it was created with.
+    void SetSort(bool on);
     const std::vector<boost::python::object>& GetItems() const { return items; }
 
 private:
@@ -66,7 +72,15 @@ private:
     int selected_index = 0;
     std::vector<boost::python::object> items;
     std::vector<std::string> texts;  // what each item showed when it went in
+    bool sorted = false;             // the items are kept in sorted order
+
+    // Where text goes among sorted entries: after every entry that does not sort after it.
+    int SortedPlace(const std::string& text) const;
 };
+
+// The order of a sorted box's texts, as the system compares them: case is ignored, and
+// punctuation comes before digits, digits before letters. < 0, 0 or > 0 like strcmp.
+int CompareItemText(const std::string& a, const std::string& b);
 
 class ComboBox : public ItemsControl {
 public:

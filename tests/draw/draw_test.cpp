@@ -2,6 +2,7 @@
 // texture stages, blending, culling, depth, stencil, alpha test, light, compiled shaders with
 // their constants, skinning, and the team colour without pixel shader 2.0.
 #include <cmath>
+#include <limits>
 #include "draw/DrawFixture.h"
 
 namespace {
@@ -530,4 +531,100 @@ TEST_F(DrawTest, APairReadsEachStagesOwnTextureCoordinates) {
     EXPECT_EQ(Draws(), 1);
     EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0xFF0000));   // white x red
     EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0x800000));  // grey x red
+}
+
+namespace {
+
+// A layer whose frame is taken modulo its texture count into 0 .. count - 1, as the engine's
+// layers take it, so a negative frame shows the frame it stands for.
+struct FoldingLayer : TestLayer {
+    ITexture* GetTexture(int frame) const override {
+        const int count = int(textures.size());
+        if (count == 0) return nullptr;
+        const int index = frame % count;
+        return textures[size_t(index < 0 ? index + count : index)];
+    }
+};
+
+}  // namespace
+
+// The frame a layer shows is floor(speed x time) modulo its frames; a speed or time from a
+// hostile material or script (not a number, infinite, or past the range of int) still picks
+// one of the layer's own frames: the first when the product is not finite, else the frame
+// the whole number stands for.
+TEST_F(DrawTest, AnyAnimationSpeedAndTimePickAFrameOfTheLayer) {
+    Begin();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    TestMaterial material;
+    auto layer = std::make_unique<FoldingLayer>();
+    for (std::uint32_t colour : colours) layer->textures.push_back(Solid(colour));
+    FoldingLayer& frames = *layer;
+    material.layers.push_back(std::move(layer));
+    const struct {
+        float fps, time;
+        int frame;
+    } cases[] = {
+        {4.0f, 0.5f, 2},            // floor(2.0)
+        {-1.0f, 0.5f, 2},           // floor(-0.5) = -1: the last frame
+        {nan, 1.0f, 0},             // ANIMSPEED="nan"
+        {inf, 1.0f, 0},             // ANIMSPEED="inf"
+        {-inf, 1.0f, 0},
+        {1.0f, inf, 0},
+        {0.0f, inf, 0},             // 0 x inf is not a number
+        {1e30f, 1.0f, 0},           // 1000000015047466219876688855040 is a multiple of 3
+        {-1e30f, 1.0f, 0},          // ANIMSPEED="-1e30"
+        {3000000512.0f, 1.0f, 2},   // past INT_MAX: 3000000512 mod 3
+        {-3000000256.0f, 1.0f, 2},  // past INT_MIN: -3000000256 mod 3, folded
+    };
+    int x = 0;
+    for (const auto& c : cases) {
+        frames.fps = c.fps;
+        TestSurface surface;
+        surface.material = &material;
+        surface.time = c.time;
+        surface.AddRect(float(x), 0, float(x + 8), 8, 0xFFFFFFFF);
+        Draw(surface);
+        EXPECT_TRUE(Near(Pixel(x + 4, 4), colours[c.frame])) << c.fps << " x " << c.time;
+        x += 8;
+    }
+}
+
+// The alpha reference is scaled by the surface's alpha scale; a scale that gives no number
+// leaves the material's reference as it is.
+TEST_F(DrawTest, AnAlphaScaleThatIsNotANumberKeepsTheMaterialsReference) {
+    Begin();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    TestMaterial hundred;
+    hundred.AddLayer();
+    hundred.alpha_func = IMaterial::GREATER;
+    hundred.alpha_ref = 100;
+    TestMaterial zero;
+    zero.AddLayer();
+    zero.alpha_func = IMaterial::GREATER;
+    zero.alpha_ref = 0;
+    const struct {
+        const TestMaterial* material;
+        float scale;
+        uint32 alpha;
+        bool drawn;
+    } cases[] = {
+        {&hundred, nan, 50, false}, {&hundred, nan, 110, true},
+        {&hundred, -nan, 90, false},
+        {&zero, inf, 1, true},       // 0 x inf: the reference stays 0
+        {&hundred, inf, 254, false}, // a real infinity still saturates at 255
+        {&hundred, -inf, 1, true},
+    };
+    int x = 0;
+    for (const auto& c : cases) {
+        TestSurface surface;
+        surface.material = c.material;
+        surface.alpha_scale = c.scale;
+        surface.AddRect(float(x), 0, float(x + 8), 8, (c.alpha << 24) | 0xFFFFFF);
+        Draw(surface);
+        EXPECT_EQ((Pixel(x + 4, 4) & 0xFFFFFF) == 0xFFFFFF, c.drawn) << c.scale << " " << c.alpha;
+        x += 8;
+    }
 }

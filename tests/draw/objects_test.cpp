@@ -165,6 +165,49 @@ TEST_F(DrawTest, TextureFromMemoryWritesTheImagesDescriptionBack) {
     EXPECT_GE(LinesAt(2).size(), 2u);
 }
 
+// The engine offers a texture it could not make again at every frame: the failure is logged
+// the first time only, and again only for another object or other bytes.
+TEST_F(DrawTest, ATextureThatKeepsFailingIsLoggedOnce) {
+    Begin();
+    auto failures = [&] {
+        int n = 0;
+        for (const std::string& line : LinesAt(2))
+            n += line.find(" returned ") != std::string::npos;
+        return n;
+    };
+    const char junk[] = "not an image at all";
+    TestTexture broken;
+    ASSERT_FALSE(renderer->CreateTextureFromMemory(&broken, junk, sizeof junk));
+    const int first = failures();
+    ASSERT_GE(first, 1);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_FALSE(renderer->CreateTextureFromMemory(&broken, junk, sizeof junk));
+    EXPECT_EQ(failures(), first) << "each retry is quiet";
+
+    const char other[] = "other bytes, no image either";
+    EXPECT_FALSE(renderer->CreateTextureFromMemory(&broken, other, sizeof other));
+    EXPECT_EQ(failures(), 2 * first) << "the same object over other bytes is logged";
+    TestTexture second;
+    EXPECT_FALSE(renderer->CreateTextureFromMemory(&second, junk, sizeof junk));
+    EXPECT_EQ(failures(), 3 * first) << "another object is logged";
+
+    // Made once, the object's next failure is news again.
+    const std::vector<unsigned char> file = Tga(2, 2, 0x10, 0x20, 0x30);
+    ASSERT_TRUE(renderer->CreateTextureFromMemory(&broken, file.data(), int(file.size())));
+    renderer->ReleaseTexture(&broken);
+    EXPECT_FALSE(renderer->CreateTextureFromMemory(&broken, other, sizeof other));
+    EXPECT_EQ(failures(), 4 * first);
+
+    // A raw texture the device refuses (no texels) likewise.
+    TestTexture empty;
+    empty.miplevels = 1;
+    empty.format = D3DFMT_A8R8G8B8;
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_FALSE(renderer->CreateTexture(&empty));
+    EXPECT_EQ(failures(), 4 * first + 1);
+    EXPECT_EQ(renderer->GetInfo()->vram_bytes, 0);
+}
+
 TEST_F(DrawTest, BuffersByKind) {
     Begin();
     TestBuffer vertices;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -248,6 +249,105 @@ TEST_F(Sounds, FilesThatCannotBePlayedAreLoggedAndLeftUnloaded) {
     std::shared_ptr<const ISound> good = system->LoadSound("tone440.ogg");
     Playable(good).Play(1.0f, false);
     EXPECT_GT(Rms(0.1), tone_rms * 0.5);
+}
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, most significant bit first, no
+// reflection, starting at 0, over the page with its checksum field zeroed.
+void FixPageChecksum(std::string& file, size_t page) {
+    const size_t segments = static_cast<unsigned char>(file[page + 26]);
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        length += static_cast<unsigned char>(file[page + 27 + i]);
+    for (size_t i = 22; i < 26; ++i)
+        file[page + i] = 0;
+    std::uint32_t crc = 0;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= std::uint32_t(static_cast<unsigned char>(file[page + i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        file[page + 22 + i] = char((crc >> (8 * i)) & 0xFF);
+}
+
+// A copy of an Ogg Vorbis file whose identification header states another sample rate: the
+// audio decodes as before, to be played at that rate.
+std::string WithSampleRate(std::string file, std::uint32_t rate) {
+    const size_t packet = 27 + static_cast<unsigned char>(file[26]);
+    EXPECT_EQ(file.compare(packet, 7, "\x01vorbis"), 0);
+    for (int i = 0; i < 4; ++i)
+        file[packet + 12 + i] = char((rate >> (8 * i)) & 0xFF);
+    FixPageChecksum(file, 0);
+    return file;
+}
+
+// A Vorbis header may state any 32-bit rate; one past what can be played (4294967295 does not
+// even fit OpenAL's int) is refused like an undecodable file: logged, unloaded, silent.
+TEST_F(Sounds, SampleRatesThatCannotBePlayedAreRefused) {
+    const std::string tone = ReadWhole(SoundFolder() + "/tone440.ogg");  // 1 s, 44100 Hz
+    TempSounds temp;
+    const struct {
+        const char* name;
+        std::uint32_t rate;
+        bool plays;
+    } cases[] = {
+        {"rate_max32.ogg", 0xFFFFFFFFu, false}, {"rate_2e31.ogg", 0x80000000u, false},
+        {"rate_768001.ogg", 768001u, false},    {"rate_768000.ogg", 768000u, true},
+        {"rate_1.ogg", 1u, true},               {"rate_88200.ogg", 88200u, true},
+    };
+    for (const auto& c : cases)
+        ziptest::WriteFile(temp.path + "/" + c.name, WithSampleRate(tone, c.rate));
+    registry.file_system->AddPath(temp.path);
+
+    for (const auto& c : cases) {
+        const size_t lines = registry.lines.size();
+        std::shared_ptr<const ISound> sound = system->LoadSound(c.name);
+        ASSERT_TRUE(sound) << c.name;
+        EXPECT_EQ(Playable(sound).loaded(), c.plays) << c.name;
+        if (c.plays) {
+            EXPECT_EQ(registry.lines.size(), lines) << c.name;
+            EXPECT_FLOAT_EQ(Playable(sound).length(), float(44100.0 / c.rate)) << c.name;
+            continue;
+        }
+        ASSERT_EQ(registry.lines.size(), lines + 1) << c.name;
+        EXPECT_EQ(registry.lines.back().level, 2);
+        EXPECT_EQ(registry.lines.back().text, std::string(c.name) + " has a sample rate of " +
+                                                  std::to_string(c.rate) +
+                                                  " Hz; only rates from 1 to 768000 Hz are played");
+        EXPECT_EQ(Playable(sound).length(), 0.0f) << c.name;
+        Playable(sound).Play(1.0f, true);
+        EXPECT_NEAR(Rms(0.05), 0.0, 1e-6) << c.name;
+        Playable(sound).Stop();
+    }
+
+    // Played at twice its rate, the tone is an octave up and over in half a second.
+    std::shared_ptr<const ISound> fast = system->LoadSound("rate_88200.ogg");
+    Playable(fast).Play(1.0f, false);
+    Rms(0.05);
+    std::vector<float> out(rate / 4);
+    alcRenderSamplesSOFT(device, out.data(), ALCsizei(out.size()));
+    int crossings = 0;
+    for (size_t i = 1; i < out.size(); ++i)
+        crossings += (out[i - 1] < 0) != (out[i] < 0);
+    EXPECT_NEAR(crossings, 440, 6);  // 880 Hz, two a cycle, a quarter of a second
+    Rms(0.25);
+    EXPECT_NEAR(Rms(0.1), 0.0, 1e-6) << "over after half a second";
+}
+
+// The file system opens an empty file as nothing, as it does a missing one; the line tells
+// them apart.
+TEST_F(Sounds, AnEmptyFileSaysItIsEmpty) {
+    TempSounds temp;
+    ziptest::WriteFile(temp.path + "/empty.ogg", std::string());
+    registry.file_system->AddPath(temp.path);
+    const size_t lines = registry.lines.size();
+    std::shared_ptr<const ISound> empty = system->LoadSound("empty.ogg");
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(Playable(empty).loaded());
+    ASSERT_EQ(registry.lines.size(), lines + 1);
+    EXPECT_EQ(registry.lines.back().text, "Cannot open empty.ogg for reading: the file is empty.");
+    system->LoadSound("missing.ogg");
+    EXPECT_EQ(registry.lines.back().text, "Cannot open missing.ogg for reading.");
 }
 
 TEST_F(Sounds, SoundSwitchOffSkipsEffects) {

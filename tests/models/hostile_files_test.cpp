@@ -203,6 +203,20 @@ TEST_F(ModelFixture, HostileAnimationFilesAreReadSafely) {
              for (int b = 0; b < 5; ++b)
                  EXPECT_EQ(f.bones.at(b).parent, parents[b]) << b;
          }},
+        {"no bones and the largest frame count", Node("ANIM", {Int("RATE", 30), Int("SIZE", 2147483647)}).Write(),
+         left_out,
+         [](const SequenceFile& f) {
+             EXPECT_EQ(f.frames, 0);
+             EXPECT_TRUE(f.poses.empty());
+         }},
+        {"no bones and a hundred million frames", Node("ANIM", {Int("SIZE", 100000000)}).Write(), left_out,
+         [](const SequenceFile& f) { EXPECT_EQ(f.frames, 0); }},
+        {"no bones and as many frames as a pose table may hold",
+         Node("ANIM", {Int("SIZE", static_cast<std::int32_t>(SequenceFile::kMaxPoses))}).Write(), nullptr,
+         [](const SequenceFile& f) {
+             EXPECT_EQ(f.frames, SequenceFile::kMaxPoses);
+             EXPECT_TRUE(f.poses.empty());
+         }},
         {"bone name of 32 bytes without NUL",
          Node("ANIM", {Leaf("BONE", Pack().Text(std::string(32, 'q'), 32).I32(0).I32(-1).F3(0, 0, 0).F4(0, 0, 0, 1).F3(1, 1, 1))}).Write(),
          nullptr,
@@ -211,6 +225,29 @@ TEST_F(ModelFixture, HostileAnimationFilesAreReadSafely) {
          }},
     };
     ReadEach(cases, "anims/bad.anm", [](const std::string& name) { return client::io::LoadSequenceFile(name); });
+}
+
+// A file the fuzzer found: 330 bytes whose bones sit in a block of another tag ("BONA"), with
+// a frame count of 536 872 451. Read and walked frame by frame as a player would, it once took
+// 19 seconds; its count is refused for want of anything to back it.
+TEST_F(ModelFixture, AFewHundredBytesClaimingHalfABillionFramesAreRefused) {
+    const Bytes file = Node("ANIM", {Leaf("BONA", Pack().Bone("root", 0, -1).Bone("arm", 0, 0, 0, 1, 0)),
+                                     Int("RATE", 10782), Int("SIZE", 536872451), Leaf("FLAG", Pack().U32(5).U32(2)),
+                                     Leaf("ROTN", Pack().I16(0).I16(774).I16(0).I16(2856).I16(0).I16(0)
+                                                      .I16(0).I16(5690).I16(0)),
+                                     Leaf("POSN", Pack().F3(0, 0, 1).F3(0, 0, 1.1f).F3(0, 0, 1.2f)),
+                                     Leaf("SCAL", Pack().F3(1, 1, 1).F3(1, 1, 1).F3(1, 1, 1))})
+                           .Write();
+    ASSERT_EQ(file.size(), 330u);
+    files->Add("anims/huge.anm", file);
+    framework.resources = std::make_shared<Manager<IResource>>();
+    std::shared_ptr<SequenceFile> anim = client::io::LoadSequenceFile("anims/huge.anm");
+    ASSERT_TRUE(anim);
+    EXPECT_TRUE(anim->bones.empty());
+    EXPECT_EQ(anim->rate, 10782);
+    EXPECT_EQ(anim->frames, 0) << "a count with nothing behind it";
+    EXPECT_TRUE(anim->poses.empty());
+    EXPECT_TRUE(framework.Logged(2, "Animation file anims/huge.anm has invalid data, left out: "));
 }
 
 TEST_F(ModelFixture, TruncatedFilesThrowTheBlockFilesError) {

@@ -2,6 +2,7 @@
 // skeleton double: frame arithmetic, actions, wrapping, holding, pausing, poses and binding.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <map>
 #include "ModelFixture.h"
 #include "entity/EntityTesting.h"
@@ -42,13 +43,13 @@ protected:
         skeleton.answers = {{"hip", 0}, {"leg", 1}};
     }
     // frames frames of two bones, hip (parent of leg) moving along x by 1 a frame.
-    void AddAnimation(const std::string& name, int frames) {
+    void AddAnimation(const std::string& name, int frames, std::int32_t rate = 30) {
         Pack positions;
         for (int f = 0; f < frames; ++f)
             positions.F3(static_cast<float>(f), 0, 0);
         files->Add(name, Node("ANIM", {Leaf("BONE", Pack().Bone("hip", 0, -1, 0, 0, 0, 0, 0, kQuarter, kQuarter)
                                                        .Bone("leg", 0, 0, 0, 1, 0)),
-                                       Int("RATE", 30), Int("SIZE", frames), Leaf("FLAG", Pack().U32(1).U32(0)),
+                                       Int("RATE", rate), Int("SIZE", frames), Leaf("FLAG", Pack().U32(1).U32(0)),
                                        Leaf("POSN", positions)})
                              .Write());
     }
@@ -297,6 +298,128 @@ TEST_F(SequenceTest, FilesAndSettingsThatLeaveNothingToLoopOverHoldInsteadOfHang
     EXPECT_FLOAT_EQ(back->frame, -1.5f);
     ASSERT_TRUE(back->GetBonePose(0, pose, false));
     EXPECT_NEAR(pose.position.x, 29.5f, 1e-4f) << "between frames 29 and 30";
+}
+
+// Values no game means but a file or a script can give: one Animate stays one pass over the
+// file, each action at most once, the position wrapped into the loop in one step.
+TEST_F(SequenceTest, HugeRatesAndFramesTakeOneBoundedStep) {
+    AddAnimation("anims/fast.anm", 31, 2147483647);
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<Sequence>()> make;
+        float dt;
+        bool passes_every_frame;  // the step runs over more than the whole file
+    } cases[] = {
+        {"a file rate of 2^31 - 1",
+         [&] {
+             auto s = std::make_shared<Sequence>("anims/fast.anm", "", 0, "", 0.0f, 1.0f);
+             s->Bind(&skeleton);
+             return s;
+         },
+         1.0f / 30, true},
+        {"a rate of 1e9", [&] { return Make(31, 0, 0, 1e9f); }, 1.0f / 30, true},
+        {"a rate of 1e12", [&] { return Make(31, 0, 0, 1e12f); }, 0.1f, true},
+        {"a frame of 1e10",
+         [&] {
+             auto s = Make(31);
+             s->frame = 1e10f;
+             return s;
+         },
+         0.1f, false},
+        {"a frame of 1e30 from start frame 3",
+         [&] {
+             auto s = Make(31, 0, 3);
+             s->frame = 1e30f;
+             return s;
+         },
+         0.1f, false},
+    };
+    test::Run("hits = [0] * 31\n"
+              "def at(i):\n"
+              "    def hit(sender, e): hits[i] += 1\n"
+              "    return hit\n");
+    bp::object main = bp::import("__main__");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Run("hits[:] = [0] * 31\n");
+        std::shared_ptr<Sequence> s = c.make();
+        s->restarted = false;  // the restart's own call of frame 0 is not part of the pass
+        for (int f = 0; f < 31; ++f)
+            ASSERT_TRUE(s->AddAction(f, main.attr("at")(f)));
+        s->SequenceFinished += Handler();
+        s->Animate(c.dt, 1);
+        const float start = s->start_frame;
+        EXPECT_GE(s->frame, start);
+        EXPECT_LT(s->frame, 30);
+        EXPECT_GE(s->loops, 1);
+        EXPECT_GE(Logged(), 1);
+        EXPECT_LE(Logged(), Sequence::kMaxLoopsPerAnimate);
+        int fired = 0;
+        for (int f = 0; f < 31; ++f) {
+            const int hits = bp::extract<int>(main.attr("hits")[f]);
+            EXPECT_LE(hits, 1) << "frame " << f;
+            fired += hits;
+        }
+        if (c.passes_every_frame) {
+            EXPECT_EQ(fired, 31) << "one whole pass";
+        }
+        bone_pose_t pose;
+        ASSERT_TRUE(s->GetBonePose(0, pose, false));
+        EXPECT_TRUE(std::isfinite(pose.position.x));
+        EXPECT_GE(pose.position.x, 0);
+        EXPECT_LE(pose.position.x, 30);
+        Log().attr("clear")();
+    }
+}
+
+TEST_F(SequenceTest, APositionThatIsNoNumberPlaysFromTheStartFrame) {
+    const float odd[] = {INFINITY, -INFINITY, NAN};
+    for (const float value : odd) {
+        SCOPED_TRACE(value);
+        std::shared_ptr<Sequence> s = Make(31, 0, 4);
+        s->frame = value;
+        bone_pose_t pose;
+        ASSERT_TRUE(s->GetBonePose(0, pose, false));
+        EXPECT_FLOAT_EQ(pose.position.x, 4) << "posed at the start frame";
+        s->Animate(0, 1);
+        EXPECT_EQ(s->frame, 4);
+        s->Animate(1.0f / 30, 1);
+        EXPECT_FLOAT_EQ(s->frame, 5);
+
+        // A rate that makes the step itself no number.
+        std::shared_ptr<Sequence> r = Make(31, 0, 4, value);
+        r->frame = 10;
+        r->Animate(0.1f, 1);
+        EXPECT_EQ(r->frame, 4);
+        // And a start frame that is no number plays from 0.
+        std::shared_ptr<Sequence> n = Make(31, 0, value);
+        n->Animate(0.1f, 1);
+        EXPECT_FLOAT_EQ(n->frame, 3);
+        ASSERT_TRUE(n->GetBonePose(0, pose, false));
+        EXPECT_FLOAT_EQ(pose.position.x, 3);
+    }
+    // Far out but a number, either way: the pose is that of the frame the position wraps to.
+    for (const float value : {1e30f, -1e30f, 3e12f}) {
+        std::shared_ptr<Sequence> far = Make(31);
+        far->frame = value;
+        double k = std::fmod(static_cast<double>(value), 31.0);
+        if (k < 0)
+            k += 31;
+        bone_pose_t pose;
+        ASSERT_TRUE(far->GetBonePose(0, pose, false));
+        EXPECT_FLOAT_EQ(pose.position.x, static_cast<float>(k)) << value;
+    }
+    // Played backwards at a huge rate: far below 0, posed within the file, then no number at all
+    // and back at the start.
+    std::shared_ptr<Sequence> back = Make(31, 0, 2, -1e30f);
+    back->Animate(0.1f, 1);
+    EXPECT_LT(back->frame, -1e30f);
+    bone_pose_t pose;
+    ASSERT_TRUE(back->GetBonePose(0, pose, false));
+    EXPECT_GE(pose.position.x, 0);
+    EXPECT_LE(pose.position.x, 30);
+    back->Animate(1e10f, 1);
+    EXPECT_EQ(back->frame, 2);
 }
 
 TEST_F(SequenceTest, AModelGivenASequencePlaysItFromTheStart) {

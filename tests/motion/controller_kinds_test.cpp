@@ -157,3 +157,44 @@ TEST(ControllerKinds, ATargetThatDiesLeavesTheControllerWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Periods too small to count and rates without end: each step makes a bounded number of calls
+// and leaves a progress that is a fraction of the period.
+TEST(ControllerKinds, ATimerCatchesUpABoundedNumberOfTimesAFrame) {
+    StartPython();
+    const struct {
+        const char* what;
+        float time, rate, dt;
+        long calls;  // in each of two steps
+    } cases[] = {
+        {"a period of 1e-30", 1e-30f, 1, 0.016f, Timer::kMaxExpiriesPerStep},
+        {"a stall owing 10000 calls", 0.001f, 1, 10, Timer::kMaxExpiriesPerStep},
+        {"an infinite rate", 1, INFINITY, 0.016f, 1},
+        {"a period that is no number", NAN, 1, 0.016f, 0},
+        {"an ordinary long frame", 0.5f, 1, 1.0f, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entity = MakeEntity();
+        auto timer = std::make_shared<Timer>();
+        timer->SetTime(c.time);
+        timer->SetRepeats(0);
+        timer->rate = c.rate;
+        Counter calls;
+        timer->SetCallback(bp::eval("lambda f: (lambda target: f(1))")(calls.handler));
+        ASSERT_TRUE(entity->AttachController(timer));
+        entity->Animate(c.dt);
+        EXPECT_EQ(calls.Count(), c.calls);
+        entity->Animate(c.dt);
+        EXPECT_EQ(calls.Count(), 2 * c.calls) << "as many in the next step";
+        EXPECT_FALSE(timer->IsDisposed());
+        if (!std::isnan(c.time)) {
+            EXPECT_GE(timer->GetValue(), 0);
+            EXPECT_LT(timer->GetValue(), 1);
+        }
+    }
+}
+
+}  // namespace

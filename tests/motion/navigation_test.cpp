@@ -87,6 +87,26 @@ struct Field {
     }
 };
 
+// The turn in degrees, about the vertical, from one rotation to the next.
+float TurnBetween(const math::Quaternion& from, const math::Quaternion& to) {
+    math::Quaternion delta;
+    math::Quaternion::Inverse(delta, from);
+    math::Quaternion::Multiply(delta, delta, to);
+    return std::fabs(delta.GetRoll());
+}
+
+// How far, in degrees, an entity's +y axis is from pointing away from a point (0 when it faces
+// the point the way LookAt turns it).
+float OffFacing(Entity& e, const math::Vector3& point) {
+    math::Vector3 y = math::Vector3(0, 1, 0) * e.GetRotation();
+    math::Vector3 away = e.GetWorldMatrix().GetTranslation() - point;
+    y.z = away.z = 0;
+    math::Vector3::Normalize(y, y);
+    math::Vector3::Normalize(away, away);
+    const float c = std::max(-1.0f, std::min(1.0f, math::Vector3::Dot(y, away)));
+    return std::acos(c) * 57.29578f;
+}
+
 // --- the speed profile -----------------------------------------------------------------------
 
 TEST(SpeedProfile, AdvanceFollowsTheCoveredDistanceOneStepLate) {
@@ -240,6 +260,52 @@ TEST(FollowSight, AnUprightEntityNeverLosesSightATiltedOneDoes) {
     EXPECT_EQ(bp::len(got), 1);
 }
 
+TEST(LookAtTurning, WithoutAccelerationTheFirstStepCompletesTheTurn) {
+    test::StartPython();
+    for (const float maximum : {80.0f, 0.0f, -5.0f}) {
+        auto e = std::make_shared<Entity>("e");
+        auto look = std::make_shared<LookAt>();
+        e->AttachController(look);
+        look->acceleration = 0;
+        look->maximum = maximum;
+        look->SetTarget(math::Vector3(10, 0, 0));
+        ASSERT_NEAR(look->left, 90, 1e-3) << maximum;
+        bp::object finished = bp::list();
+        look->RotationFinished += bp::eval("lambda l: (lambda: l.append(1))")(finished);
+        e->Animate(0.1f);
+        EXPECT_TRUE(look->IsFinished()) << maximum;
+        EXPECT_TRUE(look->IsDisposed()) << maximum;
+        EXPECT_EQ(bp::len(finished), 1) << maximum;
+        EXPECT_FLOAT_EQ(look->speed, 0) << "it never gains speed";
+        EXPECT_NEAR(OffFacing(*e, math::Vector3(10, 0, 0)), 0, 0.05f) << "snapped onto the target";
+        EXPECT_FLOAT_EQ(e->GetDistribution().Get("movement").Get("turning"), 0);
+    }
+}
+
+TEST(FollowSight, ADisposedTargetIsStillFacedWhileTheFollowHoldsIt) {
+    test::StartPython();
+    auto root = std::make_shared<Entity>("root");
+    auto watcher = std::make_shared<Entity>("watcher");
+    auto target = std::make_shared<Entity>("target", math::Vector3(10, 0, 0));
+    root->AddChild(watcher);
+    root->AddChild(target);
+    auto follow = std::make_shared<Follow>();
+    watcher->AttachController(follow);
+    follow->target = target;
+    root->Animate(0.1f);
+    EXPECT_NEAR(OffFacing(*watcher, target->GetWorldMatrix().GetTranslation()), 0, 0.05f);
+
+    target->SetFlag(Entity::Flags::Disposed, true);
+    target->Detach();
+    ASSERT_EQ(target->GetParent(), nullptr);
+    for (const math::Vector3& at : {math::Vector3(0, 10, 0), math::Vector3(-7, -7, 0)}) {
+        target->SetPosition(at);
+        watcher->Animate(0.1f);
+        EXPECT_FALSE(follow->IsDisposed());
+        EXPECT_NEAR(OffFacing(*watcher, at), 0, 0.05f) << at.x << "," << at.y;
+    }
+}
+
 // --- routes ----------------------------------------------------------------------------------
 
 TEST(Routes, LengthPointsAndDrawing) {
@@ -380,6 +446,51 @@ TEST(GridSearch, BlockedGoalsAndTheLimits) {
         f.AddCrate(60, 60, 96, 61);
         f.AddCrate(60, 60, 61, 96);
         EXPECT_EQ(f.grid->GetRoute({1.5f, 1.5f, 0}, {80.5f, 80.5f, 0}, true), nullptr);
+    }
+}
+
+TEST(GridSearch, TheStepLimitAloneEndsALongCorridor) {
+    // A corridor one cell wide: along row 0, up at x 95, back along row 2, up at x 0, along
+    // row 4. Each cell has one way in, so its step count is its place on the path: (x, 4) is
+    // step 191 + x. The corridor holds some 300 cells, far below the iteration limit.
+    Field f;
+    f.AddCrate(-1, 1, 95, 2);
+    f.AddCrate(1, 3, 97, 4);
+    f.AddCrate(-1, 5, 97, 6);
+    const math::Vector3 start(0.5f, 0.5f, 0);
+    std::shared_ptr<IRoute> last = f.grid->GetRoute(start, {64.5f, 4.5f, 0}, true);  // step 255
+    ASSERT_NE(last, nullptr) << "a goal 255 steps away is found";
+    EXPECT_EQ(f.grid->GetMark(f.grid->CellOf({64.5f, 4.5f, 0})), 255);
+    EXPECT_EQ(last->GetDestination(), math::Vector3(64.5f, 4.5f, 0));
+    for (const float x : {65.5f, 66.5f, 95.5f}) {
+        EXPECT_EQ(f.grid->GetRoute(start, {x, 4.5f, 0}, true), nullptr) << x;
+        EXPECT_EQ(f.grid->GetMark(f.grid->CellOf({64.5f, 4.5f, 0})), 255) << "reached, never expanded";
+        EXPECT_EQ(f.grid->GetMark(f.grid->CellOf({65.5f, 4.5f, 0})), 0) << x;
+    }
+}
+
+TEST(GridSearch, TheIterationLimitAloneEndsASearchOutOfAWidePocket) {
+    // A wall with one gap at its far end, between start and goal: the way round is some 185
+    // steps, well inside the step limit, but the search fills the wide side first. Behind a
+    // wall at x 50 that takes about 3950 iterations and the route is found; behind one at x 70
+    // about 4970, past the 4096 the search may make.
+    {
+        Field f;
+        f.AddCrate(50, -1, 51, 94);
+        std::shared_ptr<IRoute> r = f.grid->GetRoute({45.5f, 2.5f, 0}, {55.5f, 2.5f, 0}, true);
+        ASSERT_NE(r, nullptr) << "the control: a smaller pocket is searched to the end";
+        EXPECT_GT(r->GetLength(), 150);
+    }
+    {
+        Field f;
+        f.AddCrate(70, -1, 71, 94);
+        EXPECT_EQ(f.grid->GetRoute({65.5f, 2.5f, 0}, {75.5f, 2.5f, 0}, true), nullptr);
+        EXPECT_EQ(f.grid->GetMark(f.grid->CellOf({75.5f, 2.5f, 0})), 0) << "the goal was never reached";
+        int highest = 0;
+        for (int x = 0; x < Grid::kCells; ++x)
+            for (int y = 0; y < Grid::kCells; ++y)
+                highest = std::max<int>(highest, f.grid->GetMark(Grid::CellIndex{x, y, true}));
+        EXPECT_LT(highest, 200) << "no path came near the step limit";
     }
 }
 
@@ -599,14 +710,140 @@ TEST(PathFollowing, NoNavigationFailsAndPausingWaitsAtTheEnd) {
 TEST(PathFollowing, TheLookAtTurnsAtMostAsFastAsTheSquareRootRule) {
     Field f;
     Walker w(f, {10.5f, 10.5f, 0});
+    // Facing east, walking north: a quarter turn for the embedded LookAt.
+    w.entity->SetRotation(math::Quaternion(0, 0, 90));
     w.follower->maximum = 16;
     w.follower->acceleration = 100;
     w.follower->SetTarget(math::Vector3(10.5f, 80.5f, 0));
+    const math::Vector3 ahead(10.5f, 80.5f, 0);
+    ASSERT_NEAR(OffFacing(*w.entity, ahead), 90, 0.05f);
     w.entity->Animate(0.1f);
     // The embedded LookAt ran with maximum sqrt(16) * 20 = 80 and acceleration 240.
     const float angle = w.follower->GetAngle();
     EXPECT_GE(angle, 0);
     EXPECT_LE(angle, 180);
+
+    // Turned by at most 80 degrees a second, and its step grows by at most 240 degrees a second
+    // squared: from rest the first step of 0.1 s turns 240 * 0.1^2 / 2 = 1.2 degrees.
+    const float h = 0.1f;
+    std::vector<float> turns;
+    math::Quaternion before = math::Quaternion(0, 0, 90);
+    for (int i = 0; i < 40 && OffFacing(*w.entity, ahead) > 0.01f; ++i) {
+        if (i > 0)
+            w.entity->Animate(h);
+        turns.push_back(TurnBetween(before, w.entity->GetRotation()));
+        before = w.entity->GetRotation();
+    }
+    ASSERT_GT(turns.size(), 5u);
+    EXPECT_NEAR(turns[0], 240 * h * h / 2, 1e-3);
+    float fastest = 0;
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        EXPECT_LE(turns[i], 80 * h + 1e-3f) << i;
+        if (i > 0)
+            EXPECT_LE(turns[i] - turns[i - 1], 240 * h * h + 1e-3f) << i;
+        fastest = std::max(fastest, turns[i]);
+    }
+    EXPECT_GT(fastest, 80 * h * 0.9f) << "it did reach the top speed of the turn";
+    EXPECT_NEAR(OffFacing(*w.entity, ahead), 0, 0.05f);
+}
+
+TEST(PathFollowing, TheLookPointEngagesWhenTheWalkLeftIsNoLongerThanTheTurn) {
+    // A straight walk east, already facing along it; the look point lies north of the end.
+    // The follower turns to it once the walking time left is at most the time the turn needs.
+    // That time, for an angle A at 80 degrees a second and 240 a second squared, lies between
+    // A / 80 (at full turning speed) and A / 80 + 1/3 (from rest).
+    Field f;
+    Walker w(f, {10.5f, 40.5f, 0});
+    w.entity->SetRotation(math::Quaternion(0, 0, 90));
+    w.follower->maximum = 16;
+    w.follower->acceleration = 8;
+    const math::Vector3 end(80.5f, 40.5f, 0), look(80.5f, 90.5f, 0);
+    w.follower->SetTarget(end);
+    w.follower->SetLookPoint(look);
+    const float h = 0.05f;
+    float walk_before = 0, angle_before = 0;
+    int engaged = -1, step = 0;
+    while (!w.follower->IsDisposed() && step < 1000) {
+        const float angle = OffFacing(*w.entity, look);
+        w.entity->Animate(h);
+        ++step;
+        if (w.follower->IsDisposed())
+            break;
+        const float walk = w.follower->EstimateTime();
+        if (OffFacing(*w.entity, end) < 0.01f) {
+            ASSERT_EQ(engaged, -1) << "once turned to the look point it stays with it (step " << step << ")";
+            walk_before = walk;
+            angle_before = angle;
+            continue;
+        }
+        if (engaged < 0) {
+            engaged = step;
+            ASSERT_GT(step, 1) << "not at the start of a walk of several seconds";
+            EXPECT_LE(walk, angle / 80 + 1.0f / 3 + 1e-3f) << "engaged with " << walk << " s of walking left";
+            EXPECT_GT(walk_before, angle_before / 80) << "the step before, the turn would still have fitted";
+        }
+    }
+    EXPECT_GT(engaged, 0) << "the look point was never faced while walking";
+    EXPECT_TRUE(w.follower->IsDisposed());
+    EXPECT_NEAR(OffFacing(*w.entity, look), 0, 0.05f) << "snapped onto the look point at the end";
+}
+
+TEST(PathFollowing, WithFollowClearedTheRotationIsLeftAlone) {
+    Field f;
+    f.AddCrate(40, 0, 45, 80);
+    Walker w(f, {20.5f, 10.5f, 0});
+    const math::Quaternion turned(0, 0, 33);
+    w.entity->SetRotation(turned);
+    w.follower->maximum = 16;
+    w.follower->acceleration = 8;
+    w.follower->follow = false;
+    w.follower->SetTarget(math::Vector3(70.5f, 10.5f, 0));
+    w.follower->SetLookPoint(math::Vector3(90, 10.5f, 0));
+    int steps = 0;
+    while (!w.follower->IsDisposed() && steps++ < 2000) {
+        w.entity->Animate(0.05f);
+        ASSERT_EQ(w.entity->GetRotation(), turned) << "step " << steps;
+    }
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"started", "finished"}));
+    EXPECT_NEAR(w.entity->GetWorldMatrix().GetTranslation().x, 70.5f, 0.05f) << "it walked round the wall";
+}
+
+TEST(PathFollowing, ARouteEndingWhilePausedWaitsForThePauseToEnd) {
+    // Without acceleration pausing does not brake: the walker reaches the end of its route
+    // while paused. It stays alive, at the end, until "paused" is cleared.
+    Field f;
+    Walker w(f, {10.5f, 10.5f, 0});
+    w.follower->maximum = 10;
+    w.follower->speed = 10;
+    w.follower->SetTarget(math::Vector3(12.5f, 10.5f, 0));
+    w.follower->paused = true;
+    w.entity->Animate(0.5f);  // 5 units: past the end of a 2-unit route
+    EXPECT_NEAR(w.entity->GetPosition().x, 12.5f, 1e-4);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(w.follower->IsDisposed()) << i;
+        EXPECT_EQ(w.Events(), (std::vector<std::string>{"started"})) << i;
+        w.entity->Animate(0.5f);
+        EXPECT_NEAR(w.entity->GetPosition().x, 12.5f, 1e-4) << "it stands at the end";
+    }
+    w.follower->paused = false;
+    w.entity->Animate(0.1f);
+    EXPECT_TRUE(w.follower->IsDisposed());
+    EXPECT_EQ(w.Events(), (std::vector<std::string>{"started", "finished"}));
+    EXPECT_FLOAT_EQ(w.entity->GetDistribution().Get("movement").Get("running"), 0);
+
+    // The same for a target already reached: it ends at its first step, or at the first after
+    // the pause.
+    Walker there(f, {30.5f, 30.5f, 0});
+    there.follower->SetTarget(math::Vector3(30.505f, 30.5f, 0));
+    there.follower->paused = true;
+    for (int i = 0; i < 3; ++i)
+        there.entity->Animate(0.1f);
+    EXPECT_FALSE(there.follower->IsDisposed());
+    EXPECT_EQ(there.Events(), (std::vector<std::string>{"started"}));
+    there.follower->paused = false;
+    there.entity->Animate(0.1f);
+    EXPECT_EQ(there.Events(), (std::vector<std::string>{"started", "finished"}));
+    EXPECT_TRUE(there.follower->IsDisposed());
 }
 
 }  // namespace

@@ -280,6 +280,54 @@ TEST_F(MaterialTest, MapChildrenRepeatFramesInOrder) {
     EXPECT_EQ(files->opens, 3) << "the list once, each texture file once";
 }
 
+// Each frame of a layer is an entry of its own, so repeats are held to Material::kMaxLayerFrames
+// a layer: REPEAT="2147483647" would otherwise append the texture 2^31 times. The material
+// says so in one log line, however many layers and maps ask for too much.
+TEST_F(MaterialTest, RepeatsStopAtTheFramesALayerHoldsWithOneLogLine) {
+    const int cap = static_cast<int>(Material::kMaxLayerFrames);
+    files->Add("a.tga", Tga(4, 4));
+    files->Add("b.tga", Tga(8, 8));
+    List("<material name='fx/forever'>"
+         "<layer><map NAME='a' REPEAT='2147483647'/><map NAME='b' REPEAT='2147483647'/></layer>"
+         "<layer><map NAME='b' REPEAT='3'/><map NAME='a' REPEAT='2147483647'/>"
+         "<map NAME='b' REPEAT='2147483647'/></layer>"
+         "</material>"
+         "<material name='fx/full'>"
+         "<layer><map NAME='a' REPEAT='" + std::to_string(cap - 1) + "'/><map NAME='b'/></layer>"
+         "</material>"
+         "<material name='fx/over'>"
+         "<layer><map NAME='a' REPEAT='" + std::to_string(cap) + "'/><map NAME='b'/></layer>"
+         "</material>");
+    auto forever = Get("fx/forever");
+    ASSERT_EQ(forever->GetLayerCount(), 2);
+    const ILayer* first = forever->GetLayer(0);
+    const ILayer* second = forever->GetLayer(1);
+    ASSERT_EQ(first->GetTextureCount(), cap);
+    ASSERT_EQ(second->GetTextureCount(), cap);
+    EXPECT_EQ(TextureName(first, 0), "a.tga");
+    EXPECT_EQ(TextureName(first, cap - 1), "a.tga") << "the first map fills the layer";
+    EXPECT_EQ(TextureName(second, 2), "b.tga");
+    EXPECT_EQ(TextureName(second, 3), "a.tga");
+    EXPECT_EQ(TextureName(second, cap - 1), "a.tga");
+    ASSERT_EQ(framework.lines.size(), 1u);
+    EXPECT_EQ(framework.lines[0].level, 2);
+    EXPECT_EQ(framework.lines[0].text,
+              "Material fx/forever asks for more than " + std::to_string(cap) +
+                  " frames in a layer; the rest are left out");
+
+    // Exactly full is no news; one frame past it is.
+    auto full = Get("fx/full");
+    ASSERT_EQ(full->GetLayer(0)->GetTextureCount(), cap);
+    EXPECT_EQ(TextureName(full->GetLayer(0), cap - 1), "b.tga");
+    EXPECT_EQ(framework.lines.size(), 1u);
+    auto over = Get("fx/over");
+    ASSERT_EQ(over->GetLayer(0)->GetTextureCount(), cap);
+    EXPECT_EQ(TextureName(over->GetLayer(0), cap - 1), "a.tga");
+    ASSERT_EQ(framework.lines.size(), 2u);
+    EXPECT_NE(framework.lines[1].text.find("Material fx/over "), std::string::npos);
+    EXPECT_EQ(files->opens, 3) << "the list once, each texture file once";
+}
+
 TEST_F(MaterialTest, LayerTexturesFallBackToTheMaterialsName) {
     files->Add("skin.bmp", Tga(4, 4));
     files->Add("lm.tga", Tga(4, 4));

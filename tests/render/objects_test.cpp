@@ -2,6 +2,7 @@
 // they are made, die at the first pass after their last outside holder lets go, and come back
 // after a ReleaseAll while still held.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "RenderFixture.h"
 #include "render/RendererObjects.h"
 
@@ -176,6 +177,69 @@ TEST_F(ObjectsTest, ATextureTheRendererCouldNotMakeIsAskedForAgain) {
     objects->Update(&renderer);
     EXPECT_TRUE(texture->IsCreated());
     EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 2);
+}
+
+// A texture the renderer cannot make is asked for again at every pass, but named in the log
+// once, with what is wrong: an empty file never reaches the renderer at all.
+TEST_F(ObjectsTest, AnUnusableTextureIsNamedInTheLogOnceAndStillTriedAgain) {
+    files->Add("textures/broken.tga", std::string("not an image"));
+    files->Add("textures/empty.tga", std::string());
+    auto broken = objects->GetTexture("textures/broken.tga");
+    auto empty = objects->GetTexture("textures/empty.tga");
+    auto embedded = objects->CreateTextureFromMemory("bad image", 9);
+    ASSERT_TRUE(broken && empty && embedded);
+    renderer.answer = false;
+    for (int frame = 0; frame < 5; ++frame)
+        objects->Update(&renderer);
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 10) << "both images with bytes, every pass";
+    const std::vector<std::string> expected = {
+        "Texture textures/broken.tga cannot be used: the renderer cannot make a texture of it",
+        "Texture textures/empty.tga cannot be used: it is empty",
+        "A texture image in memory (9 bytes) cannot be used: the renderer cannot make a texture of it",
+    };
+    std::vector<std::string> logged;
+    for (const auto& line : framework.lines) {
+        EXPECT_EQ(line.level, 2) << line.text;
+        logged.push_back(line.text);
+    }
+    std::sort(logged.begin(), logged.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(logged, sorted);
+
+    // Once the renderer takes it, the texture is made and nothing more is logged.
+    renderer.answer = true;
+    objects->Update(&renderer);
+    EXPECT_TRUE(broken->IsCreated());
+    EXPECT_FALSE(empty->IsCreated());
+    EXPECT_EQ(framework.lines.size(), expected.size());
+}
+
+// The launcher's file system opens an empty file as nothing, without a log line, though it
+// reports the file as there: the texture names it once, as it reads it.
+TEST_F(ObjectsTest, AnEmptyTextureFileIsNamedOnceAsItIsRead) {
+    struct EmptyReadsAsNothing : MemoryFileSystem {
+        std::shared_ptr<IFile> Open(const std::string& name, bool raw) override {
+            auto found = files.find(name);
+            if (found != files.end() && found->second.empty()) {
+                ++opens;
+                return nullptr;
+            }
+            return MemoryFileSystem::Open(name, raw);
+        }
+    };
+    auto launcher_files = std::make_shared<EmptyReadsAsNothing>();
+    launcher_files->Add("textures/empty.tga", std::string());
+    framework.file_system = launcher_files;
+    EXPECT_FALSE(objects->GetTexture("textures/empty.tga"));
+    EXPECT_FALSE(objects->GetTexture("textures/empty.tga"));
+    EXPECT_FALSE(objects->GetTexture("textures/missing.tga"));
+    for (int frame = 0; frame < 3; ++frame)
+        objects->Update(&renderer);
+    ASSERT_EQ(framework.lines.size(), 1u) << "a missing file is the file system's to log";
+    EXPECT_EQ(framework.lines[0].level, 2);
+    EXPECT_EQ(framework.lines[0].text, "Texture textures/empty.tga cannot be used: it is empty");
+    EXPECT_EQ(launcher_files->opens, 2);
 }
 
 TEST_F(ObjectsTest, AFailedBufferIsTriedAgainAndABufferWithoutBytesNever) {

@@ -359,8 +359,132 @@ TEST_F(SysWidgets, StyleBitsTakeEffectWhenTheControlIsCreated) {
     EXPECT_EQ(child | 0xA00141, fake->natives[Nth(*fake, "LISTBOX")].style);
     EXPECT_EQ(child | 0x41 | Style::TrackSelectable, fake->natives[Nth(*fake, "msctls_trackbar32")].style);
     EXPECT_EQ("(False, True, True)", Get<std::string>("repr((k.pushlike, l.sort, c.sort))"));
-    // nothing is sorted
-    EXPECT_EQ((std::vector<std::string>{"b", "a"}), fake->natives[Nth(*fake, "COMBOBOX")].entries);
+    // the combo box was created sorted: its entries land at their sorted places
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), fake->natives[Nth(*fake, "COMBOBOX")].entries);
+}
+
+TEST_F(SysWidgets, SortingOnOrOffAfterShowKeepsTheCreatedOrder) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nc, l = ComboBox(), ListBox()\n"
+        "w.Attach(c)\nw.Attach(l)\nc.sort = True\nw.Show()\nl.sort = True\nc.sort = False\n"
+        "for x in ('b', 'a'):\n    c.AddItem(x)\n    l.AddItem(x)\n");
+    EXPECT_EQ((std::vector<std::string>{"b", "a"}), fake->natives[Nth(*fake, "LISTBOX")].entries);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), fake->natives[Nth(*fake, "COMBOBOX")].entries);
+    EXPECT_EQ("(['a', 'b'], ['b', 'a'], False, True)",
+              Get<std::string>("repr((list(c.items), list(l.items), c.sort, l.sort))"));
+}
+
+TEST(ItemText, SortsLikeTheSystemsSortedLists) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"apple", "Banana", -1}, {"Banana", "apple", 1}, {"ABC", "abc", 0}, {"ab", "abc", -1},
+        {"", "a", -1},           {"a", "", 1},           {"~x", "0", -1},   {"{", "1", -1},
+        {"9", "a", -1},          {"_", "a", -1},         {"Z", "_", 1},     {"z", "\xc3\xa9", -1},
+        {"item 10", "item 9", -1}, {"a b", "ab", -1},
+    };
+    for (const Case& c : cases) {
+        const int got = CompareItemText(c.a, c.b);
+        EXPECT_EQ(c.sign, (got > 0) - (got < 0)) << '"' << c.a << "\" vs \"" << c.b << '"';
+    }
+}
+
+// Sorted boxes: every index the script uses or hears is a place in the control.
+struct SortedCase {
+    const char* name;
+    const char* script;  // run on a shown sorted box b that got 'pear', 'Apple', 'banana' and
+                         // has 'banana' (1) selected
+    const char* items;   // repr(list(b.items))
+    std::vector<std::string> entries;
+    int selection;       // the control's, and what selectedindex reads
+};
+
+void PrintTo(const SortedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SortedItems : public SysWidgets, public ::testing::WithParamInterface<SortedCase> {};
+
+TEST_P(SortedItems, AreKeptAtTheirSortedPlaces) {
+    const SortedCase& c = GetParam();
+    for (const char* kind : {"ComboBox", "ListBox"}) {
+        SCOPED_TRACE(kind);
+        Run(std::string("w = Window('t', Point(0, 0), Size(100, 100))\nb = ") + kind + "()\nw.Attach(b)\n"
+            "b.sort = True\nfor x in ('pear', 'Apple', 'banana'):\n    b.AddItem(x)\n"
+            "b.selectedindex = 1\nw.Show()\nb.SelectedIndexChanged += record('Index')\nlog.clear()\n");
+        Run(c.script);
+        const Handle box = Nth(*fake, kind == std::string("ComboBox") ? "COMBOBOX" : "LISTBOX");
+        EXPECT_EQ(c.items, Get<std::string>("repr(list(b.items))"));
+        EXPECT_EQ(c.entries, fake->natives[box].entries);
+        EXPECT_EQ(c.selection, fake->natives[box].selection);
+        EXPECT_EQ(c.selection, Get<int>("b.selectedindex"));
+        EXPECT_EQ("[]", Log());  // programmatic changes notify nothing
+        Run("del w, b");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SysWidgets, SortedItems,
+    ::testing::Values(
+        SortedCase{"CreatedInOrder", "", "['Apple', 'banana', 'pear']", {"Apple", "banana", "pear"}, 1},
+        SortedCase{"AddGoesToItsPlace", "b.AddItem('Cherry')", "['Apple', 'banana', 'Cherry', 'pear']",
+                   {"Apple", "banana", "Cherry", "pear"}, 1},
+        SortedCase{"PositionIsNotAPlace", "b.AddItem('zoo', 0)\nb.AddItem('aaa', position=3)",
+                   "['aaa', 'Apple', 'banana', 'pear', 'zoo']", {"aaa", "Apple", "banana", "pear", "zoo"}, 2},
+        SortedCase{"EqualTextsKeepTheirOrder", "b.AddItem('BANANA')\nb.AddItem('Banana')",
+                   "['Apple', 'banana', 'BANANA', 'Banana', 'pear']",
+                   {"Apple", "banana", "BANANA", "Banana", "pear"}, 1},
+        SortedCase{"SetMovesTheEntryAndTheSelectionFollows", "b[1] = 'zebra'", "['Apple', 'pear', 'zebra']",
+                   {"Apple", "pear", "zebra"}, 2},
+        SortedCase{"SetAnotherEntryAcrossTheSelection", "b[0] = 'cat'", "['banana', 'cat', 'pear']",
+                   {"banana", "cat", "pear"}, 0},
+        SortedCase{"SetAnotherEntryAfterTheSelection", "b[2] = 'a'", "['a', 'Apple', 'banana']",
+                   {"a", "Apple", "banana"}, 2},
+        SortedCase{"SelectedItemReplacedAndFollowed", "b.selecteditem = 'Aardvark'",
+                   "['Aardvark', 'Apple', 'pear']", {"Aardvark", "Apple", "pear"}, 0},
+        SortedCase{"SetOutside", "b[3] = 'z'\nb[-1] = 'z'", "['Apple', 'banana', 'pear']",
+                   {"Apple", "banana", "pear"}, 1},
+        SortedCase{"NoSelectionNoReplace", "b.selectedindex = -1\nb.selecteditem = 'q'",
+                   "['Apple', 'banana', 'pear']", {"Apple", "banana", "pear"}, -1},
+        SortedCase{"SelectByPlace", "b.selectedindex = 2\nassert b.selecteditem == 'pear'",
+                   "['Apple', 'banana', 'pear']", {"Apple", "banana", "pear"}, 2},
+        SortedCase{"ClearAndRefill", "b.Clear()\nb.AddItem('y')\nb.AddItem('X')", "['X', 'y']", {"X", "y"},
+                   -1}),
+    [](const ::testing::TestParamInfo<SortedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SysWidgets, ASortedBoxReportsTheEntryTheUserPicked) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nc, l = ComboBox(), ListBox()\n"
+        "w.Attach(c, id='c')\nw.Attach(l, id='l')\nl.sort = True\nc.sort = True\n"
+        "pear, apple, banana = ['pear'], ['Apple'], ['banana']\n"
+        "for x in (pear, apple, banana):\n    c.AddItem(x)\n    l.AddItem(x)\n"
+        "w.Show()\n"
+        "for x in (c, l):\n"
+        "    x.SelectedIndexChanged += record('Index')\n    x.SelectedItemChanged += record('Item')\n");
+    const Handle combo = Nth(*fake, "COMBOBOX"), list = Nth(*fake, "LISTBOX");
+    fake->Pick(combo, 2);
+    fake->Pick(list, 0);
+    fake->Pick(list, 1);
+    EXPECT_EQ("[('Index', 'c', 2), ('Item', 'c', ['pear']), ('Index', 'l', 0), ('Item', 'l', ['Apple']), "
+              "('Index', 'l', 1), ('Item', 'l', ['banana'])]",
+              Log());
+    EXPECT_TRUE(Get<bool>("log[1][2] is pear and log[3][2] is apple and log[5][2] is banana"));
+    EXPECT_EQ("['pear']", Get<std::string>("c.text"));
+    EXPECT_TRUE(Get<bool>("c.selecteditem is pear and l.selecteditem is banana"));
+}
+
+TEST_F(SysWidgets, SortingBeforeShowOrdersTheItemsAtOnce) {
+    Run("c = ComboBox()\nfor x in ('b', 'C', 'a'):\n    c.AddItem(x)\nc.selectedindex = 0\n");
+    EXPECT_EQ("['b', 'C', 'a']", Get<std::string>("repr(list(c.items))"));
+    Run("c.sort = True");
+    // the stored selection is a place, as the created control's will be
+    EXPECT_EQ("(['a', 'b', 'C'], 'a', 'b')", Get<std::string>("repr((list(c.items), c.selecteditem, c[1]))"));
+    Run("c.sort = False\nc.AddItem('0')\nc.AddItem('B', 1)\n");
+    EXPECT_EQ("['a', 'B', 'b', 'C', '0']", Get<std::string>("repr(list(c.items))"));
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nw.Attach(c)\nw.Show()\n");
+    EXPECT_EQ((std::vector<std::string>{"a", "B", "b", "C", "0"}), fake->natives[Nth(*fake, "COMBOBOX")].entries);
+    Run("c.AddItem('A')");  // created unsorted: appended
+    EXPECT_EQ("A", fake->natives[Nth(*fake, "COMBOBOX")].entries.back());
 }
 
 TEST_F(SysWidgets, ProgressRangeStaysThirtyTwoBits) {

@@ -6,7 +6,8 @@
 The game (x11_tools) opens its "Native Tools" window through GTK 3 and prints an EVENT line
 for each handler it hears. With xdotool this clicks the button, the check box and a radio
 button, types into the text box, picks a combo box entry and a list box entry, drags the
-track bar, closes it with the close box (it stays), and clicks "Finish". Without DISPLAY or xdotool the test is skipped (exit 77).
+track bar, closes it with the close box (it stays), picks entries of the sorted boxes in the
+"Sorted Tools" window, and clicks "Finish". Without DISPLAY or xdotool the test is skipped (exit 77).
 """
 import ctypes
 import os
@@ -178,8 +179,28 @@ def main():
             expect(xdotool("search", "--onlyvisible", "--name", "^Native Tools$").stdout.split(),
                    "the window stays after its close box")
 
+            # the sorted boxes report the entry at the place the user picked
+            found = xdotool("search", "--onlyvisible", "--name", "^Sorted Tools$").stdout.split()
+            if expect(found, "xdotool found no window named Sorted Tools"):
+                sorted_window = found[0]
+
+                def click_sorted(x, y, button=1):
+                    xdotool("mousemove", "--window", sorted_window, x, y)
+                    time.sleep(0.1)
+                    xdotool("click", button)
+
+                click_sorted(100, 25, 5)
+                expect(run.wait_for(r"^EVENT SelectedIndexChanged sender=fruit e=1$"), "the sorted combo's index")
+                expect(run.wait_for(r"^EVENT SelectedItemChanged sender=fruit e='banana'$"),
+                       "the sorted combo's item")
+                click_sorted(300, 10 + 21 * 2 + 10)  # the list box's third row
+                expect(run.wait_for(r"^EVENT SelectedIndexChanged sender=names e=2$"), "the sorted list's index")
+                expect(run.wait_for(r"^EVENT SelectedItemChanged sender=names e='charlie'$"),
+                       "the sorted list's item")
+
             click(355, 255)
             expect(run.wait_for(r"^FINISH text='hi' debug=True speed=[1-9]\d* scene=1$"), "Finish")
+            expect(run.wait_for(r"^TICKS \[21\]$"), "the track bar's 21 tick marks drawn")
             try:
                 status = run.process.wait(timeout=15)
             except subprocess.TimeoutExpired:

@@ -42,6 +42,21 @@ equal(len(combo), 3, "assigning outside does nothing")
 combo.selectedindex = 1
 equal(combo.selecteditem, "two", "selected item")
 
+# a sorted box keeps its items in the order of their texts, case ignored, digits first
+fruit = system.ListBox()
+for i in ("pear", "Apple", 10, "banana"):
+    fruit.AddItem(i)
+equal(list(fruit.items), ["pear", "Apple", 10, "banana"], "unsorted: in the order added")
+fruit.selectedindex = 3
+fruit.sort = True
+equal(list(fruit.items), [10, "Apple", "banana", "pear"], "sorted as soon as sort is set")
+equal(fruit.selecteditem, "pear", "the selection is a place")
+fruit.AddItem("Cherry", 0)
+equal(list(fruit.items), [10, "Apple", "banana", "Cherry", "pear"], "an item goes to its place, case ignored")
+equal(fruit.selecteditem, "Cherry", "the stored selection stays a place")
+fruit[0] = "zucchini"
+equal(list(fruit.items), ["Apple", "banana", "Cherry", "pear", "zucchini"], "a replaced item moves")
+
 for c, name in zip(controls, ["label", "group", "text", "button", "combo", "list", "radio", "check",
                               "track", "progress"]):
     w.Attach(c, id=name)

@@ -1,10 +1,12 @@
-# A native window with every control, on a real X server. The driver (widgets_x11.py) clicks,
-# types, picks and drags with xdotool and reads the EVENT lines; "Finish" ends the game.
+# A native window with every control, and one with sorted boxes and a track bar's ticks, on a
+# real X server. The driver (widgets_x11.py) clicks, types, picks and drags with xdotool and reads
+# the EVENT lines; "Finish" ends the game.
 import core
 from core import Lib, Point, Size, Range
 from core.system import (Window, Label, GroupBox, TextBox, Button, ComboBox, ListBox,
                          RadioButton, CheckBox, TrackBar, ProgressBar)
 from lmtest import check, equal, report
+import gtkpeek
 
 
 def log(event):
@@ -92,7 +94,50 @@ class ToolsScene(core.Scene):
         w.entities.RemoveItem(0)
         w.entities.selectedindex = 0
         equal(w.entities.selecteditem, "one", "list selection")
+        self.show_sorted()
         print("TOOLS SHOWN", flush=True)
+
+    def show_sorted(self):
+        # sorted boxes and a track bar's ticks, in a window of their own below the first
+        s = Window("Sorted Tools", Point(560, 440), Size(400, 200))
+        self.sorted_window = s
+        fruit = ComboBox()
+        fruit.sort = True
+        for item in ("pear", "Apple", "banana"):
+            fruit.AddItem(item)
+        s.Attach(fruit, id="fruit", position=Point(10, 10), size=Size(180, 30))
+        names = ListBox()
+        for item in ("delta", "Alpha", "charlie"):
+            names.AddItem(item)
+        names.sort = True
+        s.Attach(names, id="names", position=Point(210, 10), size=Size(180, 120))
+        s.Attach(TrackBar(), id="ticks", range=Range(0, 20), position=Point(10, 140), size=Size(300, 50))
+        for box in (fruit, names):
+            box.SelectedIndexChanged += log("SelectedIndexChanged")
+            box.SelectedItemChanged += log("SelectedItemChanged")
+        s.Show()
+        fruit.AddItem("Cherry")
+        names.AddItem("Bravo", 0)
+        names.AddItem("echo")
+        # what GTK holds, read through the control and from GTK itself
+        shown = []
+        for i in range(len(fruit)):
+            fruit.selectedindex = i
+            shown.append(fruit.text)
+        fruit.selectedindex = 0
+        equal(shown, ["Apple", "banana", "Cherry", "pear"], "the sorted combo box's texts by place")
+        equal(list(fruit.items), shown, "the combo box's items are at the places of their entries")
+        combos = gtkpeek.of_type("Sorted Tools", "GtkComboBoxText")
+        lists = gtkpeek.of_type("Sorted Tools", "GtkScrolledWindow")
+        scales = gtkpeek.of_type("Sorted Tools", "GtkScale")
+        equal([gtkpeek.combo_entries(c) for c in combos], [shown], "GTK's combo box entries")
+        expected = ["Alpha", "Bravo", "charlie", "delta", "echo"]
+        equal([gtkpeek.list_entries(l) for l in lists], [expected], "GTK's list box rows")
+        equal(list(names.items), expected, "the list box's items")
+        equal([gtkpeek.has_marks_below(t) for t in scales], [True], "the track bar has tick marks")
+        # a huge range gets spaced marks, not one per value
+        s.ticks.range = Range(-2 ** 31, 2 ** 31 - 1)
+        s.ticks.range = Range(0, 20)
 
     def on_radio(self, sender, e):
         states = "".join("x" if getattr(self.window, "r%d" % i).checked else "-" for i in range(3))
@@ -103,6 +148,10 @@ class ToolsScene(core.Scene):
         print("FINISH text=%r debug=%r speed=%r scene=%r" % (w.name.text, w.debug.checked,
                                                             w.speed.value, w.scene.selectedindex),
               flush=True)
+        ticks = gtkpeek.of_type("Sorted Tools", "GtkScale")
+        runs = [gtkpeek.ink_runs(t) for t in ticks]
+        print("TICKS %r" % runs, flush=True)
+        equal(runs, [21], "21 tick marks drawn for the range 0..20")
         self.result = "done"
 
 

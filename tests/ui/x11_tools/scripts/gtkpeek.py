@@ -1,0 +1,138 @@
+# Reads what the engine's GTK controls really hold and draw, from inside the game's process:
+# the toolkit is already loaded and running on this thread, so its own calls see the live
+# widgets. Only for tests; nothing here changes a widget.
+import ctypes
+
+_gtk = ctypes.CDLL("libgtk-3.so.0")
+_gobject = ctypes.CDLL("libgobject-2.0.so.0")
+_glib = ctypes.CDLL("libglib-2.0.so.0")
+_cairo = ctypes.CDLL("libcairo.so.2")
+_P = ctypes.c_void_p
+
+
+class _GList(ctypes.Structure):
+    pass
+
+
+_GList._fields_ = [("data", _P), ("next", ctypes.POINTER(_GList)), ("prev", ctypes.POINTER(_GList))]
+
+
+def _fn(lib, name, restype, *argtypes):
+    f = getattr(lib, name)
+    f.restype = restype
+    f.argtypes = list(argtypes)
+    return f
+
+
+_list_toplevels = _fn(_gtk, "gtk_window_list_toplevels", ctypes.POINTER(_GList))
+_window_title = _fn(_gtk, "gtk_window_get_title", ctypes.c_char_p, _P)
+_bin_child = _fn(_gtk, "gtk_bin_get_child", _P, _P)
+_container_children = _fn(_gtk, "gtk_container_get_children", ctypes.POINTER(_GList), _P)
+_list_free = _fn(_glib, "g_list_free", None, ctypes.POINTER(_GList))
+_type_name = _fn(_gobject, "g_type_name", ctypes.c_char_p, ctypes.c_size_t)
+_combo_model = _fn(_gtk, "gtk_combo_box_get_model", _P, _P)
+_iter_first = _fn(_gtk, "gtk_tree_model_get_iter_first", ctypes.c_int, _P, _P)
+_iter_next = _fn(_gtk, "gtk_tree_model_iter_next", ctypes.c_int, _P, _P)
+_model_value = _fn(_gtk, "gtk_tree_model_get_value", None, _P, _P, ctypes.c_int, _P)
+_value_string = _fn(_gobject, "g_value_get_string", ctypes.c_char_p, _P)
+_value_unset = _fn(_gobject, "g_value_unset", None, _P)
+_row_at = _fn(_gtk, "gtk_list_box_get_row_at_index", _P, _P, ctypes.c_int)
+_label_text = _fn(_gtk, "gtk_label_get_text", ctypes.c_char_p, _P)
+_style_context = _fn(_gtk, "gtk_widget_get_style_context", _P, _P)
+_has_class = _fn(_gtk, "gtk_style_context_has_class", ctypes.c_int, _P, ctypes.c_char_p)
+_allocated_width = _fn(_gtk, "gtk_widget_get_allocated_width", ctypes.c_int, _P)
+_allocated_height = _fn(_gtk, "gtk_widget_get_allocated_height", ctypes.c_int, _P)
+_widget_draw = _fn(_gtk, "gtk_widget_draw", None, _P, _P)
+_surface_create = _fn(_cairo, "cairo_image_surface_create", _P, ctypes.c_int, ctypes.c_int, ctypes.c_int)
+_cairo_create = _fn(_cairo, "cairo_create", _P, _P)
+_cairo_destroy = _fn(_cairo, "cairo_destroy", None, _P)
+_surface_flush = _fn(_cairo, "cairo_surface_flush", None, _P)
+_surface_data = _fn(_cairo, "cairo_image_surface_get_data", ctypes.POINTER(ctypes.c_ubyte), _P)
+_surface_stride = _fn(_cairo, "cairo_image_surface_get_stride", ctypes.c_int, _P)
+_surface_destroy = _fn(_cairo, "cairo_surface_destroy", None, _P)
+
+
+def _walk(glist):
+    out = []
+    node = glist
+    while node:
+        out.append(node.contents.data)
+        node = node.contents.next
+    _list_free(glist)
+    return out
+
+
+def type_name(widget):
+    """The GObject type of a widget: its class's first member is its type."""
+    klass = ctypes.cast(widget, ctypes.POINTER(_P))[0]
+    return _type_name(ctypes.cast(klass, ctypes.POINTER(ctypes.c_size_t))[0]).decode()
+
+
+def controls(title):
+    """The controls of the toplevel window with that title, in the order they were placed."""
+    for window in _walk(_list_toplevels()):
+        name = _window_title(window)
+        if name is not None and name.decode() == title:
+            return _walk(_container_children(_bin_child(window)))
+    return []
+
+
+def of_type(title, name):
+    return [w for w in controls(title) if type_name(w) == name]
+
+
+def combo_entries(combo):
+    model = _combo_model(combo)
+    tree_iter = ctypes.create_string_buffer(64)
+    value = ctypes.create_string_buffer(64)
+    out = []
+    more = _iter_first(model, tree_iter)
+    while more:
+        ctypes.memset(value, 0, ctypes.sizeof(value))
+        _model_value(model, tree_iter, 0, value)
+        out.append(_value_string(value).decode())
+        _value_unset(value)
+        more = _iter_next(model, tree_iter)
+    return out
+
+
+def list_entries(scrolled):
+    """The rows' texts of a list box (inside its scrolled window and viewport)."""
+    inner = _bin_child(scrolled)
+    if type_name(inner) == "GtkViewport":
+        inner = _bin_child(inner)
+    out = []
+    while True:
+        row = _row_at(inner, len(out))
+        if not row:
+            return out
+        out.append(_label_text(_bin_child(row)).decode())
+
+
+def has_marks_below(scale):
+    """GTK marks a horizontal scale whose marks sit below its slider with this style class."""
+    return bool(_has_class(_style_context(scale), b"marks-after"))
+
+
+def ink_runs(widget):
+    """Draws the widget into a transparent picture and returns, for the row that has the most,
+    the number of separate runs of drawn pixels (tick marks are one run each)."""
+    width, height = _allocated_width(widget), _allocated_height(widget)
+    surface = _surface_create(0, width, height)  # ARGB32, all transparent
+    cr = _cairo_create(surface)
+    _widget_draw(widget, cr)
+    _cairo_destroy(cr)
+    _surface_flush(surface)
+    data, stride = _surface_data(surface), _surface_stride(surface)
+    most = 0
+    for y in range(height):
+        runs, inside = 0, False
+        for x in range(width):
+            ink = data[y * stride + 4 * x + 3] > 0x40  # alpha
+            if ink and not inside:
+                runs += 1
+            inside = ink
+        most = max(most, runs)
+    _surface_destroy(surface)
+    return most
+
