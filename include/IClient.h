@@ -24,3 +24,9 @@ typedef IClient* (*CreateClientFn)(int argc, char** argv, const char* game_folde
 extern "C" __attribute__((visibility("default"))) IClient* CreateClient(
     int argc, char** argv, const char* game_folder, const char* user_folder,
     IClientFramework* framework, IRenderer* renderer);
+
+// Raises KeyboardInterrupt in the script the main thread is running, at its next instruction,
+// unless still_wanted (may be null) answers 0 when asked at that moment. For another thread
+// than the scripts': it waits until the scripts' thread runs a script instruction. Does
+// nothing before the interpreter has started.
+extern "C" __attribute__((visibility("default"))) void InterruptScripts(int (*still_wanted)());

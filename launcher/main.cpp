@@ -14,6 +14,7 @@
 #include "launcher/CommandLine.h"
 #include "launcher/CrashDump.h"
 #include "launcher/FileSystem.h"
+#include "launcher/Interrupt.h"
 #include "launcher/Options.h"
 #include "launcher/Registry.h"
 #include "launcher/SoundSystem.h"
@@ -105,6 +106,7 @@ void WaitForKey() {
 int main(int argc, char** argv) {
     // Line by line, so the last lines survive a crash even when the output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    InstallInterruptHandler();
 
     CommandLine line = SplitCommandLine(JoinArguments(argc, argv));
     const std::string user_folder = MakeUserFolder();

@@ -14,31 +14,43 @@
 namespace client {
 
 template <class Class, class Owner>
-void DefEvent(Class& bound, const char* name, Event Owner::*member) {
+void DefEvent(Class& bound, const char* name, Event Owner::*member, const char* doc = nullptr) {
     namespace bp = boost::python;
     bound.add_property(name, bp::make_getter(member, bp::return_internal_reference<>()),
-                       bp::make_setter(member));
+                       bp::make_setter(member), doc);
 }
 
 // The events entities and widgets both have, in the order their classes show them.
 template <class Node, class Class>
 void DefNodeEvents(Class& bound) {
-    DefEvent(bound, "Click", &Node::Click);
-    DefEvent(bound, "DoubleClick", &Node::DoubleClick);
-    DefEvent(bound, "MouseMove", &Node::MouseMove);
-    DefEvent(bound, "MouseEnter", &Node::MouseEnter);
-    DefEvent(bound, "MouseLeave", &Node::MouseLeave);
-    DefEvent(bound, "MouseDown", &Node::MouseDown);
-    DefEvent(bound, "MouseUp", &Node::MouseUp);
-    DefEvent(bound, "GotFocus", &Node::GotFocus);
-    DefEvent(bound, "LostFocus", &Node::LostFocus);
-    DefEvent(bound, "ParentChanged", &Node::ParentChanged);
-    DefEvent(bound, "VisibleChanged", &Node::VisibleChanged);
-    DefEvent(bound, "KeyDown", &Node::KeyDown);
-    DefEvent(bound, "KeyUp", &Node::KeyUp);
-    DefEvent(bound, "Created", &Node::Created);
-    DefEvent(bound, "Disposed", &Node::Disposed);
-    DefEvent(bound, "Initializing", &Node::Initializing);
+    DefEvent(bound, "Click", &Node::Click,
+             "Fires when the left button goes down on this object: handler(sender, e), e a MouseEventArgs.");
+    DefEvent(bound, "DoubleClick", &Node::DoubleClick,
+             "Fires on a second click in quick succession: handler(sender, e), e a MouseEventArgs.");
+    DefEvent(bound, "MouseMove", &Node::MouseMove,
+             "Fires when the pointer moves over this object: handler(sender, e), e a MouseEventArgs.");
+    DefEvent(bound, "MouseEnter", &Node::MouseEnter,
+             "Fires when the pointer comes onto this object: handler(sender, e).");
+    DefEvent(bound, "MouseLeave", &Node::MouseLeave,
+             "Fires when the pointer leaves this object: handler(sender, e).");
+    DefEvent(bound, "MouseDown", &Node::MouseDown,
+             "Fires when any button goes down on this object: handler(sender, e), e a MouseEventArgs.");
+    DefEvent(bound, "MouseUp", &Node::MouseUp,
+             "Fires when a button held on this object comes up: handler(sender, e), e a MouseEventArgs.");
+    DefEvent(bound, "GotFocus", &Node::GotFocus, "Fires when this object takes the input focus: handler(sender, e).");
+    DefEvent(bound, "LostFocus", &Node::LostFocus, "Fires when this object loses the input focus: handler(sender, e).");
+    DefEvent(bound, "ParentChanged", &Node::ParentChanged,
+             "Fires when this object is attached to a parent; handlers take no arguments.");
+    DefEvent(bound, "VisibleChanged", &Node::VisibleChanged,
+             "Fires when the object is shown or hidden: handler(sender, e), e the new visibility.");
+    DefEvent(bound, "KeyDown", &Node::KeyDown,
+             "Fires for a key pressed while this object is selected: handler(sender, e), e the key as a one-character text.");
+    DefEvent(bound, "KeyUp", &Node::KeyUp,
+             "Fires for a key released while this object is selected: handler(sender, e), e the key as a one-character text.");
+    DefEvent(bound, "Created", &Node::Created, "Fires the first time the object is attached to a parent: handler(sender, e), e True.");
+    DefEvent(bound, "Disposed", &Node::Disposed, "Fires when the object is disposed of (its disposed flag set): handler(sender, e), e True.");
+    DefEvent(bound, "Initializing", &Node::Initializing,
+             "Fires before the object's first update; handlers take no arguments.");
 }
 
 // The keywords of Attach(object, **keywords), for entities and widgets alike: show="Event" and

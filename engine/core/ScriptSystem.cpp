@@ -1,6 +1,8 @@
 #include "core/ScriptSystem.h"
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
+#include "IClient.h"
 
 extern "C" PyObject* PyInit_core();
 
@@ -10,11 +12,46 @@ std::list<client::ScriptClassRecord>& Classes() {
     return classes;
 }
 
+// The thread that started the interpreter: the one that runs every script.
+std::atomic<unsigned long> g_script_thread{0};
+
 void Check(PyStatus status) {
     if (PyStatus_Exception(status))
         throw std::runtime_error(status.err_msg ? status.err_msg : "Python start-up failed");
 }
 }  // namespace
+
+extern "C" void InterruptScripts(int (*still_wanted)()) {
+    // Python 3.11 wakes its instruction loop for a pending call or signal only when the main
+    // thread itself asks; an asynchronous exception set under the interpreter lock wakes it
+    // from any thread. The lock comes free at the script's next instruction.
+    const unsigned long thread = g_script_thread.load();
+    if (!thread || !Py_IsInitialized())
+        return;
+    PyGILState_STATE state = PyGILState_Ensure();
+    if (!still_wanted || still_wanted())
+        PyThreadState_SetAsyncExc(thread, PyExc_KeyboardInterrupt);
+    PyGILState_Release(state);
+}
+
+void SetStaticPropertyDoc(PyObject* type, const char* name, const char* doc) {
+    PyObject* dict = reinterpret_cast<PyTypeObject*>(type)->tp_dict;
+    PyObject* old = PyDict_GetItemString(dict, name);  // borrowed
+    if (!old)
+        return;
+    PyObject* fget = PyObject_GetAttrString(old, "fget");
+    PyObject* fset = PyObject_GetAttrString(old, "fset");
+    PyObject* fresh = fget && fset ? PyObject_CallFunction(reinterpret_cast<PyObject*>(Py_TYPE(old)), "OOOs",
+                                                           fget, fset, Py_None, doc)
+                                   : nullptr;
+    // Set in the type's own dictionary: assigning through the class would call the setter.
+    if (fresh && PyDict_SetItemString(dict, name, fresh) == 0)
+        PyType_Modified(reinterpret_cast<PyTypeObject*>(type));
+    Py_XDECREF(fresh);
+    Py_XDECREF(fget);
+    Py_XDECREF(fset);
+    PyErr_Clear();
+}
 
 void RegisterScriptClass(const char* source, PyObject* type, int kind) {
     Classes().push_back({source, type, kind});
@@ -74,6 +111,7 @@ void StartScriptSystem() {
         throw;
     }
     PyConfig_Clear(&config);
+    g_script_thread = PyThread_get_thread_ident();
     std::puts("Script system initialized");
     std::fflush(stdout);
 }

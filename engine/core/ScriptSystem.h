@@ -36,5 +36,9 @@ void FlushScriptOutput();
 
 }  // namespace client
 
+// Gives a static property of a class its docstring: the binding layer takes none for one,
+// and a static property's own docstring cannot be assigned, so it is made again with it.
+void SetStaticPropertyDoc(PyObject* type, const char* name, const char* doc);
+
 // Called by each registration function once after each class it declares.
 void RegisterScriptClass(const char* source, PyObject* type, int kind);

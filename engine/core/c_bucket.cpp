@@ -8,11 +8,13 @@ using client::Bucket;
 
 void export_Bucket() {
     bp::class_<Bucket, std::shared_ptr<Bucket>, bp::bases<IBucket>, boost::noncopyable> bucket(
-        "Bucket", bp::no_init);
-    bucket.def("__getattr__", &Bucket::GetAttribute)
-        .def("__setattr__", &Bucket::SetAttribute)
-        .def("AddHandler", &Bucket::AddHandler, (bp::arg("variable"), bp::arg("handler")))
-        .def("RemoveHandler", &Bucket::RemoveHandler, (bp::arg("variable"), bp::arg("handler")))
-        .def("Clear", &Bucket::Clear);
+        "Bucket", "The script variable bucket (Lib.vars): attributes kept across scenes, with handlers called when one changes.", bp::no_init);
+    bucket.def("__getattr__", &Bucket::GetAttribute, "bucket.NAME: the variable's value.")
+        .def("__setattr__", &Bucket::SetAttribute, "bucket.NAME = value: sets the variable and calls its handlers.")
+        .def("AddHandler", &Bucket::AddHandler, (bp::arg("variable"), bp::arg("handler")),
+             "AddHandler(variable, handler): calls handler(name, value) whenever that variable changes.")
+        .def("RemoveHandler", &Bucket::RemoveHandler, (bp::arg("variable"), bp::arg("handler")),
+             "RemoveHandler(variable, handler): removes such a handler.")
+        .def("Clear", &Bucket::Clear, "Forgets every variable and handler.");
     RegisterScriptClass("c_bucket", bucket.ptr(), client::CoreClass);
 }

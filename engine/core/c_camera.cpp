@@ -31,41 +31,44 @@ math::Line MouseRay(Camera& c) { return c.GetMouseRay(); }
 }  // namespace
 
 void export_Camera() {
-    bp::enum_<ICamera::Projection> projection("Projection");
+    bp::enum_<ICamera::Projection> projection(
+        "Projection", "How a camera projects: Perspective (farther is smaller) or Orthogonal (parallel).");
     projection.value("Perspective", ICamera::Perspective).value("Orthogonal", ICamera::Orthogonal);
     bp::scope().attr("Perspective") = projection.attr("Perspective");
     bp::scope().attr("Orthogonal") = projection.attr("Orthogonal");
 
-    bp::class_<ICamera, std::shared_ptr<ICamera>, boost::noncopyable> icamera("ICamera", bp::no_init);
+    bp::class_<ICamera, std::shared_ptr<ICamera>, boost::noncopyable> icamera(
+        "ICamera", "What every camera answers: where it looks from and to, and the ray and screen point of a pixel or a point.", bp::no_init);
     icamera
-        .def("LookAt", &LookAt, (bp::arg("eye"), bp::arg("target"), bp::arg("yaw") = bp::object()))
-        .def("GetScreenCoords", &ICamera::GetScreenCoords)
-        .def("GetRay", &ICamera::GetRay)
-        .add_property("proj", &ICamera::GetProjection, &ICamera::SetProjection)
-        .add_property("eye", &ICamera::GetEye)
-        .add_property("yaw", &ICamera::GetYaw)
-        .add_property("orientation", &ICamera::GetOrientation)
-        .add_property("direction", &ICamera::GetDirection)
-        .add_property("znear", &ICamera::GetZNear)
-        .add_property("zfar", &ICamera::GetZFar)
-        .add_property("fov", &ICamera::GetFov)
-        .add_property("width", &ICamera::GetWidth)
-        .add_property("height", &ICamera::GetHeight);
+        .def("LookAt", &LookAt, (bp::arg("eye"), bp::arg("target"), bp::arg("yaw") = bp::object()), "Places the camera at eye looking at target (Vector3, world units); yaw (Vector3) is the up direction.")
+        .def("GetScreenCoords", &ICamera::GetScreenCoords, "GetScreenCoords(point): where a world point (Vector3) is seen on the 1024 by 768 screen (Vector2).")
+        .def("GetRay", &ICamera::GetRay, "GetRay(pixel): the line (core.geom.Line, world units) through a screen point (Point, 1024 by 768), from the near plane to the far one.")
+        .add_property("proj", &ICamera::GetProjection, &ICamera::SetProjection, "The projection (Projection).")
+        .add_property("eye", &ICamera::GetEye, "Where the camera is (Vector3, world units; read-only).")
+        .add_property("yaw", &ICamera::GetYaw, "The up direction (Vector3; read-only).")
+        .add_property("orientation", &ICamera::GetOrientation, "The camera's rotation (Quaternion; read-only).")
+        .add_property("direction", &ICamera::GetDirection, "The way the camera looks (Vector3, unit length; read-only).")
+        .add_property("znear", &ICamera::GetZNear, "The near plane's distance in world units (read-only here).")
+        .add_property("zfar", &ICamera::GetZFar, "The far plane's distance in world units (read-only here).")
+        .add_property("fov", &ICamera::GetFov, "The field of view in degrees (read-only here).")
+        .add_property("width", &ICamera::GetWidth, "The screen's width: 1024 (read-only).")
+        .add_property("height", &ICamera::GetHeight, "The screen's height: 768 (read-only).");
     RegisterScriptClass("c_camera", icamera.ptr(), client::SubmoduleClass);
 
     bp::class_<Camera, std::shared_ptr<ScriptCamera>, bp::bases<client::Entity, ICamera>,
                boost::noncopyable>
-        camera("Camera", bp::init<std::string, bp::object, bp::object, float, ICamera::Projection>(
+        camera("Camera", "A camera entity: the scene is seen through it when it is the scene's camera.", bp::init<std::string, bp::object, bp::object, float, ICamera::Projection>(
                              (bp::arg("id") = "Camera#", bp::arg("position") = bp::object(),
                               bp::arg("rotation") = bp::object(), bp::arg("fov") = 45.0f,
-                              bp::arg("projection") = ICamera::Perspective)));
-    camera.add_property("fov", &Camera::GetFov, &Camera::SetFov)
-        .add_property("target", &Camera::GetTarget, &Camera::SetTarget)
-        .add_property("zfar", &Camera::GetZFar, &Camera::SetZFar)
-        .add_property("znear", &Camera::GetZNear, &Camera::SetZNear)
-        .add_property("mouseray", &MouseRay)
-        .add_property("viewport", &Viewport, &Camera::SetViewport)
-        .add_property("offset", &Offset, &Camera::SetOffset);
+                              bp::arg("projection") = ICamera::Perspective),
+                             "Makes a camera, looking along its own -z with +y up: position (Vector3, world units), rotation, fov (degrees), projection (Projection)."));
+    camera.add_property("fov", &Camera::GetFov, &Camera::SetFov, "The field of view in degrees; 0 or less switches to the orthogonal projection.")
+        .add_property("target", &Camera::GetTarget, &Camera::SetTarget, "The point looked at (Vector3, world units).")
+        .add_property("zfar", &Camera::GetZFar, &Camera::SetZFar, "The far plane's distance in world units.")
+        .add_property("znear", &Camera::GetZNear, &Camera::SetZNear, "The near plane's distance in world units.")
+        .add_property("mouseray", &MouseRay, "The line through the pointer (Line, world units; read-only).")
+        .add_property("viewport", &Viewport, &Camera::SetViewport, "The part of the screen drawn (Rectangle, in the 1024 by 768 screen's units).")
+        .add_property("offset", &Offset, &Camera::SetOffset, "A shift of the view (Point, in the 1024 by 768 screen's units).");
     RegisterScriptClass("c_camera", camera.ptr(), client::SubmoduleClass);
 
     bp::register_ptr_to_python<std::shared_ptr<Camera>>();

@@ -4,6 +4,7 @@
 #include <boost/python.hpp>
 #include <functional>
 #include "core/CoreModule.h"
+#include "core/ScriptErrors.h"
 
 namespace bp = boost::python;
 
@@ -72,4 +73,6 @@ BOOST_PYTHON_MODULE(core) {
     Submodule("pflow", [] {
         export_Emitter();
     });
+
+    client::NameScriptErrors();
 }

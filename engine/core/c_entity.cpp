@@ -39,7 +39,8 @@ using ControllerIterator = SequenceIterator<2, Controller>;
 
 template <class Iterator>
 bp::object DeclareIterator() {
-    bp::class_<Iterator> iterator("iterator", bp::no_init);
+    bp::class_<Iterator> iterator(
+        "iterator", "An iterator over children, descendants, controllers or classes, as the property that made it says.", bp::no_init);
     iterator.def("__iter__", +[](bp::object self) { return self; })
         .def("__next__", &Iterator::Next);
     RegisterScriptClass("c_entity", iterator.ptr(), client::SubmoduleClass);
@@ -141,11 +142,11 @@ void SetFlag(Entity& e, bool value) {
 }
 
 template <class Class, std::uint32_t Bit>
-void FlagProperty(Class& bound, const char* name, bool writable) {
+void FlagProperty(Class& bound, const char* name, bool writable, const char* doc) {
     if (writable)
-        bound.add_property(name, &GetFlag<Bit>, &SetFlag<Bit>);
+        bound.add_property(name, &GetFlag<Bit>, &SetFlag<Bit>, doc);
     else
-        bound.add_property(name, &GetFlag<Bit>);
+        bound.add_property(name, &GetFlag<Bit>, doc);
 }
 
 // ---- distribution ----
@@ -170,40 +171,43 @@ void export_Entity() {
     using Bound = bp::class_<Entity, std::shared_ptr<client::Entity_ClassWrapper>, boost::noncopyable>;
     // Vectors, quaternions and colours left out of the call are None, turned into the defaults by
     // the wrapper, so the constructor needs none of the math conversions at declaration time.
-    Bound object("Object", bp::init<std::string, bp::object, bp::object, bp::object, bp::object>(
+    Bound object("Object", "An entity of the scene: a position, rotation, scale and colour in a tree of children, with controllers and events. The base of everything in the world.", bp::init<std::string, bp::object, bp::object, bp::object, bp::object>(
                                (bp::arg("id") = "Object#", bp::arg("position") = bp::object(),
                                 bp::arg("rotation") = bp::object(), bp::arg("scale") = bp::object(),
-                                bp::arg("color") = bp::object())));
+                                bp::arg("color") = bp::object()),
+                               "Makes an entity: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale (Vector3), color (Color or 0xAARRGGBB)."));
     {
         bp::scope inside(object);
-        bp::class_<Entity::DistributionCategory> category("DistributionCategory", bp::no_init);
+        bp::class_<Entity::DistributionCategory> category(
+            "DistributionCategory", "One category of an entity's vars: options with weights from 0 to 1; str() is the heaviest option.", bp::no_init);
         category.def("__getattr__", &CategoryGet)
             .def("__setattr__", &CategorySet)
             .def("__str__", &CategoryText)
-            .def("Check", &CategoryCheck);
+            .def("Check", &CategoryCheck, "Check(option): whether the option is the heaviest.");
         RegisterScriptClass("c_entity", category.ptr(), client::NestedClass);
 
-        bp::class_<Entity::Distribution, boost::noncopyable> distribution("Distribution", bp::no_init);
+        bp::class_<Entity::Distribution, boost::noncopyable> distribution(
+            "Distribution", "An entity's vars: categories by attribute name; setting vars.NAME = 'option' makes that option the category's only one.", bp::no_init);
         distribution.def("__getattr__", &DistributionGet, bp::return_internal_reference<>())
             .def("__setattr__", &DistributionSet);
         RegisterScriptClass("c_entity", distribution.ptr(), client::NestedClass);
     }
 
-    object.def("Intersect", &Intersect)
-        .def("AddTrigger", &Entity::AddTrigger)
-        .def("Show", bp::raw_function(&client::ShowOrHide<Entity, true>, 1))
-        .def("Hide", bp::raw_function(&client::ShowOrHide<Entity, false>, 1))
-        .def("Attach", bp::raw_function(&client::AttachWithKeywords<Entity, &Entity::AttachController>, 2))
+    object.def("Intersect", &Intersect, "Intersect(ray): where a Line (world units) first meets the entity, in its own space, or None.")
+        .def("AddTrigger", &Entity::AddTrigger, "AddTrigger(entity): fires TriggerEnter and TriggerLeave as that entity comes into and leaves this one's box.")
+        .def("Show", bp::raw_function(&client::ShowOrHide<Entity, true>, 1), "Show(name=''): shows the entity (or its descendant of that id); True when found. Takes sender and e, so it can be a handler.")
+        .def("Hide", bp::raw_function(&client::ShowOrHide<Entity, false>, 1), "Hide(name=''): hides the entity (or its descendant of that id); True when found. Takes sender and e, so it can be a handler.")
+        .def("Attach", bp::raw_function(&client::AttachWithKeywords<Entity, &Entity::AttachController>, 2), "Attach(object, **keywords): attaches an entity or a controller; show='Event' or hide='Event' shows or hides it on that event of this entity, any other keyword sets its attribute.")
         // Declared last, so tried first: one entity and no keywords.
-        .def("Attach", &AttachEntity)
+        .def("Attach", &AttachEntity, "Attach(entity): makes the entity a child of this one.")
         .def("AddEventHandler", &Entity::AddEventHandler,
-             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true))
-        .def("Dispose", &Dispose)
-        .def("Undispose", &Undispose)
-        .def("Clear", &Entity::Clear)
-        .def("ClearControllers", &Entity::ClearControllers)
-        .def("FindEntity", &FindByText)
-        .def("Animate", &Entity::Animate)
+             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "Compiles code (a text) into a handler of the event name; with_params gives it sender and e. True when it compiled.")
+        .def("Dispose", &Dispose, "Disposes of the entity: its parent drops it at its next update.")
+        .def("Undispose", &Undispose, "Takes back a Dispose not yet carried out.")
+        .def("Clear", &Entity::Clear, "Disposes of every child.")
+        .def("ClearControllers", &Entity::ClearControllers, "Removes every controller attached to the entity.")
+        .def("FindEntity", &FindByText, "The descendant of that id, or None.")
+        .def("Animate", &Entity::Animate, "Animate(dt): runs the entity's and its children's updates dt seconds on.")
         .def("__rshift__", &FindByText)
         .def("__rshift__", &AttachTo)
         .def("__lshift__", &AddControllerOperator)
@@ -213,56 +217,77 @@ void export_Entity() {
         .def("__hash__", &Hash)
         .def("__str__", &Text);
 
-    object.add_property("position", &Position, &Entity::SetPosition)
-        .add_property("rotation", &Rotation, &Entity::SetRotation)
-        .add_property("scale", &Scale, &Entity::SetScale)
-        .add_property("vars", bp::make_function(&Entity::GetDistribution, bp::return_internal_reference<>()))
-        .add_property("team", &Entity::GetTeam, &Entity::SetTeam)
-        .def_readwrite("topmost", &Entity::topmost)
+    object.add_property("position", &Position, &Entity::SetPosition, "The position (Vector3, world units) in the parent's space.")
+        .add_property("rotation", &Rotation, &Entity::SetRotation, "The rotation (Quaternion; a tuple of yaw, pitch, roll in degrees will do).")
+        .add_property("scale", &Scale, &Entity::SetScale, "The scale (Vector3; 1, 1, 1 as made).")
+        .add_property("vars", bp::make_function(&Entity::GetDistribution, bp::return_internal_reference<>()), "The entity's weighted options (a Distribution).")
+        .add_property("team", &Entity::GetTeam, &Entity::SetTeam, "A team number kept for scripts (default -1).")
+        .def_readwrite("topmost", &Entity::topmost, "True puts the entity first in the hover order: it takes the pointer before the others.")
         .add_property("pivot", bp::make_getter(&Entity::pivot, bp::return_internal_reference<>()),
-                      bp::make_setter(&Entity::pivot))
-        .add_property("id", &Id, &Entity::SetId)
-        .add_property("bbox", &BoundingBox)
-        .add_property("matrix", &Matrix, &SetMatrix)
-        .add_property("world_color", &WorldColor)
-        .add_property("color", &Color, &Entity::SetColor)
-        .add_property("transparency", &Entity::GetTransparency, &Entity::SetTransparency)
-        .add_property("childless", &Childless)
-        .add_property("selected", &IsSelected, &Entity::SetSelected)
-        .add_property("parent", &Parent)
-        .add_property("linked", &Linked)
-        .add_property("nodes", &Nodes)
-        .add_property("controllers", &Controllers);
+                      bp::make_setter(&Entity::pivot), "The point the entity turns and scales about (Vector3, its own space).")
+        .add_property("id", &Id, &Entity::SetId, "The entity's id: FindEntity and the log name it.")
+        .add_property("bbox", &BoundingBox, "The entity's box (Box3, world units; read-only).")
+        .add_property("matrix", &Matrix, &SetMatrix, "The entity's world matrix (Matrix).")
+        .add_property("world_color", &WorldColor, "The colour drawn: the entity's times its parents' (read-only).")
+        .add_property("color", &Color, &Entity::SetColor, "The entity's colour (Color or 0xAARRGGBB).")
+        .add_property("transparency", &Entity::GetTransparency, &Entity::SetTransparency, "How see-through the entity is, from 0 (opaque) to 1.")
+        .add_property("childless", &Childless, "Whether the entity has no children (read-only).")
+        .add_property("selected", &IsSelected, &Entity::SetSelected, "Whether the entity is selected: it gets KeyDown, GotFocus and LostFocus.")
+        .add_property("parent", &Parent, "The parent entity, or None (read-only).")
+        .add_property("linked", &Linked, "The direct children, in order (an iterator).")
+        .add_property("nodes", &Nodes, "Every descendant, depth first (an iterator).")
+        .add_property("controllers", &Controllers, "The controllers attached, in order (an iterator).");
 
-    FlagProperty<Bound, Flags::Disposed>(object, "disposed", false);
-    FlagProperty<Bound, Flags::Hovered>(object, "hovered", false);
-    FlagProperty<Bound, Flags::Visible>(object, "visible", true);
-    FlagProperty<Bound, Flags::NoPause>(object, "nopause", true);
-    FlagProperty<Bound, Flags::NoHover>(object, "nohover", true);
-    FlagProperty<Bound, Flags::NoClip>(object, "noclip", true);
-    FlagProperty<Bound, Flags::NoTime>(object, "notime", true);
-    FlagProperty<Bound, Flags::NoEvents>(object, "noevents", true);
-    FlagProperty<Bound, Flags::NoSignals>(object, "nosignals", true);
-    FlagProperty<Bound, Flags::NoScissor>(object, "noscissor", true);
-    FlagProperty<Bound, Flags::NoCamFrame>(object, "nocamframe", true);
-    FlagProperty<Bound, Flags::NoRender>(object, "norender", true);
-    FlagProperty<Bound, Flags::NoSort>(object, "nosort", true);
-    FlagProperty<Bound, Flags::Enabled>(object, "enabled", true);
-    FlagProperty<Bound, Flags::Workspace>(object, "workspace", true);
-    FlagProperty<Bound, Flags::NoRotation>(object, "norotation", true);
-    FlagProperty<Bound, Flags::NoPosition>(object, "noposition", true);
-    FlagProperty<Bound, Flags::NoScale>(object, "noscale", true);
-    FlagProperty<Bound, Flags::NoColor>(object, "nocolor", true);
-    FlagProperty<Bound, Flags::NoUpdate>(object, "noupdate", true);
-    FlagProperty<Bound, Flags::NoHoverSolo>(object, "nohoversolo", true);
+    FlagProperty<Bound, Flags::Disposed>(object, "disposed", false,
+                                      "Whether the entity was disposed of (read-only).");
+    FlagProperty<Bound, Flags::Hovered>(object, "hovered", false,
+                                      "Whether the pointer is on the entity (read-only).");
+    FlagProperty<Bound, Flags::Visible>(object, "visible", true,
+                                      "Whether the entity and its children are drawn and hear the pointer; a change fires VisibleChanged.");
+    FlagProperty<Bound, Flags::NoPause>(object, "nopause", true,
+                                      "True keeps the entity's controllers running while the scene is paused.");
+    FlagProperty<Bound, Flags::NoHover>(object, "nohover", true,
+                                      "True keeps the entity and everything under it from being hovered.");
+    FlagProperty<Bound, Flags::NoClip>(object, "noclip", true,
+                                      "Cleared, the entity's box is an obstacle to the navigation grid's routes.");
+    FlagProperty<Bound, Flags::NoTime>(object, "notime", true,
+                                      "A flag kept for scripts; entities do not use it.");
+    FlagProperty<Bound, Flags::NoEvents>(object, "noevents", true,
+                                      "A flag kept for scripts; entities do not use it.");
+    FlagProperty<Bound, Flags::NoSignals>(object, "nosignals", true,
+                                      "On a root: only the root gets MouseEnter and MouseLeave, not the entity under the pointer.");
+    FlagProperty<Bound, Flags::NoScissor>(object, "noscissor", true,
+                                      "A flag carried on the entity's surfaces and its children's: they are not cut to the view.");
+    FlagProperty<Bound, Flags::NoCamFrame>(object, "nocamframe", true,
+                                      "A flag carried on the entity's surfaces for the render lists.");
+    FlagProperty<Bound, Flags::NoRender>(object, "norender", true,
+                                      "True leaves the entity's own drawing out; its children are still drawn.");
+    FlagProperty<Bound, Flags::NoSort>(object, "nosort", true,
+                                      "A flag carried on the entity's surfaces: they keep a fixed place in the drawing order.");
+    FlagProperty<Bound, Flags::Enabled>(object, "enabled", true,
+                                      "Whether the entity takes input; passed on to its children.");
+    FlagProperty<Bound, Flags::Workspace>(object, "workspace", true,
+                                      "A flag kept for scripts.");
+    FlagProperty<Bound, Flags::NoRotation>(object, "norotation", true,
+                                      "True keeps the parent's rotation off the entity.");
+    FlagProperty<Bound, Flags::NoPosition>(object, "noposition", true,
+                                      "True keeps the parent's position off the entity.");
+    FlagProperty<Bound, Flags::NoScale>(object, "noscale", true,
+                                      "True keeps the parent's scale off the entity.");
+    FlagProperty<Bound, Flags::NoColor>(object, "nocolor", true,
+                                      "True takes the entity's colour as it is, not times its parent's.");
+    FlagProperty<Bound, Flags::NoUpdate>(object, "noupdate", true,
+                                      "True stops the entity's updates and its children's.");
+    FlagProperty<Bound, Flags::NoHoverSolo>(object, "nohoversolo", true,
+                                      "True keeps the entity itself from being hovered; its children still can be.");
 
-    object.add_property("uid", &Uid)
-        .def_readwrite("updaterate", &Entity::updaterate)
-        .def_readwrite("flags", &Entity::flags)
-        .def_readwrite("xdelay", &Entity::xdelay);
+    object.add_property("uid", &Uid, "The entity's unique number (read-only).")
+        .def_readwrite("updaterate", &Entity::updaterate, "A factor on the time the entity's updates see.")
+        .def_readwrite("flags", &Entity::flags, "A free number for scripts (default 0).")
+        .def_readwrite("xdelay", &Entity::xdelay, "Seconds the entity waits before its updates start (counted down by its updates).");
 
-    client::DefEvent(object, "TriggerEnter", &Entity::TriggerEnter);
-    client::DefEvent(object, "TriggerLeave", &Entity::TriggerLeave);
+    client::DefEvent(object, "TriggerEnter", &Entity::TriggerEnter, "Fires when a trigger's entity comes into this one's box: handler(sender, e).");
+    client::DefEvent(object, "TriggerLeave", &Entity::TriggerLeave, "Fires when a trigger's entity leaves this one's box: handler(sender, e).");
     client::DefNodeEvents<Entity>(object);
 
     RegisterScriptClass("c_entity", object.ptr(), client::CoreClass);

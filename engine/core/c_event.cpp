@@ -52,20 +52,21 @@ PyObject* CallEvent(PyObject* self, PyObject* args, PyObject* kwargs) {
 }  // namespace
 
 void export_Event() {
-    bp::class_<Event> event("Event");
-    event.def("__iadd__", &AddHandler)
-        .def("__isub__", &RemoveHandler)
-        .def("__call__", bp::raw_function(&Call, 1))
-        .def("Clear", &Event::Clear)
-        .def("TriggerOnce", &Event::TriggerOnce)
-        .add_property("hitcount", &Event::GetHitCount);
+    bp::class_<Event> event(
+        "Event", "A list of handlers: += adds one, -= removes it, calling the event calls each with the arguments given (the engine passes the keywords sender and e).");
+    event.def("__iadd__", &AddHandler, "event += handler: adds a handler (a bound method is held weakly: it goes with its object).")
+        .def("__isub__", &RemoveHandler, "event -= handler: removes a handler.")
+        .def("__call__", bp::raw_function(&Call, 1), "event(*args, **keywords): calls every handler with these arguments.")
+        .def("Clear", &Event::Clear, "Removes every handler.")
+        .def("TriggerOnce", &Event::TriggerOnce, "TriggerOnce(handler): adds a handler that is called at the next firing only.")
+        .add_property("hitcount", &Event::GetHitCount, "How many times the event has fired (read-only).");
     event_class = reinterpret_cast<PyTypeObject*>(event.ptr());
     generic_call = event_class->tp_call;
     event_class->tp_call = &CallEvent;
     RegisterScriptClass("c_event", event.ptr(), client::CoreClass);
 
     // "None" is reached with getattr; only the other names go into core itself.
-    bp::enum_<client::MouseButtons> buttons("MouseButtons");
+    bp::enum_<client::MouseButtons> buttons("MouseButtons", "The mouse buttons, as MouseEventArgs.button gives them; core.Left, core.Right and the others are the same values.");
     const std::pair<const char*, client::MouseButtons> values[] = {
         {"None", client::MouseNone},         {"Left", client::MouseLeft},
         {"Right", client::MouseRight},       {"Middle", client::MouseMiddle},
@@ -76,11 +77,12 @@ void export_Event() {
         if (std::string(value.first) != "None")
             bp::scope().attr(value.first) = buttons.attr(value.first);
 
-    bp::class_<client::MouseEventArgs> args("MouseEventArgs");
-    args.def_readonly("button", &client::MouseEventArgs::button)
-        .def_readonly("clicks", &client::MouseEventArgs::clicks)
-        .def_readonly("delta", &client::MouseEventArgs::delta)
-        .def_readonly("x", &client::MouseEventArgs::x)
-        .def_readonly("y", &client::MouseEventArgs::y);
+    bp::class_<client::MouseEventArgs> args(
+        "MouseEventArgs", "The e of the pointer events: where the pointer is and which button did what.");
+    args.def_readonly("button", &client::MouseEventArgs::button, "The button (MouseButtons) that went down or up; MouseButtons.None for a move.")
+        .def_readonly("clicks", &client::MouseEventArgs::clicks, "The number of clicks in quick succession.")
+        .def_readonly("delta", &client::MouseEventArgs::delta, "The wheel's turn, in notches.")
+        .def_readonly("x", &client::MouseEventArgs::x, "The pointer's x in pixels from the window's left.")
+        .def_readonly("y", &client::MouseEventArgs::y, "The pointer's y in pixels from the window's top.");
     RegisterScriptClass("c_event", args.ptr(), client::CoreClass);
 }

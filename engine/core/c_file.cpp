@@ -83,19 +83,21 @@ private:
 }  // namespace
 
 void export_File() {
-    bp::class_<File, boost::noncopyable> file("File", bp::init<std::string, std::string>());
-    file.def("WriteInt", &File::WriteInt)
-        .def("WriteByte", &File::WriteByte)
-        .def("WriteFloat", &File::WriteFloat)
-        .def("WriteString", &File::WriteString)
-        .def("ReadInt", &File::ReadInt)
-        .def("ReadByte", &File::ReadByte)
-        .def("ReadFloat", &File::ReadFloat)
-        .def("ReadString", &File::ReadString)
-        .def("Rewind", &File::Rewind)
-        .def("Close", &File::Close)
-        .def("Exists", &File::Exists)
+    bp::class_<File, boost::noncopyable> file(
+        "File", "A file of the computer opened with a mode as C's fopen takes it ('rb', 'wb', 'ab'), read and written in binary.",
+        bp::init<std::string, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot."));
+    file.def("WriteInt", &File::WriteInt, "Writes a signed 32-bit integer, 4 bytes little-endian.")
+        .def("WriteByte", &File::WriteByte, "Writes one byte, 0 to 255.")
+        .def("WriteFloat", &File::WriteFloat, "Writes a float, 4 bytes.")
+        .def("WriteString", &File::WriteString, "Writes the text's bytes and a zero byte.")
+        .def("ReadInt", &File::ReadInt, "Reads a signed 32-bit integer; 0 at the end.")
+        .def("ReadByte", &File::ReadByte, "Reads one byte, 0 to 255; 0 at the end.")
+        .def("ReadFloat", &File::ReadFloat, "Reads a float; 0.0 at the end.")
+        .def("ReadString", &File::ReadString, "Reads bytes up to a zero byte or the end, and gives them without the zero.")
+        .def("Rewind", &File::Rewind, "Goes back to the start.")
+        .def("Close", &File::Close, "Closes the file.")
+        .def("Exists", &File::Exists, "File.Exists(path): whether the file can be opened for reading.")
         .staticmethod("Exists")
-        .add_property("eof", &File::eof);
+        .add_property("eof", &File::eof, "Whether a read reached the end (read-only).");
     RegisterScriptClass("c_file", file.ptr(), client::CoreClass);
 }

@@ -99,49 +99,52 @@ bool OtherValue(const T& a, const T& b) { return !math::SameBits(a, b); }
 // The value classes are held by shared pointer only so that the text and int constructors
 // can be factories; scripts still receive copies from every getter.
 template <class T>
-bp::class_<T, std::shared_ptr<T>> ValueClass(const char* name) {
-    bp::class_<T, std::shared_ptr<T>> c(name, bp::init<>());
+bp::class_<T, std::shared_ptr<T>> ValueClass(const char* name, const char* doc) {
+    bp::class_<T, std::shared_ptr<T>> c(name, doc, bp::init<>());
     c.def("__eq__", &math::SameBits<T>).def("__ne__", &OtherValue<T>);
     return c;
 }
 
 void ExportValueTypes() {
-    auto point = ValueClass<point_t>("Point");
-    point.def("__init__", bp::make_constructor(&FromPair<point_t>))
-        .def("__init__", bp::make_constructor(&FromText<point_t, &PointFromText>))
-        .def_readwrite("x", &point_t::x)
-        .def_readwrite("y", &point_t::y)
+    auto point = ValueClass<point_t>(
+        "Point", "A point of whole numbers, in pixels: Point(x, y), Point('x,y') or Point(); a tuple or a text 'x,y' will do wherever one is taken.");
+    point.def("__init__", bp::make_constructor(&FromPair<point_t>), "Point(x, y).")
+        .def("__init__", bp::make_constructor(&FromText<point_t, &PointFromText>), "Point('x,y'): read like sscanf's %d,%d; what is missing is 0.")
+        .def_readwrite("x", &point_t::x, "The x, in pixels.")
+        .def_readwrite("y", &point_t::y, "The y, in pixels.")
         .def("__repr__", &PointRepr);
     RegisterScriptClass("c_lib", point.ptr(), client::CoreClass);
     script_convert::RegisterPointFromText();  // "x,y" wherever a binding takes one
 
-    auto size = ValueClass<dim_t>("Size");
-    size.def("__init__", bp::make_constructor(&FromPair<dim_t>))
-        .def("__init__", bp::make_constructor(&FromText<dim_t, &SizeFromText>))
-        .def_readwrite("width", &dim_t::width)
-        .def_readwrite("height", &dim_t::height)
+    auto size = ValueClass<dim_t>(
+        "Size", "A size of whole numbers, in pixels: Size(width, height), Size('w,h') or Size().");
+    size.def("__init__", bp::make_constructor(&FromPair<dim_t>), "Size(width, height).")
+        .def("__init__", bp::make_constructor(&FromText<dim_t, &SizeFromText>), "Size('w,h'): what is missing is 0.")
+        .def_readwrite("width", &dim_t::width, "The width, in pixels.")
+        .def_readwrite("height", &dim_t::height, "The height, in pixels.")
         .def("__repr__", &SizeRepr);
     RegisterScriptClass("c_lib", size.ptr(), client::CoreClass);
     script_convert::RegisterSizeFromText();
 
-    auto range = ValueClass<range_t>("Range");
-    range.def("__init__", bp::make_constructor(&FromPair<range_t>))
-        .def("__init__", bp::make_constructor(&FromText<range_t, &RangeFromText>))
-        .def_readwrite("min", &range_t::min)
-        .def_readwrite("max", &range_t::max)
+    auto range = ValueClass<range_t>("Range", "A range of whole numbers: Range(min, max), Range('min,max') or Range().");
+    range.def("__init__", bp::make_constructor(&FromPair<range_t>), "Range(min, max).")
+        .def("__init__", bp::make_constructor(&FromText<range_t, &RangeFromText>), "Range('min,max'): what is missing is 0.")
+        .def_readwrite("min", &range_t::min, "The least value.")
+        .def_readwrite("max", &range_t::max, "The greatest value.")
         .def("__repr__", &RangeRepr);
     RegisterScriptClass("c_lib", range.ptr(), client::CoreClass);
     script_convert::RegisterRangeFromText();
 
-    auto rectangle = ValueClass<rect_t>("Rectangle");
-    rectangle.def("__init__", bp::make_constructor(&RectangleFromInts))
-        .def("__init__", bp::make_constructor(&FromText<rect_t, &RectangleFromText>))
-        .def_readwrite("left", &rect_t::left)
-        .def_readwrite("top", &rect_t::top)
-        .def_readwrite("right", &rect_t::right)
-        .def_readwrite("bottom", &rect_t::bottom)
-        .add_property("size", &GetRectSize, &SetRectSize)
-        .add_property("location", &GetRectLocation, &SetRectLocation)
+    auto rectangle = ValueClass<rect_t>(
+        "Rectangle", "A rectangle of whole numbers, in pixels: Rectangle(left, top, right, bottom), Rectangle('l,t,r,b') or Rectangle().");
+    rectangle.def("__init__", bp::make_constructor(&RectangleFromInts), "Rectangle(left, top, right, bottom).")
+        .def("__init__", bp::make_constructor(&FromText<rect_t, &RectangleFromText>), "Rectangle('l,t,r,b'): what is missing is 0.")
+        .def_readwrite("left", &rect_t::left, "The left edge, in pixels.")
+        .def_readwrite("top", &rect_t::top, "The top edge, in pixels.")
+        .def_readwrite("right", &rect_t::right, "The right edge, in pixels.")
+        .def_readwrite("bottom", &rect_t::bottom, "The bottom edge, in pixels.")
+        .add_property("size", &GetRectSize, &SetRectSize, "Width and height (Size); setting it moves the right and bottom edges.")
+        .add_property("location", &GetRectLocation, &SetRectLocation, "The top left corner (Point); setting it moves the rectangle.")
         .def("__repr__", &RectangleRepr);
     RegisterScriptClass("c_lib", rectangle.ptr(), client::CoreClass);
     script_convert::RegisterRectangleFromText();
@@ -237,61 +240,68 @@ bool GetPhone() { return client::Process().phone; }
 void export_Lib() {
     ExportValueTypes();
 
-    bp::class_<std::vector<std::string>> strings("StringList");
+    bp::class_<std::vector<std::string>> strings("StringList", "A list of texts as the engine keeps one: indexing, len, append and iteration as a list.");
     strings.def(bp::vector_indexing_suite<std::vector<std::string>>());
+    // The suite's methods come without docstrings; a binding-layer function takes one later.
+    bp::object(strings.attr("append")).attr("__doc__") = "append(text): adds a text at the end.";
+    bp::object(strings.attr("extend")).attr("__doc__") = "extend(texts): adds the texts of a sequence at the end.";
     RegisterScriptClass("c_lib", strings.ptr(), client::CoreClass);
 
-    bp::class_<Resources, std::shared_ptr<Resources>, boost::noncopyable> resources("Resources");
-    resources.def("Clear", &ClearResources);
+    bp::class_<Resources, std::shared_ptr<Resources>, boost::noncopyable> resources(
+        "Resources", "The cache of loaded things (materials, sprite files, sounds) shared by name: Lib.manager.");
+    resources.def("Clear", &ClearResources, "Forgets every cached thing: the next use loads it again.");
     RegisterScriptClass("c_lib", resources.ptr(), client::CoreClass);
 
     bp::class_<ISoundSystem, std::shared_ptr<ISoundSystem>, boost::noncopyable> sounds(
-        "ISoundSystem", bp::no_init);
-    sounds.add_property("sound_enabled", &GetSoundEnabled, &SetSoundEnabled)
-        .add_property("music_enabled", &GetMusicEnabled, &SetMusicEnabled)
-        .def("LoadMusic", &LoadMusic)
-        .def("LoadSound", &LoadSound);
+        "ISoundSystem", "The sound system (Lib.sound): the player's sound and music settings, and loading.", bp::no_init);
+    sounds.add_property("sound_enabled", &GetSoundEnabled, &SetSoundEnabled, "Whether sounds play (the player's setting, kept in options.dat).")
+        .add_property("music_enabled", &GetMusicEnabled, &SetMusicEnabled, "Whether music plays (the player's setting, kept in options.dat).")
+        .def("LoadMusic", &LoadMusic, "LoadMusic(name): the music of that Ogg Vorbis file, played as music (it falls silent while the window is inactive).")
+        .def("LoadSound", &LoadSound, "LoadSound(name): the sound of that file, as core.media.Sound(name).");
     RegisterScriptClass("c_lib", sounds.ptr(), client::CoreClass);
 
     bp::class_<IFileSystem, std::shared_ptr<IFileSystem>, boost::noncopyable> files(
-        "IFileSystem", bp::no_init);
-    files.def("CheckFile", &IFileSystem::CheckFile);
+        "IFileSystem", "The game's file search (Lib.file): loose files and packages in the search folders.", bp::no_init);
+    files.def("CheckFile", &IFileSystem::CheckFile, "CheckFile(name): whether a file of that name is found, loose or packaged.");
     RegisterScriptClass("c_lib", files.ptr(), client::CoreClass);
 
-    bp::class_<ITimer, std::shared_ptr<ITimer>, boost::noncopyable> timer("ITimer", bp::no_init);
-    timer.add_property("msec", &ITimer::msec).add_property("fps", &ITimer::fps);
+    bp::class_<ITimer, std::shared_ptr<ITimer>, boost::noncopyable> timer(
+        "ITimer", "The frame clock (Lib.timer).", bp::no_init);
+    timer.add_property("msec", &ITimer::msec, "Milliseconds since the timer started (read-only).").add_property("fps", &ITimer::fps, "Frames per second lately (read-only).");
     RegisterScriptClass("c_lib", timer.ptr(), client::CoreClass);
 
     {
-        bp::class_<IWindow, std::shared_ptr<IWindow>, boost::noncopyable> window("IWindow",
-                                                                                bp::no_init);
+        bp::class_<IWindow, std::shared_ptr<IWindow>, boost::noncopyable> window(
+            "IWindow", "The game's window (Lib.window): pointer, cursor, clipboard and full screen.", bp::no_init);
         bp::scope inside(window);
-        bp::enum_<IWindow::Cursor> cursor("Cursor");
+        bp::enum_<IWindow::Cursor> cursor("Cursor", "The pointer's shapes; None (reached with getattr) hides it.");
         // "None" cannot be written as an attribute in Python 3: scripts reach it with getattr.
         cursor.value("None", IWindow::None)
             .value("Arrow", IWindow::Arrow)
             .value("Hand", IWindow::Hand)
             .value("Hold", IWindow::Hold)
             .value("Wait", IWindow::Wait);
-        window.add_property("mouse", &GetMouse, &SetMouse)
-            .add_property("cursor", &GetCursor, &SetCursor)
-            .add_property("clipboard", &GetClipboard, &SetClipboard)
-            .add_property("fullscreen", &GetFullscreen, &SetFullscreen)
-            .add_property("widescreen", &GetWidescreen, &SetWidescreen)
-            .add_property("size", &GetWindowSize);
+        window.add_property("mouse", &GetMouse, &SetMouse, "The pointer (Point, window pixels); setting it moves the pointer.")
+            .add_property("cursor", &GetCursor, &SetCursor, "The pointer's shape (IWindow.Cursor).")
+            .add_property("clipboard", &GetClipboard, &SetClipboard, "The system clipboard's text.")
+            .add_property("fullscreen", &GetFullscreen, &SetFullscreen, "Whether the game fills the screen; setting it switches.")
+            .add_property("widescreen", &GetWidescreen, &SetWidescreen, "Whether the picture is stretched to a wide screen.")
+            .add_property("size", &GetWindowSize, "The window's logical size (Size: 1024 by 768, or 640 by 768 with -phone; read-only).");
         RegisterScriptClass("c_lib", window.ptr(), client::CoreClass);
     }
 
     bp::class_<IClientScene, std::shared_ptr<IClientScene>, boost::noncopyable> scene(
-        "IScene", bp::no_init);
-    scene.def("Run", &RunScene)
-        .add_property("navigation", &IClientScene::GetNavigation, &IClientScene::SetNavigation);
+        "IScene", "What every scene answers: Run and its navigation.", bp::no_init);
+    scene.def("Run", &RunScene, "Runs the frame loop until the scene has a result (set scene.result) and gives it; gives '' at once after a quit (window closed, Ctrl+C).")
+        .add_property("navigation", &IClientScene::GetNavigation, &IClientScene::SetNavigation, "The route finder path followers use (a Grid), or None.");
     RegisterScriptClass("c_lib", scene.ptr(), client::CoreClass);
 
-    bp::class_<IBucket, std::shared_ptr<IBucket>, boost::noncopyable> bucket("IBucket", bp::no_init);
+    bp::class_<IBucket, std::shared_ptr<IBucket>, boost::noncopyable> bucket(
+        "IBucket", "The script variable bucket as a service (see Bucket; Lib.vars).", bp::no_init);
     RegisterScriptClass("c_lib", bucket.ptr(), client::CoreClass);
 
-    bp::class_<Lib> lib("Lib", bp::no_init);
+    bp::class_<Lib> lib(
+        "Lib", "The engine's process-wide services and values, as class attributes: Lib.scene, Lib.sound, Lib.window and the others.", bp::no_init);
     lib.add_static_property("scene", &GetScene, &SetScene)
         .add_static_property("manager", &GetManager)
         .add_static_property("window", &GetWindow)
@@ -302,10 +312,25 @@ void export_Lib() {
         .add_static_property("texts", &GetTexts)
         .add_static_property("path_appdata", &GetAppData)
         .add_static_property("path_game", &GetGamePath)
-        .def("path_create", &CreatePath)
+        .def("path_create", &CreatePath, "path_create(path): makes a folder; 0 when it was made, -1 when not.")
         .staticmethod("path_create")
-        .def("decref", &DecRef)
+        .def("decref", &DecRef, "decref(object): gives up one reference to the object (for scripts that hold one too many).")
         .staticmethod("decref")
         .add_static_property("phone", &GetPhone);
+    const std::pair<const char*, const char*> docs[] = {
+        {"scene", "The scene that receives input (a Scene), or None; set it before Run."},
+        {"manager", "The cache of loaded things (Resources)."},
+        {"window", "The game's window (IWindow)."},
+        {"vars", "The script variable bucket (Bucket): values kept across scenes."},
+        {"sound", "The sound system (ISoundSystem)."},
+        {"file", "The file search (IFileSystem)."},
+        {"timer", "The frame clock (ITimer)."},
+        {"texts", "The localised texts (core.text.Localization)."},
+        {"path_appdata", "The per-user folder: options.dat and system.log live there."},
+        {"path_game", "The game folder, after the current folder."},
+        {"phone", "Whether the game runs with -phone."},
+    };
+    for (const auto& entry : docs)
+        SetStaticPropertyDoc(lib.ptr(), entry.first, entry.second);
     RegisterScriptClass("c_lib", lib.ptr(), client::CoreClass);
 }

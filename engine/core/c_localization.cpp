@@ -12,16 +12,16 @@ std::string GetString(ILocalization& texts, const std::string& key) { return tex
 
 void export_Localization() {
     bp::class_<ILocalization, std::shared_ptr<ILocalization>, boost::noncopyable> base(
-        "ILocalization", bp::no_init);
-    base.def("GetString", &GetString);
+        "ILocalization", "Localised texts by key (Lib.texts).", bp::no_init);
+    base.def("GetString", &GetString, "GetString(key): the text of that key in the current language; the key itself when there is none.");
     RegisterScriptClass("c_localization", base.ptr(), client::SubmoduleClass);
 
     bp::class_<Localization, std::shared_ptr<Localization>, bp::bases<ILocalization>,
                boost::noncopyable>
-        texts("Localization");
-    texts.def(bp::init<const std::string&>())
-        .def("AddFile", &Localization::AddFile)
-        .def("Clear", &Localization::Clear)
-        .def("__getattr__", &GetString);
+        texts("Localization", "A set of localised texts read from text files of entries; texts.KEY is GetString('KEY').");
+    texts.def(bp::init<const std::string&>("Localization(name): the texts of that file."))
+        .def("AddFile", &Localization::AddFile, "AddFile(name): adds the entries of another text file.")
+        .def("Clear", &Localization::Clear, "Forgets every entry.")
+        .def("__getattr__", &GetString, "texts.KEY: the text of that key.");
     RegisterScriptClass("c_localization", texts.ptr(), client::SubmoduleClass);
 }

@@ -69,12 +69,13 @@ void LoadEntities(Scene& s, const std::string& file_name) {
 }  // namespace
 
 void export_Scene() {
-    bp::class_<Pauser, std::shared_ptr<ScriptPauser>, boost::noncopyable> pauser("Pauser", bp::init<>());
+    bp::class_<Pauser, std::shared_ptr<ScriptPauser>, boost::noncopyable> pauser(
+        "Pauser", "Pauses a scene while it is attached: only entities marked nopause keep their controllers running.", bp::init<>());
     RegisterScriptClass("c_scene", pauser.ptr(), client::CoreClass);
 
     // Everything else of the desktop comes from its base, the script class Widget.
     bp::class_<Desktop, std::shared_ptr<ScriptDesktop>, bp::bases<client::Widget>, boost::noncopyable>
-        desktop("Desktop", bp::init<>());
+        desktop("Desktop", "The root of a scene's widgets (the scene's ui): it loads the style sheet and takes the pointer before the world does.", bp::init<>());
     RegisterScriptClass("c_scene", desktop.ptr(), client::CoreClass);
     bp::register_ptr_to_python<std::shared_ptr<Desktop>>();
     bp::implicitly_convertible<std::shared_ptr<ScriptDesktop>, std::shared_ptr<Desktop>>();
@@ -82,40 +83,41 @@ void export_Scene() {
     // IScene, the interface that carries Run, is declared with the services in export_Lib.
     bp::class_<Scene, std::shared_ptr<ScriptScene>, bp::bases<client::Entity, IClientScene>,
                boost::noncopyable>
-        scene("Scene", bp::init<>());
-    scene.add_property("result", &GetResult, &SetResult)
-        .add_property("mouse", &Scene::GetMouse)
-        .add_property("camera", &Scene::GetCamera, &Scene::SetCamera)
-        .def_readwrite("ui", &Scene::ui)
-        .def_readwrite("time", &Scene::time)
-        .add_property("paused", &GetPaused)
-        .add_property("background", &GetBackground, &SetBackground)
-        .add_property("console", &GetConsole)
+        scene("Scene", "A scene: the root of the world's entities, with a camera, a light, a background and a desktop of widgets; Run shows it until it has a result.", bp::init<>());
+    scene.add_property("result", &GetResult, &SetResult, "The scene's result: setting a text fades the scene out, and Run returns it.")
+        .add_property("mouse", &Scene::GetMouse, "The pointer (Vector2, pixels from the window's top left; read-only).")
+        .add_property("camera", &Scene::GetCamera, &Scene::SetCamera, "The camera the scene is seen through (a core.media.Camera).")
+        .def_readwrite("ui", &Scene::ui, "The scene's Desktop: the widgets drawn over the world.")
+        .def_readwrite("time", &Scene::time, "The scene's clock in seconds.")
+        .add_property("paused", &GetPaused, "Whether a Pauser holds the scene (read-only).")
+        .add_property("background", &GetBackground, &SetBackground, "The material drawn behind everything (a Material or its name).")
+        .add_property("console", &GetConsole, "The scene's console, shown with -developer (read-only).")
         .add_property("background_color",
                       bp::make_getter(&Scene::background_color, bp::return_internal_reference<>()),
-                      bp::make_setter(&Scene::background_color))
+                      bp::make_setter(&Scene::background_color),
+                      "The colour of the background and its pieces (Color or 0xAARRGGBB).")
         .add_property("light", bp::make_function(&GetLight, bp::return_internal_reference<>()),
-                      &SetLight)
-        .def_readwrite("sleep", &Scene::sleep)
-        .add_property("loadingdisplay", &GetLoading, &SetLoading)
-        .def_readwrite("stopifnotactive", &Scene::stopifnotactive);
-    client::DefEvent(scene, "SceneOpen", &Scene::SceneOpen);
-    client::DefEvent(scene, "KeyDown", &Scene::KeyDown);
-    client::DefEvent(scene, "Command", &Scene::Command);
-    client::DefEvent(scene, "Activate", &Scene::Activate);
-    scene.def_readwrite("process_mousemove", &Scene::process_mousemove)
-        .add_property("background_overlay", &GetOverlay, &SetOverlay)
-        .def_readwrite("hack_camera_overinterface", &Scene::hack_camera_overinterface);
-    scene.def("AddToBackground", &Scene::AddToBackground)
-        .def("RemoveFromBackground", &Scene::RemoveFromBackground)
-        .def("NotifyLoading", &Scene::NotifyLoading)
+                      &SetLight, "The scene's light (core.geom.Light): change its fields in place.")
+        .def_readwrite("sleep", &Scene::sleep, "Milliseconds slept after every frame.")
+        .add_property("loadingdisplay", &GetLoading, &SetLoading, "The material of the loading display: a 4 by 4 grid of frames.")
+        .def_readwrite("stopifnotactive", &Scene::stopifnotactive, "True stops updating and drawing while the window is inactive.");
+    client::DefEvent(scene, "SceneOpen", &Scene::SceneOpen, "Fires when the scene's fade-in ends; handlers take no arguments.");
+    client::DefEvent(scene, "KeyDown", &Scene::KeyDown, "Fires for every key pressed: handler(sender, e), e the key as a one-character text (Escape is '\\x1b').");
+    client::DefEvent(scene, "Command", &Scene::Command, "Fires for a console line that is not a set command: handler(sender, e), e the line.");
+    client::DefEvent(scene, "Activate", &Scene::Activate, "Fires when the window becomes active or inactive: handler(sender, e), e True when active.");
+    scene.def_readwrite("process_mousemove", &Scene::process_mousemove, "True lets pointer moves reach the entities' MouseMove.")
+        .add_property("background_overlay", &GetOverlay, &SetOverlay, "A material drawn over the background, or None.")
+        .def_readwrite("hack_camera_overinterface", &Scene::hack_camera_overinterface, "The camera of surfaces drawn over the interface, or None.");
+    scene.def("AddToBackground", &Scene::AddToBackground, "AddToBackground(entity): draws the entity in the background pass, behind the world.")
+        .def("RemoveFromBackground", &Scene::RemoveFromBackground, "RemoveFromBackground(entity): takes the entity out of the background pass.")
+        .def("NotifyLoading", &Scene::NotifyLoading, "Draws the loading display now, before the scene's first frame (for long start-ups).")
         .def("AddBackgroundPiece", &AddBackgroundPiece,
-             (bp::arg("self"), bp::arg("position"), bp::arg("uv"), bp::arg("material")))
+             (bp::arg("self"), bp::arg("position"), bp::arg("uv"), bp::arg("material")), "Adds a background piece: the rectangle uv of the material's texture (Rectangle, texture pixels) at position (Point, screen pixels), unscaled.")
         .def("AddBackgroundPieceRect", &AddBackgroundPieceRect,
-             (bp::arg("self"), bp::arg("screen"), bp::arg("uv"), bp::arg("material")))
-        .def("ClearBackgroundPieces", &Scene::ClearBackgroundPieces)
-        .def("ResetBackground", &Scene::ResetBackground)
-        .def("LoadEntities", &LoadEntities);
+             (bp::arg("self"), bp::arg("screen"), bp::arg("uv"), bp::arg("material")), "Adds a background piece: the rectangle uv of the material's texture (Rectangle, texture pixels) stretched over screen (Rectangle, screen pixels).")
+        .def("ClearBackgroundPieces", &Scene::ClearBackgroundPieces, "Removes every background piece.")
+        .def("ResetBackground", &Scene::ResetBackground, "Puts back the background material set last through background.")
+        .def("LoadEntities", &LoadEntities, "LoadEntities(name): makes the entity tree of a block file (NAME, PACK, CHLD; tools/assets/blockfile.py entities) under the scene.");
     RegisterScriptClass("c_scene", scene.ptr(), client::CoreClass);
     bp::register_ptr_to_python<std::shared_ptr<Scene>>();
     bp::implicitly_convertible<std::shared_ptr<ScriptScene>, std::shared_ptr<Scene>>();

@@ -28,13 +28,14 @@ float Length(ISound& sound) { return sound.length(); }
 }  // namespace
 
 void export_Sound() {
-    bp::class_<ISound, std::shared_ptr<ISound>, boost::noncopyable> sound("Sound", bp::no_init);
-    sound.def("__init__", bp::make_constructor(&LoadSound))
-        .def("Play", &Play, (bp::arg("volume") = 1.0f, bp::arg("loop") = false))
-        .def("Pause", &ISound::Pause)
-        .def("Stop", &ISound::Stop)
-        .add_property("loaded", &Loaded)
-        .add_property("volume", &GetVolume, &SetVolume)
-        .add_property("length", &Length);
+    bp::class_<ISound, std::shared_ptr<ISound>, boost::noncopyable> sound(
+        "Sound", "A sound loaded from an Ogg Vorbis file, shared by everything that loads the same name.", bp::no_init);
+    sound.def("__init__", bp::make_constructor(&LoadSound), "Sound(name): the sound of that file (sounds/click.ogg); loaded says whether it could be read.")
+        .def("Play", &Play, (bp::arg("volume") = 1.0f, bp::arg("loop") = false), "Plays the sound at volume (0 to 1), over and over with loop.")
+        .def("Pause", &ISound::Pause, "Pauses the sound; Play goes on from there.")
+        .def("Stop", &ISound::Stop, "Stops the sound.")
+        .add_property("loaded", &Loaded, "Whether the file was read (read-only).")
+        .add_property("volume", &GetVolume, &SetVolume, "The volume, from 0 to 1.")
+        .add_property("length", &Length, "The sound's length in seconds (read-only).");
     RegisterScriptClass("c_sound", sound.ptr(), client::SubmoduleClass);
 }

@@ -47,9 +47,10 @@ MSG_ERROR_writer& ErrorWriter() {
 }
 
 template <class W>
-bp::class_<W> Declare(const char* name) {
-    bp::class_<W> writer(name);
-    writer.def("write", &W::write).def("flush", &W::flush);
+bp::class_<W> Declare(const char* name, const char* doc) {
+    bp::class_<W> writer(name, doc);
+    writer.def("write", &W::write, "write(text): logs the text line by line; a line ends at each line feed.")
+        .def("flush", &W::flush, "Logs a line not yet ended.");
     RegisterScriptClass("c_writers", writer.ptr(), client::WriterClass);
     return writer;
 }
@@ -70,8 +71,8 @@ void export_Writers() {
     bp::object sys = bp::import("sys");
     FlushStream(sys, "stderr");
     FlushStream(sys, "stdout");
-    Declare<MSG_ERROR_writer>("MSG_ERROR_writer");
+    Declare<MSG_ERROR_writer>("MSG_ERROR_writer", "sys.stderr: what a script writes there is logged at level 2, line by line.");
     sys.attr("stderr") = bp::object(bp::ptr(&ErrorWriter()));
-    Declare<MSG_LOG_writer>("MSG_LOG_writer");
+    Declare<MSG_LOG_writer>("MSG_LOG_writer", "sys.stdout: what a script prints is logged at level 0, line by line.");
     sys.attr("stdout") = bp::object(bp::ptr(&LogWriter()));
 }

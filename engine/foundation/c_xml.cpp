@@ -81,7 +81,7 @@ AttributeIterator Attributes(const XmlNodePtr& node) {
 
 template <class Iterator>
 void ExportIterator() {
-    bp::class_<Iterator> iterator("iterator", bp::no_init);
+    bp::class_<Iterator> iterator("iterator", "An iterator over a node's children or attributes.", bp::no_init);
     iterator.def("__iter__", bp::objects::identity_function())
         .def("__next__", &Iterator::Next);
     RegisterScriptClass(kSource, iterator.ptr(), client::SubmoduleClass);
@@ -104,7 +104,8 @@ void Add(XmlNode& node, const std::string& key, const V& value) { node.add(key, 
 
 template <class V>
 void DefineTyped(bp::class_<XmlNode, XmlNodePtr, boost::noncopyable>& node) {
-    node.def("get", &Get<V>).def("add", &Add<V>, bp::return_self<>());
+    node.def("get", &Get<V>, "get(name, default): the attribute read as the default's type; the default when it is missing or unreadable.")
+        .def("add", &Add<V>, bp::return_self<>(), "add(name, value): sets the attribute to the value written as text; gives the node, so calls chain.");
 }
 
 // Nodes come from readers, searches and iteration only; a made-up node would belong to no tree.
@@ -115,7 +116,8 @@ bp::object RefuseConstruction(bp::tuple, bp::dict) {
 }
 
 void ExportNode() {
-    bp::class_<XmlNode, XmlNodePtr, boost::noncopyable> node("Node", bp::no_init);
+    bp::class_<XmlNode, XmlNodePtr, boost::noncopyable> node(
+        "Node", "An element of an XML tree: its name, attributes (node['key']) and child elements; made by a Reader, never by scripts.", bp::no_init);
     node.def("__init__", bp::raw_function(&RefuseConstruction));
     DefineTyped<float>(node);
     DefineTyped<math::Color>(node);
@@ -129,27 +131,30 @@ void ExportNode() {
 
     XmlNodePtr (XmlNode::*by_name)(const std::string&) const = &XmlNode::GetNode;
     XmlNodePtr (XmlNode::*by_attribute)(const std::string&, const std::string&) const = &XmlNode::GetNode;
-    node.def("GetNode", by_name)
-        .def("GetNode", by_attribute)
-        .def("__getitem__", &XmlNode::GetAttribute)
-        .add_property("name", &XmlNode::GetName, &XmlNode::SetName)
-        .add_property("text", +[](const XmlNode& n) { return n.GetAttribute("text"); })
-        .add_property("nodes", &Children)
-        .add_property("attributes", &Attributes)
-        .def("dict", &Dict)
-        .def("__rshift__", by_name)
+    node.def("GetNode", by_name, "GetNode(name): the first child element of that name (ignoring case), or None.")
+        .def("GetNode", by_attribute, "GetNode(key, value): the first element below whose attribute key has that value, or None.")
+        .def("__getitem__", &XmlNode::GetAttribute, "node['key']: the attribute's text; empty when missing.")
+        .add_property("name", &XmlNode::GetName, &XmlNode::SetName, "The element's name.")
+        .add_property("text", +[](const XmlNode& n) { return n.GetAttribute("text"); }, "The element's text content (read-only).")
+        .add_property("nodes", &Children, "The child elements (an iterator).")
+        .add_property("attributes", &Attributes, "The attributes as (name, value) tuples (an iterator).")
+        .def("dict", &Dict, "A new dictionary of the attributes.")
+        .def("__rshift__", by_name, "node >> name: GetNode(name).")
         .def("__rshift__", +[](const XmlNode& n, const std::pair<std::string, std::string>& search) {
-            return n.GetNode(search.first, search.second); })
-        .def("__lshift__", +[](XmlNode& n, const XmlNodePtr& child) { n.AddChild(child); }, bp::return_self<>())
+            return n.GetNode(search.first, search.second); }, "node >> (key, value): GetNode(key, value).")
+        .def("__lshift__", +[](XmlNode& n, const XmlNodePtr& child) { n.AddChild(child); }, bp::return_self<>(),
+             "node << child: moves the child element under this one; gives the node.")
         .add_static_property("Empty", +[] { return XmlNode::Empty; });
+    SetStaticPropertyDoc(node.ptr(), "Empty", "The empty node: searches that find nothing may give it.");
     RegisterScriptClass(kSource, node.ptr(), client::SubmoduleClass);
 }
 
 void ExportReader() {
     bp::class_<XmlReader, std::shared_ptr<XmlReader>, boost::noncopyable> reader(
-        "Reader", bp::init<const std::string&>());
-    reader.add_property("root", &XmlReader::GetRoot)
-        .add_property("name", +[](const XmlReader& r) { return r.GetName(); });
+        "Reader", "Reads and parses an XML file of the game (found as every data file is); a failure is logged, not raised.",
+        bp::init<const std::string&>("Reader(path): reads the file."));
+    reader.add_property("root", &XmlReader::GetRoot, "The document element (a Node), or None when the file was missing or broken.")
+        .add_property("name", +[](const XmlReader& r) { return r.GetName(); }, "The file's name.");
     RegisterScriptClass(kSource, reader.ptr(), client::SubmoduleClass);
 }
 

@@ -37,10 +37,10 @@ bool DetachProp(Base& node, const std::shared_ptr<IProp>& prop) { return node.De
 // declared back, so its own forms win for an object that fits both (a Bridge is a node too).
 template <class Class>
 void DefAttachForms(Class& bound) {
-    bound.def("Attach", &AttachNode)
-        .def("Attach", &AttachProp)
-        .def("Detach", &DetachNode)
-        .def("Detach", &DetachProp);
+    bound.def("Attach", &AttachNode, "Attach(node): adds a child node.")
+        .def("Attach", &AttachProp, "Attach(prop): adds a prop carried while this node plays.")
+        .def("Detach", &DetachNode, "Detach(node): removes a child node; False when it is not one.")
+        .def("Detach", &DetachProp, "Detach(prop): removes a prop; False when it is not one.");
 }
 
 // node >> parent: node becomes parent's last child; node comes back.
@@ -132,97 +132,106 @@ void RememberScriptSelf(bp::object type) {
 }  // namespace
 
 void export_Animation() {
-    bp::class_<IAnimation, std::shared_ptr<IAnimation>, boost::noncopyable> animation("IAnimation", bp::no_init);
+    bp::class_<IAnimation, std::shared_ptr<IAnimation>, boost::noncopyable> animation(
+        "IAnimation", "A node of an animation graph, as a model plays it (Model.animation).", bp::no_init);
     animation.def("__init__", bp::raw_function(&RefuseConstruction))
-        .add_property("id", &GetId)
-        .def("Animate", &IAnimation::Animate);
+        .add_property("id", &GetId, "The node's id (read-only).")
+        .def("Animate", &IAnimation::Animate, "Animate(dt, weight): moves the node dt seconds on, at weight.");
     Record(animation);
 
-    bp::class_<ITransition, std::shared_ptr<ITransition>, boost::noncopyable> itransition("ITransition", bp::no_init);
-    itransition.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &TransitionUnder);
+    bp::class_<ITransition, std::shared_ptr<ITransition>, boost::noncopyable> itransition(
+        "ITransition", "A transition a Switch plays between two of its children (a Bridge is one).", bp::no_init);
+    itransition.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &TransitionUnder, "transition >> switch: attaches the transition to the switch; gives the transition.");
     Record(itransition);
 
-    bp::class_<IProp, std::shared_ptr<IProp>, boost::noncopyable> iprop("IProp", bp::no_init);
-    iprop.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &PropUnder);
+    bp::class_<IProp, std::shared_ptr<IProp>, boost::noncopyable> iprop(
+        "IProp", "Something an animation node carries on a bone (a Prop is one).", bp::no_init);
+    iprop.def("__init__", bp::raw_function(&RefuseConstruction)).def("__rshift__", &PropUnder, "prop >> node: attaches the prop to the node; gives the prop.");
     Record(iprop);
 
     using client::animation::PropModel;
-    bp::class_<PropModel, std::shared_ptr<PropModel>, bp::bases<IProp>, boost::noncopyable> prop("Prop", bp::no_init);
+    bp::class_<PropModel, std::shared_ptr<PropModel>, bp::bases<IProp>, boost::noncopyable> prop(
+        "Prop", "A model carried on a bone of the animated model while its node plays (a lantern in a hand).", bp::no_init);
     prop.def("__init__", bp::make_constructor(&MakeProp, bp::default_call_policies(),
                                               (bp::arg("bone"), bp::arg("source"), bp::arg("sequence") = "",
-                                               bp::arg("material") = "")));
+                                               bp::arg("material") = "")), "Prop(bone, source, sequence='', material=''): the model file source held on the bone of that name, playing sequence, drawn with material.");
     bp::implicitly_convertible<std::shared_ptr<PropModel>, std::shared_ptr<IProp>>();
     Record(prop);
 
-    bp::class_<Base, std::shared_ptr<Base>, bp::bases<IAnimation>, boost::noncopyable> base("Base", bp::no_init);
+    bp::class_<Base, std::shared_ptr<Base>, bp::bases<IAnimation>, boost::noncopyable> base(
+        "Base", "The base of the graph's nodes: children, props and pausing.", bp::no_init);
     base.def("__init__", bp::raw_function(&RefuseConstruction))
-        .def("Reset", &Base::Reset);
+        .def("Reset", &Base::Reset, "Starts the node and its children from their beginning.");
     DefAttachForms(base);
-    base.def("HideProps", &Base::HideProps)
-        .def("ShowProps", &Base::ShowProps)
-        .def("__rshift__", &Under)
-        .def("__lshift__", &Over)
-        .def("__lshift__", &PropOver)
-        .add_property("linked", &Linked)
-        .add_property("flags", &GetFlags)
-        .add_property("paused", &GetPaused, &SetPaused);
+    base.def("HideProps", &Base::HideProps, "Hides the node's props.")
+        .def("ShowProps", &Base::ShowProps, "Shows the node's props.")
+        .def("__rshift__", &Under, "child >> node: attaches the child to the node; gives the child.")
+        .def("__lshift__", &Over, "node << child: attaches the child; gives the node.")
+        .def("__lshift__", &PropOver, "node << prop: attaches the prop; gives the node.")
+        .add_property("linked", &Linked, "The child nodes (a list).")
+        .add_property("flags", &GetFlags, "The node's flags (Model.Flags bits; read-only).")
+        .add_property("paused", &GetPaused, &SetPaused, "True holds the node and its children.");
     bp::implicitly_convertible<std::shared_ptr<Base>, std::shared_ptr<IAnimation>>();
     Record(base);
 
-    bp::class_<Switcher, std::shared_ptr<Switcher>, bp::bases<Base>, boost::noncopyable> switcher("Switch", bp::no_init);
+    bp::class_<Switcher, std::shared_ptr<Switcher>, bp::bases<Base>, boost::noncopyable> switcher(
+        "Switch", "Plays one child at a time, the heaviest by the model's parameter, cross-fading (or playing a transition) to the next.", bp::no_init);
     switcher
         .def("__init__", bp::make_constructor(&MakeSwitch, bp::default_call_policies(),
-                                              (bp::arg("param"), bp::arg("id") = "", bp::arg("fading") = 0.75f)));
+                                              (bp::arg("param"), bp::arg("id") = "", bp::arg("fading") = 0.75f)), "Switch(param, id='', fading=0.75): chooses its child by the model's parameter param; fading is the cross-fade in seconds.");
     DefAttachForms(switcher);
-    switcher.def("Attach", &AttachTransition)
-        .def("Detach", &DetachTransition)
-        .def("AddFadeIn", &Switcher::AddFadeIn)
-        .def("RemoveFadeIn", &Switcher::RemoveFadeIn)
-        .def("__lshift__", &SwitchOverNode)
-        .def("__lshift__", &SwitchOverTransition)
-        .def("__lshift__", &SwitchOverProp)
-        .def_readwrite("StateStarted", &Switcher::StateStarted)
-        .def_readwrite("StateFinished", &Switcher::StateFinished)
-        .def_readwrite("StateStarting", &Switcher::StateStarting);
+    switcher.def("Attach", &AttachTransition, "Attach(transition): adds a transition between two children.")
+        .def("Detach", &DetachTransition, "Detach(transition): removes a transition; False when it is not one.")
+        .def("AddFadeIn", &Switcher::AddFadeIn, "AddFadeIn(child, seconds): the cross-fade into that child (its index) takes seconds.")
+        .def("RemoveFadeIn", &Switcher::RemoveFadeIn, "RemoveFadeIn(child): that child's fade-in is the switch's fading again.")
+        .def("__lshift__", &SwitchOverNode, "switch << node: adds a child; gives the switch.")
+        .def("__lshift__", &SwitchOverTransition, "switch << transition: adds a transition; gives the switch.")
+        .def("__lshift__", &SwitchOverProp, "switch << prop: adds a prop; gives the switch.")
+        .def_readwrite("StateStarted", &Switcher::StateStarted, "Fires when a child has taken over (its fade or transition ended): handler(sender, e), e the child's id.")
+        .def_readwrite("StateFinished", &Switcher::StateFinished, "Fires when a child is left: handler(sender, e), e the child's id.")
+        .def_readwrite("StateStarting", &Switcher::StateStarting, "Fires when a child is chosen, before its fade: handler(sender, e), sender the chosen child, e the id of the one left.");
     bp::implicitly_convertible<std::shared_ptr<Switcher>, std::shared_ptr<Base>>();
     RememberScriptSelf(switcher);
     Record(switcher);
 
-    bp::class_<Blender, std::shared_ptr<Blender>, bp::bases<Base>, boost::noncopyable> blender("Blend", bp::no_init);
+    bp::class_<Blender, std::shared_ptr<Blender>, bp::bases<Base>, boost::noncopyable> blender(
+        "Blend", "Plays every child at once, later children covering earlier ones by their weights.", bp::no_init);
     blender.def("__init__", bp::make_constructor(&MakeBlend, bp::default_call_policies(),
-                                                 (bp::arg("param"), bp::arg("id") = "")));
+                                                 (bp::arg("param"), bp::arg("id") = "")), "Blend(param, id=''): mixes its children by the model's parameter param.");
     bp::implicitly_convertible<std::shared_ptr<Blender>, std::shared_ptr<Base>>();
     RememberScriptSelf(blender);
     Record(blender);
 
-    bp::class_<Sequence, std::shared_ptr<Sequence>, bp::bases<Base>, boost::noncopyable> sequence("Sequence",
-                                                                                                   bp::no_init);
+    bp::class_<Sequence, std::shared_ptr<Sequence>, bp::bases<Base>, boost::noncopyable> sequence(
+        "Sequence", "One animation file (.anm) played at its frame rate times rate, looping, or once with Flags.ForceStart.", bp::no_init);
     sequence
         .def("__init__", bp::make_constructor(&MakeSequence, bp::default_call_policies(),
                                               (bp::arg("source"), bp::arg("id") = "", bp::arg("flags") = 1,
                                                bp::arg("emotion") = "", bp::arg("startframe") = 0.0f,
-                                               bp::arg("rate") = 1.0f)))
-        .def("AddAction", &Sequence::AddAction)
-        .def("RemoveAction", &Sequence::RemoveAction)
-        .add_property("emotion", +[](Sequence& s) { return s.emotion; }, &Sequence::SetEmotion)
-        .def_readwrite("frame", &Sequence::frame)
-        .def_readwrite("startframe", &Sequence::start_frame)
-        .def_readwrite("rate", &Sequence::rate)
-        .def_readwrite("SequenceFinished", &Sequence::SequenceFinished);
+                                               bp::arg("rate") = 1.0f)),
+             "Sequence(source, id='', flags=1, emotion='', startframe=0, rate=1): plays the .anm file source; an empty id is the file's name.")
+        .def("AddAction", &Sequence::AddAction, "AddAction(frame, handler): calls handler when the play reaches that frame; False outside the frames.")
+        .def("RemoveAction", &Sequence::RemoveAction, "RemoveAction(frame, handler): removes such a handler.")
+        .add_property("emotion", +[](Sequence& s) { return s.emotion; }, &Sequence::SetEmotion, "The emotion the sequence shows (a name the model reports by EmotionChanged).")
+        .def_readwrite("frame", &Sequence::frame, "The play position in frames.")
+        .def_readwrite("startframe", &Sequence::start_frame, "The frame the loop starts from.")
+        .def_readwrite("rate", &Sequence::rate, "A factor on the file's frame rate.")
+        .def_readwrite("SequenceFinished", &Sequence::SequenceFinished, "Fires when a ForceStart sequence reaches its end; handlers take no arguments.");
     bp::implicitly_convertible<std::shared_ptr<Sequence>, std::shared_ptr<Base>>();
     RememberScriptSelf(sequence);
     Record(sequence);
 
     bp::class_<TransitionSequence, std::shared_ptr<TransitionSequence>, bp::bases<ITransition, Sequence>,
                boost::noncopyable>
-        bridge("Bridge", bp::no_init);
+        bridge(
+        "Bridge", "An animation file a Switch plays between the child of one id and the child of another, rising out of the old pose and settling into the new.", bp::no_init);
     bridge.def("__init__", bp::make_constructor(&MakeBridge, bp::default_call_policies(),
-                                                (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source"))))
+                                                (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source"))), "Bridge(from_id, to_id, source): plays the file source between the children of those ids.")
         // The transition's ">>", first among its bases, would hide the node's: both are declared
         // here, the transition's last, so bridge >> switch plays it between the switch's
         // children and bridge >> any other node makes it a child.
-        .def("__rshift__", &Under)
-        .def("__rshift__", &TransitionUnder);
+        .def("__rshift__", &Under, "bridge >> node: attaches the bridge to the node as its child; gives the bridge.")
+        .def("__rshift__", &TransitionUnder, "bridge >> switch: attaches the bridge to the switch as a transition; gives the bridge.");
     bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<ITransition>>();
     bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<Sequence>>();
     RememberScriptSelf(bridge);

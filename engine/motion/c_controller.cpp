@@ -61,31 +61,32 @@ std::shared_ptr<Transition> Variable(const std::shared_ptr<Transition>& t, const
 
 void ExportTween() {
     bp::class_<Transition, std::shared_ptr<Transition>, bp::bases<Controller>, boost::noncopyable> tween(
-        "Tween", bp::init<>());
+        "Tween", "A tween: moves values of the object it is attached to from where they are to the ends added, over time seconds, eased by easer and flags.",
+        bp::init<>());
     // Overloads are tried from the last declared back: a number is a float before an int,
     // and a tuple meets the later vector types first.
-    tween.def("AddPosition", &AddPosition<math::Vector2>)
-        .def("AddPosition", &AddPosition<math::Vector3>)
-        .def("AddRotation", &AddRotation<float>)
-        .def("AddRotation", &AddRotation<math::Quaternion>)
-        .def("AddScale", &AddScale<math::Vector2>)
-        .def("AddScale", &AddScale<math::Vector3>)
-        .def("AddColor", &AddColor)
-        .def("AddTransparency", &AddTransparency)
-        .def("Variable", &Variable<int>)
-        .def("Variable", &Variable<float>)
-        .def("Variable", &Variable<point_t>)
-        .def("Variable", &Variable<rect_t>)
-        .def("Variable", &Variable<math::Quaternion>)
-        .def("Variable", &Variable<math::Color>)
-        .def("Variable", &Variable<math::Vector2>)
-        .def("Variable", &Variable<math::Vector3>)
-        .def("Variable", &Variable<math::Box2>)
-        .def("Variable", &Variable<math::Box3>)
-        .add_property("easer", &Transition::GetEaser, &Transition::SetEaser)
-        .def_readwrite("flags", &Transition::flags)
-        .def_readwrite("time", &Transition::time);
-    client::DefEvent(tween, "Finished", &Transition::Finished);
+    tween.def("AddPosition", &AddPosition<math::Vector2>, "Adds the position (Vector2, pixels for a widget) to reach; returns the tween, so calls chain.")
+        .def("AddPosition", &AddPosition<math::Vector3>, "Adds the position (Vector3, world units for an entity) to reach; returns the tween.")
+        .def("AddRotation", &AddRotation<float>, "Adds the rotation to reach, in degrees (a widget); returns the tween.")
+        .def("AddRotation", &AddRotation<math::Quaternion>, "Adds the rotation to reach (Quaternion, or yaw, pitch, roll in degrees); returns the tween.")
+        .def("AddScale", &AddScale<math::Vector2>, "Adds the scale to reach (Vector2); returns the tween.")
+        .def("AddScale", &AddScale<math::Vector3>, "Adds the scale to reach (Vector3); returns the tween.")
+        .def("AddColor", &AddColor, "Adds the colour to reach (Color or 0xAARRGGBB); returns the tween.")
+        .def("AddTransparency", &AddTransparency, "Adds the transparency to reach (0 opaque to 1 invisible); returns the tween.")
+        .def("Variable", &Variable<int>, "Adds the attribute of that name to move to an integer end; returns the tween.")
+        .def("Variable", &Variable<float>, "Adds the attribute of that name to move to a number; returns the tween.")
+        .def("Variable", &Variable<point_t>, "Adds the attribute of that name to move to a Point; returns the tween.")
+        .def("Variable", &Variable<rect_t>, "Adds the attribute of that name to move to a Rectangle; returns the tween.")
+        .def("Variable", &Variable<math::Quaternion>, "Adds the attribute of that name to move to a Quaternion; returns the tween.")
+        .def("Variable", &Variable<math::Color>, "Adds the attribute of that name to move to a Color; returns the tween.")
+        .def("Variable", &Variable<math::Vector2>, "Adds the attribute of that name to move to a Vector2; returns the tween.")
+        .def("Variable", &Variable<math::Vector3>, "Adds the attribute of that name to move to a Vector3; returns the tween.")
+        .def("Variable", &Variable<math::Box2>, "Adds the attribute of that name to move to a Box2; returns the tween.")
+        .def("Variable", &Variable<math::Box3>, "Adds the attribute of that name to move to a Box3; returns the tween.")
+        .add_property("easer", &Transition::GetEaser, &Transition::SetEaser, "The easing curve (core.geom.Interpolation, or its name such as \"Cubic\").")
+        .def_readwrite("flags", &Transition::flags, "Which end the curve eases (core.geom.Ease: In, Out or InOut).")
+        .def_readwrite("time", &Transition::time, "The tween's length in seconds.");
+    client::DefEvent(tween, "Finished", &Transition::Finished, "Fires when the tween has reached its ends; handlers take no arguments.");
     RegisterScriptClass("c_controller", tween.ptr(), client::SubmoduleClass);
 }
 
@@ -97,43 +98,43 @@ float Zero(const client::Controller&) { return 0; }
 void Ignore(client::Controller&, float) {}
 
 void ExportLookAt() {
-    bp::class_<LookAt, std::shared_ptr<LookAt>, bp::bases<Controller>, boost::noncopyable> lookat("LookAt",
-                                                                                                 bp::init<>());
-    client::DefEvent(lookat, "RotationFinished", &LookAt::RotationFinished);
-    lookat.def_readwrite("speed", &LookAt::maximum)
-        .def_readwrite("acceleration", &LookAt::acceleration)
+    bp::class_<LookAt, std::shared_ptr<LookAt>, bp::bases<Controller>, boost::noncopyable> lookat(
+        "LookAt", "Turns the object it is attached to until it faces a point.", bp::init<>());
+    client::DefEvent(lookat, "RotationFinished", &LookAt::RotationFinished, "Fires when the object faces its target; handlers take no arguments.");
+    lookat.def_readwrite("speed", &LookAt::maximum, "The greatest turning speed, in degrees per second.")
+        .def_readwrite("acceleration", &LookAt::acceleration, "How fast the turning speed grows, in degrees per second squared.")
         .add_property("target", bp::make_function(&LookAt::GetTarget, bp::return_value_policy<bp::copy_const_reference>()),
-                      &LookAt::SetTarget)
-        .def_readwrite("variable", &LookAt::variable)
-        .add_property("time", &LookAtTime)
-        .add_property("value", &Zero, &Ignore);
+                      &LookAt::SetTarget, "The point to face (Vector3, world units).")
+        .def_readwrite("variable", &LookAt::variable, "The name of the attribute turned (default the rotation).")
+        .add_property("time", &LookAtTime, "The estimated seconds left until the object faces its target (read-only).")
+        .add_property("value", &Zero, &Ignore, "Always 0 for this controller; setting it changes nothing.");
     RegisterScriptClass("c_controller", lookat.ptr(), client::SubmoduleClass);
 }
 
 void ExportPathFollower() {
     bp::class_<PathFollower, std::shared_ptr<PathFollower>, bp::bases<Controller>, boost::noncopyable> follower(
-        "PathFollower", bp::init<>());
-    client::DefEvent(follower, "MovementStarted", &PathFollower::MovementStarted);
-    client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished);
-    client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed);
-    follower.def_readwrite("speed", &PathFollower::maximum)
-        .def_readwrite("acceleration", &PathFollower::acceleration)
+        "PathFollower", "Walks the object it is attached to along a route on the scene's navigation grid to a target.", bp::init<>());
+    client::DefEvent(follower, "MovementStarted", &PathFollower::MovementStarted, "Fires when the object sets off along its route; handlers take no arguments.");
+    client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished, "Fires when the object arrives; handlers take no arguments.");
+    client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed, "Fires when no route leads to the target; handlers take no arguments.");
+    follower.def_readwrite("speed", &PathFollower::maximum, "The greatest speed, in world units per second.")
+        .def_readwrite("acceleration", &PathFollower::acceleration, "How fast the speed grows, in world units per second squared.")
         .add_property("target",
                       bp::make_function(&PathFollower::GetTarget, bp::return_value_policy<bp::copy_const_reference>()),
-                      &PathFollower::SetTarget)
-        .def_readwrite("variable", &PathFollower::variable)
+                      &PathFollower::SetTarget, "The point to go to (Vector3, world units); setting it looks for a route on the scene's navigation.")
+        .def_readwrite("variable", &PathFollower::variable, "The name of the attribute moved (default the position).")
         .add_property("lookat",
                       bp::make_function(&PathFollower::GetLookPoint, bp::return_value_policy<bp::copy_const_reference>()),
-                      &PathFollower::SetLookPoint)
-        .add_property("time", &FollowerTime)
-        .add_property("has_route", &PathFollower::HasRoute)
-        .add_property("angle", &PathFollower::GetAngle)
-        .def_readwrite("follow", &PathFollower::follow)
-        .def_readwrite("paused", &PathFollower::paused)
-        .def_readwrite("ignoreobsacles", &PathFollower::ignoreobsacles)
-        .def_readonly("distance_done", &PathFollower::done)
-        .def_readonly("distance_left", &PathFollower::left)
-        .add_property("value", &Zero, &Ignore);
+                      &PathFollower::SetLookPoint, "The point to face on arrival (Vector3, world units).")
+        .add_property("time", &FollowerTime, "The estimated seconds left until arrival (read-only).")
+        .add_property("has_route", &PathFollower::HasRoute, "Whether a route was found (read-only).")
+        .add_property("angle", &PathFollower::GetAngle, "The heading along the route, in degrees (read-only).")
+        .def_readwrite("follow", &PathFollower::follow, "Whether the object turns to face the way it goes.")
+        .def_readwrite("paused", &PathFollower::paused, "True holds the object where it is.")
+        .def_readwrite("ignoreobsacles", &PathFollower::ignoreobsacles, "True goes straight to the target, through obstacles.")
+        .def_readonly("distance_done", &PathFollower::done, "The distance gone along the route, in world units.")
+        .def_readonly("distance_left", &PathFollower::left, "The distance left along the route, in world units.")
+        .add_property("value", &Zero, &Ignore, "Always 0 for this controller; setting it changes nothing.");
     RegisterScriptClass("c_controller", follower.ptr(), client::SubmoduleClass);
 }
 
@@ -141,25 +142,25 @@ std::shared_ptr<client::Entity> FollowTarget(const Follow& f) { return f.target;
 void SetFollowTarget(Follow& f, const std::shared_ptr<client::Entity>& e) { f.target = e; }
 
 void ExportFollow() {
-    bp::class_<Follow, std::shared_ptr<Follow>, bp::bases<Controller>, boost::noncopyable> follow("Follow",
-                                                                                                bp::init<>());
-    client::DefEvent(follow, "GotSight", &Follow::GotSight);
-    client::DefEvent(follow, "LostSight", &Follow::LostSight);
-    follow.def_readwrite("angle", &Follow::angle)
-        .add_property("target", &FollowTarget, &SetFollowTarget);
+    bp::class_<Follow, std::shared_ptr<Follow>, bp::bases<Controller>, boost::noncopyable> follow(
+        "Follow", "Keeps the object it is attached to turned toward another entity and says when it sees it.", bp::init<>());
+    client::DefEvent(follow, "GotSight", &Follow::GotSight, "Fires when the target comes into view; handlers take no arguments.");
+    client::DefEvent(follow, "LostSight", &Follow::LostSight, "Fires when the target goes out of view; handlers take no arguments.");
+    follow.def_readwrite("angle", &Follow::angle, "Half the angle of the viewing cone, in degrees.")
+        .add_property("target", &FollowTarget, &SetFollowTarget, "The entity followed.");
     RegisterScriptClass("c_controller", follow.ptr(), client::SubmoduleClass);
 }
 
 // --- Timer ---------------------------------------------------------------------------------
 
 void ExportTimer() {
-    bp::class_<Timer, std::shared_ptr<Timer>, bp::bases<Controller>, boost::noncopyable> timer("Timer",
-                                                                                             bp::init<>());
-    timer.add_property("time", &Timer::GetTime, &Timer::SetTime)
-        .add_property("repeats", &Timer::GetRepeats, &Timer::SetRepeats)
-        .add_property("callback", &Timer::GetCallback, &Timer::SetCallback)
-        .add_property("condition", &Timer::GetCondition, &Timer::SetCondition);
-    client::DefEvent(timer, "Finished", &Timer::Finished);
+    bp::class_<Timer, std::shared_ptr<Timer>, bp::bases<Controller>, boost::noncopyable> timer(
+        "Timer", "Calls its callback with the object it is attached to every time seconds, repeats times.", bp::init<>());
+    timer.add_property("time", &Timer::GetTime, &Timer::SetTime, "Seconds between two calls of the callback.")
+        .add_property("repeats", &Timer::GetRepeats, &Timer::SetRepeats, "How many times the callback is called; 0 for as long as the timer lives.")
+        .add_property("callback", &Timer::GetCallback, &Timer::SetCallback, "Called with the object the timer is attached to: callback(target).")
+        .add_property("condition", &Timer::GetCondition, &Timer::SetCondition, "Called as condition(target) after each call: the timer goes on while it answers true and ends on false or None (with repeats 1 it runs until then).");
+    client::DefEvent(timer, "Finished", &Timer::Finished, "Fires after the last repeat; handlers take no arguments.");
     RegisterScriptClass("c_controller", timer.ptr(), client::SubmoduleClass);
 }
 
@@ -199,10 +200,10 @@ struct TypeFromText {
 
 void ExportAnimator() {
     bp::class_<Animator, std::shared_ptr<Animator>, bp::bases<Controller>, boost::noncopyable> animator(
-        "Animator", bp::init<>());
+        "Animator", "A repeating motion of the object it is attached to: a pulse, a colour or alpha pulse, a turn or a shake.", bp::init<>());
     {
         bp::scope inside(animator);
-        bp::enum_<Animator::Type>("Type")
+        bp::enum_<Animator::Type>("Type", "What an animator does: Pulse (scale), ColorPulse, AlphaPulse, Rotate, Shake; a name will do too.")
             .value("Unknown", Animator::Unknown)
             .value("Pulse", Animator::Pulse)
             .value("ColorPulse", Animator::ColorPulse)
@@ -211,28 +212,28 @@ void ExportAnimator() {
             .value("Shake", Animator::Shake)
             .export_values();
     }
-    animator.def_readwrite("type", &Animator::type)
-        .def_readwrite("speed", &Animator::speed)
-        .def_readwrite("amount", &Animator::amount)
-        .def_readwrite("time", &Animator::time);
-    client::DefEvent(animator, "CycleFinished", &Animator::CycleFinished);
+    animator.def_readwrite("type", &Animator::type, "What the animator does (Animator.Type, or its name).")
+        .def_readwrite("speed", &Animator::speed, "Cycles per second (for Rotate, turns per second).")
+        .def_readwrite("amount", &Animator::amount, "How strong the effect is: the fraction the scale, colour or alpha swings by, or the swing in degrees for Shake.")
+        .def_readwrite("time", &Animator::time, "Seconds the animator runs before it finalizes; 0 for as long as it lives.");
+    client::DefEvent(animator, "CycleFinished", &Animator::CycleFinished, "Fires at the end of each cycle; handlers take no arguments.");
     RegisterScriptClass("c_controller", animator.ptr(), client::SubmoduleClass);
 }
 
 }  // namespace
 
 void export_Controllers() {
-    bp::class_<Controller, std::shared_ptr<Controller>, boost::noncopyable> controller("Controller",
-                                                                                       bp::no_init);
-    controller.def("Finalize", &Controller::Finalize)
-        .def("Dispose", &Controller::Dispose)
-        .def("Enable", &Controller::Enable)
-        .def("Disable", &Controller::Disable)
-        .add_property("disposed", &Controller::IsDisposed)
-        .def_readwrite("enabled", &Controller::enabled)
-        .add_property("value", &Controller::GetValue, &Controller::SetValue)
-        .def_readwrite("delay", &Controller::delay)
-        .def_readwrite("rate", &Controller::rate);
+    bp::class_<Controller, std::shared_ptr<Controller>, boost::noncopyable> controller(
+        "Controller", "The base of every controller: a thing attached to an object (Attach) that changes it over time.", bp::no_init);
+    controller.def("Finalize", &Controller::Finalize, "Ends the controller at once, leaving what it moves where its end would put it (an animator puts it back).")
+        .def("Dispose", &Controller::Dispose, "Removes the controller from its object at the next update.")
+        .def("Enable", &Controller::Enable, "Lets the controller run.")
+        .def("Disable", &Controller::Disable, "Holds the controller.")
+        .add_property("disposed", &Controller::IsDisposed, "Whether the controller was disposed of (read-only).")
+        .def_readwrite("enabled", &Controller::enabled, "Whether the controller runs.")
+        .add_property("value", &Controller::GetValue, &Controller::SetValue, "How far the controller is, from 0 at its start to 1 at its end.")
+        .def_readwrite("delay", &Controller::delay, "Seconds to wait before the controller starts.")
+        .def_readwrite("rate", &Controller::rate, "A factor on the controller's time (1 as given).");
     RegisterScriptClass("c_controller", controller.ptr(), client::SubmoduleClass);
 
     ExportLookAt();

@@ -37,8 +37,8 @@ template <class T, class Base = Entity>
 using Class = bp::class_<T, std::shared_ptr<Scripted<T>>, bp::bases<Base>, boost::noncopyable>;
 
 template <class T, class Base = Entity>
-Class<T, Base> Declare(const char* name) {
-    return Class<T, Base>(name, bp::init<>());
+Class<T, Base> Declare(const char* name, const char* doc) {
+    return Class<T, Base>(name, doc, bp::init<>());
 }
 
 // Birth is only a base: its shapes are made, never a plain birth.
@@ -56,84 +56,86 @@ void SetMaterial(Sprite& s, const std::shared_ptr<const IMaterial>& m) { s.mater
 template <class Force>
 void DefDuration(Class<Force>& bound) {
     bound.add_property("duration", +[](Force& f) { return f.GetDuration(); },
-                       +[](Force& f, const math::Vector2& d) { f.SetDuration(d); });
+                       +[](Force& f, const math::Vector2& d) { f.SetDuration(d); },
+                       "When the force acts, in seconds of its clock: (from, to); a negative to acts for ever.");
 }
 
 }  // namespace
 
 void export_Emitter() {
-    auto emitter = Declare<Emitter>("Emitter");
-    emitter.def("ResetEmitter", &Emitter::ResetEmitter)
-        .def_readwrite("dispose_when_finished", &Emitter::dispose_when_finished);
+    auto emitter = Declare<Emitter>("Emitter", "A particle emitter: an entity that owns particles, configured by the children attached to it (a look, a colour curve, births, forces, obstacles); add it to the scene.");
+    emitter.def("ResetEmitter", &Emitter::ResetEmitter, "Puts every particle back as it was born and restarts the forces' clocks: the effect plays again.")
+        .def_readwrite("dispose_when_finished", &Emitter::dispose_when_finished, "Whether the emitter removes itself once no particle waits or lives (default True).");
     Record(emitter);
 
-    auto sprite = Declare<Sprite>("Sprite");
-    sprite.add_property("material", &GetMaterial, &SetMaterial);
+    auto sprite = Declare<Sprite>("Sprite", "The particles' look as camera-facing squares drawn with a material.");
+    sprite.add_property("material", &GetMaterial, &SetMaterial, "The material the particles are drawn with (a Material, or its name).");
     Record(sprite);
 
-    auto trail = Declare<Trail, Sprite>("Trail");
-    trail.def_readwrite("length", &Trail::length);
+    auto trail = Declare<Trail, Sprite>("Trail", "The particles' look as ribbons through their recent positions.");
+    trail.def_readwrite("length", &Trail::length, "How long a trail is, in seconds of the particle's path.");
     Record(trail);
 
-    bp::class_<Birth, bp::bases<Entity>, boost::noncopyable> birth("Birth", bp::no_init);
+    bp::class_<Birth, bp::bases<Entity>, boost::noncopyable> birth(
+        "Birth", "The base of the births: attached to an emitter, a birth makes count particles there.", bp::no_init);
     birth.def("__init__", bp::raw_function(&RefuseConstruction))
-        .add_property("count", +[](Birth& b) { return b.count; }, &Birth::SetCount)
-        .add_property("size", +[](Birth& b) { return b.size; }, &Birth::SetSize)
-        .add_property("lifespan", +[](Birth& b) { return b.lifespan; }, &Birth::SetLifespan)
-        .add_property("duration", +[](Birth& b) { return b.duration; }, &Birth::SetDuration);
+        .add_property("count", +[](Birth& b) { return b.count; }, &Birth::SetCount, "The number of particles; setting it on an attached birth births another set, so set it last.")
+        .add_property("size", +[](Birth& b) { return b.size; }, &Birth::SetSize, "The particles' size in world units: (base, random spread).")
+        .add_property("lifespan", +[](Birth& b) { return b.lifespan; }, &Birth::SetLifespan, "The particles' life in seconds: (base, random spread).")
+        .add_property("duration", +[](Birth& b) { return b.duration; }, &Birth::SetDuration, "The delay before each particle's birth in seconds: (least, most).");
     Record(birth);
 
-    auto box = Declare<Box, Birth>("BirthBox");
+    auto box = Declare<Box, Birth>("BirthBox", "Births particles at random points of a box about the birth's position.");
     box.add_property("size", +[](Box& b) { return b.extents; },
-                     +[](Box& b, const math::Vector3& v) { b.extents = v; });
+                     +[](Box& b, const math::Vector3& v) { b.extents = v; }, "The box's extents along x, y and z (Vector3, world units).");
     Record(box);
 
-    auto sphere = Declare<Sphere, Birth>("BirthSphere");
+    auto sphere = Declare<Sphere, Birth>("BirthSphere", "Births particles at random points of a spherical shell about the birth's position.");
     sphere.add_property("radius", +[](Sphere& s) { return s.radius; },
-                        +[](Sphere& s, const math::Vector2& v) { s.radius = v; });
+                        +[](Sphere& s, const math::Vector2& v) { s.radius = v; }, "The shell's radius in world units: (least, most).");
     Record(sphere);
 
-    auto cylinder = Declare<Cylinder, Birth>("BirthCylinder");
+    auto cylinder = Declare<Cylinder, Birth>("BirthCylinder", "Births particles at random points of a cylindrical shell about the birth's vertical axis.");
     cylinder
         .add_property("radius", +[](Cylinder& c) { return c.radius; },
-                      +[](Cylinder& c, const math::Vector2& v) { c.radius = v; })
-        .def_readwrite("height", &Cylinder::height);
+                      +[](Cylinder& c, const math::Vector2& v) { c.radius = v; }, "The shell's radius in world units: (least, most).")
+        .def_readwrite("height", &Cylinder::height, "Half the cylinder's height, in world units on each side.");
     Record(cylinder);
 
-    auto wind = Declare<Wind>("Wind");
+    auto wind = Declare<Wind>("Wind", "A force that pushes every particle the same way.");
     wind.add_property("force", +[](Wind& w) { return w.force; },
-                      +[](Wind& w, const math::Vector3& v) { w.force = v; });
+                      +[](Wind& w, const math::Vector3& v) { w.force = v; }, "The acceleration (Vector3, world units per second squared).");
     DefDuration(wind);
     Record(wind);
 
-    auto gravity = Declare<Gravity>("Gravity");
-    gravity.def_readwrite("force", &Gravity::force);
+    auto gravity = Declare<Gravity>("Gravity", "A force that pulls particles toward the gravity entity's position.");
+    gravity.def_readwrite("force", &Gravity::force, "The pull, in world units per second squared.");
     DefDuration(gravity);
     Record(gravity);
 
-    auto motor = Declare<Motor>("Motor");
-    motor.def_readwrite("force", &Motor::force).def_readwrite("radius", &Motor::radius);
+    auto motor = Declare<Motor>("Motor", "A force that swirls particles round the motor's vertical axis.");
+    motor.def_readwrite("force", &Motor::force, "The swirl's strength, in world units per second squared.").def_readwrite("radius", &Motor::radius, "Where the swirl fades to nothing, in world units; negative reaches everywhere.");
     DefDuration(motor);
     Record(motor);
 
-    auto explosion = Declare<Explosion>("Explosion");
+    auto explosion = Declare<Explosion>("Explosion", "One push away from the explosion's position, once it becomes active.");
     explosion
-        .add_property("time", &Explosion::GetTime, &Explosion::SetTime)
-        .def_readwrite("force", &Explosion::force);
+        .add_property("time", &Explosion::GetTime, &Explosion::SetTime, "Seconds after the emitter starts when the explosion goes off.")
+        .def_readwrite("force", &Explosion::force, "The push, in world units per second.");
     Record(explosion);
 
-    auto plane = Declare<Plane>("Plane");
-    plane.def_readwrite("render_light", &Plane::render_light)
+    auto plane = Declare<Plane>("Plane", "An obstacle: a plane through its position that particles bounce on, with light spots under them.");
+    plane.def_readwrite("render_light", &Plane::render_light, "Whether the plane lays light spots under the particles.")
         .add_property("normal", +[](Plane& p) { return p.normal; },
-                      +[](Plane& p, const math::Vector3& v) { p.normal = v; });
+                      +[](Plane& p, const math::Vector3& v) { p.normal = v; }, "The plane's normal (Vector3); particles bounce off its front.");
     Record(plane);
 
-    auto curve = Declare<ColorCurve>("ColorCurve");
+    auto curve = Declare<ColorCurve>("ColorCurve", "Tints the emitter's particles along their life; its keys are the ColorCurveValue entities attached to it.");
     Record(curve);
 
-    auto value = Declare<ColorCurveValue>("ColorCurveValue");
-    value.def_readwrite("time", &ColorCurveValue::time)
+    auto value = Declare<ColorCurveValue>("ColorCurveValue", "One key of a colour curve: a colour at a fraction of the particles' life.");
+    value.def_readwrite("time", &ColorCurveValue::time, "The key's place in the particles' life, from 0 at birth to 1 at death.")
         .add_property("color", +[](ColorCurveValue& v) { return v.colour; },
-                      +[](ColorCurveValue& v, const math::Color& c) { v.colour = c; });
+                      +[](ColorCurveValue& v, const math::Color& c) { v.colour = c; }, "The key's colour (Color or 0xAARRGGBB).");
     Record(value);
 }

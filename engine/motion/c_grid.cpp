@@ -33,24 +33,27 @@ void DrawRoute(const Grid& grid, const std::shared_ptr<IHelper>& helper, const s
 }  // namespace
 
 void export_Grid() {
-    bp::class_<IRoute, std::shared_ptr<IRoute>, boost::noncopyable> route("Route", bp::no_init);
-    route.def("GotoNext", &IRoute::GotoNext)
-        .add_property("length", &IRoute::GetLength)
-        .add_property("point", &Point)
-        .add_property("destination", &Destination);
+    bp::class_<IRoute, std::shared_ptr<IRoute>, boost::noncopyable> route(
+        "Route", "A route found on a navigation: a list of points walked one at a time.", bp::no_init);
+    route.def("GotoNext", &IRoute::GotoNext, "Drops the current point; False, dropping nothing, when it is the last one.")
+        .add_property("length", &IRoute::GetLength, "The sum of the distances between its points, in world units (read-only).")
+        .add_property("point", &Point, "The next point to reach (Vector3, world units; read-only).")
+        .add_property("destination", &Destination, "The last point (Vector3, world units; read-only).");
     RegisterScriptClass("c_grid", route.ptr(), client::CoreClass);
 
-    bp::class_<INavigation, std::shared_ptr<INavigation>, boost::noncopyable> navigation("Navigation",
+    bp::class_<INavigation, std::shared_ptr<INavigation>, boost::noncopyable> navigation(
+        "Navigation", "The route finder of a scene (a Grid is one).",
                                                                                          bp::no_init);
-    navigation.def("GetRoute", &INavigation::GetRoute)
-        .def("DrawRoute", &DrawRoute)
-        .def("IsReachable", &INavigation::IsReachable);
+    navigation.def("GetRoute", &INavigation::GetRoute, "GetRoute(start, end, search): a Route between two points (Vector3): with search, round the obstacles (None when none leads there); without, the straight line.")
+        .def("DrawRoute", &DrawRoute, "DrawRoute(helper, route): draws a route of this grid with the debug Helper.")
+        .def("IsReachable", &INavigation::IsReachable, "IsReachable(point): whether a route can end at the point (Vector3).");
     RegisterScriptClass("c_grid", navigation.ptr(), client::CoreClass);
 
     bp::class_<Grid, std::shared_ptr<ScriptGrid>, bp::bases<client::Entity, INavigation>, boost::noncopyable>
-        grid("Grid", bp::init<std::string, bp::object, bp::object, bp::object>(
+        grid("Grid", "A navigation grid lying over the scene's floor: the routes of path followers go round the boxes of entities whose noclip is cleared.", bp::init<std::string, bp::object, bp::object, bp::object>(
                          (bp::arg("id") = "Grid#", bp::arg("position") = bp::object(),
-                          bp::arg("rotation") = bp::object(), bp::arg("size") = bp::object())));
+                          bp::arg("rotation") = bp::object(), bp::arg("size") = bp::object()),
+                         "Makes a grid: position (Vector3, its corner, world units), rotation, size (Vector2, world units, default 512 by 512)."));
     RegisterScriptClass("c_grid", grid.ptr(), client::CoreClass);
 
     bp::register_ptr_to_python<std::shared_ptr<Grid>>();

@@ -21,8 +21,11 @@ void Line(IHelper& helper, const math::Vector3& a, const math::Vector3& b,
 }  // namespace
 
 void export_Helper() {
-    bp::class_<IHelper, std::shared_ptr<IHelper>, boost::noncopyable> helper("Helper", bp::no_init);
+    bp::class_<IHelper, std::shared_ptr<IHelper>, boost::noncopyable> helper(
+        "Helper", "The debug line drawer: lines drawn for one frame, handed to scripts that draw routes; never made by them.",
+        bp::no_init);
     helper.def("Line", &Line,
-               (bp::arg("a"), bp::arg("b"), bp::arg("color"), bp::arg("matrix") = bp::object()));
+               (bp::arg("a"), bp::arg("b"), bp::arg("color"), bp::arg("matrix") = bp::object()),
+               "Draws a line from a to b (Vector3, world units) in color (Color or 0xAARRGGBB) this frame, through matrix when given.");
     RegisterScriptClass("c_helper", helper.ptr(), client::CoreClass);
 }

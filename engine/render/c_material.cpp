@@ -37,14 +37,15 @@ struct MaterialFromText {
 }  // namespace
 
 void export_Material() {
-    bp::class_<IMaterial, std::shared_ptr<IMaterial>, boost::noncopyable> material("Material",
-                                                                                 bp::no_init);
-    material.def("__init__", bp::make_constructor(&FindMaterial))
-        .add_property("width", &IMaterial::width)
-        .add_property("height", &IMaterial::height);
+    bp::class_<IMaterial, std::shared_ptr<IMaterial>, boost::noncopyable> material(
+        "Material", "How a surface is drawn: an element of materials/materials.xml, or the texture of its name. Wherever a material is expected, its name will do.",
+        bp::no_init);
+    material.def("__init__", bp::make_constructor(&FindMaterial), "The material of that name, made once and shared.")
+        .add_property("width", &IMaterial::width, "The width of its first texture in pixels (read-only).")
+        .add_property("height", &IMaterial::height, "The height of its first texture in pixels (read-only).");
     {
         bp::scope inside(material);
-        bp::enum_<IMaterial::Pass>("Pass")
+        bp::enum_<IMaterial::Pass>("Pass", "The render pass a material is drawn in: Solid first, then Alpha (blended), and the shadow and stencil passes.")
             .value("Solid", IMaterial::Solid)
             .value("Alpha", IMaterial::Alpha)
             .value("PlanarShadow", IMaterial::PlanarShadow)

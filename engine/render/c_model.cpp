@@ -88,8 +88,8 @@ void SetSpine(Model& m, const bp::object& names) { m.SetSpine(names); }
 
 template <class T, T Model::*field>
 void Define(bp::class_<Model, std::shared_ptr<Model_ClassWrapper>, bp::bases<Entity>, boost::noncopyable>& c,
-            const char* name) {
-    c.add_property(name, +[](Model& m) { return m.*field; }, +[](Model& m, const T& v) { m.*field = v; });
+            const char* name, const char* doc) {
+    c.add_property(name, +[](Model& m) { return m.*field; }, +[](Model& m, const T& v) { m.*field = v; }, doc);
 }
 
 }  // namespace
@@ -98,49 +98,51 @@ void Define(bp::class_<Model, std::shared_ptr<Model_ClassWrapper>, bp::bases<Ent
 void export_Model() {
     using Class = bp::class_<Model, std::shared_ptr<Model_ClassWrapper>, bp::bases<Entity>, boost::noncopyable>;
     Class model("Model",
+                "A skinned model read from a model file (.mdl): meshes on a skeleton, posed by an animation graph (core.anim).",
                 bp::init<std::string, bp::object, bp::object, bp::object, bp::object, std::string, std::string,
                          bp::object, int>(
                     (bp::arg("id") = "Model#", bp::arg("position") = bp::object(), bp::arg("rotation") = bp::object(),
                      bp::arg("scale") = bp::object(), bp::arg("color") = bp::object(), bp::arg("source") = "",
-                     bp::arg("sequence") = "", bp::arg("material") = bp::object(), bp::arg("team") = -1)));
-    model.add_property("source", &GetSource)
-        .add_property("material", &GetMaterial, &SetMaterial)
-        .def_readwrite("time", &Model::time)
-        .add_property("animation", &GetAnimation, &SetAnimation)
-        .add_property("bbox", &GetBox, &Model::SetBoundingBox)
-        .add_property("shadowatfeet", &GetShadowAtFeet, &SetShadowAtFeet)
-        .def_readwrite("GotSight", &Model::GotSight)
-        .def_readwrite("LostSight", &Model::LostSight)
-        .def_readwrite("EmotionChanged", &Model::EmotionChanged)
-        .add_property("host_model", &GetHost, &SetHost)
-        .add_property("shadowmaterial", &GetShadowMaterial, &SetShadowMaterial);
-    Define<math::Color, &Model::overlay>(model, "overlay");
-    Define<bool, &Model::hack_every_frame>(model, "hack_every_frame");
-    Define<float, &Model::hack_z>(model, "hack_z");
-    Define<bool, &Model::castshadow>(model, "castshadow");
-    Define<float, &Model::shadowoffset>(model, "shadowoffset");
-    Define<bool, &Model::hack_overinterface>(model, "hack_overinterface");
-    model.def("SetShadowMesh", &Model::SetShadowMesh)
-        .def("SetMeshMaterial", &SetMeshMaterial)
-        .def("GetMeshMaterial", &GetMeshMaterial)
-        .def("SetSpine", &SetSpine)
-        .def("FillSurfaces", &Model::FillSurfaces)
-        .def("OverrideBoneRotation", &Model::OverrideBoneRotation)
-        .def("RemoveOverridenBoneRotation", &Model::RemoveOverridenBoneRotation)
-        .def("OverrideBonePosition", &Model::OverrideBonePosition)
-        .def("RemoveOverridenBonePosition", &Model::RemoveOverridenBonePosition)
-        .def("SwitchMesh", &Model::SwitchMesh)
-        .def("ToggleMesh", &ToggleMesh)
+                     bp::arg("sequence") = "", bp::arg("material") = bp::object(), bp::arg("team") = -1),
+                    "Makes a model: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale, color (0xAARRGGBB), source (the .mdl file), sequence (an animation file to play), material (over the first mesh's), team (a number kept for scripts)."));
+    model.add_property("source", &GetSource, "The model file's name; empty without one (read-only).")
+        .add_property("material", &GetMaterial, &SetMaterial, "The first mesh's material; setting it replaces that material.")
+        .def_readwrite("time", &Model::time, "The model's clock in seconds.")
+        .add_property("animation", &GetAnimation, &SetAnimation, "The animation graph posing the model (a core.anim object), or None.")
+        .add_property("bbox", &GetBox, &Model::SetBoundingBox, "The model's box (Box3, world units); setting a box with two distinct corners makes picking use it.")
+        .add_property("shadowatfeet", &GetShadowAtFeet, &SetShadowAtFeet, "Whether the model draws its own shadow at its feet.")
+        .def_readwrite("GotSight", &Model::GotSight, "Fires when the spine's look-at target comes into its cone; handlers take no arguments.")
+        .def_readwrite("LostSight", &Model::LostSight, "Fires when the look-at target leaves the cone; handlers take no arguments.")
+        .def_readwrite("EmotionChanged", &Model::EmotionChanged, "Fires when the animation's emotion changes: handler(sender, e), e the emotion's name.")
+        .add_property("host_model", &GetHost, &SetHost, "The model this one is a prop of, or None.")
+        .add_property("shadowmaterial", &GetShadowMaterial, &SetShadowMaterial, "The material shadows are drawn with, or None.");
+    Define<math::Color, &Model::overlay>(model, "overlay", "A colour laid over the model by its shader (Color or 0xAARRGGBB; default 0x00FFFFFF, none).");
+    Define<bool, &Model::hack_every_frame>(model, "hack_every_frame", "True refills the bone palette every visible frame, even without an animation step.");
+    Define<float, &Model::hack_z>(model, "hack_z", "A height added to the first animated bone at every animation step, in world units.");
+    Define<bool, &Model::castshadow>(model, "castshadow", "Whether the model casts its shadow when the scene has a light.");
+    Define<float, &Model::shadowoffset>(model, "shadowoffset", "The height of the shadow's plane, in world units.");
+    Define<bool, &Model::hack_overinterface>(model, "hack_overinterface", "True draws the model's meshes in the interface pass, over the scene.");
+    model.def("SetShadowMesh", &Model::SetShadowMesh, "SetShadowMesh(source): adds the meshes of that model file as the shadow's meshes (once).")
+        .def("SetMeshMaterial", &SetMeshMaterial, "SetMeshMaterial(index, material): replaces that mesh's material.")
+        .def("GetMeshMaterial", &GetMeshMaterial, "GetMeshMaterial(index): that mesh's material, or None.")
+        .def("SetSpine", &SetSpine, "SetSpine(names): the bones (a sequence of names) that turn for SpineLookAt.")
+        .def("FillSurfaces", &Model::FillSurfaces, "Recomputes the bone palette now.")
+        .def("OverrideBoneRotation", &Model::OverrideBoneRotation, "OverrideBoneRotation(id, rotation): holds that bone at a rotation (Quaternion) over the animation.")
+        .def("RemoveOverridenBoneRotation", &Model::RemoveOverridenBoneRotation, "RemoveOverridenBoneRotation(id): gives that bone's rotation back to the animation.")
+        .def("OverrideBonePosition", &Model::OverrideBonePosition, "OverrideBonePosition(id, position): holds that bone at a position (Vector3) over the animation.")
+        .def("RemoveOverridenBonePosition", &Model::RemoveOverridenBonePosition, "RemoveOverridenBonePosition(id): gives that bone's position back to the animation.")
+        .def("SwitchMesh", &Model::SwitchMesh, "SwitchMesh(source, index, other): replaces mesh index by mesh other of the model file source; False when either is out of range.")
+        .def("ToggleMesh", &ToggleMesh, "ToggleMesh(index): hides a shown mesh, shows a hidden one.")
         .def("SpineLookAt", &SpineLookAt,
-             (bp::arg("target"), bp::arg("angle") = 90.0f, bp::arg("offset") = math::Vector3(0, 0, 0)))
-        .def("ReplaceModel", &Model::ReplaceModel)
-        .def("GetMeshName", &GetMeshName)
-        .def("ShowMesh", &ShowMesh)
-        .def("GetMeshCount", &GetMeshCount);
+             (bp::arg("target"), bp::arg("angle") = 90.0f, bp::arg("offset") = math::Vector3(0, 0, 0)), "Turns the spine toward target (an entity, or None to stop) within angle degrees; offset (Vector3) moves the point looked at.")
+        .def("ReplaceModel", &Model::ReplaceModel, "ReplaceModel(source): rebuilds the model from another model file (empty: none).")
+        .def("GetMeshName", &GetMeshName, "GetMeshName(index): that mesh's name; empty when out of range.")
+        .def("ShowMesh", &ShowMesh, "ShowMesh(index, show): shows or hides that mesh.")
+        .def("GetMeshCount", &GetMeshCount, "The number of meshes.");
     {
         bp::scope inside(model);
         // "None" cannot be written as an attribute in Python 3: scripts reach it with getattr.
-        bp::enum_<Model::AnimationFlags>("Flags")
+        bp::enum_<Model::AnimationFlags>("Flags", "How an animation starts: RandomFrame at a random frame, ForceStart over one already playing.")
             .value("None", Model::AnimationFlags(0))
             .value("RandomFrame", Model::RandomFrame)
             .value("ForceStart", Model::ForceStart);

@@ -5,7 +5,7 @@
 namespace bp = boost::python;
 
 void export_Overlay() {
-    bp::enum_<IOverlay::Align>("Align")
+    bp::enum_<IOverlay::Align>("Align", "Horizontal alignment of a text about its position or box.")
         .value("Inherit", IOverlay::Inherit)
         .value("Left", IOverlay::Left)
         .value("Right", IOverlay::Right)

@@ -56,26 +56,28 @@ math::Vector3 GetSize(Box& b) { return b.GetSize(); }
 
 void export_Primitive() {
     using PlaneClass = bp::class_<Plane, std::shared_ptr<Plane_ClassWrapper>, bp::bases<Entity>, boost::noncopyable>;
-    PlaneClass plane("Plane", bp::init<std::string, bp::object, bp::object, bp::object, bp::object, bp::object,
+    PlaneClass plane("Plane", "A flat rectangle in the entity's x-y plane, drawn with a material; it hears clicks on its face.", bp::init<std::string, bp::object, bp::object, bp::object, bp::object, bp::object,
                                        bp::object, bp::object>(
                                   (bp::arg("id") = "Plane#", bp::arg("position") = bp::object(),
                                    bp::arg("rotation") = bp::object(), bp::arg("scale") = bp::object(),
                                    bp::arg("color") = bp::object(), bp::arg("size") = bp::object(),
-                                   bp::arg("uv") = bp::object(), bp::arg("material") = bp::object())));
-    plane.add_property("material", &GetMaterial, &SetMaterial)
+                                   bp::arg("uv") = bp::object(), bp::arg("material") = bp::object()),
+                                  "Makes a plane: position (Vector3, world units), rotation, scale, color (0xAARRGGBB), size (Vector2, world units, default 100 by 100), uv (Box2 of texture coordinates, default 0,0 to 1,1), material (a material or its name)."));
+    plane.add_property("material", &GetMaterial, &SetMaterial, "The material the plane is drawn with (a Material, or its name); None draws nothing.")
         .add_property("uv", bp::make_getter(&Plane::uv, bp::return_internal_reference<>()),
-                      bp::make_setter(&Plane::uv))
+                      bp::make_setter(&Plane::uv), "The texture rectangle shown (Box2 of texture coordinates, 0 to 1).")
         .add_property("size", bp::make_getter(&Plane::size, bp::return_internal_reference<>()),
-                      bp::make_setter(&Plane::size));
+                      bp::make_setter(&Plane::size), "The plane's width and height (Vector2, world units).");
     RegisterScriptClass("c_primitive", plane.ptr(), client::CoreClass);
 
     using BoxClass = bp::class_<Box, std::shared_ptr<Box_ClassWrapper>, bp::bases<Entity>, boost::noncopyable>;
     // The box has always taken the plane's id prefix.
-    BoxClass box("Box", bp::init<std::string, bp::object, bp::object, bp::object, bp::object, bp::object>(
+    BoxClass box("Box", "An invisible box that hears clicks: a hit area for entities that draw nothing of their own.", bp::init<std::string, bp::object, bp::object, bp::object, bp::object, bp::object>(
                             (bp::arg("id") = "Plane#", bp::arg("position") = bp::object(),
                              bp::arg("rotation") = bp::object(), bp::arg("scale") = bp::object(),
-                             bp::arg("color") = bp::object(), bp::arg("size") = bp::object())));
-    box.add_property("size", &GetSize, &Box::SetSize);
+                             bp::arg("color") = bp::object(), bp::arg("size") = bp::object()),
+                            "Makes a box: position (Vector3, world units), rotation, scale, color, size (Vector3, world units, default 100 each way)."));
+    box.add_property("size", &GetSize, &Box::SetSize, "The box's extent along x, y and z (Vector3, world units), centred on its position.");
     RegisterScriptClass("c_primitive", box.ptr(), client::CoreClass);
 
     bp::implicitly_convertible<std::shared_ptr<Plane_ClassWrapper>, std::shared_ptr<Entity>>();

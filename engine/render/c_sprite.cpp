@@ -41,21 +41,23 @@ void SetRate(Sprite& s, float v) { s.rate = v; }
 
 void export_Sprite() {
     bp::class_<Sprite, std::shared_ptr<ScriptSprite>, bp::bases<client::Entity>, boost::noncopyable> sprite(
-        "Sprite", bp::no_init);
+        "Sprite", "A flat picture facing the camera: a frame of a sprite file's animation, or the whole texture of its material.",
+        bp::no_init);
     {
         bp::scope inside(sprite);
-        bp::class_<Sprite::InnerSpace> innerspace("InnerSpace");
-        innerspace.def_readwrite("x", &Sprite::InnerSpace::x)
-            .def_readwrite("y", &Sprite::InnerSpace::y)
-            .def_readwrite("angle", &Sprite::InnerSpace::angle);
+        bp::class_<Sprite::InnerSpace> innerspace("InnerSpace", "The two axes in which a sprite's slice angles are measured.");
+        innerspace.def_readwrite("x", &Sprite::InnerSpace::x, "The axis of angle 0 (Vector2, default 1, 0).")
+            .def_readwrite("y", &Sprite::InnerSpace::y, "The axis of angle 90 (Vector2, default 0, 1).")
+            .def_readwrite("angle", &Sprite::InnerSpace::angle, "An angle in degrees, stored for scripts; drawing does not use it.");
         RegisterScriptClass("c_sprite", innerspace.ptr(), client::NestedClass);
 
-        bp::class_<Sprite::frame_info_t> info("FrameInfo");
-        info.def_readwrite("rect", &Sprite::frame_info_t::rect).def_readwrite("pack", &Sprite::frame_info_t::pack);
+        bp::class_<Sprite::frame_info_t> info("FrameInfo", "Where one frame of a sprite file lies: its rectangle and its texture rectangle.");
+        info.def_readwrite("rect", &Sprite::frame_info_t::rect, "The part of the untrimmed frame shown (Rectangle, pixels of the frame).")
+            .def_readwrite("pack", &Sprite::frame_info_t::pack, "The frame's rectangle in the texture (Box2, texture coordinates 0 to 1).");
         RegisterScriptClass("c_sprite", info.ptr(), client::NestedClass);
 
         // "None" cannot be written as an attribute in Python 3: scripts reach it with getattr.
-        bp::enum_<Sprite::SpriteFlag>("Flag")
+        bp::enum_<Sprite::SpriteFlag>("Flag", "Bits of a sprite's flags: NonFixed sizes it in world units instead of screen pixels, LShape bends it onto the ground at its foot line, IgnoreOffset leaves its sort depth to the scene.")
             .value("None", Sprite::None)
             .value("NonFixed", Sprite::NonFixed)
             .value("LShape", Sprite::LShape)
@@ -63,7 +65,7 @@ void export_Sprite() {
             .value("IgnoreOffset", Sprite::IgnoreOffset)
             .value("NoDepth", Sprite::NoDepth)
             .value("AddAlpha", Sprite::AddAlpha);
-        bp::enum_<Sprite::Align>("Align")
+        bp::enum_<Sprite::Align>("Align", "How a sprite faces: Camera (towards the camera) or flattened onto the plane across the world axis AxisX, AxisY or AxisZ.")
             .value("Camera", Sprite::Camera)
             .value("AxisX", Sprite::AxisX)
             .value("AxisY", Sprite::AxisY)
@@ -75,24 +77,26 @@ void export_Sprite() {
         (bp::arg("id") = "Sprite#", bp::arg("position") = bp::object(), bp::arg("scale") = bp::object(),
          bp::arg("color") = bp::object(), bp::arg("size") = bp::object(), bp::arg("source") = std::string(),
          bp::arg("flags") = 0, bp::arg("frame") = 0, bp::arg("slice") = bp::object(), bp::arg("offset") = 0.0f,
-         bp::arg("align") = Sprite::Camera, bp::arg("animation") = std::string())));
+         bp::arg("align") = Sprite::Camera, bp::arg("animation") = std::string()),
+        "Makes a sprite: position (Vector3, world units), scale, color (0xAARRGGBB), size (Vector2 in screen pixels, or world units with Flag.NonFixed; 1, 1 is the natural size), source (a sprite file: .spr or a .tga with its description; its material is the name without the extension), flags (Flag bits), frame, slice (start and end angle in degrees), offset (world units toward the camera), align (Sprite.Align), animation (a name in the file)."));
 
-    sprite.def("PlayAnimation", &Sprite::PlayAnimation)
-        .def("GetFrameInfo", &Sprite::GetFrameInfo)
-        .add_property("source", bp::make_function(&Sprite::GetSource, bp::return_value_policy<bp::copy_const_reference>()))
-        .add_property("size", &GetSize, &Sprite::SetSize)
-        .add_property("frame", &Sprite::GetFrame, &Sprite::SetFrame)
-        .add_property("rate", &Sprite::GetRate, &SetRate)
-        .def_readwrite("pause", &Sprite::pause)
-        .add_property("count", &Sprite::GetCount)
-        .add_property("animation", &Sprite::GetAnimationName, &SetAnimation)
-        .add_property("slice", &GetSlice, &SetSlice)
-        .add_property("innerspace", &GetInnerSpace, &SetInnerSpace)
-        .def_readwrite("offset", &Sprite::offset)
-        .add_property("align", &GetAlign, &SetAlign)
-        .add_property("active_rect", &GetActiveRect, &SetActiveRect)
-        .def_readwrite("alphareference", &Sprite::alphareference);
-    client::DefEvent(sprite, "AnimationFinished", &Sprite::AnimationFinished);
+    sprite.def("PlayAnimation", &Sprite::PlayAnimation, "Plays the animation of that name once, then goes back to the current one; False when the file has no such animation.")
+        .def("GetFrameInfo", &Sprite::GetFrameInfo, "The FrameInfo of frame index of the named animation; all zero when there is none.")
+        .add_property("source", bp::make_function(&Sprite::GetSource, bp::return_value_policy<bp::copy_const_reference>()), "The sprite file's name (read-only).")
+        .add_property("size", &GetSize, &Sprite::SetSize, "The size (Vector2): screen pixels, or world units with Flag.NonFixed; reads the natural size while both parts are at most 1.")
+        .add_property("frame", &Sprite::GetFrame, &Sprite::SetFrame, "The frame shown, counted from 0 in the current animation (wraps round).")
+        .add_property("rate", &Sprite::GetRate, &SetRate, "The animation speed in frames per second; 0 stands still.")
+        .def_readwrite("pause", &Sprite::pause, "True holds the animation on its frame.")
+        .add_property("count", &Sprite::GetCount, "The number of frames of the current animation; 1 when there is none (read-only).")
+        .add_property("animation", &Sprite::GetAnimationName, &SetAnimation, "The current animation's name; setting a name the file has starts it from its first frame at its own rate.")
+        .add_property("slice", &GetSlice, &SetSlice, "The angular slice shown: start and end angle in degrees (Vector2); 0, 0 shows the whole picture.")
+        .add_property("innerspace", &GetInnerSpace, &SetInnerSpace, "The axes the slice angles are measured in (Sprite.InnerSpace).")
+        .def_readwrite("offset", &Sprite::offset, "How far the sprite is pushed toward the camera, in world units.")
+        .add_property("align", &GetAlign, &SetAlign, "How the sprite faces (Sprite.Align).")
+        .add_property("active_rect", &GetActiveRect, &SetActiveRect, "The horizontal part of the picture shown (Box2, 0 to 1 across the frame).")
+        .def_readwrite("alphareference", &Sprite::alphareference, "A number kept for scripts (default 1); drawing does not use it.");
+    client::DefEvent(sprite, "AnimationFinished", &Sprite::AnimationFinished,
+                    "Fires when an animation played by PlayAnimation ends; handlers take no arguments.");
     RegisterScriptClass("c_sprite", sprite.ptr(), client::CoreClass);
 
     bp::register_ptr_to_python<std::shared_ptr<Sprite>>();

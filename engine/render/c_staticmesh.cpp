@@ -22,11 +22,13 @@ std::shared_ptr<StaticMesh> Make(const std::string& id, const bp::object& positi
 
 void export_StaticMesh() {
     bp::class_<StaticMesh, std::shared_ptr<StaticMesh>, bp::bases<client::Entity>, boost::noncopyable> mesh(
-        "StaticMesh", bp::no_init);
+        "StaticMesh", "A mesh read from a static mesh file (.stm, tools/assets/staticmesh.py), drawn with its embedded materials.",
+        bp::no_init);
     mesh.def("__init__", bp::make_constructor(&Make, bp::default_call_policies(),
                                               (bp::arg("id") = "StaticMesh#", bp::arg("position") = bp::object(),
                                                bp::arg("rotation") = bp::object(), bp::arg("scale") = bp::object(),
-                                               bp::arg("color") = bp::object(), bp::arg("source") = "none")))
-        .add_property("source", &StaticMesh::GetSource, &StaticMesh::SetSource);
+                                               bp::arg("color") = bp::object(), bp::arg("source") = "none")),
+             "Makes a static mesh: position (Vector3, world units), rotation, scale, color, source (the .stm file name).")
+        .add_property("source", &StaticMesh::GetSource, &StaticMesh::SetSource, "The static mesh file (.stm) shown; setting it loads that file.");
     RegisterScriptClass("c_staticmesh", mesh.ptr(), client::CoreClass);
 }

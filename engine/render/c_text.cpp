@@ -29,17 +29,18 @@ IOverlay::Align GetAlign(Text& t) { return t.GetAlign(); }
 void export_Text() {
     // The id default is the one texts have always had.
     bp::class_<Text, std::shared_ptr<ScriptText>, bp::bases<client::Entity>, boost::noncopyable> text(
-        "Text", bp::init<std::string, bp::object, bp::object, bp::object, bp::object, std::string, std::string,
+        "Text", "Text lying in the scene: a line or block in a bitmap font, in the entity's x-z plane (x to the right, lines going toward -z).", bp::init<std::string, bp::object, bp::object, bp::object, bp::object, std::string, std::string,
                          IOverlay::Align, float>(
                     (bp::arg("id") = "Model#", bp::arg("position") = bp::object(), bp::arg("rotation") = bp::object(),
                      bp::arg("scale") = bp::object(), bp::arg("color") = bp::object(),
                      bp::arg("text") = std::string(), bp::arg("font") = std::string("system"),
-                     bp::arg("align") = IOverlay::Center, bp::arg("size") = 50.0f)));
-    text.add_property("text", &GetText, &Text::SetText)
-        .add_property("font", &GetFont, &Text::SetFontName)
-        .add_property("size", &Text::GetSize, &Text::SetSize)
-        .add_property("align", &GetAlign, &Text::SetAlign)
-        .add_property("width", &Text::GetWidth);
+                     bp::arg("align") = IOverlay::Center, bp::arg("size") = 50.0f),
+                    "Makes a text: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale, color (Color or 0xAARRGGBB), text, font (the name of fonts/NAME.fnt), align (core.Align), size (the line height in world units)."));
+    text.add_property("text", &GetText, &Text::SetText, "The text shown; a line feed starts a new line.")
+        .add_property("font", &GetFont, &Text::SetFontName, "The font's name: fonts/NAME.fnt, its pages drawn by the materials fonts/NAME_N.")
+        .add_property("size", &Text::GetSize, &Text::SetSize, "The height of a line in world units.")
+        .add_property("align", &GetAlign, &Text::SetAlign, "Where the lines lie about the position: core.Align.Left, Right or Center.")
+        .add_property("width", &Text::GetWidth, "The width of the laid-out text in world units (read-only).");
     RegisterScriptClass("c_text", text.ptr(), client::CoreClass);
 
     bp::register_ptr_to_python<std::shared_ptr<Text>>();

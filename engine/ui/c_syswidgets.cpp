@@ -73,8 +73,8 @@ template <class T>
 using Bound = bp::class_<T, std::shared_ptr<ScriptWidget<T>>, bp::bases<Widget>, boost::noncopyable>;
 
 template <class T>
-Bound<T> Control(const char* name) {
-    return Bound<T>(name, bp::init<>());
+Bound<T> Control(const char* name, const char* doc) {
+    return Bound<T>(name, doc, bp::init<>());
 }
 
 // A member of a C++ base that scripts don't see (ItemsControl, CheckButton), bound on the
@@ -99,7 +99,7 @@ void SetEvent(T& self, const client::Event& e) {
 template <class T, client::Event ItemsControl::*M>
 void DefItemsEvent(Bound<T>& bound, const char* name) {
     bound.add_property(name, bp::make_function(&GetEvent<T, M>, bp::return_internal_reference<>()),
-                       &SetEvent<T, M>);
+                       &SetEvent<T, M>, "Fires when the selection changes: handler(sender, e).");
 }
 
 template <class T>
@@ -113,102 +113,108 @@ template <class T>
 void DefItems(Bound<T>& bound, bool list_box) {
     bound.def("AddItem", bp::make_function(&ItemsControl::AddItem, bp::default_call_policies(),
                                            (bp::arg("item"), bp::arg("position") = -1),
-                                           boost::mpl::vector<void, T&, const bp::object&, int>()));
+                                           boost::mpl::vector<void, T&, const bp::object&, int>()),
+              "AddItem(item, position=-1): adds an item (shown as its text) at position, or at the end.");
     if (list_box)
-        bound.def("RemoveItem", On<T>(&ItemsControl::RemoveItem));
+        bound.def("RemoveItem", On<T>(&ItemsControl::RemoveItem), "RemoveItem(index): removes the item at index.");
     if (!list_box)
-        bound.def("Clear", On<T>(&ItemsControl::Clear));
+        bound.def("Clear", On<T>(&ItemsControl::Clear), "Removes every item.");
     bound.def("__getitem__", On<T>(&ItemsControl::GetItem))
         .def("__setitem__", On<T>(&ItemsControl::SetItem))
         .def("__len__", On<T>(&ItemsControl::GetCount));
     if (list_box)
-        bound.def("Clear", On<T>(&ItemsControl::Clear));
-    bound.add_property("sort", On<T>(&ItemsControl::GetSort), On<T>(&ItemsControl::SetSort));
+        bound.def("Clear", On<T>(&ItemsControl::Clear), "Removes every item.");
+    bound.add_property("sort", On<T>(&ItemsControl::GetSort), On<T>(&ItemsControl::SetSort), "Whether the items are kept sorted by their text.");
     if (!list_box)
-        bound.add_property("items", &ItemsOf<T>);
+        bound.add_property("items", &ItemsOf<T>, "The items, first to last (an iterator).");
     bound.add_property("selectedindex", On<T>(&ItemsControl::GetSelectedIndex),
-                       On<T>(&ItemsControl::SetSelectedIndex))
+                       On<T>(&ItemsControl::SetSelectedIndex), "The index of the selected item; -1 for none.")
         .add_property("selecteditem", On<T>(&ItemsControl::GetSelectedItem),
-                      On<T>(&ItemsControl::SetSelectedItem));
+                      On<T>(&ItemsControl::SetSelectedItem), "The selected item, or None.");
     if (list_box)
-        bound.add_property("items", &ItemsOf<T>);
+        bound.add_property("items", &ItemsOf<T>, "The items, first to last (an iterator).");
     // __getitem__ answers None past the end, so iteration by index would never stop.
-    bound.def("__iter__", &ItemsOf<T>);
+    bound.def("__iter__", &ItemsOf<T>, "Iterates over the items.");
     DefItemsEvent<T, &ItemsControl::SelectedIndexChanged>(bound, "SelectedIndexChanged");
     DefItemsEvent<T, &ItemsControl::SelectedItemChanged>(bound, "SelectedItemChanged");
 }
 
 template <class T>
 void DefChecked(Bound<T>& bound) {
-    bound.add_property("checked", On<T>(&CheckButton::IsChecked), On<T>(&CheckButton::SetChecked))
-        .add_property("pushlike", On<T>(&CheckButton::GetPushLike), On<T>(&CheckButton::SetPushLike));
+    bound.add_property("checked", On<T>(&CheckButton::IsChecked), On<T>(&CheckButton::SetChecked), "Whether the button is checked.")
+        .add_property("pushlike", On<T>(&CheckButton::GetPushLike), On<T>(&CheckButton::SetPushLike),
+                      "Whether the button looks like a push button.");
 }
 
 }  // namespace
 
 void export_SysWidgets() {
-    bp::class_<Widget, std::shared_ptr<Widget>, boost::noncopyable> widget("Widget", bp::no_init);
-    widget.def("Attach", bp::raw_function(&Attach, 2))
+    bp::class_<Widget, std::shared_ptr<Widget>, boost::noncopyable> widget(
+        "Widget", "A control of a native tool window (GTK): the base of the core.system classes.", bp::no_init);
+    widget.def("Attach", bp::raw_function(&Attach, 2), "Attach(control, **keywords): puts a control in this one; keywords set its attributes.")
         .add_property("id", bp::make_function(&Widget::GetId, bp::return_value_policy<bp::copy_const_reference>()),
-                      &Widget::SetId)
-        .add_property("text", &Widget::GetText, &Widget::SetText)
-        .add_property("position", &Widget::GetPosition, &Widget::SetPosition)
-        .add_property("size", &Widget::GetSize, &Widget::SetSize)
-        .add_property("enabled", &Widget::IsEnabled, &Widget::SetEnabled)
-        .add_property("disposed", &Widget::IsDisposed);
-    client::DefEvent(widget, "Click", &Widget::Click);
+                      &Widget::SetId, "The control's id: a window's attribute of that name finds it.")
+        .add_property("text", &Widget::GetText, &Widget::SetText, "The control's text or caption.")
+        .add_property("position", &Widget::GetPosition, &Widget::SetPosition, "The position (Point, pixels) in its window.")
+        .add_property("size", &Widget::GetSize, &Widget::SetSize, "The size (Size, pixels).")
+        .add_property("enabled", &Widget::IsEnabled, &Widget::SetEnabled, "Whether the control takes input.")
+        .add_property("disposed", &Widget::IsDisposed, "Whether the control was disposed of (read-only).");
+    client::DefEvent(widget, "Click", &Widget::Click, "Fires when the control is clicked: handler(sender, e).");
     Record(widget);
 
     bp::class_<Window, std::shared_ptr<ScriptWidget<Window>>, bp::bases<Widget>, boost::noncopyable> window(
-        "Window", bp::init<std::string, point_t, dim_t>((bp::arg("text"), bp::arg("position"), bp::arg("size"))));
-    window.def("__getattr__", &WindowGetAttr)
-        .def("Show", &Window::Show)
-        .def("Raise", &Window::Raise)
-        .def("Dispose", &Window::Dispose);
-    client::DefEvent(window, "Disposed", &Widget::Disposed);
+        "Window", "A native tool window; its controls are reached as its attributes by id.",
+        bp::init<std::string, point_t, dim_t>((bp::arg("text"), bp::arg("position"), bp::arg("size")),
+                                              "Window(text, position, size): a window titled text at position (Point, screen pixels) of size (Size)."));
+    window.def("__getattr__", &WindowGetAttr, "window.ID: the control of that id in the window.")
+        .def("Show", &Window::Show, "Show(visible): shows or hides the window.")
+        .def("Raise", &Window::Raise, "Brings the window to the front.")
+        .def("Dispose", &Window::Dispose, "Closes the window.");
+    client::DefEvent(window, "Disposed", &Widget::Disposed, "Fires when the window is closed: handler(sender, e).");
     Record(window);
 
-    Record(Control<Label>("Label"));
-    Record(Control<GroupBox>("GroupBox"));
+    Record(Control<Label>("Label", "A line of text."));
+    Record(Control<GroupBox>("GroupBox", "A framed group of controls with a caption."));
 
-    Bound<TextBox> text_box = Control<TextBox>("TextBox");
-    client::DefEvent(text_box, "TextChanged", &TextBox::TextChanged);
+    Bound<TextBox> text_box = Control<TextBox>("TextBox", "A field the user types text into.");
+    client::DefEvent(text_box, "TextChanged", &TextBox::TextChanged, "Fires when the text changes: handler(sender, e).");
     Record(text_box);
 
-    Record(Control<Button>("Button"));
+    Record(Control<Button>("Button", "A push button: Click fires when it is pressed."));
 
-    Bound<ComboBox> combo_box = Control<ComboBox>("ComboBox");
+    Bound<ComboBox> combo_box = Control<ComboBox>("ComboBox", "A drop-down list of items.");
     DefItems(combo_box, false);
     Record(combo_box);
 
-    Bound<ListBox> list_box = Control<ListBox>("ListBox");
+    Bound<ListBox> list_box = Control<ListBox>("ListBox", "A list of items.");
     DefItems(list_box, true);
     Record(list_box);
 
-    Bound<RadioButton> radio_button = Control<RadioButton>("RadioButton");
+    Bound<RadioButton> radio_button = Control<RadioButton>("RadioButton", "One of a group of choices.");
     DefChecked(radio_button);
     Record(radio_button);
 
-    Bound<CheckBox> check_box = Control<CheckBox>("CheckBox");
+    Bound<CheckBox> check_box = Control<CheckBox>("CheckBox", "A box that is checked or not.");
     DefChecked(check_box);
-    client::DefEvent(check_box, "CheckStateChanged", &CheckBox::CheckStateChanged);
+    client::DefEvent(check_box, "CheckStateChanged", &CheckBox::CheckStateChanged,
+                    "Fires when the box is checked or unchecked: handler(sender, e).");
     Record(check_box);
 
-    Bound<TrackBar> track_bar = Control<TrackBar>("TrackBar");
-    track_bar.add_property("value", &TrackBar::GetValue, &TrackBar::SetValue)
-        .add_property("range", &TrackBar::GetRange, &TrackBar::SetRange)
-        .add_property("thumblength", &TrackBar::GetThumbLength, &TrackBar::SetThumbLength)
-        .add_property("selectable", &TrackBar::GetSelectable, &TrackBar::SetSelectable)
-        .add_property("selection", &TrackBar::GetSelection, &TrackBar::SetSelection);
-    client::DefEvent(track_bar, "ValueChanged", &TrackBar::ValueChanged);
+    Bound<TrackBar> track_bar = Control<TrackBar>("TrackBar", "A slider over a range of whole numbers.");
+    track_bar.add_property("value", &TrackBar::GetValue, &TrackBar::SetValue, "The slider's value.")
+        .add_property("range", &TrackBar::GetRange, &TrackBar::SetRange, "The values it runs over (Range).")
+        .add_property("thumblength", &TrackBar::GetThumbLength, &TrackBar::SetThumbLength, "The thumb's length in pixels (kept; GTK does not draw it).")
+        .add_property("selectable", &TrackBar::GetSelectable, &TrackBar::SetSelectable, "Whether a selection range is shown (kept; GTK does not draw it).")
+        .add_property("selection", &TrackBar::GetSelection, &TrackBar::SetSelection, "The selection range (Range; kept, not drawn).");
+    client::DefEvent(track_bar, "ValueChanged", &TrackBar::ValueChanged, "Fires when the value changes: handler(sender, e).");
     Record(track_bar);
 
-    Bound<ProgressBar> progress_bar = Control<ProgressBar>("ProgressBar");
-    progress_bar.add_property("value", &ProgressBar::GetValue, &ProgressBar::SetValue)
-        .add_property("range", &ProgressBar::GetRange, &ProgressBar::SetRange);
+    Bound<ProgressBar> progress_bar = Control<ProgressBar>("ProgressBar", "A bar that fills as a value goes through a range.");
+    progress_bar.add_property("value", &ProgressBar::GetValue, &ProgressBar::SetValue, "The value shown.")
+        .add_property("range", &ProgressBar::GetRange, &ProgressBar::SetRange, "The values it runs over (Range).");
     Record(progress_bar);
 
-    bp::class_<ItemIterator> iterator("iterator", bp::no_init);
+    bp::class_<ItemIterator> iterator("iterator", "An iterator over a box's items.", bp::no_init);
     iterator.def("__iter__", &Self).def("__next__", &ItemIterator::Next);
     Record(iterator);
 }

@@ -74,7 +74,8 @@ using ClassIterator = SequenceIterator<3, std::string>;
 
 template <class Iterator>
 void DeclareIterator() {
-    bp::class_<Iterator> iterator("iterator", bp::no_init);
+    bp::class_<Iterator> iterator(
+        "iterator", "An iterator over children, descendants, controllers or classes, as the property that made it says.", bp::no_init);
     iterator.def("__iter__", +[](bp::object self) { return self; }).def("__next__", &Iterator::Next);
     RegisterScriptClass("c_entity", iterator.ptr(), client::SubmoduleClass);
 }
@@ -178,11 +179,11 @@ void SetFlag(Widget& w, bool value) {
 }
 
 template <class Class, std::uint32_t Bit>
-void FlagProperty(Class& bound, const char* name, bool writable) {
+void FlagProperty(Class& bound, const char* name, bool writable, const char* doc) {
     if (writable)
-        bound.add_property(name, &GetFlag<Bit>, &SetFlag<Bit>);
+        bound.add_property(name, &GetFlag<Bit>, &SetFlag<Bit>, doc);
     else
-        bound.add_property(name, &GetFlag<Bit>);
+        bound.add_property(name, &GetFlag<Bit>, doc);
 }
 
 }  // namespace
@@ -191,29 +192,31 @@ void export_Widget() {
     using Bound = bp::class_<Widget, std::shared_ptr<client::Widget_ClassWrapper>, boost::noncopyable>;
     // A position left out is None, turned into (0, 0) by the wrapper.
     Bound widget("Widget",
+                 "A piece of the interface on the scene's Desktop: placed and drawn by its style sheet's rules, which name its Python class, its id and its classes.",
                  bp::init<std::string, bp::object, float, float, float, std::string, bp::object,
                           std::string, std::string>(
                      (bp::arg("id") = "Widget#", bp::arg("position") = bp::object(),
                       bp::arg("width") = 0.0f, bp::arg("height") = 0.0f, bp::arg("rotation") = 0.0f,
                       bp::arg("text") = std::string(), bp::arg("image") = bp::object(),
-                      bp::arg("stylefilename") = std::string(), bp::arg("classes") = std::string())));
+                      bp::arg("stylefilename") = std::string(), bp::arg("classes") = std::string()),
+                     "Makes a widget: position (Vector2, pixels from its parent's top left), width and height (pixels; 0 leaves them to the style), rotation (degrees), text, image (a material or its name), stylefilename (a style sheet to load), classes (style classes, separated by blanks)."));
 
-    widget.def("LoadStyle", &Widget::LoadStyle)
-        .def("UpdateStyle", &Widget::UpdateStyle)
-        .def("AddTimeHandler", &Widget::AddTimeHandler)
+    widget.def("LoadStyle", &Widget::LoadStyle, "Loads a style sheet (a .css file name) for this widget and everything under it.")
+        .def("UpdateStyle", &Widget::UpdateStyle, "Applies the style sheet again at once.")
+        .def("AddTimeHandler", &Widget::AddTimeHandler, "AddTimeHandler(seconds, code): runs the code text once the widget's clock reaches seconds; True when it compiled.")
         .def("AddEventHandler", &Widget::AddEventHandler,
-             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true))
-        .def("Attach", bp::raw_function(&client::AttachWithKeywords<Widget, &Widget::AddController>, 2))
+             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "Compiles code (a text) into a handler of the event name; with_params gives it sender and e. True when it compiled.")
+        .def("Attach", bp::raw_function(&client::AttachWithKeywords<Widget, &Widget::AddController>, 2), "Attach(object, **keywords): attaches a widget or a controller; show='Event' or hide='Event' shows or hides it on that event of this widget, any other keyword sets its attribute.")
         // Declared last, so tried first: one widget and no keywords.
-        .def("Attach", &AttachWidget)
-        .def("Show", bp::raw_function(&client::ShowOrHide<Widget, true>, 1))
-        .def("Hide", bp::raw_function(&client::ShowOrHide<Widget, false>, 1))
-        .def("FindEntity", &FindByText)
-        .def("Dispose", &Widget::Dispose)
-        .def("Undispose", &Widget::Undispose)
-        .def("Clear", &Widget::DisposeChildren)
-        .def("ClearControllers", &Widget::ClearControllers)
-        .def("Animate", &Widget::Animate)
+        .def("Attach", &AttachWidget, "Attach(widget): makes the widget a child of this one.")
+        .def("Show", bp::raw_function(&client::ShowOrHide<Widget, true>, 1), "Show(name=''): shows the widget (or its descendant of that id); True when found. Takes sender and e, so it can be a handler.")
+        .def("Hide", bp::raw_function(&client::ShowOrHide<Widget, false>, 1), "Hide(name=''): hides the widget (or its descendant of that id); True when found. Takes sender and e, so it can be a handler.")
+        .def("FindEntity", &FindByText, "The descendant of that id, or None.")
+        .def("Dispose", &Widget::Dispose, "Disposes of the widget: its parent drops it at its next update.")
+        .def("Undispose", &Widget::Undispose, "Takes back a Dispose not yet carried out.")
+        .def("Clear", &Widget::DisposeChildren, "Disposes of every child.")
+        .def("ClearControllers", &Widget::ClearControllers, "Removes every controller attached to the widget.")
+        .def("Animate", &Widget::Animate, "Animate(dt): runs the widget's and its children's controllers and clocks dt seconds on.")
         .def("__rshift__", &FindByText)
         .def("__rshift__", &AttachTo)
         .def("__lshift__", &AddControllerOperator)
@@ -223,64 +226,85 @@ void export_Widget() {
         .def("__hash__", &Hash)
         .def("__str__", &Text);
 
-    FlagProperty<Bound, Flags::Visible>(widget, "visible", true);
-    FlagProperty<Bound, Flags::Enabled>(widget, "enabled", true);
-    FlagProperty<Bound, Flags::NoPause>(widget, "nopause", true);
-    FlagProperty<Bound, Flags::NoHover>(widget, "nohover", true);
-    FlagProperty<Bound, Flags::NoClip>(widget, "noclip", true);
-    FlagProperty<Bound, Flags::NoTime>(widget, "notime", true);
-    FlagProperty<Bound, Flags::NoEvents>(widget, "noevents", true);
-    FlagProperty<Bound, Flags::NoSignals>(widget, "nosignals", true);
-    FlagProperty<Bound, Flags::NoScissor>(widget, "noscissor", true);
-    FlagProperty<Bound, Flags::NoCamFrame>(widget, "nocamframe", true);
-    FlagProperty<Bound, Flags::NoRender>(widget, "norender", true);
-    FlagProperty<Bound, Flags::NoSort>(widget, "nosort", true);
-    FlagProperty<Bound, Flags::Workspace>(widget, "workspace", true);
-    FlagProperty<Bound, Flags::NoRotation>(widget, "norotation", true);
-    FlagProperty<Bound, Flags::NoPosition>(widget, "noposition", true);
-    FlagProperty<Bound, Flags::NoScale>(widget, "noscale", true);
-    FlagProperty<Bound, Flags::NoColor>(widget, "nocolor", true);
-    FlagProperty<Bound, Flags::NoUpdate>(widget, "noupdate", true);
-    FlagProperty<Bound, Flags::NoHoverSolo>(widget, "nohoversolo", true);
-    FlagProperty<Bound, Flags::Hovered>(widget, "hovered", false);
-    FlagProperty<Bound, Flags::Disposed>(widget, "disposed", false);
+    FlagProperty<Bound, Flags::Visible>(widget, "visible", true,
+                                                 "Whether the widget is drawn and can be hovered; a change fires VisibleChanged.");
+    FlagProperty<Bound, Flags::Enabled>(widget, "enabled", true,
+                                                 "Whether the widget takes input; a disabled one has the state disabled and is never hovered.");
+    FlagProperty<Bound, Flags::NoPause>(widget, "nopause", true,
+                                                 "A flag kept for scripts; widgets do not use it.");
+    FlagProperty<Bound, Flags::NoHover>(widget, "nohover", true,
+                                                 "True keeps the widget and everything under it from being hovered.");
+    FlagProperty<Bound, Flags::NoClip>(widget, "noclip", true,
+                                                 "A flag carried on the widget's surfaces: they are not clipped.");
+    FlagProperty<Bound, Flags::NoTime>(widget, "notime", true,
+                                                 "True stops the widget's clock and its time handlers.");
+    FlagProperty<Bound, Flags::NoEvents>(widget, "noevents", true,
+                                                 "A flag kept for scripts; widgets do not use it.");
+    FlagProperty<Bound, Flags::NoSignals>(widget, "nosignals", true,
+                                                 "On the root: only the root gets MouseEnter and MouseLeave, not the widget under the pointer.");
+    FlagProperty<Bound, Flags::NoScissor>(widget, "noscissor", true,
+                                                 "True draws the widget and its children without cutting them to their parents.");
+    FlagProperty<Bound, Flags::NoCamFrame>(widget, "nocamframe", true,
+                                                 "True hit-tests with the window's pointer position, without the camera's offset.");
+    FlagProperty<Bound, Flags::NoRender>(widget, "norender", true,
+                                                 "True leaves the widget's own drawing out; its children are still drawn.");
+    FlagProperty<Bound, Flags::NoSort>(widget, "nosort", true,
+                                                 "True gives the widget's surfaces a fixed place in the drawing order.");
+    FlagProperty<Bound, Flags::Workspace>(widget, "workspace", true,
+                                                 "True makes the widget the window its descendants report.");
+    FlagProperty<Bound, Flags::NoRotation>(widget, "norotation", true,
+                                                 "A flag kept for scripts; widgets do not use it.");
+    FlagProperty<Bound, Flags::NoPosition>(widget, "noposition", true,
+                                                 "A flag kept for scripts; widgets do not use it.");
+    FlagProperty<Bound, Flags::NoScale>(widget, "noscale", true,
+                                                 "A flag kept for scripts; widgets do not use it.");
+    FlagProperty<Bound, Flags::NoColor>(widget, "nocolor", true,
+                                                 "True takes the widget's colour as it is, not times its parent's.");
+    FlagProperty<Bound, Flags::NoUpdate>(widget, "noupdate", true,
+                                                 "True stops the updates of the widget and its children.");
+    FlagProperty<Bound, Flags::NoHoverSolo>(widget, "nohoversolo", true,
+                                                 "True keeps the widget itself from being hovered; its children still can be.");
+    FlagProperty<Bound, Flags::Hovered>(widget, "hovered", false,
+                                                 "Whether the pointer is on the widget (read-only).");
+    FlagProperty<Bound, Flags::Disposed>(widget, "disposed", false,
+                                                 "Whether the widget was disposed of (read-only).");
 
-    widget.add_property("selected", &IsSelected, &Widget::SetSelected)
-        .add_property("parent", &Parent)
-        .add_property("childless", &Childless)
-        .add_property("controllers", &Controllers)
-        .add_property("nodes", &Nodes)
-        .add_property("linked", &Linked)
-        .add_property("classes", &Classes)
-        .add_property("class", &ClassName, &Widget::SetClasses)
-        .add_property("class_", &ClassName, &Widget::SetClasses)
-        .add_property("id", &Id, &Widget::SetId)
-        .add_property("text", &GetText, &Widget::SetText)
-        .add_property("image", &GetImage, &SetImage)
-        .add_property("color", &GetColor, &Widget::SetColor)
-        .add_property("world_color", &WorldColor)
-        .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency)
-        .add_property("position", &Position, &SetPosition)
-        .add_property("rotation", &Rotation, &Widget::SetRotation)
-        .add_property("scale", &Scale, &SetScale)
-        .add_property("matrix", &Matrix, &SetMatrix)
-        .add_property("bbox", &BoundingBox)
-        .add_property("width", &Width, &Widget::SetWidth)
-        .add_property("height", &Height, &Widget::SetHeight)
-        .add_property("size", &Size, &SetSize)
-        .add_property("framesize", &FrameSize)
-        .add_property("text_width", &TextWidth)
-        .add_property("text_height", &TextHeight)
-        .add_property("uv", &GetUV, &Widget::SetUV)
-        .add_property("iuv", &GetIUV, &Widget::SetIUV)
-        .add_property("columns", &Widget::GetColumns, &Widget::SetColumns)
-        .add_property("window", &Window)
-        .add_property("time", bp::make_getter(&Widget::time), &Widget::SetTime)
-        .def_readwrite("textshuffle", &Widget::textshuffle)
-        .add_property("uid", &Uid)
-        .def_readwrite("updaterate", &Widget::updaterate)
-        .def_readwrite("flags", &Widget::flags)
-        .def_readwrite("xdelay", &Widget::xdelay);
+    widget.add_property("selected", &IsSelected, &Widget::SetSelected, "Whether the widget has the keyboard focus (the state focus; GotFocus and LostFocus).")
+        .add_property("parent", &Parent, "The parent widget, or None (read-only).")
+        .add_property("childless", &Childless, "Whether the widget has no children (read-only).")
+        .add_property("controllers", &Controllers, "The controllers attached, in order (an iterator).")
+        .add_property("nodes", &Nodes, "Every descendant, depth first (an iterator).")
+        .add_property("linked", &Linked, "The direct children, in order (an iterator).")
+        .add_property("classes", &Classes, "The widget's style classes (an iterator of texts).")
+        .add_property("class", &ClassName, &Widget::SetClasses, "Reads the element name the style sheet matches (the Python class); setting it sets the style classes (blank-separated).")
+        .add_property("class_", &ClassName, &Widget::SetClasses, "The same as class, for code where class is a keyword.")
+        .add_property("id", &Id, &Widget::SetId, "The widget's id: #id in style sheets, FindEntity.")
+        .add_property("text", &GetText, &Widget::SetText, "The text the widget shows.")
+        .add_property("image", &GetImage, &SetImage, "The picture the widget shows (a Material or its name), or None.")
+        .add_property("color", &GetColor, &Widget::SetColor, "The widget's colour (Color or 0xAARRGGBB), times its parent's.")
+        .add_property("world_color", &WorldColor, "The colour drawn: the widget's times its parents' (read-only).")
+        .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency, "How see-through the widget is, from 0 (opaque) to 1.")
+        .add_property("position", &Position, &SetPosition, "The position (Vector2, pixels) from the parent's top left.")
+        .add_property("rotation", &Rotation, &Widget::SetRotation, "The rotation in degrees.")
+        .add_property("scale", &Scale, &SetScale, "The scale (Vector2; 1, 1 as laid out).")
+        .add_property("matrix", &Matrix, &SetMatrix, "The widget's world matrix (Matrix).")
+        .add_property("bbox", &BoundingBox, "An empty Box3: widgets have no bounding box (read-only).")
+        .add_property("width", &Width, &Widget::SetWidth, "The width in pixels; setting it fixes it over the style's.")
+        .add_property("height", &Height, &Widget::SetHeight, "The height in pixels; setting it fixes it over the style's.")
+        .add_property("size", &Size, &SetSize, "Width and height in pixels (Size).")
+        .add_property("framesize", &FrameSize, "The size with the border and padding (Size, read-only).")
+        .add_property("text_width", &TextWidth, "The width of the laid-out text in pixels (read-only).")
+        .add_property("text_height", &TextHeight, "The height of the laid-out text in pixels (read-only).")
+        .add_property("uv", &GetUV, &Widget::SetUV, "The part of the image shown (Box2, texture coordinates 0 to 1).")
+        .add_property("iuv", &GetIUV, &Widget::SetIUV, "The part of the image shown in pixels of the image (Rectangle).")
+        .add_property("columns", &Widget::GetColumns, &Widget::SetColumns, "How many columns the children are laid out in (at least 1).")
+        .add_property("window", &Window, "The nearest ancestor marked workspace, or the root (read-only).")
+        .add_property("time", bp::make_getter(&Widget::time), &Widget::SetTime, "The widget's clock in seconds; setting it also clears notime.")
+        .def_readwrite("textshuffle", &Widget::textshuffle, "A value the text layout reads to shuffle the text (0: plain).")
+        .add_property("uid", &Uid, "The widget's unique number (read-only).")
+        .def_readwrite("updaterate", &Widget::updaterate, "A factor on the time the widget's updates see.")
+        .def_readwrite("flags", &Widget::flags, "A free number for scripts (default 0).")
+        .def_readwrite("xdelay", &Widget::xdelay, "Seconds during which the widget neither updates nor draws.");
 
     client::DefNodeEvents<Widget>(widget);
 

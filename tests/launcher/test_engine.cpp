@@ -97,3 +97,7 @@ extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
         return nullptr;
     return new TestClient();
 }
+
+// The launcher's Ctrl+C falls back on this when no frame loop takes the quit message; this
+// engine runs no scripts.
+extern "C" void InterruptScripts(int (*)()) {}

@@ -154,20 +154,20 @@ template <class T, class Class>
 void DefineCommon(Class& c) {
     using O = Ops<T>;
     const bp::return_self<> self;
-    c.add_property("length", &O::length)
-        .def("dot", &O::dot)
-        .def("normalize", &O::normalize, self)
-        .def("add", &O::add, self)
-        .def("substract", &O::substract, self)
-        .def("multiply", &O::multiply, self)
-        .def("divide", &O::divide, self)
-        .def("Length", &O::Length).staticmethod("Length")
-        .def("Dot", &O::Dot).staticmethod("Dot")
-        .def("Normalize", &O::Normalize).staticmethod("Normalize")
-        .def("Lerp", &O::Lerp).staticmethod("Lerp")
-        .def("Add", &O::Add).staticmethod("Add")
-        .def("Substract", &O::Substract).staticmethod("Substract")
-        .def("Divide", &O::Divide)
+    c.add_property("length", &O::length, "The length (read-only).")
+        .def("dot", &O::dot, "dot(other): the dot product.")
+        .def("normalize", &O::normalize, self, "Scales this to length 1; gives it back.")
+        .def("add", &O::add, self, "add(other): adds other to this; gives it back.")
+        .def("substract", &O::substract, self, "substract(other): takes other from this; gives it back.")
+        .def("multiply", &O::multiply, self, "multiply(other): multiplies this by other part by part; gives it back.")
+        .def("divide", &O::divide, self, "divide(other): divides this by other part by part; gives it back.")
+        .def("Length", &O::Length, "Length(v): the length of v.").staticmethod("Length")
+        .def("Dot", &O::Dot, "Dot(a, b): the dot product.").staticmethod("Dot")
+        .def("Normalize", &O::Normalize, "Normalize(v): v scaled to length 1, as a new value.").staticmethod("Normalize")
+        .def("Lerp", &O::Lerp, "Lerp(a, b, t): from a (t = 0) to b (t = 1), as a new value.").staticmethod("Lerp")
+        .def("Add", &O::Add, "Add(a, b): a + b, as a new value.").staticmethod("Add")
+        .def("Substract", &O::Substract, "Substract(a, b): a - b, as a new value.").staticmethod("Substract")
+        .def("Divide", &O::Divide, "Divide(a, b): a divided by b part by part, as a new value.")
         .def("__add__", &O::Plus)
         .def("__sub__", &O::Minus)
         .def("__mul__", &O::TimesScalar)
@@ -187,25 +187,27 @@ void DefineCommon(Class& c) {
 template <class T, class Class>
 void DefineVector(Class& c) {
     const bp::return_self<> self;
-    c.def("maximize", +[](T& v) { v.maximize(); }, self)
-        .def("minimize", +[](T& v) { v.minimize(); }, self)
+    c.def("maximize", +[](T& v) { v.maximize(); }, self, "Sets every part to the largest float; gives this back.")
+        .def("minimize", +[](T& v) { v.minimize(); }, self, "Sets every part to the smallest float; gives this back.")
         .add_static_property("One", &CopyOf<T, &T::One>)
         .add_static_property("Zero", &CopyOf<T, &T::Zero>);
+    SetStaticPropertyDoc(c.ptr(), "One", "A new vector with every part 1.");
+    SetStaticPropertyDoc(c.ptr(), "Zero", "A new vector with every part 0.");
 }
 
 // --- vectors and quaternion ---
 
 void ExportVector2() {
-    bp::class_<Vector2> c("Vector2", bp::init<>());
+    bp::class_<Vector2> c("Vector2", "A 2D vector of floats: Vector2(), Vector2(x, y), Vector2('x,y'); a 2-tuple will do wherever one is taken.", bp::init<>());
     c.def(bp::init<float, float>())
         .def(bp::init<const std::string&>())
         .def(bp::init<const Vector2&>())
-        .def_readwrite("x", &Vector2::x)
-        .def_readwrite("y", &Vector2::y)
-        .def("assign", +[](Vector2& v, float x, float y) { v.assign(x, y); }, bp::return_self<>());
+        .def_readwrite("x", &Vector2::x, "The x part.")
+        .def_readwrite("y", &Vector2::y, "The y part.")
+        .def("assign", +[](Vector2& v, float x, float y) { v.assign(x, y); }, bp::return_self<>(), "assign(x, y): sets both parts; gives this back.");
     DefineCommon<Vector2>(c);
     DefineVector<Vector2>(c);
-    c.def("Multiply", &Ops<Vector2>::Multiply).staticmethod("Multiply").staticmethod("Divide");
+    c.def("Multiply", &Ops<Vector2>::Multiply, "Multiply(a, b): a times b part by part, as a new value.").staticmethod("Multiply").staticmethod("Divide");
     DirectSlots<Vector2>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Vector2>();
@@ -214,24 +216,25 @@ void ExportVector2() {
 void ExportVector3() {
     using O = Ops<Vector3>;
     const bp::return_self<> self;
-    bp::class_<Vector3> c("Vector3", bp::init<>());
+    bp::class_<Vector3> c(
+        "Vector3", "A 3D vector of floats, in world units where it is a place: Vector3(), Vector3(x, y, z), Vector3('x,y,z'); a 3-tuple will do.", bp::init<>());
     c.def(bp::init<float, float, float>())
         .def(bp::init<const std::string&>())
         .def(bp::init<const Vector3&>())
-        .def_readwrite("x", &Vector3::x)
-        .def_readwrite("y", &Vector3::y)
-        .def_readwrite("z", &Vector3::z)
-        .def("assign", +[](Vector3& v, float x, float y, float z) { v.assign(x, y, z); }, self)
-        .def("cross", +[](Vector3& v, const Vector3& w) { v.cross(w); }, self)
-        .def("Cross", +[](const Vector3& a, const Vector3& b) { Vector3 r; return Vector3::Cross(r, a, b); })
+        .def_readwrite("x", &Vector3::x, "The x part.")
+        .def_readwrite("y", &Vector3::y, "The y part.")
+        .def_readwrite("z", &Vector3::z, "The z part.")
+        .def("assign", +[](Vector3& v, float x, float y, float z) { v.assign(x, y, z); }, self, "assign(x, y, z): sets the parts; gives this back.")
+        .def("cross", +[](Vector3& v, const Vector3& w) { v.cross(w); }, self, "cross(other): makes this its cross product with other; gives it back.")
+        .def("Cross", +[](const Vector3& a, const Vector3& b) { Vector3 r; return Vector3::Cross(r, a, b); }, "Cross(a, b): the cross product, as a new value.")
         .staticmethod("Cross");
     DefineCommon<Vector3>(c);
     DefineVector<Vector3>(c);
-    c.def("multiply", &O::multiplyOther<Matrix>, self)
-        .def("multiply", &O::multiplyOther<Quaternion>, self)
-        .def("Multiply", &O::Multiply)
-        .def("Multiply", &O::MultiplyOther<Matrix>)
-        .def("Multiply", &O::MultiplyOther<Quaternion>)
+    c.def("multiply", &O::multiplyOther<Matrix>, self, "multiply(matrix): transforms this by a Matrix; gives it back.")
+        .def("multiply", &O::multiplyOther<Quaternion>, self, "multiply(quaternion): turns this by a Quaternion; gives it back.")
+        .def("Multiply", &O::Multiply, "Multiply(a, b): a times b part by part, as a new value.")
+        .def("Multiply", &O::MultiplyOther<Matrix>, "Multiply(v, matrix): v transformed by a Matrix, as a new value.")
+        .def("Multiply", &O::MultiplyOther<Quaternion>, "Multiply(v, quaternion): v turned, as a new value.")
         .staticmethod("Multiply").staticmethod("Divide")
         .def("__mul__", &O::TimesOther<Matrix>)
         .def("__mul__", &O::TimesOther<Quaternion>)
@@ -245,20 +248,21 @@ void ExportVector3() {
 void ExportVector4() {
     using O = Ops<Vector4>;
     const bp::return_self<> self;
-    bp::class_<Vector4> c("Vector4", bp::init<>());
+    bp::class_<Vector4> c(
+        "Vector4", "A 4D vector of floats: Vector4(), Vector4(x, y, z, w), Vector4('x,y,z,w'); a 4-tuple will do.", bp::init<>());
     c.def(bp::init<float, float, float, float>())
         .def(bp::init<const std::string&>())
         .def(bp::init<const Vector4&>())
-        .def_readwrite("x", &Vector4::x)
-        .def_readwrite("y", &Vector4::y)
-        .def_readwrite("z", &Vector4::z)
-        .def_readwrite("w", &Vector4::w)
-        .def("assign", +[](Vector4& v, float x, float y, float z, float w) { v.assign(x, y, z, w); }, self);
+        .def_readwrite("x", &Vector4::x, "The x part.")
+        .def_readwrite("y", &Vector4::y, "The y part.")
+        .def_readwrite("z", &Vector4::z, "The z part.")
+        .def_readwrite("w", &Vector4::w, "The w part.")
+        .def("assign", +[](Vector4& v, float x, float y, float z, float w) { v.assign(x, y, z, w); }, self, "assign(x, y, z, w): sets the parts; gives this back.");
     DefineCommon<Vector4>(c);
     DefineVector<Vector4>(c);
-    c.def("multiply", &O::multiplyOther<Matrix>, self)
-        .def("Multiply", &O::Multiply)
-        .def("Multiply", &O::MultiplyOther<Matrix>)
+    c.def("multiply", &O::multiplyOther<Matrix>, self, "multiply(matrix): transforms this by a Matrix; gives it back.")
+        .def("Multiply", &O::Multiply, "Multiply(a, b): a times b part by part, as a new value.")
+        .def("Multiply", &O::MultiplyOther<Matrix>, "Multiply(v, matrix): v transformed by a Matrix, as a new value.")
         .staticmethod("Multiply").staticmethod("Divide")
         .def("__mul__", &O::TimesOther<Matrix>)
         .def("__imul__", &O::TimesOtherAssign<Matrix>, self);
@@ -268,29 +272,32 @@ void ExportVector4() {
 }
 
 void ExportQuaternion() {
-    bp::class_<Quaternion> c("Quaternion", bp::init<>());
+    bp::class_<Quaternion> c(
+        "Quaternion", "A rotation: Quaternion(yaw, pitch, roll) in degrees, Quaternion(x, y, z, w), Quaternion(matrix), Quaternion(text); a 3-tuple (degrees) or 4-tuple will do.", bp::init<>());
     c.def(bp::init<const Matrix&>())
         .def(bp::init<float, float, float>())
         .def(bp::init<float, float, float, float>())
         .def(bp::init<const std::string&>())
         .def(bp::init<const Quaternion&>())
-        .def_readwrite("x", &Quaternion::x)
-        .def_readwrite("y", &Quaternion::y)
-        .def_readwrite("z", &Quaternion::z)
-        .def_readwrite("w", &Quaternion::w)
-        .add_property("roll", &Quaternion::GetRoll, &Quaternion::SetRoll)
-        .add_property("pitch", &Quaternion::GetPitch, &Quaternion::SetPitch)
-        .add_property("yaw", &Quaternion::GetYaw, &Quaternion::SetYaw)
+        .def_readwrite("x", &Quaternion::x, "The x part.")
+        .def_readwrite("y", &Quaternion::y, "The y part.")
+        .def_readwrite("z", &Quaternion::z, "The z part.")
+        .def_readwrite("w", &Quaternion::w, "The w part.")
+        .add_property("roll", &Quaternion::GetRoll, &Quaternion::SetRoll, "The roll in degrees.")
+        .add_property("pitch", &Quaternion::GetPitch, &Quaternion::SetPitch, "The pitch in degrees.")
+        .add_property("yaw", &Quaternion::GetYaw, &Quaternion::SetYaw, "The yaw in degrees.")
         .add_static_property("Identity", &CopyOf<Quaternion, &Quaternion::Identity>)
         .add_static_property("Zero", &CopyOf<Quaternion, &Quaternion::Zero>)
         // The only lower-case method that does not hand the object back.
-        .def("assign", +[](Quaternion& q, float x, float y, float z, float w) { q.assign(x, y, z, w); })
-        .def("RotationYawPitchRoll", +[](float yaw, float pitch, float roll) { return Quaternion(yaw, pitch, roll); })
+        .def("assign", +[](Quaternion& q, float x, float y, float z, float w) { q.assign(x, y, z, w); }, "assign(x, y, z, w): sets the four parts.")
+        .def("RotationYawPitchRoll", +[](float yaw, float pitch, float roll) { return Quaternion(yaw, pitch, roll); }, "RotationYawPitchRoll(yaw, pitch, roll): the rotation of those angles in degrees.")
         .staticmethod("RotationYawPitchRoll")
-        .def("RotationMatrix", +[](const Matrix& m) { return Quaternion(m); })
+        .def("RotationMatrix", +[](const Matrix& m) { return Quaternion(m); }, "RotationMatrix(m): the rotation of a Matrix.")
         .staticmethod("RotationMatrix");
+    SetStaticPropertyDoc(c.ptr(), "Identity", "A new identity rotation (0, 0, 0, 1).");
+    SetStaticPropertyDoc(c.ptr(), "Zero", "A new quaternion with every part 0.");
     DefineCommon<Quaternion>(c);
-    c.def("Multiply", &Ops<Quaternion>::Multiply).staticmethod("Multiply").staticmethod("Divide");
+    c.def("Multiply", &Ops<Quaternion>::Multiply, "Multiply(a, b): the rotation a then b.").staticmethod("Multiply").staticmethod("Divide");
     DirectSlots<Quaternion>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Quaternion>();
@@ -314,53 +321,59 @@ using MatrixMaker = Matrix& (*)(Matrix&, A...);
 void ExportMatrix() {
     const bp::return_self<> self;
     const bp::return_internal_reference<> view;
-    bp::class_<Matrix> c("Matrix", bp::init<>());
+    bp::class_<Matrix> c(
+        "Matrix", "A 4 by 4 transform (row vectors: a point times the matrix): Matrix() is the identity, Matrix(quaternion), Matrix(right, up, front, translation).", bp::init<>());
     c.def(bp::init<const Quaternion&>())
         .def(bp::init<const Vector3&, const Vector3&, const Vector3&, const Vector3&>())
         .def(bp::init<const Matrix&>())
         .add_property("front", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetFront(); }, view),
-                      +[](Matrix& m, const Vector3& v) { m.SetFront(v); })
+                      +[](Matrix& m, const Vector3& v) { m.SetFront(v); }, "The third row: the front axis (Vector3).")
         .add_property("right", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetRight(); }, view),
-                      +[](Matrix& m, const Vector3& v) { m.SetRight(v); })
+                      +[](Matrix& m, const Vector3& v) { m.SetRight(v); }, "The first row: the right axis (Vector3).")
         .add_property("up", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetUp(); }, view),
-                      +[](Matrix& m, const Vector3& v) { m.SetUp(v); })
+                      +[](Matrix& m, const Vector3& v) { m.SetUp(v); }, "The second row: the up axis (Vector3).")
         .add_property("translation",
                       bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetTranslation(); }, view),
-                      +[](Matrix& m, const Vector3& v) { m.SetTranslation(v); })
-        .add_property("scale", &Matrix::GetScale, +[](Matrix& m, const Vector3& s) { m.SetScale(s); })
-        .add_property("rotation", &Matrix::GetRotation, &Matrix::SetRotation)
+                      +[](Matrix& m, const Vector3& v) { m.SetTranslation(v); }, "The fourth row: the translation (Vector3).")
+        .add_property("scale", &Matrix::GetScale, +[](Matrix& m, const Vector3& s) { m.SetScale(s); }, "The scale part (Vector3).")
+        .add_property("rotation", &Matrix::GetRotation, &Matrix::SetRotation, "The rotation part (Quaternion).")
         .add_static_property("Identity", &CopyOf<Matrix, &Matrix::Identity>)
-        .def("reset", +[](Matrix& m) { m.reset(); }, self)
-        .def("transpose", +[](Matrix& m) { m.transpose(); }, self)
-        .def("invert", +[](Matrix& m) { m.invert(); }, self)
-        .def("multiply", +[](Matrix& m, const Matrix& o) { m.multiply(o); }, self)
+        .def("reset", +[](Matrix& m) { m.reset(); }, self, "Makes this the identity; gives it back.")
+        .def("transpose", +[](Matrix& m) { m.transpose(); }, self, "Transposes this; gives it back.")
+        .def("invert", +[](Matrix& m) { m.invert(); }, self, "Inverts this; gives it back.")
+        .def("multiply", +[](Matrix& m, const Matrix& o) { m.multiply(o); }, self, "multiply(other): this times other; gives it back.")
         .def("LookAt", +[](const Vector3& eye, const Vector3& at, const Vector3& up) {
-            Matrix r; Matrix::LookAt(r, eye, at, up); return r; })
+            Matrix r; Matrix::LookAt(r, eye, at, up); return r; },
+            "LookAt(eye, at, up): the view matrix of an eye looking at a point, up being up (Vector3s).")
         .staticmethod("LookAt")
         .def("Perspective", +[](float fov, float aspect, float zn, float zf) {
-            Matrix r; Matrix::Perspective(r, fov, aspect, zn, zf); return r; })
+            Matrix r; Matrix::Perspective(r, fov, aspect, zn, zf); return r; },
+            "Perspective(fov, aspect, znear, zfar): a perspective projection; fov in degrees.")
         .staticmethod("Perspective")
-        .def("Ortho", +[](float w, float h, float zn, float zf) { Matrix r; Matrix::Ortho(r, w, h, zn, zf); return r; })
+        .def("Ortho", +[](float w, float h, float zn, float zf) { Matrix r; Matrix::Ortho(r, w, h, zn, zf); return r; },
+             "Ortho(width, height, znear, zfar): an orthogonal projection.")
         .staticmethod("Ortho")
-        .def("Transpose", +[](const Matrix& m) { Matrix r; Matrix::Transpose(r, m); return r; })
+        .def("Transpose", +[](const Matrix& m) { Matrix r; Matrix::Transpose(r, m); return r; }, "Transpose(m): the transposed matrix.")
         .staticmethod("Transpose")
-        .def("Invert", +[](const Matrix& m) { Matrix r; Matrix::Invert(r, m); return r; })
+        .def("Invert", +[](const Matrix& m) { Matrix r; Matrix::Invert(r, m); return r; }, "Invert(m): the inverse matrix.")
         .staticmethod("Invert")
         .def("RotationYawPitchRoll", +[](float yaw, float pitch, float roll) {
-            Matrix r; Matrix::RotationYawPitchRoll(r, yaw, pitch, roll); return r; })
+            Matrix r; Matrix::RotationYawPitchRoll(r, yaw, pitch, roll); return r; },
+            "RotationYawPitchRoll(yaw, pitch, roll): the rotation matrix of those angles in degrees.")
         .staticmethod("RotationYawPitchRoll")
-        .def("RotationQuaternion", +[](const Quaternion& q) { Matrix r; Matrix::RotationQuaternion(r, q); return r; })
+        .def("RotationQuaternion", +[](const Quaternion& q) { Matrix r; Matrix::RotationQuaternion(r, q); return r; }, "RotationQuaternion(q): the rotation matrix of a Quaternion.")
         .staticmethod("RotationQuaternion")
-        .def("Scaling", +[](float x, float y, float z) { Matrix r; Matrix::Scaling(r, x, y, z); return r; })
-        .def("Scaling", +[](const Vector3& v) { Matrix r; Matrix::Scaling(r, v); return r; })
+        .def("Scaling", +[](float x, float y, float z) { Matrix r; Matrix::Scaling(r, x, y, z); return r; }, "Scaling(x, y, z): a scaling matrix.")
+        .def("Scaling", +[](const Vector3& v) { Matrix r; Matrix::Scaling(r, v); return r; }, "Scaling(v): a scaling matrix.")
         .staticmethod("Scaling")
-        .def("Translation", +[](float x, float y, float z) { Matrix r; Matrix::Translation(r, x, y, z); return r; })
-        .def("Translation", +[](const Vector3& v) { Matrix r; Matrix::Translation(r, v); return r; })
+        .def("Translation", +[](float x, float y, float z) { Matrix r; Matrix::Translation(r, x, y, z); return r; }, "Translation(x, y, z): a translation matrix.")
+        .def("Translation", +[](const Vector3& v) { Matrix r; Matrix::Translation(r, v); return r; }, "Translation(v): a translation matrix.")
         .staticmethod("Translation")
-        .def("Multiply", +[](const Matrix& a, const Matrix& b) { Matrix r; Matrix::Multiply(r, a, b); return r; })
+        .def("Multiply", +[](const Matrix& a, const Matrix& b) { Matrix r; Matrix::Multiply(r, a, b); return r; }, "Multiply(a, b): the product a times b.")
         .staticmethod("Multiply")
         .def("__mul__", +[](const Matrix& a, const Matrix& b) { return a * b; })
         .def("__imul__", +[](Matrix& a, const Matrix& b) { a *= b; }, self);
+    SetStaticPropertyDoc(c.ptr(), "Identity", "A new identity matrix.");
     script_slots::ServeClass<Matrix>(c.ptr());
     script_slots::ServeBinary(c.ptr(), script_slots::kMultiply, &MatrixProduct);
     Record(c);
@@ -374,28 +387,28 @@ void DefineBox(bp::class_<Box>& c) {
     const bp::return_self<> self;
     const bp::return_internal_reference<> view;
     c.add_property("min", bp::make_function(+[](Box& b) -> V& { return b.min; }, view),
-                   +[](Box& b, const V& v) { b.min = v; })
+                   +[](Box& b, const V& v) { b.min = v; }, "The least corner.")
         .add_property("max", bp::make_function(+[](Box& b) -> V& { return b.max; }, view),
-                      +[](Box& b, const V& v) { b.max = v; })
-        .add_property("width", +[](const Box& b) { return b.width(); })
-        .add_property("height", +[](const Box& b) { return b.height(); })
+                      +[](Box& b, const V& v) { b.max = v; }, "The greatest corner.")
+        .add_property("width", +[](const Box& b) { return b.width(); }, "max.x - min.x (read-only).")
+        .add_property("height", +[](const Box& b) { return b.height(); }, "max.y - min.y (read-only).")
         .add_static_property("Identity", &CopyOf<Box, &Box::Identity>)
-        .def("add", +[](Box& b, const V& p) { b.add(p); }, self)
-        .def("multiply", +[](Box& b, const V& f) { b.multiply(f); }, self)
-        .def("divide", +[](Box& b, const V& d) { b.divide(d); }, self)
-        .def("expand", +[](Box& b, float amount) { b.expand(amount); }, self)
-        .def("expand", +[](Box& b, const V& amount) { b.expand(amount); }, self)
-        .def("contains", +[](const Box& b, const V& p) { return b.contains(p); })
-        .def("Add", +[](const Box& b, const V& p) { Box r; return Box::Add(r, b, p); })
+        .def("add", +[](Box& b, const V& p) { b.add(p); }, self, "add(point): grows the box to hold the point; gives it back.")
+        .def("multiply", +[](Box& b, const V& f) { b.multiply(f); }, self, "multiply(factors): scales the corners part by part; gives it back.")
+        .def("divide", +[](Box& b, const V& d) { b.divide(d); }, self, "divide(divisors): divides the corners part by part; gives it back.")
+        .def("expand", +[](Box& b, float amount) { b.expand(amount); }, self, "expand(amount): moves every side out by amount; gives it back.")
+        .def("expand", +[](Box& b, const V& amount) { b.expand(amount); }, self, "expand(amounts): moves the sides out by amounts per axis; gives it back.")
+        .def("contains", +[](const Box& b, const V& p) { return b.contains(p); }, "contains(point): whether the point lies in the box.")
+        .def("Add", +[](const Box& b, const V& p) { Box r; return Box::Add(r, b, p); }, "Add(box, point): the box grown to hold the point.")
         .staticmethod("Add")
-        .def("Multiply", +[](const Box& b, const V& f) { Box r; return Box::Multiply(r, b, f); })
+        .def("Multiply", +[](const Box& b, const V& f) { Box r; return Box::Multiply(r, b, f); }, "Multiply(box, factors): the corners scaled.")
         .staticmethod("Multiply")
-        .def("Divide", +[](const Box& b, const V& d) { Box r; return Box::Divide(r, b, d); })
+        .def("Divide", +[](const Box& b, const V& d) { Box r; return Box::Divide(r, b, d); }, "Divide(box, divisors): the corners divided.")
         .staticmethod("Divide")
-        .def("Expand", +[](const Box& b, float amount) { Box r; return Box::Expand(r, b, amount); })
-        .def("Expand", +[](const Box& b, const V& amount) { Box r; return Box::Expand(r, b, amount); })
+        .def("Expand", +[](const Box& b, float amount) { Box r; return Box::Expand(r, b, amount); }, "Expand(box, amount): the box with every side moved out.")
+        .def("Expand", +[](const Box& b, const V& amount) { Box r; return Box::Expand(r, b, amount); }, "Expand(box, amounts): the box with its sides moved out per axis.")
         .staticmethod("Expand")
-        .def("Contains", +[](const Box& b, const V& p) { return Box::Contains(b, p); })
+        .def("Contains", +[](const Box& b, const V& p) { return Box::Contains(b, p); }, "Contains(box, point): whether the point lies in the box.")
         .staticmethod("Contains")
         .def("__add__", +[](const Box& b, const V& p) { return b + p; })
         .def("__iadd__", +[](Box& b, const V& p) { b += p; }, self)
@@ -407,10 +420,12 @@ void DefineBox(bp::class_<Box>& c) {
         .def("__imul__", +[](Box& b, const V& f) { b *= f; }, self)
         .def("__itruediv__", +[](Box& b, float s) { b /= s; }, self)
         .def("__itruediv__", +[](Box& b, const V& d) { b /= d; }, self);
+    SetStaticPropertyDoc(c.ptr(), "Identity", "A new unit box, from 0 to 1 on each axis.");
 }
 
 void ExportBoxes() {
-    bp::class_<Box2> box2("Box2", bp::init<>());
+    bp::class_<Box2> box2(
+        "Box2", "A 2D box from min to max: Box2(), Box2(x0, y0, x1, y1), Box2(min, max), Box2(text); a 4-tuple will do.", bp::init<>());
     box2.def(bp::init<float, float, float, float>())
         .def(bp::init<const Vector2&, const Vector2&>())
         .def(bp::init<const std::string&>())
@@ -418,12 +433,13 @@ void ExportBoxes() {
     DefineBox<Box2, Vector2>(box2);
     Record(box2);
 
-    bp::class_<Box3> box3("Box3", bp::init<>());
+    bp::class_<Box3> box3(
+        "Box3", "A 3D box from min to max, in world units: Box3(), Box3(x0, y0, z0, x1, y1, z1), Box3(min, max), Box3(text); a 6-tuple will do.", bp::init<>());
     box3.def(bp::init<float, float, float, float, float, float>())
         .def(bp::init<const Vector3&, const Vector3&>())
         .def(bp::init<const std::string&>())
         .def(bp::init<const Box3&>())
-        .add_property("length", +[](const Box3& b) { return b.length(); });
+        .add_property("length", +[](const Box3& b) { return b.length(); }, "max.z - min.z (read-only).");
     DefineBox<Box3, Vector3>(box3);
     Record(box3);
 }
@@ -435,26 +451,27 @@ Vector3* HitTarget(const bp::object& hit) {
 }
 
 void ExportSegments() {
-    bp::class_<Triangle> triangle("Triangle", bp::init<>());
+    bp::class_<Triangle> triangle(
+        "Triangle", "A triangle of three Vector3 corners and its normal: Triangle(a, b, c) or Triangle(a, b, c, n).", bp::init<>());
     triangle.def(bp::init<const Vector3&, const Vector3&, const Vector3&>())
         .def(bp::init<const Vector3&, const Vector3&, const Vector3&, const Vector3&>())
         .def(bp::init<const Triangle&>())
-        .def_readwrite("a", &Triangle::a)
-        .def_readwrite("b", &Triangle::b)
-        .def_readwrite("c", &Triangle::c)
-        .def_readwrite("n", &Triangle::n);
+        .def_readwrite("a", &Triangle::a, "The first corner (Vector3).")
+        .def_readwrite("b", &Triangle::b, "The second corner (Vector3).")
+        .def_readwrite("c", &Triangle::c, "The third corner (Vector3).")
+        .def_readwrite("n", &Triangle::n, "The normal (Vector3).");
     Record(triangle);
 
-    bp::class_<Line> line("Line", bp::init<>());
+    bp::class_<Line> line("Line", "A segment from a to b (Vector3, world units): Line(a, b); cameras give rays as lines.", bp::init<>());
     line.def(bp::init<const Vector3&, const Vector3&>())
         .def(bp::init<const Line&>())
-        .def_readwrite("a", &Line::a)
-        .def_readwrite("b", &Line::b)
+        .def_readwrite("a", &Line::a, "The start (Vector3).")
+        .def_readwrite("b", &Line::b, "The end (Vector3).")
         .def("intersects", +[](const Line& l, const Triangle& t, const bp::object& hit) {
-            return l.intersects(t, HitTarget(hit)); })
+            return l.intersects(t, HitTarget(hit)); }, "intersects(triangle, hit): whether the segment crosses the Triangle; hit (a Vector3, or None) receives the point.")
         .def("intersects", +[](const Line& l, const Box3& b, const bp::object& hit) {
-            return l.intersects(b, HitTarget(hit)); })
-        .def("Multiply", +[](const Line& l, const Matrix& m) { return l * m; })
+            return l.intersects(b, HitTarget(hit)); }, "intersects(box, hit): whether the segment crosses the Box3; hit (a Vector3, or None) receives the point.")
+        .def("Multiply", +[](const Line& l, const Matrix& m) { return l * m; }, "Multiply(line, matrix): the line transformed.")
         .staticmethod("Multiply")
         .def("__mul__", +[](const Line& l, const Matrix& m) { return l * m; })
         .def("__imul__", +[](Line& l, const Matrix& m) { l *= m; }, bp::return_self<>());
@@ -476,20 +493,21 @@ bp::object ColorDiffers(const Color& c, const bp::object& other) {
 }
 
 void ExportColor() {
-    bp::class_<Color> c("Color", bp::init<>());
+    bp::class_<Color> c(
+        "Color", "A colour: Color(0xAARRGGBB), Color(red, green, blue, alpha) from 0 to 1, Color('name' or '#AARRGGBB'); a number 0xAARRGGBB will do wherever one is taken.", bp::init<>());
     c.def(bp::init<float, float, float, float>(
               (bp::arg("red"), bp::arg("green"), bp::arg("blue"), bp::arg("alpha"))))
         .def(bp::init<std::uint32_t>())
         .def(bp::init<const std::string&>())
         .def(bp::init<const Color&>())
-        .add_property("red", &Color::GetRed, &Color::SetRed)
-        .add_property("green", &Color::GetGreen, &Color::SetGreen)
-        .add_property("blue", &Color::GetBlue, &Color::SetBlue)
-        .add_property("alpha", &Color::GetAlpha, &Color::SetAlpha)
+        .add_property("red", &Color::GetRed, &Color::SetRed, "Red, from 0 to 1.")
+        .add_property("green", &Color::GetGreen, &Color::SetGreen, "Green, from 0 to 1.")
+        .add_property("blue", &Color::GetBlue, &Color::SetBlue, "Blue, from 0 to 1.")
+        .add_property("alpha", &Color::GetAlpha, &Color::SetAlpha, "Alpha (opacity), from 0 to 1.")
         // Scripts see the packed value as a signed int: opaque white reads -1.
         .add_property("internal", +[](const Color& c) { return static_cast<std::int32_t>(c.internal); },
-                      +[](Color& c, int v) { c.internal = static_cast<std::uint32_t>(v); })
-        .def("Lerp", +[](float t, const Color& a, const Color& b) { Color r; return Color::Lerp(r, t, a, b); })
+                      +[](Color& c, int v) { c.internal = static_cast<std::uint32_t>(v); }, "The packed 0xAARRGGBB value as a signed integer (opaque white reads -1).")
+        .def("Lerp", +[](float t, const Color& a, const Color& b) { Color r; return Color::Lerp(r, t, a, b); }, "Lerp(t, a, b): from colour a (t = 0) to b (t = 1).")
         .staticmethod("Lerp")
         .def("__mul__", +[](const Color& a, const Color& b) { return a * b; })
         .def("__imul__", +[](Color& a, const Color& b) { a *= b; }, bp::return_self<>())
@@ -503,7 +521,8 @@ void ExportColor() {
 // --- easing and light ---
 
 void ExportEasing() {
-    bp::enum_<InterpolationType>("Interpolation")
+    bp::enum_<InterpolationType>(
+        "Interpolation", "Easing curves of tweens; the names are also values of core.geom and are accepted as text.")
         .value("Linear", InterpolationType::Linear)
         .value("Sine", InterpolationType::Sine)
         .value("Quint", InterpolationType::Quint)
@@ -515,7 +534,7 @@ void ExportEasing() {
         .value("Bounce", InterpolationType::Bounce)
         .value("Back", InterpolationType::Back)
         .export_values();
-    bp::enum_<EaseFlags>("Ease")
+    bp::enum_<EaseFlags>("Ease", "Which end a curve eases: In (the start), Out (the end), InOut (both).")
         .value("In", EaseFlags::In)
         .value("Out", EaseFlags::Out)
         .value("InOut", EaseFlags::InOut)
@@ -523,37 +542,39 @@ void ExportEasing() {
 }
 
 void ExportLight() {
-    bp::class_<Light> light("Light", bp::init<>());
+    bp::class_<Light> light(
+        "Light", "A light as a scene has one (scene.light): its kind, colours, place, direction and reach.", bp::init<>());
     {
         bp::scope inside(light);
-        bp::enum_<Light::LightType>("Type")
+        bp::enum_<Light::LightType>("Type", "The kinds of light: Point, Spot, Directional.")
             .value("Point", Light::Point)
             .value("Spot", Light::Spot)
             .value("Directional", Light::Directional)
             .export_values();
-        bp::class_<Light::range_t> range("Range", bp::init<>());
-        range.def_readwrite("cutoff", &Light::range_t::cutoff).def_readwrite("falloff", &Light::range_t::falloff);
+        bp::class_<Light::range_t> range("Range", "A light's reach.", bp::init<>());
+        range.def_readwrite("cutoff", &Light::range_t::cutoff, "Where the light ends, in world units.").def_readwrite("falloff", &Light::range_t::falloff, "How the light fades toward its cutoff.");
         Record(range, client::NestedClass);
-        bp::class_<Light::attenuation_t> attenuation("Attenuation", bp::init<>());
-        attenuation.def_readwrite("constant", &Light::attenuation_t::constant)
-            .def_readwrite("linear", &Light::attenuation_t::linear)
-            .def_readwrite("quadratic", &Light::attenuation_t::quadratic);
+        bp::class_<Light::attenuation_t> attenuation(
+            "Attenuation", "How a light fades with distance d: 1 / (constant + linear d + quadratic d squared).", bp::init<>());
+        attenuation.def_readwrite("constant", &Light::attenuation_t::constant, "The constant term of the fading with distance.")
+            .def_readwrite("linear", &Light::attenuation_t::linear, "The term of the fading proportional to the distance.")
+            .def_readwrite("quadratic", &Light::attenuation_t::quadratic, "The term of the fading proportional to the distance squared.");
         Record(attenuation, client::NestedClass);
-        bp::class_<Light::angle_t> angle("Angle", bp::init<>());
-        angle.def_readwrite("inner", &Light::angle_t::inner).def_readwrite("outer", &Light::angle_t::outer);
+        bp::class_<Light::angle_t> angle("Angle", "A spot light's cone.", bp::init<>());
+        angle.def_readwrite("inner", &Light::angle_t::inner, "A spot's inner cone angle, fully lit.").def_readwrite("outer", &Light::angle_t::outer, "A spot's outer cone angle, where its light ends.");
         Record(angle, client::NestedClass);
     }
-    light.def_readwrite("type", &Light::type)
-        .def_readwrite("diffuse", &Light::diffuse)
-        .def_readwrite("specular", &Light::specular)
-        .def_readwrite("ambient", &Light::ambient)
-        .def_readwrite("position", &Light::position)
-        .def_readwrite("direction", &Light::direction)
-        .def_readwrite("fake_shadow_direction", &Light::fake_shadow_direction)
-        .def_readwrite("range", &Light::range)
-        .def_readwrite("attenuation", &Light::attenuation)
-        .def_readwrite("angle", &Light::angle)
-        .def_readwrite("enabled", &Light::enabled);
+    light.def_readwrite("type", &Light::type, "The kind of light (Light.Type).")
+        .def_readwrite("diffuse", &Light::diffuse, "The light's colour on lit faces (Color).")
+        .def_readwrite("specular", &Light::specular, "The colour of highlights (Color).")
+        .def_readwrite("ambient", &Light::ambient, "The colour everything gets, lit or not (Color).")
+        .def_readwrite("position", &Light::position, "Where a point or spot light is (Vector3, world units).")
+        .def_readwrite("direction", &Light::direction, "The way a directional or spot light shines (Vector3).")
+        .def_readwrite("fake_shadow_direction", &Light::fake_shadow_direction, "The way planar shadows are cast (Vector3).")
+        .def_readwrite("range", &Light::range, "The light's reach (Light.Range).")
+        .def_readwrite("attenuation", &Light::attenuation, "How the light fades with distance (Light.Attenuation).")
+        .def_readwrite("angle", &Light::angle, "A spot's cone (Light.Angle).")
+        .def_readwrite("enabled", &Light::enabled, "Whether the light shines.");
     Record(light);
 }
 

@@ -1,0 +1,198 @@
+#include "core/ScriptErrors.h"
+#include <boost/python.hpp>
+#include <string>
+#include "core/ScriptSystem.h"
+
+namespace bp = boost::python;
+
+namespace {
+
+// Explains a failed constructor call. Runs in a namespace of its own; wrap(cls) replaces the
+// class's own __init__ (a binding-layer function) with one that calls it and, when it fails,
+// looks at the keywords against the signatures the binding layer writes into its docstring:
+//   __init__( (object)arg1 [, (str)id='Model#' [, (float)size=50.0]]) -> None :
+// A keyword no signature has is named (with the closest known one); else the first keyword
+// whose value the parameter's type cannot take is named with the value and the type. Any
+// other failure keeps its own message. The new __init__ keeps the old one's docstring and
+// leaves it as __wrapped__, for the reference that is written from the module. Classes whose
+// constructors take only positional values (the math values) keep theirs.
+const char* const kExplain = R"PY(
+def _split(text):
+    """Splits a C++ parameter list at the commas outside template brackets."""
+    pieces, depth, current = [], 0, ""
+    for ch in text:
+        if ch == "<":
+            depth += 1
+        elif ch == ">":
+            depth -= 1
+        if ch == "," and depth == 0:
+            pieces.append(current)
+            current = ""
+        else:
+            current += ch
+    pieces.append(current)
+    return [p.strip(" []") for p in pieces]
+
+
+def _kind(cpp):
+    """The script-facing kind of a C++ parameter type."""
+    cpp = cpp.split("=")[0].strip()
+    if cpp in ("float", "double"):
+        return "float"
+    if cpp in ("int", "unsigned int", "long", "short", "unsigned char") or cpp.endswith("int32_t"):
+        return "int"
+    if cpp == "bool":
+        return "bool"
+    if "basic_string" in cpp:
+        return "str"
+    if cpp.startswith("boost::python::api::object") or cpp.startswith("_object"):
+        return "object"
+    return cpp.replace(" const", "").replace("&", "").replace("{lvalue}", "").strip().split("::")[-1]
+
+
+def _parameters(function):
+    """Each overload's parameters [(name, kind)], self left out, from the binding layer's
+    docstring: the names from its script signature line, the kinds from its C++ one."""
+    import re
+    overloads, names = [], None
+    for line in (function.__doc__ or "").split("\n"):
+        match = re.match(r"^\w+\( (.*)\) -> ", line)
+        if match:
+            pieces = re.split(r" ?\[?, (?=\([\w.]+\)\w)", match.group(1).rstrip("] "))
+            names = [m.group(1) for m in (re.match(r"^\([\w.]+\)(\w+)", p) for p in pieces[1:]) if m]
+            continue
+        match = re.match(r"^\s+\S+ \w+\((.*)\)\s*$", line)
+        if match and names is not None:
+            kinds = [_kind(t) for t in _split(match.group(1))[1:]]
+            overloads.append(list(zip(names, kinds)))
+            names = None
+    return overloads
+
+
+def _takes(kind, value):
+    if kind == "object":
+        return True
+    if kind in ("float", "int"):
+        if isinstance(value, str):
+            try:
+                (float if kind == "float" else int)(value)
+                return True
+            except ValueError:
+                return False
+        return isinstance(value, (int, float))
+    if kind == "bool":
+        return isinstance(value, (bool, int, str))
+    if kind == "str":
+        return isinstance(value, (str, bytes))
+    if any(t.__name__ == kind for t in type(value).__mro__):
+        return True
+    # Math values and records also come from tuples and text, colours from numbers: only
+    # what can never be one is named.
+    if value is None or isinstance(value, float):
+        return False
+    return not isinstance(value, int) or "Color" in kind
+
+
+def _explain(name, original, kwargs, error):
+    overloads = _parameters(original)
+    known = []
+    for params in overloads:
+        for key, kind in params:
+            if key not in known:
+                known.append(key)
+    if not overloads:
+        return None
+    for key in kwargs:
+        if key not in known:
+            import difflib
+            close = difflib.get_close_matches(key, known, 1)
+            hint = "; did you mean '%s'?" % close[0] if close else ""
+            keywords = "its keywords: " + ", ".join(known) if known else "it takes no keywords"
+            return TypeError("%s() got an unexpected keyword argument '%s'%s (%s)"
+                             % (name, key, hint, keywords))
+    for key, value in kwargs.items():
+        kinds = [kind for params in overloads for k, kind in params if k == key]
+        if kinds and not any(_takes(kind, value) for kind in kinds):
+            text = "%s() keyword '%s' cannot take %r (%s): it expects %s" % (
+                name, key, value, type(value).__name__, " or ".join(sorted(set(kinds))))
+            detail = str(error).split("\n")[0]
+            if not detail.startswith("Python argument types"):
+                text += " (%s)" % detail
+            return type(error)(text)
+    return None
+
+
+def wrap(cls):
+    original = cls.__dict__.get("__init__")
+    if type(original).__name__ != "function" or type(original).__module__ != "Boost.Python":
+        return
+    # Constructors without keywords (the math values) keep the binding layer's own call.
+    import re
+    keys = [key for params in _parameters(original) for key, _ in params]
+    if keys and all(re.match(r"arg\d+$", key) for key in keys):
+        return
+    name = cls.__name__
+
+    def __init__(self, *args, **kwargs):
+        if not kwargs:
+            return original(self, *args)
+        try:
+            return original(self, *args, **kwargs)
+        except (TypeError, ValueError, RuntimeError) as error:
+            better = _explain(name, original, kwargs, error)
+            if better is None:
+                raise
+        raise better
+
+    __init__.__doc__ = original.__doc__
+    __init__.__qualname__ = name + ".__init__"
+    __init__.__wrapped__ = original
+    cls.__init__ = __init__
+)PY";
+
+bool IsBindingFunction(PyObject* object) {
+    return object && std::string(Py_TYPE(object)->tp_name) == "Boost.Python.function";
+}
+
+// A property's accessors are functions the binding layer made without a name; it names a
+// function after the first namespace it is added to, and the class's name is taken from that
+// namespace's __name__. A stand-in namespace per accessor names it without touching the class.
+void NameAccessors(const bp::object& cls) {
+    const bp::object class_name = cls.attr("__name__");
+    bp::object make_namespace = bp::import("types").attr("SimpleNamespace");
+    bp::list items(bp::dict(cls.attr("__dict__")).items());
+    for (bp::ssize_t i = 0, n = bp::len(items); i < n; ++i) {
+        bp::object key = items[i][0], value = items[i][1];
+        if (!PyObject_TypeCheck(value.ptr(), &PyProperty_Type))
+            continue;
+        const std::string name = bp::extract<std::string>(key);
+        for (const char* accessor : {"fget", "fset"}) {
+            bp::object function = value.attr(accessor);
+            if (!IsBindingFunction(function.ptr()) ||
+                !static_cast<bp::objects::function*>(function.ptr())->name().is_none())
+                continue;
+            bp::dict fields;
+            fields["__name__"] = class_name;
+            bp::object place = make_namespace(*bp::tuple(), **fields);
+            bp::objects::function::add_to_namespace(place, name.c_str(), function);
+        }
+    }
+}
+
+}  // namespace
+
+namespace client {
+
+void NameScriptErrors() {
+    bp::dict space;
+    space["__builtins__"] = bp::import("builtins");
+    bp::exec(kExplain, space, space);
+    bp::object wrap = space["wrap"];
+    for (const ScriptClassRecord& record : GetScriptClasses()) {
+        bp::object cls(bp::handle<>(bp::borrowed(record.type)));
+        NameAccessors(cls);
+        wrap(cls);
+    }
+}
+
+}  // namespace client

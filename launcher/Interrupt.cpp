@@ -1,0 +1,74 @@
+#include "launcher/Interrupt.h"
+#include <errno.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <SDL.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include "IClient.h"
+
+namespace {
+std::atomic<int> g_count{0};  // SIGINTs received
+std::atomic<bool> g_queued{false};  // the first one's quit message was posted
+sem_t g_wake;
+
+// How long a frame loop has to take the quit message before the script is interrupted.
+// Frames take milliseconds; a loop that has not come back in a second is stuck, or busy for
+// long enough that Python's own answer to Ctrl+C is the right one.
+constexpr auto kGrace = std::chrono::seconds(1);
+
+bool QuitQueued() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
+// Asked again once the scripts' thread has paused at a script instruction, just before the
+// exception is raised, so a frame loop that took the message late (one slow frame) still
+// ends without an interrupted handler.
+int StillWanted() { return !g_queued.load() || QuitQueued() ? 1 : 0; }
+
+void Watch() {
+    while (sem_wait(&g_wake) != 0 && errno == EINTR) {
+    }
+    // Before the window exists, or after it is gone, there is no queue for the message.
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    g_queued = SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PushEvent(&quit) == 1;
+    const auto until = std::chrono::steady_clock::now() + kGrace;
+    while (g_queued && QuitQueued() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (StillWanted())
+        InterruptScripts(&StillWanted);
+}
+
+void OnInterrupt(int) {
+    // Only async-signal-safe work here: an atomic, sem_post, signal and raise.
+    if (g_count.fetch_add(1) == 0) {
+        sem_post(&g_wake);
+        return;
+    }
+    signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+}
+}  // namespace
+
+void InstallInterruptHandler() {
+    struct sigaction current = {};
+    if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        return;
+    sem_init(&g_wake, 0, 0);
+    // The watcher must not take the signal itself: it starts with SIGINT blocked and keeps
+    // that mask; the main thread gets its own back.
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    std::thread(Watch).detach();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+}

@@ -1,0 +1,154 @@
+#!/usr/bin/python3.11
+"""Ctrl+C in the terminal, sent to the real launcher and engine as a terminal sends it.
+
+  interrupt_test.py LAUNCHER
+
+Each case writes a small game, starts the launcher on it with SIGINT at its default
+disposition, waits for the game to print READY, sends SIGINT (twice for the last case) and
+judges the exit, the output and the options file. The options file holds other bytes before
+the run, so finding the launcher's own four bytes afterwards shows it was written.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+
+FRAME_LOOP = '''
+import core
+scene = core.Scene()
+core.Lib.scene = scene
+def opened():
+    print("READY")
+scene.SceneOpen += opened
+print("Run returned %r" % scene.Run())
+'''
+
+START_LOOPS = '''
+import core
+print("READY")
+while True:
+    pass
+'''
+
+HANDLER_LOOPS = '''
+import core
+scene = core.Scene()
+core.Lib.scene = scene
+def opened():
+    print("READY")
+    while True:
+        pass
+scene.SceneOpen += opened
+print("Run returned %r" % scene.Run())
+'''
+
+CAUGHT_THEN_LOOPS = '''
+import core
+print("READY")
+try:
+    while True:
+        pass
+except KeyboardInterrupt:
+    print("CAUGHT")
+while True:
+    pass
+'''
+
+BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
+AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
+
+# name, start script, SIGINTs (after READY, then after the next wait line), expected exit,
+# lines that must appear, lines that must not, options file afterwards
+CASES = [
+    ("frame loop", FRAME_LOOP, ["READY"], 0,
+     ["Run returned ''", "Launcher quit"], ["Traceback", "KeyboardInterrupt"], AFTER),
+    ("start script loops", START_LOOPS, ["READY"], 0,
+     ["KeyboardInterrupt", "Launcher quit"], [], AFTER),
+    ("handler loops", HANDLER_LOOPS, ["READY"], 0,
+     ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
+    ("second Ctrl+C", CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], -signal.SIGINT,
+     ["CAUGHT"], ["Launcher quit"], BEFORE),
+]
+
+
+def default_sigint():
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+def run_case(launcher, name, script, waits, status, present, absent, options):
+    with tempfile.TemporaryDirectory(prefix="lm-interrupt-") as top:
+        os.makedirs(os.path.join(top, "game", "scripts"))
+        with open(os.path.join(top, "game", "scripts", "start.py"), "w") as f:
+            f.write(script)
+        user = os.path.join(top, "data", "Brindlecraft", "Lanternmoor")
+        os.makedirs(user)
+        options_path = os.path.join(user, "options.dat")
+        with open(options_path, "wb") as f:
+            f.write(BEFORE)
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null",
+                   HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"))
+        env.pop("DISPLAY", None)
+        proc = subprocess.Popen([launcher, "-g=game", "-window", "-nocompile"], cwd=top, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, preexec_fn=default_sigint)
+        lines = []
+        seen = threading.Condition()
+
+        def read():
+            for raw in proc.stdout:
+                with seen:
+                    lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+                    seen.notify_all()
+            with seen:
+                lines.append(None)  # the end of the output
+                seen.notify_all()
+
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        problems = []
+        for wait in waits:
+            with seen:
+                if not seen.wait_for(lambda: wait in lines or None in lines, timeout=30):
+                    problems.append("no %r line within 30 s" % wait)
+                    break
+                if wait not in lines:
+                    problems.append("the launcher ended before printing %r" % wait)
+                    break
+            proc.send_signal(signal.SIGINT)
+        try:
+            code = proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            code = proc.wait()
+            problems.append("still running 20 s after SIGINT")
+        reader.join(10)
+        out = "\n".join(l for l in lines if l is not None)
+        if code != status:
+            problems.append("exit status %d, expected %d" % (code, status))
+        for text in present:
+            if text not in out:
+                problems.append("no output contains %r" % text)
+        for text in absent:
+            if text in out:
+                problems.append("the output contains %r" % text)
+        with open(options_path, "rb") as f:
+            written = f.read()
+        if written != options:
+            problems.append("options.dat holds %r, expected %r" % (written, options))
+    print("--- %s ---\n%s" % (name, out))
+    for p in problems:
+        print("%s: %s" % (name, p))
+    return not problems
+
+
+def main():
+    launcher = os.path.abspath(sys.argv[1])
+    failed = [case[0] for case in CASES if not run_case(launcher, *case)]
+    print("interrupt cases held: %d of %d" % (len(CASES) - len(failed), len(CASES)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,63 @@
+# Mistakes a game author makes, and messages that say what is wrong: the class and the property
+# for a value of the wrong type, the keyword and its value for a constructor keyword that does
+# not convert, the keyword for one no constructor has. Each is checked as raised, then raised
+# again inside a handler so the log shows it as the author sees it (test.txt reads the log).
+import os
+
+import core
+import core.mod
+import tga
+from lmtest import check, equal, report
+
+# A picture for the sprites, and the font the texts ask for.
+os.makedirs("game/sprites", exist_ok=True)
+tga.write_tga("game/sprites/dot.tga", tga.solid(8, 8, (255, 255, 255, 255)))
+DOT = "sprites/dot.tga"
+
+MISTAKES = [
+    # what, the mistake, texts the message must hold, the exception's class
+    ("a number for a text property", lambda: setattr(core.Sprite(source=DOT), "animation", 5),
+     ["Sprite.animation(Sprite, int)"], TypeError),
+    ("a number for a text of another class", lambda: setattr(core.Text(), "font", 7),
+     ["Text.font(Text, int)"], TypeError),
+    ("text that is no number for a float keyword", lambda: core.Text(size="big"),
+     ["Text()", "keyword 'size'", "'big'", "float"], RuntimeError),
+    ("a tuple for a text keyword", lambda: core.Sprite(source=(1, 2)),
+     ["Sprite()", "keyword 'source'", "(1, 2)", "str"], TypeError),
+    ("a misspelled keyword", lambda: core.Text(colour=0xFFFFFFFF),
+     ["Text()", "'colour'", "did you mean 'color'?"], TypeError),
+    ("a keyword no constructor has", lambda: core.Sprite(source=DOT, speed=3),
+     ["Sprite()", "'speed'", "its keywords: id, position"], TypeError),
+    ("a keyword for a constructor that takes none", lambda: core.mod.Tween(time=1),
+     ["Tween()", "'time'", "it takes no keywords"], TypeError),
+]
+
+for what, mistake, texts, kind in MISTAKES:
+    try:
+        mistake()
+        check(False, what + ": nothing raised")
+    except Exception as error:
+        check(isinstance(error, kind), "%s: %s is a %s" % (what, type(error).__name__, kind.__name__))
+        for text in texts:
+            check(text in str(error), "%s: %r lacks %r" % (what, str(error), text))
+        check("None.None" not in str(error), what + ": no unnamed function")
+
+# The constructors still work with good keywords, positional values and a subclass's call.
+equal(core.Text(size=12, text="hi").size, 12.0, "good keywords")
+equal(core.Sprite("s1", source=DOT).id, "s1", "a positional id with a keyword")
+
+
+class Label(core.Text):
+    def __init__(self, **kw):
+        core.Text.__init__(self, **kw)
+
+
+equal(Label(text="sub").text, "sub", "a subclass passes its keywords on")
+check("size" in (core.Text.__init__.__doc__ or ""), "the constructor keeps its signature text")
+
+# The same mistakes in a handler: the log shows each with its traceback.
+for what, mistake, texts, kind in MISTAKES:
+    event = core.Event()
+    event += (lambda m: lambda sender, e: m())(mistake)
+    event(sender=None, e=None)
+report()
