@@ -39,7 +39,7 @@ template <class Class>
 void DefAttachForms(Class& bound) {
     bound.def("Attach", &AttachNode, "Attach(node): adds a child node.")
         .def("Attach", &AttachProp, "Attach(prop): adds a prop carried while this node plays.")
-        .def("Detach", &DetachNode, "Detach(node): removes a child node; False when it is not one.")
+        .def("Detach", &DetachNode, "Detach(): takes the node out of its parent; False when it has none.")
         .def("Detach", &DetachProp, "Detach(prop): removes a prop; False when it is not one.");
 }
 
