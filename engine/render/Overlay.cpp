@@ -59,20 +59,21 @@ void EmitQuad(surface::Mesh& mesh, const GlyphQuad& quad, const math::Box2& uv,
     const auto n = static_cast<std::uint16_t>(mesh.vertices.size());
     const float u[4] = {uv.min.x, uv.max.x, uv.max.x, uv.min.x};
     const float v[4] = {uv.min.y, uv.min.y, uv.max.y, uv.max.y};
-    vertex_t corner;
+    mesh.vertices.resize(n + 4u);
+    vertex_t* out = &mesh.vertices[n];
     for (int k = 0; k < 4; ++k) {
-        corner.position = place(quad.x[k], quad.y[k]);
-        corner.colour = k < 2 ? top : bottom;
-        corner.uv0 = {u[k], v[k]};
-        mesh.vertices.push_back(corner);
+        out[k].position = place(quad.x[k], quad.y[k]);
+        out[k].colour = k < 2 ? top : bottom;
+        out[k].uv0 = {u[k], v[k]};
     }
     std::vector<std::uint16_t>& indices = mesh.indices;
-    indices.push_back(n);
-    indices.push_back(static_cast<std::uint16_t>(n + 1));
-    indices.push_back(static_cast<std::uint16_t>(n + 2));
-    indices.push_back(static_cast<std::uint16_t>(n + 2));
-    indices.push_back(static_cast<std::uint16_t>(n + 3));
-    indices.push_back(n);
+    const std::size_t at = indices.size();
+    indices.resize(at + 6);
+    std::uint16_t* index = &indices[at];
+    index[0] = index[5] = n;
+    index[1] = static_cast<std::uint16_t>(n + 1);
+    index[2] = index[3] = static_cast<std::uint16_t>(n + 2);
+    index[4] = static_cast<std::uint16_t>(n + 3);
 }
 
 }  // namespace
