@@ -1,22 +1,16 @@
 // Any bytes as an animation file played by a sequence: built, bound to a skeleton, animated
 // over frame times small, large and negative, asked for every bone's pose, reset, activated,
 // unbound. A clear exception or finished steps, never a crash, hang or huge allocation.
-#include <Python.h>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 #include "Manager.h"
+#include "fuzz_interpreter.h"
 #include "fuzz_support.h"
 #include "motion/Animation.h"
 #include "render/Skeleton.h"
-
-// The script system's module is not part of the fuzzed layers; no script imports it here.
-extern "C" PyObject* PyInit_core() { return nullptr; }
-
-// The interpreter is started once and never finalised: what it holds at exit is its own.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libpython3.11\n"; }
 
 namespace {
 
@@ -39,11 +33,7 @@ struct FuzzSkeleton : ISkeleton {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The sequence's events are script objects: a finished loop makes the file's name one.
-    static bool interpreter = [] {
-        Py_InitializeEx(0);
-        return true;
-    }();
-    (void)interpreter;
+    StartFuzzInterpreter();
     MemoryFileSystem& files = FuzzFiles();
     FuzzFramework().resources = std::make_shared<Manager<IResource>>();
     files.Add("anims/fuzz.anm", std::vector<unsigned char>(data, data + size));

@@ -2,21 +2,15 @@
 // class, state and ancestry, every property's value parsed into the style record, "auto"
 // margins resolved, the layout and the sizes computed. A logged error or a finished layout,
 // never a crash, hang or undefined arithmetic.
-#include <Python.h>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 #include "Manager.h"
+#include "fuzz_interpreter.h"
 #include "fuzz_support.h"
 #include "render/RendererObjectManager.h"
 #include "ui/Widget.h"
-
-// The script system's module is not part of the fuzzed layers; no script imports it here.
-extern "C" PyObject* PyInit_core() { return nullptr; }
-
-// The interpreter is started once and never finalised: what it holds at exit is its own.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libpython3.11\n"; }
 
 namespace {
 
@@ -29,11 +23,7 @@ std::shared_ptr<client::Widget> Make(const std::string& id, float w, float h, co
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Widgets are script objects' counterparts; their events need the interpreter.
-    static bool interpreter = [] {
-        Py_InitializeEx(0);
-        return true;
-    }();
-    (void)interpreter;
+    StartFuzzInterpreter();
     MemoryFileSystem& files = FuzzFiles();
     static bool assets = [&] {
         // A font of a few glyphs for the texts, and a texture for images the sheet names.
