@@ -115,6 +115,17 @@ Widget::Widget(const std::string& id_, const math::Vector2& position_, float wid
     SetImage(std::move(image_));
 }
 
+Widget::Widget(const std::string& id_, const math::Vector2& position_, float width_, float height_,
+               float rotation_, const std::string& text_, std::shared_ptr<const IMaterial> image_,
+               const std::string& stylefilename, const std::string& classes_)
+    : Widget(id_, position_, width_, height_, rotation_, math::Vector2(1, 1), math::Color(0xFFFFFFFFu),
+             text_, std::move(image_)) {
+    // Both only mark the style for the next frame, so nothing here asks for the class name
+    // that a script's subclass gives only once the object is whole.
+    LoadStyle(stylefilename);
+    SetClasses(classes_);
+}
+
 Widget::~Widget() {
     // The children go now rather than with the tree part, and those that nobody else holds are
     // released by the outermost destructor's loop, not each inside its parent's destructor: a

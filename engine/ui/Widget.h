@@ -158,6 +158,12 @@ public:
     Widget(const std::string& id, const math::Vector2& position, float width, float height,
            float rotation, const math::Vector2& scale, math::Color colour, const std::string& text,
            std::shared_ptr<const IMaterial> image);
+    // The form scripts construct: scale and colour come from the style, and the style sheet
+    // and classes are applied at once. A sheet that fails to load raises out of the
+    // constructor, so the script gets no half-made widget.
+    Widget(const std::string& id, const math::Vector2& position, float width, float height,
+           float rotation, const std::string& text, std::shared_ptr<const IMaterial> image,
+           const std::string& stylefilename, const std::string& classes);
     ~Widget() override;
 
     virtual const math::Box3& GetBoundingBox();

@@ -48,7 +48,7 @@ TEST_F(SteadySprites, UpdatesAndRendersAllocateNothing) {
                  {0, client::Sprite::AxisY, {}},
                  {0, client::Sprite::AxisZ, {30, 300}}};
     for (const auto& k : kinds)
-        sprites.push_back(std::make_shared<client::Sprite>(nullptr, "s", math::Vector3(), math::Vector3(1, 1, 1),
+        sprites.push_back(std::make_shared<client::Sprite>("s", math::Vector3(), math::Vector3(1, 1, 1),
                                                            math::Color(), math::Vector2(1, 1), "sprites/a.tga", k.flags,
                                                            0, k.slice, 0, k.align, "spin"));
     auto mesh = std::make_shared<client::StaticMesh>("m", math::Vector3(), math::Quaternion(0, 0, 0, 1),

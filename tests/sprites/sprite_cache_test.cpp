@@ -45,7 +45,7 @@ protected:
     }
 
     std::shared_ptr<Sprite> MakeSprite(int flags = 0, Sprite::Align align = Sprite::Camera) {
-        return std::make_shared<Sprite>(nullptr, "s", math::Vector3(12.3f, -4.6f, 7.9f), math::Vector3(1, 1, 1),
+        return std::make_shared<Sprite>("s", math::Vector3(12.3f, -4.6f, 7.9f), math::Vector3(1, 1, 1),
                                         math::Color(), math::Vector2(1, 1), "sprites/sheet.tga", flags, 0,
                                         math::Vector2(), 2.5f, align, "spin");
     }
@@ -143,7 +143,7 @@ TEST_F(SpriteCaches, BillboardAxesFollowTheRotation) {
     std::vector<std::shared_ptr<Sprite>> sprites;
     for (const math::Quaternion& q : turns) {
         parents.push_back(std::make_shared<client::Entity>("p", math::Vector3(), q, math::Vector3(1, 1, 1)));
-        sprites.push_back(std::make_shared<Sprite>(nullptr, "s", math::Vector3(), math::Vector3(1, 1, 1), math::Color(),
+        sprites.push_back(std::make_shared<Sprite>("s", math::Vector3(), math::Vector3(1, 1, 1), math::Color(),
                                                    math::Vector2(2, 3), "sprites/sheet.tga", Sprite::NonFixed, 0,
                                                    math::Vector2(), 0, Sprite::Camera, ""));
         parents.back()->AddChild(sprites.back());

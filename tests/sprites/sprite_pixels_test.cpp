@@ -154,7 +154,7 @@ TEST_F(SpritePixels, APointFilteredFrameLandsOneTexelAPixel) {
     const math::Vector3 places[] = {{10.3f, 20.6f, -100}, {-130.7f, -45.2f, -100}, {200.5f, 100.49f, -100}};
     std::vector<std::shared_ptr<client::Sprite>> sprites;
     for (const math::Vector3& at : places) {
-        auto s = std::make_shared<client::Sprite>(nullptr, "s", at, math::Vector3(1, 1, 1), math::Color(),
+        auto s = std::make_shared<client::Sprite>("s", at, math::Vector3(1, 1, 1), math::Color(),
                                                   math::Vector2(1, 1), "sprites/px.spr", 0, 0, math::Vector2(), 0,
                                                   client::Sprite::Camera, "");
         scene->AddChild(s);
@@ -246,10 +246,10 @@ TEST_F(SpritePixels, TextBehindAWallStaysHiddenWhenTheInterfaceTurnsDepthOffOnIt
                                                      math::Vector3(1, 1, 1), math::Color(), "level/stone.stm");
     // The text faces the camera: its x-z plane turned up into x-y.
     const math::Quaternion upright(-0.70710678f, 0, 0, 0.70710678f);
-    auto hidden = std::make_shared<client::Text>(nullptr, "behind", math::Vector3(0, 0, -250), upright,
+    auto hidden = std::make_shared<client::Text>("behind", math::Vector3(0, 0, -250), upright,
                                                  math::Vector3(1, 1, 1), math::Color(0xFFFFFF00), "MMMM", "large",
                                                  IOverlay::Center, 40);
-    auto shown = std::make_shared<client::Text>(nullptr, "beside", math::Vector3(0, 80, -250), upright,
+    auto shown = std::make_shared<client::Text>("beside", math::Vector3(0, 80, -250), upright,
                                                 math::Vector3(1, 1, 1), math::Color(0xFFFFFF00), "MMMM", "large",
                                                 IOverlay::Center, 40);
     scene->AddChild(wall);

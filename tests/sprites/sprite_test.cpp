@@ -35,7 +35,7 @@ protected:
                                  const math::Vector2& size = math::Vector2(1, 1),
                                  const std::string& source = "sprites/sheet.tga", Sprite::Align align = Sprite::Camera,
                                  const math::Vector2& slice = math::Vector2(0, 0), float offset = 0) {
-        return std::make_shared<Sprite>(nullptr, "s", math::Vector3(0, 0, 0), math::Vector3(1, 1, 1), math::Color(),
+        return std::make_shared<Sprite>("s", math::Vector3(0, 0, 0), math::Vector3(1, 1, 1), math::Color(),
                                         size, source, flags, 0, slice, offset, align, animation);
     }
 
@@ -115,7 +115,7 @@ TEST_F(SpriteTest, SizeInWorldUnitsOrScreenPixels) {
         auto s = Make(c.animation, 0, c.stored);
         EXPECT_EQ(s->GetSize(), c.expected) << c.stored.x << "," << c.stored.y;
     }
-    auto plain = std::make_shared<Sprite>(nullptr, "p", math::Vector3(), math::Vector3(1, 1, 1), math::Color(),
+    auto plain = std::make_shared<Sprite>("p", math::Vector3(), math::Vector3(1, 1, 1), math::Color(),
                                           math::Vector2(1, 1), "sprites/plain.tga", 0, 0, math::Vector2(), 0,
                                           Sprite::Camera, "");
     EXPECT_EQ(plain->GetSize(), math::Vector2(20, 10));
@@ -137,7 +137,7 @@ TEST_F(SpriteTest, DefaultAnimationStandsStillAndSetAnimationPlays) {
     EXPECT_FALSE(s->PlayAnimation("nothing"));
 
     // The animation keyword plays at the file's rate, from the frame argument.
-    auto t = std::make_shared<Sprite>(nullptr, "t", math::Vector3(), math::Vector3(1, 1, 1), math::Color(),
+    auto t = std::make_shared<Sprite>("t", math::Vector3(), math::Vector3(1, 1, 1), math::Color(),
                                       math::Vector2(1, 1), "sprites/sheet.tga", 0, 2, math::Vector2(), 0,
                                       Sprite::Camera, "spin");
     EXPECT_EQ(t->rate, 10);

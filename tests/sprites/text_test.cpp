@@ -34,7 +34,7 @@ protected:
 
     std::shared_ptr<Text> Make(const std::string& text, IOverlay::Align align = IOverlay::Center, float size = 10,
                                const std::string& font = "system") {
-        return std::make_shared<Text>(nullptr, "t", math::Vector3(), math::Quaternion(0, 0, 0, 1), math::Vector3(1, 1, 1),
+        return std::make_shared<Text>("t", math::Vector3(), math::Quaternion(0, 0, 0, 1), math::Vector3(1, 1, 1),
                                       math::Color(), text, font, align, size);
     }
 
