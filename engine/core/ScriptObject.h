@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include "core/PyTree.h"
 #include "foundation/math/Color.h"
@@ -111,9 +112,13 @@ public:
     }
 
 private:
+    // What converting the Python object to a shared pointer gives: the node, owned through a
+    // reference to the object, which converts back to that object.
     static std::shared_ptr<Node> Shared(PyObject* self) {
-        boost::python::object object(boost::python::handle<>(boost::python::borrowed(self)));
-        return boost::python::extract<std::shared_ptr<Node>>(object)();
+        namespace bp = boost::python;
+        void* node = bp::converter::get_lvalue_from_python(self, bp::converter::registered<Node>::converters);
+        std::shared_ptr<void> owner(nullptr, bp::converter::shared_ptr_deleter(bp::handle<>(bp::borrowed(self))));
+        return std::shared_ptr<Node>(owner, static_cast<Node*>(node));
     }
 };
 
@@ -130,15 +135,29 @@ public:
     using T::T;
 };
 
+// Code that tells engine objects apart by their class (one controller of a kind on a target)
+// asks for the engine class: a script's object shares it with the engine's own objects.
+struct WrappedClass {
+    virtual ~WrappedClass() = default;
+    virtual const std::type_info& GetWrappedClass() const = 0;
+};
+
+template <class T>
+const std::type_info& EngineClassOf(const T& object) {
+    const auto* wrapped = dynamic_cast<const WrappedClass*>(&object);
+    return wrapped ? wrapped->GetWrappedClass() : typeid(object);
+}
+
 // The object behind a script-made T.
 template <class T>
-class ScriptObject : public ScriptFace<T>, public WrapperMark<T> {
+class ScriptObject : public ScriptFace<T>, public WrapperMark<T>, public WrappedClass {
 public:
     template <class... Args>
     explicit ScriptObject(PyObject* self, Args&&... args)
         : ScriptFace<T>(std::forward<Args>(args)...), self(self) {}
 
     PyObject* GetPyObject() const override { return self.Get(); }
+    const std::type_info& GetWrappedClass() const override { return typeid(T); }
 
 private:
     ScriptSelf<HoldsScriptSelfWeakly<T>::value> self;
