@@ -329,7 +329,10 @@ public:
         : widget(widget), pattern(std::move(pattern)), bucket(std::move(bucket)) {}
     ~TextBinding() override { bucket->RemoveListener(this); }
     void Notify() override {
-        widget->text = bucket->Format(pattern);
+        std::string formatted = bucket->Format(pattern);
+        // A variable set to what the text already shows needs no new layout.
+        if (formatted == widget->text) return;
+        widget->text = std::move(formatted);
         widget->MarkStyleDirty();
     }
     void Listen() { bucket->AddListener(pattern, this); }
@@ -357,6 +360,7 @@ void Widget::SetText(const std::string& value) {
     std::shared_ptr<IBucket> bucket = framework ? framework->GetBucket() : nullptr;
     if (!bucket) {
         text_binding.reset();
+        if (shown == text) return;  // the same words again: the layout stands
         text = shown;
         MarkStyleDirty();
         return;

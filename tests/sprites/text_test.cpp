@@ -2,6 +2,7 @@
 // 10 pixels drawn 1 right and 2 down from the pen and advancing 10.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include "SpriteFixture.h"
 #include "render/Text.h"
@@ -100,6 +101,35 @@ TEST_F(TextTest, LiesInTheXZPlaneScaledAndAligned) {
     t->SetText("");
     EXPECT_EQ(t->GetMesh(), nullptr);
     EXPECT_EQ(t->GetWidth(), 0);
+}
+
+TEST_F(TextTest, TheSameValueAgainLaysNothingOut) {
+    auto t = Make("AB", IOverlay::Left);
+    ASSERT_NE(t->GetMesh(), nullptr);
+    // A mark on the laid-out mesh that a new layout would wipe out.
+    auto mark = [&] { t->GetMesh()->vertices[0].position.x = 1234; };
+    auto marked = [&] { return t->GetMesh() && t->GetMesh()->vertices[0].position.x == 1234; };
+    mark();
+    t->SetText("AB");
+    t->SetFontName("system");
+    t->SetAlign(IOverlay::Left);
+    t->SetSize(10);
+    EXPECT_TRUE(marked()) << "nothing changed, nothing laid out";
+    struct Change {
+        const char* what;
+        std::function<void()> set;
+    };
+    const Change changes[] = {
+        {"text", [&] { t->SetText("BA"); }},
+        {"font", [&] { t->SetFontName("SYSTEM"); }},
+        {"align", [&] { t->SetAlign(IOverlay::Right); }},
+        {"size", [&] { t->SetSize(20); }},
+    };
+    for (const Change& change : changes) {
+        mark();
+        change.set();
+        EXPECT_FALSE(marked()) << "a new " << change.what << " is laid out";
+    }
 }
 
 TEST_F(TextTest, DrawsInTheWorldColourWithTheWorldMatrix) {
