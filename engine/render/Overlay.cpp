@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
 #include "IRenderer.h"
 #include "render/Surface.h"
 #include "foundation/framework.h"
@@ -132,6 +131,7 @@ public:
         if (skip) {
             skip = false;
         } else if (c == 1) {
+            // Hides what follows and takes no room itself.
         } else if (c == '~') {
             skip = true;
         } else if (c == '\n') {
