@@ -81,6 +81,8 @@ const char kSheet[] =
     "#side .button { min-width: 5; }\n"
     "Widget.desk:disabled .button { color: #FF808080; }\n"
     "Widget Widget .icon { height: 4; }\n"
+    ".badge { position: fixed; width: 10; }\n"
+    "Widget.panel:hover .badge { background-color: #80FFFF00; }\n"
     ".big { font-weight: bold; }\n";
 
 // The same menu with other rules: every widget's inputs differ.
@@ -109,8 +111,8 @@ struct RestyleTest : UiTest {
         Sheet("ui/side.css", kSideSheet);
     }
 
-    // root(.desk) > menu(.menu) > title, panel1 > b1 > icon, b2(.big), b3; panel2(.alt) > b4, b5;
-    // root > side(#side) > s1.
+    // root(.desk) > menu(.menu) > title, panel1 > b1 > icon, b2(.big), b3;
+    // panel2(.alt) > b4, b5, badge; root > side(#side) > s1.
     Menu Build() {
         Menu m;
         auto add = [&m, this](const std::string& name, const std::string& parent, const std::string& classes,
@@ -134,6 +136,7 @@ struct RestyleTest : UiTest {
         add("panel2", "menu", "panel alt");
         add("b4", "panel2", "button", "Sound");
         add("b5", "panel2", "button", "Music");
+        add("badge", "panel2", "badge");
         add("side", "root", "");
         m["side"].SetId("side");
         add("s1", "side", "button", "Back");
@@ -164,6 +167,14 @@ TEST_F(RestyleTest, EveryChangeLeavesWhatAFullRestyleFromScratchGives) {
          [](Menu& m) { m["panel1"].AddState("hover"); }},
         {"a button of the hovered panel hovered too", [](Menu& m) { m["b2"].AddState("hover"); }},
         {"the panel left", [](Menu& m) { m["panel1"].RemoveState("hover"); }},
+        // The badge asks nothing of its panel while it restyles (fixed, with a width of its own),
+        // so the panel's change is still waiting when the badge is styled with it.
+        {"a badge restyled at once while its panel's hover waits, then the hover gone",
+         [](Menu& m) {
+             m["panel2"].AddState("hover");
+             m["badge"].UpdateStyle();
+             m["panel2"].RemoveState("hover");
+         }},
         {"a class added to an ancestor", [](Menu& m) { m["menu"].SetClasses("menu open"); }},
         {"a class taken from a button", [](Menu& m) { m["b2"].SetClasses("button"); }},
         {"a state on the root, two levels above the buttons",
@@ -251,7 +262,7 @@ TEST_F(RestyleTest, AChangeRestylesOnlyTheWidgetsItReaches) {
         {"a panel focused: a rule names a focused ancestor, so its subtree follows",
          [&] { m["panel1"].AddState("focus"); }, 5},
         {"an inherited value changed on an ancestor: every widget below it",
-         [&] { m["menu"].SetClasses("menu open"); }, 10},
+         [&] { m["menu"].SetClasses("menu open"); }, 11},
         {"a state no rule names", [&] { m["title"].AddState("click"); }, 1},
         {"nothing changed", [] {}, 0},
     };
