@@ -2,9 +2,9 @@
 // 21 buttons; Animate, then RenderTree into the scene's render lists) and of one UpdateStyle
 // of the whole menu, each against the best plain code for the same output: a loop copying the
 // menu's laid-out quads into one array. All are warmed up, then taken in turn each round; the
-// figures are the medians of the rounds. Then a hover change on menus of 200 and 2000
-// widgets: the style application that follows one widget's state change, against a plain
-// restyle of that widget.
+// figures are the medians of the rounds. Then a hover change on a menu of N widgets: the
+// style application that follows one widget's state change, against a plain restyle of that
+// widget.
 //   ui_bench [N] [frames=F] [rounds=R]   (F defaults to 40 000 / N, at least 5 and at most 200)
 #include <Python.h>
 #include <algorithm>
@@ -313,8 +313,10 @@ int main(int argc, char** argv) {
     // A hover change: one widget's state changes, and the next frame's style application
     // restyles what the change reaches (the engine: ApplyStyle on the widget, as the frame's
     // walk comes to it, its own layout included) against the plain restyle of that widget
-    // followed by the same layout. Menus of 200 and 2000 widgets; the hovered widgets take
-    // turns, each change on and off.
+    // followed by the same layout. A menu of the same size as the one above (its own, so the
+    // other figures' menu stays as it was); the hovered widgets take turns, each change on and
+    // off. A button's change reaches the button; a panel's reaches the panel alone, since no
+    // rule names a hovered panel above a widget.
     auto hover_figure = [&](int count, const char* kind) {
         const int panels = std::max(1, (count - 2) / (kButtonsPerPanel + 1));
         auto menu = Make("root", "", "", 1024, 768);
@@ -387,8 +389,7 @@ int main(int argc, char** argv) {
                                "-widget menu: the next frame's style application vs a plain restyle of the widget",
                            "µs", h.engine, h.baseline);
     };
-    for (const char* kind : {"button", "panel"})
-        for (int count : {200, 2000}) hover_figure(count, kind);
+    for (const char* kind : {"button", "panel"}) hover_figure(options.count, kind);
 
     framework.scene.reset();
     scene.reset();

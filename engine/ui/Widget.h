@@ -7,7 +7,8 @@
 // the property table, the value parsers, selector matching); the size getters, the layout
 // (WidgetLayout.cpp) and hit testing read it, each applying the style first. Application and
 // layout are lazy: they run when something marked the style or the transform dirty, so an
-// unchanged tree costs nothing per frame.
+// unchanged tree costs nothing per frame; and an application restyles only the widgets its
+// change reaches (ApplyStyle says which).
 #pragma once
 #include <Python.h>
 #include <cstdint>
@@ -345,7 +346,8 @@ protected:
     };
     // The part of a style application that concerns this widget alone: its style record, its
     // margins and its cell in the parent's grid (the subtree and the layout follow).
-    StyleChange ApplyOwnStyle();
+    // Without compare, what it changed is not worked out (all the children restyle anyway).
+    StyleChange ApplyOwnStyle(bool compare = true);
     // The same for a widget whose style record still holds: its "auto" margins and its cell,
     // which follow the sizes of its parent and its siblings.
     void PlaceOwn();
@@ -388,8 +390,8 @@ protected:
     math::Color colour_known{0xFFFFFFFF};
     std::uint64_t sheet_at = 0;
     std::shared_ptr<shared::css::Sheet> sheet_known;
-    // Live widgets holding a sheet of their own: when only the widget changed and its
-    // ancestors hold one, no sheet further down can select on its change.
+    // Live widgets holding a sheet of their own: when all of them are the changed widget or
+    // its ancestors, no sheet further down can select on its change.
     static int sheets_held;
 
     // The pieces of the walks that concern one widget.

@@ -478,7 +478,7 @@ void Widget::ApplyStyle(bool force) {
     auto visit = [](Widget* w, Reach reach) -> Reach {
         if (reach == Whole) {
             w->restyle_below = false;
-            w->ApplyOwnStyle();
+            w->ApplyOwnStyle(false);
             return Whole;
         }
         if (reach == Place) {
@@ -526,7 +526,7 @@ void Widget::ApplyStyle(bool force) {
     if (!force && !hover_ready) ApplyStyle(true);
 }
 
-Widget::StyleChange Widget::ApplyOwnStyle() {
+Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
     StyleChange change;
     change.sizes = sizes_dirty;
     style_dirty = sizes_dirty = selectors_dirty = false;
@@ -593,7 +593,7 @@ Widget::StyleChange Widget::ApplyOwnStyle() {
     }
     change.selectors = matches != ancestor_matches;
     ancestor_matches.swap(matches);
-    change.inherited = !children.empty() && !SameInherited(before, computed.properties);
+    change.inherited = compare && !children.empty() && !SameInherited(before, computed.properties);
 
     layout_offset = math::Vector2(0, 0);
     if (parent && style.position != FIXED && style.position != ABSOLUTE) {
