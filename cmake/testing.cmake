@@ -3,7 +3,8 @@
 # One GoogleTest executable, registered with CTest test by test. Tests sit on top of every
 # layer: they include "launcher/...", "renderer/...", "platform/..." from the source root, the
 # engine's "core/...", "foundation/..." through the libraries they link, and "support/..." and
-# their own area's "<area>/..." from tests/.
+# their own area's "<area>/..." from tests/. Every test gets its folder's name as a label too
+# (tests/CMakeLists.txt gives each folder's tests that label), besides the LABELS given here.
 include(GoogleTest)
 function(lm_add_gtest name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
