@@ -93,7 +93,14 @@ Model::Model(const std::string& id, const math::Vector3& position, const math::Q
     ready = true;
 }
 
-Model::~Model() { ReleaseAnimation(); }
+Model::~Model() {
+    ReleaseAnimation();
+    // A bone a script still holds outlives the model as an ordinary entity.
+    for (const std::vector<std::shared_ptr<Entity>>* list : {&bones, &animated_bones})
+        for (const std::shared_ptr<Entity>& e : *list)
+            if (auto* bone = dynamic_cast<Bone*>(e.get()); bone && bone->model == this)
+                bone->Release();
+}
 
 std::shared_ptr<Entity> Model::SharedFromThis() {
     return self ? FromPython(self) : Entity::SharedFromThis();
@@ -106,7 +113,8 @@ std::shared_ptr<const Entity> Model::SharedFromThisConst() const {
 // --- ISkeleton ---
 
 std::shared_ptr<Entity> Model::MakeBone(const bone_t& record) {
-    auto bone = std::make_shared<Entity>("Object#");
+    skeleton_changed = true;
+    auto bone = std::make_shared<Bone>(this);
     bone->SetId(record.GetName());
     bone->SetPosition(record.position);
     bone->SetRotation(record.rotation);
@@ -138,6 +146,7 @@ int Model::MergeBone(const bone_t& record) {
                               ? static_cast<int>(own - bones.begin())
                               : static_cast<int>(bones.size() + (animated - animated_bones.begin()));
         found->bone_index = index;
+        skeleton_changed = true;
         return index;
     }
     std::shared_ptr<Entity> bone = MakeBone(record);
@@ -181,8 +190,11 @@ void Model::SetAnimation(std::shared_ptr<IAnimation> next) {
     for (const std::shared_ptr<Entity>& bone : previous) {
         const bool own = std::find(bones.begin(), bones.end(), bone) != bones.end();
         bone->SetFlag(Flags::Disposed, !own);
+        if (auto* b = dynamic_cast<Bone*>(bone.get()); b && !own && b->model == this)
+            b->Release();
     }
     animated_bones.clear();
+    skeleton_changed = true;
     if (next != animation)
         ReleaseAnimation();
     animation = std::move(next);
@@ -211,21 +223,39 @@ bool Model::Animate(float dt) {
     if (!animation)
         return false;
     animation->Animate(dt, 1.0f);
+    if (skeleton_changed)
+        RebuildJoints();
 
+    // The joints take their poses as plain writes: the pass below the palette reads them, and
+    // the model's own invalidation at the end reaches whatever hangs below them. Anything else
+    // the graph moves goes the ordinary way.
     bone_pose_t pose;
-    for (const std::shared_ptr<Entity>& bone : animated_bones) {
-        if (animation->GetBonePose(bone->bone_index, pose, false)) {
-            bone->SetPosition(pose.position);
-            bone->SetRotation(pose.rotation);
-            bone->SetScale(pose.scale);
+    const std::size_t count = animated_bones.size();
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && animated_joints[i + kAhead])
+            animated_joints[i + kAhead]->PrefetchPose();
+        if (!animation->GetBonePose(animated_slots[i], pose, false))
+            continue;
+        if (Bone* joint = animated_joints[i]) {
+            joint->Pose(pose);
+        } else {
+            Entity& bone = *animated_bones[i];
+            bone.SetPosition(pose.position);
+            bone.SetRotation(pose.rotation);
+            bone.SetScale(pose.scale);
         }
     }
-    if (!animated_bones.empty()) {
+    if (count) {
         Entity& first = *animated_bones.front();
         math::Vector3 raised = first.GetPosition();
         raised.z += hack_z;
-        first.SetPosition(raised);
+        if (Bone* joint = animated_joints.front())
+            joint->PosePosition(raised);
+        else
+            first.SetPosition(raised);
     }
+    joints_stale = true;
 
     if (!rotation_overrides.empty() || !position_overrides.empty()) {
         for (const std::shared_ptr<Entity>& bone : bones) {
@@ -320,6 +350,7 @@ void Model::LookAtSpine(float dt) {
 void Model::FillSurfaces() {
     if (!file)
         return;
+    PoseJoints(false);
     math::Matrix inverse;
     math::Matrix::Invert(inverse, GetWorldMatrix());
     for (const bone_t& record : file->bones) {
@@ -327,8 +358,169 @@ void Model::FillSurfaces() {
         const std::int32_t slot = record.key;
         if (slot < 0 || static_cast<std::size_t>(slot) >= bones.size() || slot >= kPaletteSize)
             continue;
-        palette[slot] = Then(Then(file->inverse_bind[slot], bones[slot]->GetWorldMatrix()), inverse);
+        const int joint = own_joints[slot];
+        const math::Matrix& world = joint >= 0 ? joint_matrices[joint].world : bones[slot]->GetWorldMatrix();
+        palette[slot] = Then(Then(file->inverse_bind[slot], world), inverse);
     }
+}
+
+void Model::RebuildJoints() {
+    skeleton_changed = false;
+    joints_stale = true;
+    auto mine = [this](Entity* e) -> Bone* {
+        auto* bone = dynamic_cast<Bone*>(e);
+        return bone && bone->model == this ? bone : nullptr;
+    };
+    std::vector<Bone*> candidates;
+    candidates.reserve(bones.size() + animated_bones.size());
+    for (const std::vector<std::shared_ptr<Entity>>* list : {&bones, &animated_bones})
+        for (const std::shared_ptr<Entity>& e : *list)
+            if (Bone* bone = mine(e.get()); bone && bone->joint != -2) {
+                bone->joint = -2;  // met; no joint yet
+                candidates.push_back(bone);
+            }
+    joints.clear();
+    const std::uint32_t parent_parts = Flags::NoRotation | Flags::NoPosition | Flags::NoScale;
+    for (Bone* bone : candidates) {
+        Entity* p = bone->GetParent();
+        int parent = -2;
+        if (p == this)
+            parent = -1;
+        else if (Bone* b = mine(p); b && b->joint >= 0)
+            parent = b->joint;
+        if (parent == -2 || (bone->GetFlags() & parent_parts)) {
+            // It hangs elsewhere (or below a bone that does), or drops a part of its parent's
+            // transform: its own fields and the ordinary walk give its matrices again.
+            bone->joint = -1;
+            bone->InvalidateTransform(AllParts);
+            continue;
+        }
+        bone->joint = static_cast<int>(joints.size());
+        joints.push_back(Joint{bone, parent});
+    }
+    joint_matrices.resize(joints.size());
+    own_joints.resize(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        Bone* bone = mine(bones[i].get());
+        own_joints[i] = bone ? bone->joint : -1;
+    }
+    animated_slots.resize(animated_bones.size());
+    animated_joints.resize(animated_bones.size());
+    for (std::size_t i = 0; i < animated_bones.size(); ++i) {
+        animated_slots[i] = animated_bones[i]->bone_index;
+        Bone* bone = mine(animated_bones[i].get());
+        animated_joints[i] = bone && bone->joint >= 0 ? bone : nullptr;
+    }
+}
+
+void Model::PoseJoints(bool write_bones) {
+    if (skeleton_changed)
+        RebuildJoints();
+    const math::Matrix& model_world = GetWorldMatrix();
+    const std::uint32_t generation = ++pose_generation;
+    const std::size_t count = joints.size();
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            joints[i + kAhead].bone->PrefetchPose();
+        const Joint& j = joints[i];
+        JointMatrices& m = joint_matrices[i];
+        j.bone->ComposeLocal(m.local);
+        math::Matrix::Multiply(m.world, j.parent < 0 ? model_world : joint_matrices[j.parent].world, m.local);
+        if (write_bones) {
+            Bone& bone = *j.bone;
+            bone.local_matrix = m.local;
+            bone.world_matrix = m.world;
+            bone.dirty = false;
+            bone.synced = generation;
+        }
+    }
+    joints_stale = false;
+}
+
+// --- bones ---
+
+Bone::Bone(Model* model_) : Entity("Object#"), model(model_) {}
+
+void Bone::ComposeLocal(math::Matrix& out) const {
+    // Every part applied: an identity part changes nothing, to the bit, so this equals the
+    // ordinary walk, which skips them.
+    math::Matrix::RotationQuaternion(out, rotation);
+    for (int column = 0; column < 3; ++column) {
+        out(0, column) *= scale.x;
+        out(1, column) *= scale.y;
+        out(2, column) *= scale.z;
+    }
+    out.SetTranslation(position);
+}
+
+bool Bone::Sync() {
+    if (!model)
+        return false;
+    if (model->skeleton_changed)
+        model->RebuildJoints();
+    if (joint < 0)
+        return false;
+    // Dirty: a script wrote this bone or one above it, or the model moved, since the last
+    // pass; stale: the model posed the bones since. Either way one pass brings them all up.
+    if (dirty || model->joints_stale) {
+        model->PoseJoints(true);
+    } else if (synced != model->pose_generation) {
+        const Model::JointMatrices& m = model->joint_matrices[joint];
+        local_matrix = m.local;
+        world_matrix = m.world;
+        synced = model->pose_generation;
+    }
+    return true;
+}
+
+void Bone::Release() {
+    model = nullptr;
+    joint = -1;
+    // The fields were written without the bookkeeping of the ordinary setters.
+    InvalidateTransform(AllParts);
+}
+
+const math::Matrix& Bone::GetWorldMatrix() {
+    if (!Sync())
+        return Entity::GetWorldMatrix();
+    return world_matrix;
+}
+
+const math::Matrix& Bone::GetLocalMatrix() {
+    if (!Sync())
+        return Entity::GetLocalMatrix();
+    return local_matrix;
+}
+
+void Bone::UpdateWorldTransform(bool recurse) {
+    if (!Sync()) {
+        Entity::UpdateWorldTransform(recurse);
+        return;
+    }
+    if (transform_hook)
+        transform_hook();
+    if (recurse)
+        for (const std::shared_ptr<Entity>& child : children)
+            child->UpdateWorldTransform(true);
+}
+
+void Bone::SetFlag(std::uint32_t mask, bool value) {
+    Entity::SetFlag(mask, value);
+    if (model && (mask & (Flags::NoRotation | Flags::NoPosition | Flags::NoScale)))
+        model->skeleton_changed = true;
+}
+
+void Bone::AddChild(std::shared_ptr<Entity> child) {
+    Entity::AddChild(std::move(child));
+    if (model)
+        model->skeleton_changed = true;
+}
+
+void Bone::SetParent(Entity* parent) {
+    Entity::SetParent(parent);
+    if (model)
+        model->skeleton_changed = true;
 }
 
 // --- drawing and picking ---

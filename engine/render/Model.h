@@ -20,6 +20,54 @@
 
 namespace client {
 
+class Model;
+
+// A bone entity of a model. While it hangs in its model's skeleton (below the model or another
+// such bone, without a flag that drops a part of its parent's transform) its matrices live in
+// the model's joint arrays, which the model computes in one parent-first pass a frame; the bone
+// copies its own from there only when something asks for them. Its position, rotation and
+// scale stay its own fields, written by the model as the animation poses them.
+class Bone : public Entity {
+public:
+    explicit Bone(Model* model);
+
+    const math::Matrix& GetWorldMatrix() override;
+    const math::Matrix& GetLocalMatrix() override;
+    void UpdateWorldTransform(bool recurse) override;
+    void SetFlag(std::uint32_t mask, bool value) override;
+    void AddChild(std::shared_ptr<Entity> child) override;
+    void SetParent(Entity* parent) override;
+
+    // The model whose skeleton the bone belongs to; null once the model is gone.
+    Model* GetModel() const { return model; }
+    // The bone's place in its model's joint arrays; -1 while it takes its transform the
+    // ordinary way.
+    int GetJoint() const { return joint; }
+
+private:
+    friend class Model;
+    // The pose as the model writes it each frame: no invalidation, the model's pass reads it.
+    void Pose(const bone_pose_t& pose) {
+        position = pose.position;
+        rotation = pose.rotation;
+        scale = pose.scale;
+    }
+    void PosePosition(const math::Vector3& v) { position = v; }
+    void PrefetchPose() const {
+        PrefetchBytes<true>(&position, sizeof position + sizeof rotation + sizeof scale);
+    }
+    // The local matrix from the fields, as the ordinary transform walk builds it.
+    void ComposeLocal(math::Matrix& out) const;
+    // Brings the matrices up to the model's arrays; false when the bone is no joint.
+    bool Sync();
+    // The model lets go of the bone: from now on it is an ordinary entity.
+    void Release();
+
+    Model* model;
+    int joint = -1;
+    std::uint32_t synced = 0;
+};
+
 class Model : public Entity, public ISkeleton, public IWrapper {
 public:
     enum AnimationFlags { RandomFrame = 1, ForceStart = 2 };
@@ -149,9 +197,38 @@ public:
     bool coarse_picking = false;
 
 private:
+    friend class Bone;
     std::shared_ptr<Entity> MakeBone(const bone_t& bone);
     void ReleaseAnimation();
     void LookAtSpine(float dt);
+    // The joints again from the bones as they hang now.
+    void RebuildJoints();
+    // The one pass over the joints, parents first: local matrices from the bones' fields,
+    // world matrices from the parents'. With write_bones every joint bone takes its matrices
+    // at once and counts as clean.
+    void PoseJoints(bool write_bones);
+
+    // The skeleton in parent-first order: own bones, then the bones the animation brought.
+    struct Joint {
+        Bone* bone;
+        int parent;  // an earlier joint, or -1 for the model itself
+    };
+    struct JointMatrices {
+        math::Matrix local, world;
+    };
+    std::vector<Joint> joints;
+    std::vector<JointMatrices> joint_matrices;
+    // By own bone: its joint or -1.
+    std::vector<int> own_joints;
+    // By animated bone: its skeleton index, and its Bone when it is a joint.
+    std::vector<int> animated_slots;
+    std::vector<Bone*> animated_joints;
+    // The bones hang differently (or other bones take part) since the joints were built.
+    bool skeleton_changed = true;
+    // A bone's fields were written since the last pass.
+    bool joints_stale = true;
+    // Counts the passes; a bone whose count differs copies its matrices again.
+    std::uint32_t pose_generation = 1;
 };
 
 // A model for a prop: id "unnamed", team 0, the material looked up by name when one is given.
