@@ -350,18 +350,13 @@ void Model::LookAtSpine(float dt) {
 void Model::FillSurfaces() {
     if (!file)
         return;
-    PoseJoints(false);
+    PoseJoints(false, true);
+    if (loose_slots.empty())
+        return;
     math::Matrix inverse;
     math::Matrix::Invert(inverse, GetWorldMatrix());
-    for (const bone_t& record : file->bones) {
-        // Slots are own bones within the palette; a key outside them names no slot.
-        const std::int32_t slot = record.key;
-        if (slot < 0 || static_cast<std::size_t>(slot) >= bones.size() || slot >= kPaletteSize)
-            continue;
-        const int joint = own_joints[slot];
-        const math::Matrix& world = joint >= 0 ? joint_matrices[joint].world : bones[slot]->GetWorldMatrix();
-        palette[slot] = Then(Then(file->inverse_bind[slot], world), inverse);
-    }
+    for (const int slot : loose_slots)
+        palette[slot] = Then(Then(file->inverse_bind[slot], bones[slot]->GetWorldMatrix()), inverse);
 }
 
 void Model::RebuildJoints() {
@@ -396,13 +391,23 @@ void Model::RebuildJoints() {
             continue;
         }
         bone->joint = static_cast<int>(joints.size());
-        joints.push_back(Joint{bone, parent});
+        joints.push_back(Joint{bone, parent, -1});
     }
-    joint_matrices.resize(joints.size());
-    own_joints.resize(bones.size());
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        Bone* bone = mine(bones[i].get());
-        own_joints[i] = bone ? bone->joint : -1;
+    // Slots are own bones within the palette; a key outside them names no slot.
+    loose_slots.clear();
+    if (file) {
+        std::vector<bool> named(bones.size(), false);
+        for (const bone_t& record : file->bones) {
+            const std::int32_t slot = record.key;
+            if (slot < 0 || static_cast<std::size_t>(slot) >= bones.size() || slot >= kPaletteSize || named[slot])
+                continue;
+            named[slot] = true;
+            Bone* bone = mine(bones[slot].get());
+            if (bone && bone->joint >= 0)
+                joints[bone->joint].slot = slot;
+            else
+                loose_slots.push_back(slot);
+        }
     }
     animated_slots.resize(animated_bones.size());
     animated_joints.resize(animated_bones.size());
@@ -413,26 +418,33 @@ void Model::RebuildJoints() {
     }
 }
 
-void Model::PoseJoints(bool write_bones) {
+void Model::PoseJoints(bool write_bones, bool fill_palette) {
     if (skeleton_changed)
         RebuildJoints();
     const math::Matrix& model_world = GetWorldMatrix();
-    const std::uint32_t generation = ++pose_generation;
+    math::Matrix inverse;
+    if (fill_palette)
+        math::Matrix::Invert(inverse, model_world);
     const std::size_t count = joints.size();
+    // Nothing below calls out of this loop, so one scratch array serves every model.
+    static thread_local std::vector<math::Matrix> world;
+    if (world.size() < count)
+        world.resize(count);
     constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count)
             joints[i + kAhead].bone->PrefetchPose();
         const Joint& j = joints[i];
-        JointMatrices& m = joint_matrices[i];
-        j.bone->ComposeLocal(m.local);
-        math::Matrix::Multiply(m.world, j.parent < 0 ? model_world : joint_matrices[j.parent].world, m.local);
+        math::Matrix local;
+        j.bone->ComposeLocal(local);
+        math::Matrix::Multiply(world[i], j.parent < 0 ? model_world : world[j.parent], local);
+        if (fill_palette && j.slot >= 0)
+            palette[j.slot] = Then(Then(file->inverse_bind[j.slot], world[i]), inverse);
         if (write_bones) {
             Bone& bone = *j.bone;
-            bone.local_matrix = m.local;
-            bone.world_matrix = m.world;
+            bone.local_matrix = local;
+            bone.world_matrix = world[i];
             bone.dirty = false;
-            bone.synced = generation;
         }
     }
     joints_stale = false;
@@ -461,16 +473,12 @@ bool Bone::Sync() {
         model->RebuildJoints();
     if (joint < 0)
         return false;
-    // Dirty: a script wrote this bone or one above it, or the model moved, since the last
-    // pass; stale: the model posed the bones since. Either way one pass brings them all up.
-    if (dirty || model->joints_stale) {
-        model->PoseJoints(true);
-    } else if (synced != model->pose_generation) {
-        const Model::JointMatrices& m = model->joint_matrices[joint];
-        local_matrix = m.local;
-        world_matrix = m.world;
-        synced = model->pose_generation;
-    }
+    // Dirty: a script wrote this bone or one above it, or the model moved or posed its bones
+    // (its invalidation at the end of Animate), since the bone last took its matrices; stale:
+    // the model posed the bones and has not reached that invalidation yet. Either way one
+    // pass brings every joint bone up to date.
+    if (dirty || model->joints_stale)
+        model->PoseJoints(true, false);
     return true;
 }
 
@@ -724,6 +732,7 @@ void Model::ReplaceModel(const std::string& source) {
     std::shared_ptr<io::ModelFile> next = source.empty() ? nullptr : io::LoadModelFile(source);
     surfaces.clear();
     file = std::move(next);
+    skeleton_changed = true;  // the palette slots are the new file's
     if (file)
         for (const io::ModelFile::Mesh& mesh : file->meshes)
             surfaces.emplace_back(mesh);

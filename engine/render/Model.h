@@ -23,10 +23,10 @@ namespace client {
 class Model;
 
 // A bone entity of a model. While it hangs in its model's skeleton (below the model or another
-// such bone, without a flag that drops a part of its parent's transform) its matrices live in
-// the model's joint arrays, which the model computes in one parent-first pass a frame; the bone
-// copies its own from there only when something asks for them. Its position, rotation and
-// scale stay its own fields, written by the model as the animation poses them.
+// such bone, without a flag that drops a part of its parent's transform) the model computes
+// its matrices with all the others in one parent-first pass over the joints, for the palette
+// each frame, and writes them into the bones only when something asks for one. Its position,
+// rotation and scale stay its own fields, written by the model as the animation poses them.
 class Bone : public Entity {
 public:
     explicit Bone(Model* model);
@@ -65,7 +65,6 @@ private:
 
     Model* model;
     int joint = -1;
-    std::uint32_t synced = 0;
 };
 
 class Model : public Entity, public ISkeleton, public IWrapper {
@@ -204,31 +203,27 @@ private:
     // The joints again from the bones as they hang now.
     void RebuildJoints();
     // The one pass over the joints, parents first: local matrices from the bones' fields,
-    // world matrices from the parents'. With write_bones every joint bone takes its matrices
-    // at once and counts as clean.
-    void PoseJoints(bool write_bones);
+    // world matrices from the parents' (in a scratch array: nothing of it stays in the model).
+    // With write_bones every joint bone takes its matrices and counts as clean; with
+    // fill_palette the joints' palette slots are filled on the way.
+    void PoseJoints(bool write_bones, bool fill_palette);
 
     // The skeleton in parent-first order: own bones, then the bones the animation brought.
     struct Joint {
         Bone* bone;
         int parent;  // an earlier joint, or -1 for the model itself
-    };
-    struct JointMatrices {
-        math::Matrix local, world;
+        int slot;    // the palette slot the joint fills, or -1
     };
     std::vector<Joint> joints;
-    std::vector<JointMatrices> joint_matrices;
-    // By own bone: its joint or -1.
-    std::vector<int> own_joints;
+    // The palette slots whose own bone is no joint.
+    std::vector<int> loose_slots;
     // By animated bone: its skeleton index, and its Bone when it is a joint.
     std::vector<int> animated_slots;
     std::vector<Bone*> animated_joints;
     // The bones hang differently (or other bones take part) since the joints were built.
     bool skeleton_changed = true;
-    // A bone's fields were written since the last pass.
+    // The model wrote bones' fields since the last pass.
     bool joints_stale = true;
-    // Counts the passes; a bone whose count differs copies its matrices again.
-    std::uint32_t pose_generation = 1;
 };
 
 // A model for a prop: id "unnamed", team 0, the material looked up by name when one is given.

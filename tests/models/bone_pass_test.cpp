@@ -248,4 +248,38 @@ TEST_F(BonePassTest, BonesThatLeaveTheSkeletonOrDropAParentsPartStillFollowTheTr
     ExpectNear(lantern->GetWorldMatrix(), TreeWorld(*lantern), "what hangs below it");
 }
 
+TEST_F(BonePassTest, TheLookAtTurnsFromThisFramesPoseWhetherOrNotTheBonesWereAskedBefore) {
+    // A twin posed alike, standing where the model stands, whose bones nobody asks (reading
+    // a rotation asks no matrix).
+    auto twin = std::make_shared<Model>("twin", math::Vector3(), math::Quaternion(), math::Vector3(1, 1, 1),
+                                        math::Color(), "models/rig.mdl", "", nullptr, 0);
+    auto twin_graph = std::make_shared<FormulaAnimation>();
+    twin_graph->bones = graph->bones;
+    twin->SetAnimation(twin_graph);
+    twin_graph->step = graph->step;
+    auto target = std::make_shared<Entity>("target", math::Vector3(5, 3, 1));
+    for (Model* m : {model.get(), twin.get()}) {
+        m->SetSpine(std::vector<std::string>{"spine", "chest"});
+        m->SpineLookAt(target, 120);
+    }
+    for (int frame = 1; frame <= 8; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // Long steps: the look-at's weight, which rises with time, soon counts.
+        model->Update(0.25f);
+        twin->Update(0.25f);
+        for (Entity* bone : Skeleton())
+            bone->GetWorldMatrix();  // the model's bones are clean when its next pose begins
+        for (const char* id : {"spine", "chest", "head"}) {
+            const math::Quaternion a = Bone(id)->GetRotation(), b = twin->FindEntity(id)->GetRotation();
+            EXPECT_NEAR(a.x, b.x, 1e-6f) << id;
+            EXPECT_NEAR(a.y, b.y, 1e-6f) << id;
+            EXPECT_NEAR(a.z, b.z, 1e-6f) << id;
+            EXPECT_NEAR(a.w, b.w, 1e-6f) << id;
+        }
+    }
+    for (const char* id : {"spine", "chest", "head"})
+        ExpectNear(Bone(id)->GetWorldMatrix(), twin->FindEntity(id)->GetWorldMatrix(), id);
+    EXPECT_GT(model->lookat_weight, 0.5f) << "the look-at took part";
+}
+
 }  // namespace
