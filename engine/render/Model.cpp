@@ -110,6 +110,38 @@ std::shared_ptr<const Entity> Model::SharedFromThisConst() const {
     return self ? FromPython(self) : Entity::SharedFromThisConst();
 }
 
+void Model::Prefetch(Walk walk) const {
+    Entity::Prefetch(walk);
+    PrefetchField(surfaces);
+    PrefetchField(file);
+    PrefetchField(animation);
+    if (walk == Walk::Render) {
+        PrefetchField(host);
+        PrefetchField(overlay);
+        PrefetchField(castshadow);
+        PrefetchField(shadowmaterial);
+        if (!surfaces.empty())
+            PrefetchBytes(surfaces.data(), surfaces.size() * sizeof surfaces[0]);
+        return;
+    }
+    PrefetchField(time);
+    PrefetchField(animated);
+    PrefetchField(joints);
+    PrefetchField(skeleton_changed);
+    PrefetchField(rotation_overrides);
+    PrefetchField(position_overrides);
+    PrefetchField(lookat_weight);
+    PrefetchField(spine);
+    PrefetchField(emotion);
+    if (!animated.empty())
+        PrefetchBytes(animated.data(), animated.size() * sizeof(Animated));
+    if (!joints.empty())
+        PrefetchBytes(joints.data(), joints.size() * sizeof(Joint));
+    const std::size_t used = std::min<std::size_t>(joints.size(), kPaletteSize);
+    if (used)
+        PrefetchBytes<true>(palette, used * sizeof palette[0]);
+}
+
 // --- ISkeleton ---
 
 std::shared_ptr<Entity> Model::MakeBone(const bone_t& record) {
@@ -222,22 +254,24 @@ void Model::OnParameterChanged() {
 bool Model::Animate(float dt) {
     if (!animation)
         return false;
-    animation->Animate(dt, 1.0f);
     if (skeleton_changed)
         RebuildJoints();
+    // The bones' fields are the only memory of theirs a frame needs: asked for all at once,
+    // they arrive while the graph steps.
+    for (const Animated& a : animated)
+        if (a.joint)
+            a.joint->PrefetchPose();
+    animation->Animate(dt, 1.0f);
 
     // The joints take their poses as plain writes: the pass below the palette reads them, and
     // the model's own invalidation at the end reaches whatever hangs below them. Anything else
     // the graph moves goes the ordinary way.
     bone_pose_t pose;
     const std::size_t count = animated_bones.size();
-    constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count && animated_joints[i + kAhead])
-            animated_joints[i + kAhead]->PrefetchPose();
-        if (!animation->GetBonePose(animated_slots[i], pose, false))
+        if (!animation->GetBonePose(animated[i].slot, pose, false))
             continue;
-        if (Bone* joint = animated_joints[i]) {
+        if (Bone* joint = animated[i].joint) {
             joint->Pose(pose);
         } else {
             Entity& bone = *animated_bones[i];
@@ -250,7 +284,7 @@ bool Model::Animate(float dt) {
         Entity& first = *animated_bones.front();
         math::Vector3 raised = first.GetPosition();
         raised.z += hack_z;
-        if (Bone* joint = animated_joints.front())
+        if (Bone* joint = animated.front().joint)
             joint->PosePosition(raised);
         else
             first.SetPosition(raised);
@@ -409,12 +443,10 @@ void Model::RebuildJoints() {
                 loose_slots.push_back(slot);
         }
     }
-    animated_slots.resize(animated_bones.size());
-    animated_joints.resize(animated_bones.size());
+    animated.resize(animated_bones.size());
     for (std::size_t i = 0; i < animated_bones.size(); ++i) {
-        animated_slots[i] = animated_bones[i]->bone_index;
         Bone* bone = mine(animated_bones[i].get());
-        animated_joints[i] = bone && bone->joint >= 0 ? bone : nullptr;
+        animated[i] = Animated{bone && bone->joint >= 0 ? bone : nullptr, animated_bones[i]->bone_index};
     }
 }
 

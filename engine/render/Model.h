@@ -89,6 +89,9 @@ public:
     const math::Box3& GetBoundingBox() override { return bbox; }
     PyObject* GetPyObject() const override { return self; }
     std::shared_ptr<Entity> SharedFromThis() override;
+    // The walks' look-ahead: the model's fields the hook reads, and for the update the
+    // skeleton's records and the fields of the bones the animation poses.
+    void Prefetch(Walk walk) const override;
     std::shared_ptr<const Entity> SharedFromThisConst() const override;
 
     // --- ISkeleton ---
@@ -217,9 +220,12 @@ private:
     std::vector<Joint> joints;
     // The palette slots whose own bone is no joint.
     std::vector<int> loose_slots;
-    // By animated bone: its skeleton index, and its Bone when it is a joint.
-    std::vector<int> animated_slots;
-    std::vector<Bone*> animated_joints;
+    // By animated bone: its Bone when it is a joint, and its skeleton index.
+    struct Animated {
+        Bone* joint;
+        int slot;
+    };
+    std::vector<Animated> animated;
     // The bones hang differently (or other bones take part) since the joints were built.
     bool skeleton_changed = true;
     // The model wrote bones' fields since the last pass.
