@@ -153,7 +153,9 @@ public:
     std::uint32_t GetTransformMask() const { return transform_mask; }
 
     void InvalidateTransform(int mask);
-    void UpdateWorldTransform(bool recurse);
+    // Virtual so that an entity whose matrices someone else computes (a model's bones) can
+    // take them from there on every path that refreshes a transform.
+    virtual void UpdateWorldTransform(bool recurse);
     bool RefreshTransform();
     void NotifyColorChanged();
     // A world-space ray through the intersect hook, in local space.

@@ -93,12 +93,52 @@ Model::Model(const std::string& id, const math::Vector3& position, const math::Q
     ready = true;
 }
 
-Model::~Model() { ReleaseAnimation(); }
+Model::~Model() {
+    ReleaseAnimation();
+    // A bone a script still holds outlives the model as an ordinary entity.
+    for (const std::vector<std::shared_ptr<Entity>>* list : {&bones, &animated_bones})
+        for (const std::shared_ptr<Entity>& e : *list)
+            if (auto* bone = dynamic_cast<Bone*>(e.get()); bone && bone->model == this)
+                bone->Release();
+}
+
+void Model::Prefetch(Walk walk) const {
+    Entity::Prefetch(walk);
+    PrefetchField(surfaces);
+    PrefetchField(file);
+    PrefetchField(animation);
+    if (walk == Walk::Render) {
+        PrefetchField(host);
+        PrefetchField(overlay);
+        PrefetchField(castshadow);
+        PrefetchField(shadowmaterial);
+        if (!surfaces.empty())
+            PrefetchBytes(surfaces.data(), surfaces.size() * sizeof surfaces[0]);
+        return;
+    }
+    PrefetchField(time);
+    PrefetchField(animated);
+    PrefetchField(joints);
+    PrefetchField(skeleton_changed);
+    PrefetchField(rotation_overrides);
+    PrefetchField(position_overrides);
+    PrefetchField(lookat_weight);
+    PrefetchField(spine);
+    PrefetchField(emotion);
+    if (!animated.empty())
+        PrefetchBytes(animated.data(), animated.size() * sizeof(Animated));
+    if (!joints.empty())
+        PrefetchBytes(joints.data(), joints.size() * sizeof(Joint));
+    const std::size_t used = std::min<std::size_t>(joints.size(), kPaletteSize);
+    if (used)
+        PrefetchBytes<true>(palette, used * sizeof palette[0]);
+}
 
 // --- ISkeleton ---
 
 std::shared_ptr<Entity> Model::MakeBone(const bone_t& record) {
-    auto bone = std::make_shared<Entity>("Object#");
+    skeleton_changed = true;
+    auto bone = std::make_shared<Bone>(this);
     bone->SetId(record.GetName());
     bone->SetPosition(record.position);
     bone->SetRotation(record.rotation);
@@ -130,6 +170,7 @@ int Model::MergeBone(const bone_t& record) {
                               ? static_cast<int>(own - bones.begin())
                               : static_cast<int>(bones.size() + (animated - animated_bones.begin()));
         found->bone_index = index;
+        skeleton_changed = true;
         return index;
     }
     std::shared_ptr<Entity> bone = MakeBone(record);
@@ -173,8 +214,11 @@ void Model::SetAnimation(std::shared_ptr<IAnimation> next) {
     for (const std::shared_ptr<Entity>& bone : previous) {
         const bool own = std::find(bones.begin(), bones.end(), bone) != bones.end();
         bone->SetFlag(Flags::Disposed, !own);
+        if (auto* b = dynamic_cast<Bone*>(bone.get()); b && !own && b->model == this)
+            b->Release();
     }
     animated_bones.clear();
+    skeleton_changed = true;
     if (next != animation)
         ReleaseAnimation();
     animation = std::move(next);
@@ -202,22 +246,42 @@ void Model::OnParameterChanged() {
 bool Model::Animate(float dt) {
     if (!animation)
         return false;
+    if (skeleton_changed)
+        RebuildJoints();
+    // The bones' fields are the only memory of theirs a frame needs: asked for all at once,
+    // they arrive while the graph steps.
+    for (const Animated& a : animated)
+        if (a.joint)
+            a.joint->PrefetchPose();
     animation->Animate(dt, 1.0f);
 
+    // The joints take their poses as plain writes: the pass below the palette reads them, and
+    // the model's own invalidation at the end reaches whatever hangs below them. Anything else
+    // the graph moves goes the ordinary way.
     bone_pose_t pose;
-    for (const std::shared_ptr<Entity>& bone : animated_bones) {
-        if (animation->GetBonePose(bone->bone_index, pose, false)) {
-            bone->SetPosition(pose.position);
-            bone->SetRotation(pose.rotation);
-            bone->SetScale(pose.scale);
+    const std::size_t count = animated_bones.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!animation->GetBonePose(animated[i].slot, pose, false))
+            continue;
+        if (Bone* joint = animated[i].joint) {
+            joint->Pose(pose);
+        } else {
+            Entity& bone = *animated_bones[i];
+            bone.SetPosition(pose.position);
+            bone.SetRotation(pose.rotation);
+            bone.SetScale(pose.scale);
         }
     }
-    if (!animated_bones.empty()) {
+    if (count) {
         Entity& first = *animated_bones.front();
         math::Vector3 raised = first.GetPosition();
         raised.z += hack_z;
-        first.SetPosition(raised);
+        if (Bone* joint = animated.front().joint)
+            joint->PosePosition(raised);
+        else
+            first.SetPosition(raised);
     }
+    joints_stale = true;
 
     if (!rotation_overrides.empty() || !position_overrides.empty()) {
         for (const std::shared_ptr<Entity>& bone : bones) {
@@ -312,15 +376,183 @@ void Model::LookAtSpine(float dt) {
 void Model::FillSurfaces() {
     if (!file)
         return;
+    PoseJoints(false, true);
+    if (loose_slots.empty())
+        return;
     math::Matrix inverse;
     math::Matrix::Invert(inverse, GetWorldMatrix());
-    for (const bone_t& record : file->bones) {
-        // Slots are own bones within the palette; a key outside them names no slot.
-        const std::int32_t slot = record.key;
-        if (slot < 0 || static_cast<std::size_t>(slot) >= bones.size() || slot >= kPaletteSize)
-            continue;
+    for (const int slot : loose_slots)
         palette[slot] = Then(Then(file->inverse_bind[slot], bones[slot]->GetWorldMatrix()), inverse);
+}
+
+void Model::RebuildJoints() {
+    skeleton_changed = false;
+    joints_stale = true;
+    auto mine = [this](Entity* e) -> Bone* {
+        auto* bone = dynamic_cast<Bone*>(e);
+        return bone && bone->model == this ? bone : nullptr;
+    };
+    std::vector<Bone*> candidates;
+    candidates.reserve(bones.size() + animated_bones.size());
+    for (const std::vector<std::shared_ptr<Entity>>* list : {&bones, &animated_bones})
+        for (const std::shared_ptr<Entity>& e : *list)
+            if (Bone* bone = mine(e.get()); bone && bone->joint != -2) {
+                bone->joint = -2;  // met; no joint yet
+                candidates.push_back(bone);
+            }
+    joints.clear();
+    const std::uint32_t parent_parts = Flags::NoRotation | Flags::NoPosition | Flags::NoScale;
+    for (Bone* bone : candidates) {
+        Entity* p = bone->GetParent();
+        int parent = -2;
+        if (p == this)
+            parent = -1;
+        else if (Bone* b = mine(p); b && b->joint >= 0)
+            parent = b->joint;
+        if (parent == -2 || (bone->GetFlags() & parent_parts)) {
+            // It hangs elsewhere (or below a bone that does), or drops a part of its parent's
+            // transform: its own fields and the ordinary walk give its matrices again.
+            bone->joint = -1;
+            bone->InvalidateTransform(AllParts);
+            continue;
+        }
+        bone->joint = static_cast<int>(joints.size());
+        joints.push_back(Joint{bone, parent, -1});
     }
+    // Slots are own bones within the palette; a key outside them names no slot.
+    loose_slots.clear();
+    if (file) {
+        std::vector<bool> named(bones.size(), false);
+        for (const bone_t& record : file->bones) {
+            const std::int32_t slot = record.key;
+            if (slot < 0 || static_cast<std::size_t>(slot) >= bones.size() || slot >= kPaletteSize || named[slot])
+                continue;
+            named[slot] = true;
+            Bone* bone = mine(bones[slot].get());
+            if (bone && bone->joint >= 0)
+                joints[bone->joint].slot = slot;
+            else
+                loose_slots.push_back(slot);
+        }
+    }
+    animated.resize(animated_bones.size());
+    for (std::size_t i = 0; i < animated_bones.size(); ++i) {
+        Bone* bone = mine(animated_bones[i].get());
+        animated[i] = Animated{bone && bone->joint >= 0 ? bone : nullptr, animated_bones[i]->bone_index};
+    }
+}
+
+void Model::PoseJoints(bool write_bones, bool fill_palette) {
+    if (skeleton_changed)
+        RebuildJoints();
+    const math::Matrix& model_world = GetWorldMatrix();
+    math::Matrix inverse;
+    if (fill_palette)
+        math::Matrix::Invert(inverse, model_world);
+    const std::size_t count = joints.size();
+    // Nothing below calls out of this loop, so one scratch array serves every model.
+    static thread_local std::vector<math::Matrix> world;
+    if (world.size() < count)
+        world.resize(count);
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            joints[i + kAhead].bone->PrefetchPose();
+        const Joint& j = joints[i];
+        math::Matrix local;
+        j.bone->ComposeLocal(local);
+        math::Matrix::Multiply(world[i], j.parent < 0 ? model_world : world[j.parent], local);
+        if (fill_palette && j.slot >= 0)
+            palette[j.slot] = Then(Then(file->inverse_bind[j.slot], world[i]), inverse);
+        if (write_bones) {
+            Bone& bone = *j.bone;
+            bone.local_matrix = local;
+            bone.world_matrix = world[i];
+            bone.dirty = false;
+        }
+    }
+    joints_stale = false;
+}
+
+// --- bones ---
+
+Bone::Bone(Model* model_) : Entity("Object#"), model(model_) {}
+
+void Bone::ComposeLocal(math::Matrix& out) const {
+    // Every part applied: an identity part changes nothing, to the bit, so this equals the
+    // ordinary walk, which skips them.
+    math::Matrix::RotationQuaternion(out, rotation);
+    for (int column = 0; column < 3; ++column) {
+        out(0, column) *= scale.x;
+        out(1, column) *= scale.y;
+        out(2, column) *= scale.z;
+    }
+    out.SetTranslation(position);
+}
+
+bool Bone::Sync() {
+    if (!model)
+        return false;
+    if (model->skeleton_changed)
+        model->RebuildJoints();
+    if (joint < 0)
+        return false;
+    // Dirty: a script wrote this bone or one above it, or the model moved or posed its bones
+    // (its invalidation at the end of Animate), since the bone last took its matrices; stale:
+    // the model posed the bones and has not reached that invalidation yet. Either way one
+    // pass brings every joint bone up to date.
+    if (dirty || model->joints_stale)
+        model->PoseJoints(true, false);
+    return true;
+}
+
+void Bone::Release() {
+    model = nullptr;
+    joint = -1;
+    // The fields were written without the bookkeeping of the ordinary setters.
+    InvalidateTransform(AllParts);
+}
+
+const math::Matrix& Bone::GetWorldMatrix() {
+    if (!Sync())
+        return Entity::GetWorldMatrix();
+    return world_matrix;
+}
+
+const math::Matrix& Bone::GetLocalMatrix() {
+    if (!Sync())
+        return Entity::GetLocalMatrix();
+    return local_matrix;
+}
+
+void Bone::UpdateWorldTransform(bool recurse) {
+    if (!Sync()) {
+        Entity::UpdateWorldTransform(recurse);
+        return;
+    }
+    if (transform_hook)
+        transform_hook();
+    if (recurse)
+        for (const std::shared_ptr<Entity>& child : children)
+            child->UpdateWorldTransform(true);
+}
+
+void Bone::SetFlag(std::uint32_t mask, bool value) {
+    Entity::SetFlag(mask, value);
+    if (model && (mask & (Flags::NoRotation | Flags::NoPosition | Flags::NoScale)))
+        model->skeleton_changed = true;
+}
+
+void Bone::AddChild(std::shared_ptr<Entity> child) {
+    Entity::AddChild(std::move(child));
+    if (model)
+        model->skeleton_changed = true;
+}
+
+void Bone::SetParent(Entity* parent) {
+    Entity::SetParent(parent);
+    if (model)
+        model->skeleton_changed = true;
 }
 
 // --- drawing and picking ---
@@ -524,6 +756,7 @@ void Model::ReplaceModel(const std::string& source) {
     std::shared_ptr<io::ModelFile> next = source.empty() ? nullptr : io::LoadModelFile(source);
     surfaces.clear();
     file = std::move(next);
+    skeleton_changed = true;  // the palette slots are the new file's
     if (file)
         for (const io::ModelFile::Mesh& mesh : file->meshes)
             surfaces.emplace_back(mesh);

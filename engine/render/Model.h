@@ -20,6 +20,53 @@
 
 namespace client {
 
+class Model;
+
+// A bone entity of a model. While it hangs in its model's skeleton (below the model or another
+// such bone, without a flag that drops a part of its parent's transform) the model computes
+// its matrices with all the others in one parent-first pass over the joints, for the palette
+// each frame, and writes them into the bones only when something asks for one. Its position,
+// rotation and scale stay its own fields, written by the model as the animation poses them.
+class Bone : public Entity {
+public:
+    explicit Bone(Model* model);
+
+    const math::Matrix& GetWorldMatrix() override;
+    const math::Matrix& GetLocalMatrix() override;
+    void UpdateWorldTransform(bool recurse) override;
+    void SetFlag(std::uint32_t mask, bool value) override;
+    void AddChild(std::shared_ptr<Entity> child) override;
+    void SetParent(Entity* parent) override;
+
+    // The model whose skeleton the bone belongs to; null once the model is gone.
+    Model* GetModel() const { return model; }
+    // The bone's place in its model's joint arrays; -1 while it takes its transform the
+    // ordinary way.
+    int GetJoint() const { return joint; }
+
+private:
+    friend class Model;
+    // The pose as the model writes it each frame: no invalidation, the model's pass reads it.
+    void Pose(const bone_pose_t& pose) {
+        position = pose.position;
+        rotation = pose.rotation;
+        scale = pose.scale;
+    }
+    void PosePosition(const math::Vector3& v) { position = v; }
+    void PrefetchPose() const {
+        PrefetchBytes<true>(&position, sizeof position + sizeof rotation + sizeof scale);
+    }
+    // The local matrix from the fields, as the ordinary transform walk builds it.
+    void ComposeLocal(math::Matrix& out) const;
+    // Brings the matrices up to the model's arrays; false when the bone is no joint.
+    bool Sync();
+    // The model lets go of the bone: from now on it is an ordinary entity.
+    void Release();
+
+    Model* model;
+    int joint = -1;
+};
+
 class Model : public Entity, public ISkeleton {
 public:
     enum AnimationFlags { RandomFrame = 1, ForceStart = 2 };
@@ -40,6 +87,9 @@ public:
     ~Model() override;
 
     const math::Box3& GetBoundingBox() override { return bbox; }
+    // The walks' look-ahead: the model's fields the hook reads, and for the update the
+    // skeleton's records and the fields of the bones the animation poses.
+    void Prefetch(Walk walk) const override;
 
     // --- ISkeleton ---
     int GetBoneIndex(const std::string& name) override;
@@ -145,9 +195,37 @@ public:
     bool coarse_picking = false;
 
 private:
+    friend class Bone;
     std::shared_ptr<Entity> MakeBone(const bone_t& bone);
     void ReleaseAnimation();
     void LookAtSpine(float dt);
+    // The joints again from the bones as they hang now.
+    void RebuildJoints();
+    // The one pass over the joints, parents first: local matrices from the bones' fields,
+    // world matrices from the parents' (in a scratch array: nothing of it stays in the model).
+    // With write_bones every joint bone takes its matrices and counts as clean; with
+    // fill_palette the joints' palette slots are filled on the way.
+    void PoseJoints(bool write_bones, bool fill_palette);
+
+    // The skeleton in parent-first order: own bones, then the bones the animation brought.
+    struct Joint {
+        Bone* bone;
+        int parent;  // an earlier joint, or -1 for the model itself
+        int slot;    // the palette slot the joint fills, or -1
+    };
+    std::vector<Joint> joints;
+    // The palette slots whose own bone is no joint.
+    std::vector<int> loose_slots;
+    // By animated bone: its Bone when it is a joint, and its skeleton index.
+    struct Animated {
+        Bone* joint;
+        int slot;
+    };
+    std::vector<Animated> animated;
+    // The bones hang differently (or other bones take part) since the joints were built.
+    bool skeleton_changed = true;
+    // The model wrote bones' fields since the last pass.
+    bool joints_stale = true;
 };
 
 // A model for a prop: id "unnamed", team 0, the material looked up by name when one is given.
