@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
+#include "LogLevel.h"
 
 namespace {
 
-constexpr int level_info = 0;
-constexpr int level_error = 2;
 
 // Closes a C file when it goes out of scope.
 struct FileCloser {
@@ -120,7 +119,7 @@ void ReduceUtf16(std::vector<unsigned char>& bytes) {
 
 FileSystem::FileSystem(IClientFramework* registry) : registry(registry) {
     if (registry)
-        registry->Log(level_info, "Standard filesystem initialized");
+        registry->Log(LogLevel::Information, "Standard filesystem initialized");
     AddPath(".");
 }
 
@@ -141,12 +140,12 @@ void FileSystem::AddPackage(const std::string& path) {
     package::DirectoryResult result =
         file ? package::ReadDirectory(file.get(), package.entries) : package::DirectoryResult::no_end;
     if (result != package::DirectoryResult::ok && registry)
-        registry->Log(level_error, "Error in package %s", path.c_str());
+        registry->Log(LogLevel::Error, "Error in package %s", path.c_str());
     if (result == package::DirectoryResult::no_end)
         return;
     packages.push_back(std::move(package));
     if (registry)
-        registry->Log(level_info, "Package %s was successfuly added", path.c_str());
+        registry->Log(LogLevel::Information, "Package %s was successfuly added", path.c_str());
 }
 
 bool FileSystem::CheckFile(const std::string& name) {
@@ -178,7 +177,7 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
             found = entry->name == name && OpenMember(*package, *entry, *file);
     if (!found) {
         if (registry)
-            registry->Log(level_error, "File %s is not found", name.c_str());
+            registry->Log(LogLevel::Error, "File %s is not found", name.c_str());
         return nullptr;
     }
     if (!raw)
@@ -197,14 +196,14 @@ bool FileSystem::OpenMember(const Package& package, const package::Entry& entry,
         return true;
     case package::ExtractResult::unsupported:
         if (registry)
-            registry->Log(level_error, "Unsupported compression method %d of %s in package %s",
+            registry->Log(LogLevel::Error, "Unsupported compression method %d of %s in package %s",
                           method, entry.name.c_str(), package.path.c_str());
         return false;
     case package::ExtractResult::damaged:
         break;
     }
     if (registry)
-        registry->Log(level_error, "Error in package %s", package.path.c_str());
+        registry->Log(LogLevel::Error, "Error in package %s", package.path.c_str());
     return false;
 }
 

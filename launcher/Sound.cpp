@@ -1,6 +1,7 @@
 #include "launcher/Sound.h"
 #include <vorbis/vorbisfile.h>
 #include "IFileSystem.h"
+#include "LogLevel.h"
 #include "launcher/MemoryStream.h"
 #include "launcher/SoundSystem.h"
 
@@ -8,7 +9,6 @@ namespace sound {
 
 namespace {
 
-constexpr int level_error = 2;
 constexpr int chunk_size = 16384;
 
 // Decoding is whole and up front; a stream that would decode to more than this is broken
@@ -39,9 +39,9 @@ Sound::Sound(const std::string& name) : shared::Resource(name) {
         // A file that is there but reads as nothing is empty: the file system passes over
         // those without a word, so the line says why.
         if (files && files->CheckFile(name))
-            registry->Log(level_error, "Cannot open %s for reading: the file is empty.", name.c_str());
+            registry->Log(LogLevel::Error, "Cannot open %s for reading: the file is empty.", name.c_str());
         else
-            registry->Log(level_error, "Cannot open %s for reading.", name.c_str());
+            registry->Log(LogLevel::Error, "Cannot open %s for reading.", name.c_str());
         return;
     }
     if (Decode(file->GetBytes()))
@@ -65,7 +65,7 @@ bool Sound::Decode(const std::vector<unsigned char>& file) {
     MemoryStream source{file};
     OggVorbis_File stream;
     if (ov_open_callbacks(&source, &stream, nullptr, 0, MemoryStreamCallbacks()) < 0) {
-        registry->Log(level_error, "Cannot open %s for decoding.", name);
+        registry->Log(LogLevel::Error, "Cannot open %s for decoding.", name);
         return false;
     }
     vorbis_info* info = ov_info(&stream, -1);
@@ -73,13 +73,13 @@ bool Sound::Decode(const std::vector<unsigned char>& file) {
     long rate = info ? info->rate : 0;
     if (channels != 1 && channels != 2) {
         ov_clear(&stream);
-        registry->Log(level_error, "%s has %d channels; only mono and stereo sounds are played",
+        registry->Log(LogLevel::Error, "%s has %d channels; only mono and stereo sounds are played",
                       name, channels);
         return false;
     }
     if (rate < min_rate || rate > max_rate) {
         ov_clear(&stream);
-        registry->Log(level_error, "%s has a sample rate of %ld Hz; only rates from %ld to %ld Hz are played",
+        registry->Log(LogLevel::Error, "%s has a sample rate of %ld Hz; only rates from %ld to %ld Hz are played",
                       name, rate, min_rate, max_rate);
         return false;
     }
@@ -98,14 +98,14 @@ bool Sound::Decode(const std::vector<unsigned char>& file) {
             samples.size() + size_t(got) > max_samples) {
             ov_clear(&stream);
             samples.clear();
-            registry->Log(level_error, "Error decoding %s", name);
+            registry->Log(LogLevel::Error, "Error decoding %s", name);
             return false;
         }
         samples.insert(samples.end(), chunk.begin(), chunk.begin() + got);
     }
     ov_clear(&stream);
     if (samples.empty())
-        registry->Log(level_error, "Error decoding %s", name);  // a stream without audio
+        registry->Log(LogLevel::Error, "Error decoding %s", name);  // a stream without audio
     return !samples.empty();
 }
 

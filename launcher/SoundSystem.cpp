@@ -1,12 +1,12 @@
 #include "launcher/SoundSystem.h"
 #include <AL/al.h>
+#include "LogLevel.h"
 #include "launcher/Sound.h"
 
 namespace sound {
 
 namespace {
 
-constexpr int level_error = 2;
 
 SoundSystem* g_system = nullptr;
 
@@ -65,7 +65,7 @@ SoundSystem::SoundSystem(IClientFramework* registry, ALCdevice* device, const AL
     if (OpenDevice(device, attributes))
         alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
     else if (registry)
-        registry->Log(level_error, "Failed to initialize OpenAL");
+        registry->Log(LogLevel::Error, "Failed to initialize OpenAL");
 }
 
 SoundSystem::~SoundSystem() {

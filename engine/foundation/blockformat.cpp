@@ -1,5 +1,6 @@
 #include "foundation/blockformat.h"
 #include <algorithm>
+#include "LogLevel.h"
 
 namespace shared {
 
@@ -10,7 +11,7 @@ bool FormatFile::IsOfFormat() const {
     if (GetRoot().GetTag() == format.root)
         return true;
     if (IClientFramework* framework = GetFramework())
-        framework->Log(2, format.not_this, GetName().c_str());
+        framework->Log(LogLevel::Error, format.not_this, GetName().c_str());
     return false;
 }
 
@@ -23,7 +24,7 @@ void FormatFile::Fault(const std::string& what) {
 void FormatFile::LogFaults() const {
     if (IClientFramework* framework = GetFramework())
         for (const std::string& fault : faults)
-            framework->Log(2, format.invalid, GetName().c_str(), fault.c_str());
+            framework->Log(LogLevel::Error, format.invalid, GetName().c_str(), fault.c_str());
 }
 
 }  // namespace shared

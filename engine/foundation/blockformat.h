@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "LogLevel.h"
 #include "Manager.h"
 #include "foundation/blockfile.h"
 #include "foundation/framework.h"
@@ -52,7 +53,7 @@ std::shared_ptr<File> LoadBlockFile(const std::string& name) {
         return std::make_shared<File>(name);
     std::shared_ptr<File> file = resources->Get<File>(name);
     if (!file)
-        framework->Log(2, File::kFormat.not_this, name.c_str());
+        framework->Log(LogLevel::Error, File::kFormat.not_this, name.c_str());
     return file;
 }
 

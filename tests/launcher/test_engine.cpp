@@ -13,6 +13,7 @@
 #include "IFramework.h"
 #include "IRenderer.h"
 #include "IWindow.h"
+#include "LogLevel.h"
 
 namespace {
 IClientFramework* g_registry = nullptr;
@@ -63,7 +64,7 @@ public:
         if (std::strcmp(Mode(), "overflow") == 0)
             std::printf("%d\n", Overflow(0));
         if (std::strcmp(Mode(), "error") == 0)
-            g_registry->Log(2, "test error");
+            g_registry->Log(LogLevel::Error, "test error");
         if (std::strcmp(Mode(), "altenter") == 0) {
             PressWithAlt(SDL_SCANCODE_RETURN);
             window->PumpMessages();
