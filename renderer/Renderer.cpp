@@ -16,7 +16,7 @@ namespace {
 
 RendererInfo g_info;
 Renderer* g_renderer = nullptr;
-// The registry the launcher handed to CreateRenderer: the log, and the window's wish before
+// The framework the launcher handed to CreateRenderer: the log, and the window's wish before
 // the device starts.
 IClientFramework* g_framework = nullptr;
 
@@ -70,15 +70,15 @@ IRenderer* CreateRenderer(IClientFramework* framework) {
 IRenderer* GetLauncherRenderer() { return g_renderer; }
 
 void RendererLog(int level, const char* format, ...) {
-    IClientFramework* registry = g_framework;
-    if (!registry)
+    IClientFramework* framework = g_framework;
+    if (!framework)
         return;
     char line[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    registry->Log(level, "%s", line);
+    framework->Log(level, "%s", line);
 }
 
 HRESULT CheckResult(HRESULT hr, const char* call, const char* file, int line) {

@@ -213,7 +213,7 @@ void SeedRandom(unsigned seed) { math::srand(seed); }
 extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
                                  const char* user_folder, IClientFramework* framework,
                                  IRenderer* renderer) {
-    // Without a registry the engine has nothing to run on: the launcher reports the null.
+    // Without a framework the engine has nothing to run on: the launcher reports the null.
     if (!framework)
         return nullptr;
     SetFramework(framework);
