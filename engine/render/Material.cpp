@@ -4,7 +4,7 @@
 #include "IRendererObjectManager.h"
 #include "LogLevel.h"
 #include "foundation/framework.h"
-#include "render/Parsers.h"
+#include "render/MaterialKeywords.h"
 
 namespace client {
 
