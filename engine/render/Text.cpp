@@ -26,22 +26,32 @@ std::shared_ptr<const Entity> Text::SharedFromThisConst() const {
     return self ? Entity::FromPython(self) : Entity::SharedFromThisConst();
 }
 
+// A setter given what the text already holds lays nothing out again: scripts set the same
+// words every frame.
 void Text::SetText(const std::string& value) {
+    if (value == text)
+        return;
     text = value;
     Layout();
 }
 
 void Text::SetFontName(const std::string& value) {
+    if (value == font)
+        return;
     font = value;
     Layout();
 }
 
 void Text::SetAlign(Align value) {
+    if (value == align)
+        return;
     align = value;
     Layout();
 }
 
 void Text::SetSize(float value) {
+    if (value == size)
+        return;
     size = value;
     Layout();
 }
