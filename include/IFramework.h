@@ -1,4 +1,4 @@
-// The launcher's service registry, handed to the engine by CreateClient.
+// The launcher's framework of services, handed to the engine by CreateClient.
 #pragma once
 #include <memory>
 #include "Manager.h"

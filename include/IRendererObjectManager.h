@@ -1,6 +1,6 @@
 // The renderer objects (textures, shaders, buffers) that the engine keeps on the device: a
 // factory and cache that creates device objects lazily, once per frame, and releases the
-// ones nobody holds any more. The engine makes it at start-up and hands it to the registry.
+// ones nobody holds any more. The engine makes it at start-up and hands it to the framework.
 #pragma once
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include <utility>
 #include "IClient.h"
 #include "launcher/CommandLine.h"
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 
 namespace {
 std::FILE* g_system_log = nullptr;
@@ -15,7 +15,7 @@ unsigned char Scale(float component) {
 }
 
 // Stores first, then lets the previous value go, so a service released here already
-// finds its successor in the registry.
+// finds its successor in the framework.
 template <typename T>
 void Replace(std::shared_ptr<T>& slot, std::shared_ptr<T> value) {
     slot.swap(value);

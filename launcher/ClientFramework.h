@@ -1,4 +1,4 @@
-// The launcher's service registry and the system-wide log.
+// The launcher's framework (its service slots) and the system-wide log.
 #pragma once
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@ public:
     ClientFramework() = default;
     ClientFramework(const ClientFramework&) = delete;
     ClientFramework& operator=(const ClientFramework&) = delete;
-    // Releases the slots in the reverse of their order, the scene last, while the registry
+    // Releases the slots in the reverse of their order, the scene last, while the framework
     // can still log for the services that are going away.
     ~ClientFramework();
 

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
+#include "LogLevel.h"
 
 namespace {
 
-constexpr int level_info = 0;
-constexpr int level_error = 2;
 
 // Closes a C file when it goes out of scope.
 struct FileCloser {
@@ -118,9 +117,9 @@ void ReduceUtf16(std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-FileSystem::FileSystem(IClientFramework* registry) : registry(registry) {
-    if (registry)
-        registry->Log(level_info, "Standard filesystem initialized");
+FileSystem::FileSystem(IClientFramework* framework) : framework(framework) {
+    if (framework)
+        framework->Log(LogLevel::Information, "Standard filesystem initialized");
     AddPath(".");
 }
 
@@ -140,13 +139,13 @@ void FileSystem::AddPackage(const std::string& path) {
     Package package{path, {}};
     package::DirectoryResult result =
         file ? package::ReadDirectory(file.get(), package.entries) : package::DirectoryResult::no_end;
-    if (result != package::DirectoryResult::ok && registry)
-        registry->Log(level_error, "Error in package %s", path.c_str());
+    if (result != package::DirectoryResult::ok && framework)
+        framework->Log(LogLevel::Error, "Error in package %s", path.c_str());
     if (result == package::DirectoryResult::no_end)
         return;
     packages.push_back(std::move(package));
-    if (registry)
-        registry->Log(level_info, "Package %s was successfuly added", path.c_str());
+    if (framework)
+        framework->Log(LogLevel::Information, "Package %s was successfuly added", path.c_str());
 }
 
 bool FileSystem::CheckFile(const std::string& name) {
@@ -177,8 +176,8 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
         for (auto entry = package->entries.begin(); !found && entry != package->entries.end(); ++entry)
             found = entry->name == name && OpenMember(*package, *entry, *file);
     if (!found) {
-        if (registry)
-            registry->Log(level_error, "File %s is not found", name.c_str());
+        if (framework)
+            framework->Log(LogLevel::Error, "File %s is not found", name.c_str());
         return nullptr;
     }
     if (!raw)
@@ -196,18 +195,18 @@ bool FileSystem::OpenMember(const Package& package, const package::Entry& entry,
     case package::ExtractResult::ok:
         return true;
     case package::ExtractResult::unsupported:
-        if (registry)
-            registry->Log(level_error, "Unsupported compression method %d of %s in package %s",
-                          method, entry.name.c_str(), package.path.c_str());
+        if (framework)
+            framework->Log(LogLevel::Error, "Unsupported compression method %d of %s in package %s",
+                           method, entry.name.c_str(), package.path.c_str());
         return false;
     case package::ExtractResult::damaged:
         break;
     }
-    if (registry)
-        registry->Log(level_error, "Error in package %s", package.path.c_str());
+    if (framework)
+        framework->Log(LogLevel::Error, "Error in package %s", package.path.c_str());
     return false;
 }
 
-std::shared_ptr<IFileSystem> CreateFileSystem(IClientFramework* registry) {
-    return std::make_shared<FileSystem>(registry);
+std::shared_ptr<IFileSystem> CreateFileSystem(IClientFramework* framework) {
+    return std::make_shared<FileSystem>(framework);
 }

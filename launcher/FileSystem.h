@@ -24,8 +24,8 @@ private:
 
 class FileSystem : public IFileSystem {
 public:
-    // Logs through the registry, then mounts the current folder.
-    explicit FileSystem(IClientFramework* registry);
+    // Logs through the framework, then mounts the current folder.
+    explicit FileSystem(IClientFramework* framework);
 
     void AddPath(const std::string& folder) override;
     bool CheckFile(const std::string& name) override;
@@ -42,9 +42,9 @@ private:
     void AddPackage(const std::string& path);
     bool OpenMember(const Package& package, const package::Entry& entry, File& file);
 
-    IClientFramework* registry;
+    IClientFramework* framework;
     std::vector<Package> packages;
     std::vector<std::string> folders;
 };
 
-std::shared_ptr<IFileSystem> CreateFileSystem(IClientFramework* registry);
+std::shared_ptr<IFileSystem> CreateFileSystem(IClientFramework* framework);

@@ -1,6 +1,7 @@
 #include "launcher/Sound.h"
 #include <vorbis/vorbisfile.h>
 #include "IFileSystem.h"
+#include "LogLevel.h"
 #include "launcher/MemoryStream.h"
 #include "launcher/SoundSystem.h"
 
@@ -8,7 +9,6 @@ namespace sound {
 
 namespace {
 
-constexpr int level_error = 2;
 constexpr int chunk_size = 16384;
 
 // Decoding is whole and up front; a stream that would decode to more than this is broken
@@ -22,26 +22,26 @@ constexpr size_t max_samples = 256u << 20;
 constexpr long min_rate = 1;
 constexpr long max_rate = 768000;
 
-IClientFramework* Registry() {
+IClientFramework* Framework() {
     SoundSystem* system = CurrentSystem();
-    return system ? system->GetRegistry() : nullptr;
+    return system ? system->GetFramework() : nullptr;
 }
 
 }  // namespace
 
 Sound::Sound(const std::string& name) : shared::Resource(name) {
-    IClientFramework* registry = Registry();
-    if (!registry)
+    IClientFramework* framework = Framework();
+    if (!framework)
         return;
-    std::shared_ptr<IFileSystem> files = registry->GetFileSystem();
+    std::shared_ptr<IFileSystem> files = framework->GetFileSystem();
     std::shared_ptr<IFile> file = files ? files->Open(name, true) : nullptr;
     if (!file) {
         // A file that is there but reads as nothing is empty: the file system passes over
         // those without a word, so the line says why.
         if (files && files->CheckFile(name))
-            registry->Log(level_error, "Cannot open %s for reading: the file is empty.", name.c_str());
+            framework->Log(LogLevel::Error, "Cannot open %s for reading: the file is empty.", name.c_str());
         else
-            registry->Log(level_error, "Cannot open %s for reading.", name.c_str());
+            framework->Log(LogLevel::Error, "Cannot open %s for reading.", name.c_str());
         return;
     }
     if (Decode(file->GetBytes()))
@@ -60,12 +60,12 @@ Sound::~Sound() {
 // Decodes the whole file into 16-bit signed little-endian samples. Any failure leaves the
 // sound without samples, logged; the game goes on without it.
 bool Sound::Decode(const std::vector<unsigned char>& file) {
-    IClientFramework* registry = Registry();
+    IClientFramework* framework = Framework();
     const char* name = GetName().c_str();
     MemoryStream source{file};
     OggVorbis_File stream;
     if (ov_open_callbacks(&source, &stream, nullptr, 0, MemoryStreamCallbacks()) < 0) {
-        registry->Log(level_error, "Cannot open %s for decoding.", name);
+        framework->Log(LogLevel::Error, "Cannot open %s for decoding.", name);
         return false;
     }
     vorbis_info* info = ov_info(&stream, -1);
@@ -73,14 +73,14 @@ bool Sound::Decode(const std::vector<unsigned char>& file) {
     long rate = info ? info->rate : 0;
     if (channels != 1 && channels != 2) {
         ov_clear(&stream);
-        registry->Log(level_error, "%s has %d channels; only mono and stereo sounds are played",
-                      name, channels);
+        framework->Log(LogLevel::Error, "%s has %d channels; only mono and stereo sounds are played",
+                       name, channels);
         return false;
     }
     if (rate < min_rate || rate > max_rate) {
         ov_clear(&stream);
-        registry->Log(level_error, "%s has a sample rate of %ld Hz; only rates from %ld to %ld Hz are played",
-                      name, rate, min_rate, max_rate);
+        framework->Log(LogLevel::Error, "%s has a sample rate of %ld Hz; only rates from %ld to %ld Hz are played",
+                       name, rate, min_rate, max_rate);
         return false;
     }
     format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
@@ -98,14 +98,14 @@ bool Sound::Decode(const std::vector<unsigned char>& file) {
             samples.size() + size_t(got) > max_samples) {
             ov_clear(&stream);
             samples.clear();
-            registry->Log(level_error, "Error decoding %s", name);
+            framework->Log(LogLevel::Error, "Error decoding %s", name);
             return false;
         }
         samples.insert(samples.end(), chunk.begin(), chunk.begin() + got);
     }
     ov_clear(&stream);
     if (samples.empty())
-        registry->Log(level_error, "Error decoding %s", name);  // a stream without audio
+        framework->Log(LogLevel::Error, "Error decoding %s", name);  // a stream without audio
     return !samples.empty();
 }
 

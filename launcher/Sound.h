@@ -12,7 +12,7 @@ namespace sound {
 // An effect. Its resource name is its file name, so the resource cache can hold it.
 class Sound : public ISound, public shared::Resource {
 public:
-    // Reads and decodes the file through the registry's file system. A file that is
+    // Reads and decodes the file through the framework's file system. A file that is
     // missing or cannot be decoded is logged and leaves the sound unloaded: it exists,
     // and its operations have no audible effect.
     explicit Sound(const std::string& name);

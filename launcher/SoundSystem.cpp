@@ -1,12 +1,12 @@
 #include "launcher/SoundSystem.h"
 #include <AL/al.h>
+#include "LogLevel.h"
 #include "launcher/Sound.h"
 
 namespace sound {
 
 namespace {
 
-constexpr int level_error = 2;
 
 SoundSystem* g_system = nullptr;
 
@@ -59,13 +59,13 @@ SoundSystem* CurrentSystem() { return g_system; }
 
 unsigned OpenContext() { return g_openal.open ? g_openal.opening : 0; }
 
-SoundSystem::SoundSystem(IClientFramework* registry, ALCdevice* device, const ALCint* attributes)
-    : registry(registry) {
+SoundSystem::SoundSystem(IClientFramework* framework, ALCdevice* device, const ALCint* attributes)
+    : framework(framework) {
     g_system = this;
     if (OpenDevice(device, attributes))
         alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
-    else if (registry)
-        registry->Log(level_error, "Failed to initialize OpenAL");
+    else if (framework)
+        framework->Log(LogLevel::Error, "Failed to initialize OpenAL");
 }
 
 SoundSystem::~SoundSystem() {
@@ -82,7 +82,7 @@ SoundSystem::~SoundSystem() {
 // cached as some other resource is not a sound and gives an empty result.
 template <class Kind>
 std::shared_ptr<Sound> SoundSystem::Load(const std::string& name) {
-    std::shared_ptr<Manager<IResource>> cache = registry ? registry->GetResources() : nullptr;
+    std::shared_ptr<Manager<IResource>> cache = framework ? framework->GetResources() : nullptr;
     if (!cache)
         return std::make_shared<Kind>(name);  // nowhere to keep it yet: the engine makes the cache
     std::shared_ptr<IResource>& entry = (*cache)[name];
@@ -107,13 +107,13 @@ void SoundSystem::SetMusicEnabled(bool on) {
         music->SetEnabled(on);
 }
 
-std::shared_ptr<ISoundSystem> CreateSoundSystemOn(IClientFramework* registry, ALCdevice* device,
+std::shared_ptr<ISoundSystem> CreateSoundSystemOn(IClientFramework* framework, ALCdevice* device,
                                                   const ALCint* attributes) {
-    return std::make_shared<SoundSystem>(registry, device, attributes);
+    return std::make_shared<SoundSystem>(framework, device, attributes);
 }
 
 }  // namespace sound
 
-std::shared_ptr<ISoundSystem> CreateSoundSystem(IClientFramework* registry) {
-    return std::make_shared<sound::SoundSystem>(registry);
+std::shared_ptr<ISoundSystem> CreateSoundSystem(IClientFramework* framework) {
+    return std::make_shared<sound::SoundSystem>(framework);
 }

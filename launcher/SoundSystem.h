@@ -15,7 +15,7 @@ class SoundSystem : public ISoundSystem {
 public:
     // Opens the default device, or takes `device` (already open, e.g. a loopback device)
     // with the context attributes it needs. Without a device the system runs silently.
-    explicit SoundSystem(IClientFramework* registry, ALCdevice* device = nullptr,
+    explicit SoundSystem(IClientFramework* framework, ALCdevice* device = nullptr,
                          const ALCint* attributes = nullptr);
     ~SoundSystem() override;
 
@@ -28,13 +28,13 @@ public:
     void Reserved(int) override {}
     std::shared_ptr<ISound> GetMusic() override { return music; }
 
-    IClientFramework* GetRegistry() const { return registry; }
+    IClientFramework* GetFramework() const { return framework; }
 
 private:
     template <class Kind>
     std::shared_ptr<Sound> Load(const std::string& name);
 
-    IClientFramework* registry;
+    IClientFramework* framework;
     bool sound_on = true;
     bool music_on = true;
     std::shared_ptr<ISound> music;
@@ -49,9 +49,9 @@ unsigned OpenContext();
 
 // A sound system over a device the caller opened, such as an ALC_SOFT_loopback device
 // whose output tests render and measure. The system closes the device.
-std::shared_ptr<ISoundSystem> CreateSoundSystemOn(IClientFramework* registry, ALCdevice* device,
+std::shared_ptr<ISoundSystem> CreateSoundSystemOn(IClientFramework* framework, ALCdevice* device,
                                                   const ALCint* attributes);
 
 }  // namespace sound
 
-std::shared_ptr<ISoundSystem> CreateSoundSystem(IClientFramework* registry);
+std::shared_ptr<ISoundSystem> CreateSoundSystem(IClientFramework* framework);

@@ -3,7 +3,7 @@
 #include "IClient.h"
 #include "IClientScene.h"
 #include "IRenderer.h"
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 #include "renderer/Renderer.h"
 
 namespace {
@@ -164,8 +164,8 @@ bool VideoWindow::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT)
         return false;
 
-    IClientFramework* registry = GetLauncherFramework();
-    std::shared_ptr<IClientScene> scene = registry ? registry->GetScene() : nullptr;
+    IClientFramework* framework = GetLauncherFramework();
+    std::shared_ptr<IClientScene> scene = framework ? framework->GetScene() : nullptr;
     for (const InputEvent& input : input::TranslateEvent(event, input_state))
         if (scene)
             scene->OnInput(input.code, input.param);

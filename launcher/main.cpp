@@ -1,4 +1,4 @@
-// The program's entry: prepares the per-user folder, the log and the registry, then hands
+// The program's entry: prepares the per-user folder, the log and the framework, then hands
 // everything to the engine and runs it.
 #include <unistd.h>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include "launcher/FileSystem.h"
 #include "launcher/Interrupt.h"
 #include "launcher/Options.h"
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 #include "launcher/SoundSystem.h"
 #include "launcher/Timer.h"
 #include "launcher/Variables.h"
@@ -41,39 +41,39 @@ void ReportDebugHelper(DebugHelper helper) {
 }
 
 // Everything from the crash-dump writer to the end of the client's run. Throws on a failed
-// start; the registry and its services are released as the exception leaves.
+// start; the framework and its services are released as the exception leaves.
 void RunClient(const CommandLine& line, const Switches& switches, const std::string& user_folder,
                LauncherOptions& options, dim_t window_size) {
     ReportDebugHelper(InstallCrashDumpWriter(ProgramFolder()));
 
-    ClientFramework registry;
-    SetLauncherFramework(&registry);
-    struct ForgetRegistry {
-        ~ForgetRegistry() { SetLauncherFramework(nullptr); }
-    } forget;  // declared after the registry, so it runs before the registry goes
+    ClientFramework framework;
+    SetLauncherFramework(&framework);
+    struct ForgetFramework {
+        ~ForgetFramework() { SetLauncherFramework(nullptr); }
+    } forget;  // declared after the framework, so it runs before the framework goes
 
     const uint32 flags = LauncherFlags();
-    registry.SetFileSystem(CreateFileSystem(&registry));
-    registry.SetTimer(std::shared_ptr<ITimer>(CreateTimer()));
-    registry.SetSoundSystem(CreateSoundSystem(&registry));
-    registry.SetVariables(std::shared_ptr<IVariables>(CreateVariables()));
+    framework.SetFileSystem(CreateFileSystem(&framework));
+    framework.SetTimer(std::shared_ptr<ITimer>(CreateTimer()));
+    framework.SetSoundSystem(CreateSoundSystem(&framework));
+    framework.SetVariables(std::shared_ptr<IVariables>(CreateVariables()));
     const bool fullscreen = options.fullscreen && !(flags & (kFlagWindow | kFlagDevWindow));
-    registry.SetWindow(std::make_shared<VideoWindow>("Lanternmoor", window_size, fullscreen,
-                                                     (flags & kFlagDevWindow) != 0,
-                                                     (flags & kFlagRightWindow) != 0));
+    framework.SetWindow(std::make_shared<VideoWindow>("Lanternmoor", window_size, fullscreen,
+                                                      (flags & kFlagDevWindow) != 0,
+                                                      (flags & kFlagRightWindow) != 0));
 
-    std::shared_ptr<ISoundSystem> sound = registry.GetSoundSystem();
-    std::shared_ptr<IVariables> variables = registry.GetVariables();
+    std::shared_ptr<ISoundSystem> sound = framework.GetSoundSystem();
+    std::shared_ptr<IVariables> variables = framework.GetVariables();
     sound->SetSoundEnabled(options.sound);
     sound->SetMusicEnabled(options.music);
     variables->Set("opt_tutorial", options.tutorial ? "1" : "0");
 
-    IRenderer* renderer = CreateRenderer(&registry);
+    IRenderer* renderer = CreateRenderer(&framework);
     if (!renderer)
         throw std::runtime_error("Can't create renderer");
 
     IClient* client = CreateClient(line.argc, line.argv, switches.game_folder.c_str(),
-                                   user_folder.c_str(), &registry, renderer);
+                                   user_folder.c_str(), &framework, renderer);
     SetLauncherClient(client);  // the log's lines and the window's F12 go to it
     if (!client)
         throw std::runtime_error("Can't open client module");

@@ -10,12 +10,13 @@
 #include <filesystem>
 #include "IWindow.h"
 #include "IFramework.h"
+#include "LogLevel.h"
 
 namespace {
 
 RendererInfo g_info;
 Renderer* g_renderer = nullptr;
-// The registry the launcher handed to CreateRenderer: the log, and the window's wish before
+// The framework the launcher handed to CreateRenderer: the log, and the window's wish before
 // the device starts.
 IClientFramework* g_framework = nullptr;
 
@@ -69,20 +70,20 @@ IRenderer* CreateRenderer(IClientFramework* framework) {
 IRenderer* GetLauncherRenderer() { return g_renderer; }
 
 void RendererLog(int level, const char* format, ...) {
-    IClientFramework* registry = g_framework;
-    if (!registry)
+    IClientFramework* framework = g_framework;
+    if (!framework)
         return;
     char line[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    registry->Log(level, "%s", line);
+    framework->Log(level, "%s", line);
 }
 
 HRESULT CheckResult(HRESULT hr, const char* call, const char* file, int line) {
     if (FAILED(hr))
-        RendererLog(2, "%s returned %s at %s(%d)", call, DXGetErrorString9(hr), BaseName(file),
+        RendererLog(LogLevel::Error, "%s returned %s at %s(%d)", call, DXGetErrorString9(hr), BaseName(file),
                     line);
     return hr;
 }
@@ -145,13 +146,13 @@ bool Renderer::Init(IWindow* main) {
 
 bool Renderer::CreateDevice() {
     if (!present.hDeviceWindow) {
-        RendererLog(2, "No parameters passed to renderer");
+        RendererLog(LogLevel::Error, "No parameters passed to renderer");
         return false;
     }
     SafeRelease(d3d);
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (!d3d) {
-        RendererLog(2, "Direct3DCreate failed");
+        RendererLog(LogLevel::Error, "Direct3DCreate failed");
         return false;
     }
     D3DDISPLAYMODE mode;
@@ -160,47 +161,47 @@ bool Renderer::CreateDevice() {
 
     D3DCAPS9 caps = {};
     d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
-    RendererLog(0, "Maximum vertex shader constants: %d", static_cast<int>(caps.MaxVertexShaderConst));
-    RendererLog(0, "Supported VertexShaderVersion %d.%d",
+    RendererLog(LogLevel::Information, "Maximum vertex shader constants: %d", static_cast<int>(caps.MaxVertexShaderConst));
+    RendererLog(LogLevel::Information, "Supported VertexShaderVersion %d.%d",
                 static_cast<int>(D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion)),
                 static_cast<int>(D3DSHADER_VERSION_MINOR(caps.VertexShaderVersion)));
-    RendererLog(0, "Supported PixelShaderVersion %d.%d",
+    RendererLog(LogLevel::Information, "Supported PixelShaderVersion %d.%d",
                 static_cast<int>(D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion)),
                 static_cast<int>(D3DSHADER_VERSION_MINOR(caps.PixelShaderVersion)));
     if (caps.VertexShaderVersion < D3DVS_VERSION(1, 1)) {
-        RendererLog(2, "Required shader model is not supported by device, enabling "
+        RendererLog(LogLevel::Error, "Required shader model is not supported by device, enabling "
                        "SOFTWARE_VERTEXPROCESSING");
         behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     }
     pixel_shader_20 = caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);
     if (!pixel_shader_20)
-        RendererLog(1, "Pixel shaders 2.0 are not supported");
+        RendererLog(LogLevel::Warning, "Pixel shaders 2.0 are not supported");
 
     HRESULT hr = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour,
                                    &present, &device);
     if (FAILED(hr)) {
-        RendererLog(2, "CreateDevice() failed");
+        RendererLog(LogLevel::Error, "CreateDevice() failed");
         behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
         hr = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, &present,
                                &device);
         if (SUCCEEDED(hr)) {
-            RendererLog(2, "Managed to CreateDevice() with SOFTWARE_VERTEXPROCESSING");
+            RendererLog(LogLevel::Error, "Managed to CreateDevice() with SOFTWARE_VERTEXPROCESSING");
         } else {
-            RendererLog(2, "CreateDevice() with SOFTWARE_VERTEXPROCESSING failed");
+            RendererLog(LogLevel::Error, "CreateDevice() with SOFTWARE_VERTEXPROCESSING failed");
             hr = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, window, behaviour,
                                    &present, &device);
             if (FAILED(hr)) {
-                RendererLog(2, "CreateDevice() with SOFTWARE_VERTEXPROCESSING and "
+                RendererLog(LogLevel::Error, "CreateDevice() with SOFTWARE_VERTEXPROCESSING and "
                                "D3DDEVTYPE_REF failed");
                 return false;
             }
-            RendererLog(2, "Managed to CreateDevice() with SOFTWARE_VERTEXPROCESSING and "
+            RendererLog(LogLevel::Error, "Managed to CreateDevice() with SOFTWARE_VERTEXPROCESSING and "
                            "D3DDEVTYPE_REF");
         }
     }
 
-    RendererLog(0, "%s renderer initialized", "DirectX 9.0");
-    RendererLog(0, "Video mode: %dx%d", static_cast<int>(present.BackBufferWidth),
+    RendererLog(LogLevel::Information, "%s renderer initialized", "DirectX 9.0");
+    RendererLog(LogLevel::Information, "Video mode: %dx%d", static_cast<int>(present.BackBufferWidth),
                 static_cast<int>(present.BackBufferHeight));
     created_present = present;
 

@@ -22,15 +22,15 @@ class D3DXConstantTable;
 int TextureBitsPerPixel(DWORD format);
 
 // Makes the launcher's one renderer (no device yet) and fills RendererInfo. The renderer logs
-// through the registry given here, and asks it for the window until its device starts; the
-// registry outlives the renderer (null: no log, no window).
+// through the framework given here, and asks it for the window until its device starts; the
+// framework outlives the renderer (null: no log, no window).
 IRenderer* CreateRenderer(IClientFramework* framework);
 
 // The renderer CreateRenderer made, until it is deleted (null otherwise). The window asks
 // it for the full-screen state and switches it with Alt+Enter.
 IRenderer* GetLauncherRenderer();
 
-// A log line through the registry CreateRenderer was given (nothing when there is none).
+// A log line through the framework CreateRenderer was given (nothing when there is none).
 void RendererLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Logs a failed device-layer call as "%s returned %s at %s(%d)" (level 2) and hands the

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include "IRendererObjects.h"
+#include "LogLevel.h"
 #include "platform/D3DXShader.h"
 #include "platform/D3DXTexture.h"
 #include "platform/Direct3DBuffer9.h"
@@ -214,7 +215,7 @@ namespace {
 void LogMessages(const char* format, D3DXBuffer*& errors) {
     if (!errors) return;
     const char* text = static_cast<const char*>(errors->GetBufferPointer());
-    if (text && *text) RendererLog(2, format, text);
+    if (text && *text) RendererLog(LogLevel::Error, format, text);
     SafeRelease(errors);
 }
 

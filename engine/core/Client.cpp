@@ -13,6 +13,7 @@
 #include "IRendererObjectManager.h"
 #include "ITimer.h"
 #include "IWindow.h"
+#include "LogLevel.h"
 #include "core/Bucket.h"
 #include "core/Localization.h"
 #include "core/ScriptSystem.h"
@@ -64,7 +65,7 @@ Client::Client(int argc, char** argv, const std::string& game_folder, IRenderer*
     if (ITimer* timer = GetFramework()->GetTimer().get())
         SeedRandom(timer->msec());
     StartInterpreter(argc, argv);
-    GetFramework()->Log(0, "Client initialized");
+    GetFramework()->Log(LogLevel::Information, "Client initialized");
     Process().renderer = renderer;
 }
 
@@ -163,7 +164,7 @@ Client::~Client() {
 }
 
 bool Client::Connect(const std::string& address, int) {
-    GetFramework()->Log(0, "Connecting to %s", address.c_str());
+    GetFramework()->Log(LogLevel::Information, "Connecting to %s", address.c_str());
     return true;
 }
 
@@ -212,7 +213,7 @@ void SeedRandom(unsigned seed) { math::srand(seed); }
 extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
                                  const char* user_folder, IClientFramework* framework,
                                  IRenderer* renderer) {
-    // Without a registry the engine has nothing to run on: the launcher reports the null.
+    // Without a framework the engine has nothing to run on: the launcher reports the null.
     if (!framework)
         return nullptr;
     SetFramework(framework);

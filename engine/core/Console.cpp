@@ -5,6 +5,7 @@
 #include "ITimer.h"
 #include "IVariables.h"
 #include "IWindow.h"
+#include "LogLevel.h"
 #include "core/Client.h"
 #include "core/System.h"
 #include "foundation/framework.h"
@@ -175,7 +176,7 @@ void Console::Exec(const std::string& line) {
     } else if (auto scene = framework->GetScene()) {
         scene->OnCommand(line);
     }
-    framework->Log(0, "> %s", line.c_str());
+    framework->Log(LogLevel::Information, "> %s", line.c_str());
 }
 
 void Console::Draw(IOverlay* overlay) {

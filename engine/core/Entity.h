@@ -13,6 +13,7 @@
 #include "IClientScene.h"
 #include "IObject.h"
 #include "core/Event.h"
+#include "core/ObjectFlags.h"
 #include "core/NodePool.h"
 #include "core/PyTree.h"
 #include "core/Replication.h"
@@ -52,32 +53,7 @@ class Controller;
 class Entity : public IObject, public tree_with_python_objects<Entity> {
 public:
     // The bits of the flag word; the script property of each has the bit's name.
-    struct Flags {
-        enum : std::uint32_t {
-            Disposed = 0x1,
-            Visible = 0x2,
-            Enabled = 0x4,
-            Hovered = 0x8,
-            Selected = 0x10,
-            NoPause = 0x20,
-            NoClip = 0x40,
-            NoHover = 0x80,
-            NoTime = 0x100,
-            NoEvents = 0x200,
-            NoSignals = 0x800,
-            NoScissor = 0x1000,
-            NoRender = 0x2000,
-            NoSort = 0x4000,
-            Workspace = 0x8000,
-            NoRotation = 0x10000,
-            NoPosition = 0x20000,
-            NoScale = 0x40000,
-            NoColor = 0x80000,
-            NoUpdate = 0x100000,
-            NoHoverSolo = 0x200000,
-            NoCamFrame = 0x400000,
-        };
-    };
+    using Flags = ObjectFlags;
     static constexpr std::uint32_t kInitialFlags = Flags::Visible | Flags::Enabled | Flags::NoClip;
 
     // Bits of transform_mask: which parts of the local transform differ from the identity.

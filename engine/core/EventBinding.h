@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include "IFramework.h"
+#include "LogLevel.h"
 #include "core/Controller.h"
 #include "core/Event.h"
 #include "foundation/framework.h"
@@ -96,7 +97,7 @@ boost::python::object AttachWithKeywords(boost::python::tuple args, boost::pytho
         (self.*AttachController)(as_controller());
     } else {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(2, "Can't create an unsupported class instance");
+            framework->Log(LogLevel::Error, "Can't create an unsupported class instance");
         return bp::object();
     }
     ApplyAttachKeywords(self_object, object, keywords);

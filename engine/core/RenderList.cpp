@@ -4,6 +4,7 @@
 #include "IClientScene.h"
 #include "IFramework.h"
 #include "IMaterial.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
 #include "foundation/math/Vector.h"
 
@@ -115,7 +116,7 @@ void RenderLists::ReportFullPool(const char* what) {
     if (reported_full) return;
     reported_full = true;
     if (IClientFramework* framework = GetFramework())
-        framework->Log(1, "A frame's %s outgrew %d MiB: the surfaces beyond are not drawn", what,
+        framework->Log(LogLevel::Warning, "A frame's %s outgrew %d MiB: the surfaces beyond are not drawn", what,
                        int(PoolCeiling >> 20));
 }
 

@@ -8,6 +8,7 @@
 #include "ITimer.h"
 #include "IVariables.h"
 #include "IWindow.h"
+#include "LogLevel.h"
 #include "core/Camera.h"
 #include "core/Client.h"
 #include "core/Console.h"
@@ -483,7 +484,7 @@ void LoadEntity(const shared::BlockFile::Block& block, Entity* parent) {
         bp::extract<std::shared_ptr<Entity>> entity(made);
         if (!entity.check()) {
             if (IClientFramework* framework = GetFramework())
-                framework->Log(2, "Unable to create object %s.%s", read.pack.c_str(),
+                framework->Log(LogLevel::Error, "Unable to create object %s.%s", read.pack.c_str(),
                                read.name.c_str());
             return;
         }

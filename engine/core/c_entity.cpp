@@ -6,6 +6,7 @@
 #include "core/Controller.h"
 #include "core/Entity.h"
 #include "core/EventBinding.h"
+#include "core/FlagProperties.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
@@ -132,24 +133,6 @@ EntityPtr Parent(Entity& e) { return e.GetParentPtr(); }
 std::string Id(Entity& e) { return e.GetId(); }
 int Uid(Entity& e) { return e.GetUid(); }
 
-template <std::uint32_t Bit>
-bool GetFlag(Entity& e) {
-    return e.HasFlag(Bit);
-}
-
-template <std::uint32_t Bit>
-void SetFlag(Entity& e, bool value) {
-    e.SetFlag(Bit, value);
-}
-
-template <class Class, std::uint32_t Bit>
-void FlagProperty(Class& bound, const char* name, bool writable, const char* doc) {
-    if (writable)
-        bound.add_property(name, &GetFlag<Bit>, &SetFlag<Bit>, doc);
-    else
-        bound.add_property(name, &GetFlag<Bit>, doc);
-}
-
 // ---- distribution ----
 
 float CategoryGet(Entity::DistributionCategory& c, const std::string& option) { return c.Get(option); }
@@ -235,48 +218,29 @@ void export_Entity() {
         .add_property("nodes", &Nodes, "Every descendant, depth first (an iterator).")
         .add_property("controllers", &Controllers, "The controllers attached, in order (an iterator).");
 
-    FlagProperty<Bound, Flags::Disposed>(object, "disposed", false,
-                                      "Whether the entity was disposed of (read-only).");
-    FlagProperty<Bound, Flags::Hovered>(object, "hovered", false,
-                                      "Whether the pointer is on the entity (read-only).");
-    FlagProperty<Bound, Flags::Visible>(object, "visible", true,
-                                      "Whether the entity and its children are drawn and hear the pointer; a change fires VisibleChanged.");
-    FlagProperty<Bound, Flags::NoPause>(object, "nopause", true,
-                                      "True keeps the entity's controllers running while the scene is paused.");
-    FlagProperty<Bound, Flags::NoHover>(object, "nohover", true,
-                                      "True keeps the entity and everything under it from being hovered.");
-    FlagProperty<Bound, Flags::NoClip>(object, "noclip", true,
-                                      "Cleared, the entity's box is an obstacle to the navigation grid's routes.");
-    FlagProperty<Bound, Flags::NoTime>(object, "notime", true,
-                                      "A flag kept for scripts; entities do not use it.");
-    FlagProperty<Bound, Flags::NoEvents>(object, "noevents", true,
-                                      "A flag kept for scripts; entities do not use it.");
-    FlagProperty<Bound, Flags::NoSignals>(object, "nosignals", true,
-                                      "On a root: only the root gets MouseEnter and MouseLeave, not the entity under the pointer.");
-    FlagProperty<Bound, Flags::NoScissor>(object, "noscissor", true,
-                                      "A flag carried on the entity's surfaces and its children's: they are not cut to the view.");
-    FlagProperty<Bound, Flags::NoCamFrame>(object, "nocamframe", true,
-                                      "A flag carried on the entity's surfaces for the render lists.");
-    FlagProperty<Bound, Flags::NoRender>(object, "norender", true,
-                                      "True leaves the entity's own drawing out; its children are still drawn.");
-    FlagProperty<Bound, Flags::NoSort>(object, "nosort", true,
-                                      "A flag carried on the entity's surfaces: they keep a fixed place in the drawing order.");
-    FlagProperty<Bound, Flags::Enabled>(object, "enabled", true,
-                                      "Whether the entity takes input; passed on to its children.");
-    FlagProperty<Bound, Flags::Workspace>(object, "workspace", true,
-                                      "A flag kept for scripts.");
-    FlagProperty<Bound, Flags::NoRotation>(object, "norotation", true,
-                                      "True keeps the parent's rotation off the entity.");
-    FlagProperty<Bound, Flags::NoPosition>(object, "noposition", true,
-                                      "True keeps the parent's position off the entity.");
-    FlagProperty<Bound, Flags::NoScale>(object, "noscale", true,
-                                      "True keeps the parent's scale off the entity.");
-    FlagProperty<Bound, Flags::NoColor>(object, "nocolor", true,
-                                      "True takes the entity's colour as it is, not times its parent's.");
-    FlagProperty<Bound, Flags::NoUpdate>(object, "noupdate", true,
-                                      "True stops the entity's updates and its children's.");
-    FlagProperty<Bound, Flags::NoHoverSolo>(object, "nohoversolo", true,
-                                      "True keeps the entity itself from being hovered; its children still can be.");
+    client::FlagPropertyDocs flag_docs;
+    flag_docs.disposed = "Whether the entity was disposed of (read-only).";
+    flag_docs.hovered = "Whether the pointer is on the entity (read-only).";
+    flag_docs.visible = "Whether the entity and its children are drawn and hear the pointer; a change fires VisibleChanged.";
+    flag_docs.nopause = "True keeps the entity's controllers running while the scene is paused.";
+    flag_docs.nohover = "True keeps the entity and everything under it from being hovered.";
+    flag_docs.noclip = "Cleared, the entity's box is an obstacle to the navigation grid's routes.";
+    flag_docs.notime = "A flag kept for scripts; entities do not use it.";
+    flag_docs.noevents = "A flag kept for scripts; entities do not use it.";
+    flag_docs.nosignals = "On a root: only the root gets MouseEnter and MouseLeave, not the entity under the pointer.";
+    flag_docs.noscissor = "A flag carried on the entity's surfaces and its children's: they are not cut to the view.";
+    flag_docs.nocamframe = "A flag carried on the entity's surfaces for the render lists.";
+    flag_docs.norender = "True leaves the entity's own drawing out; its children are still drawn.";
+    flag_docs.nosort = "A flag carried on the entity's surfaces: they keep a fixed place in the drawing order.";
+    flag_docs.enabled = "Whether the entity takes input; passed on to its children.";
+    flag_docs.workspace = "A flag kept for scripts.";
+    flag_docs.norotation = "True keeps the parent's rotation off the entity.";
+    flag_docs.noposition = "True keeps the parent's position off the entity.";
+    flag_docs.noscale = "True keeps the parent's scale off the entity.";
+    flag_docs.nocolor = "True takes the entity's colour as it is, not times its parent's.";
+    flag_docs.noupdate = "True stops the entity's updates and its children's.";
+    flag_docs.nohoversolo = "True keeps the entity itself from being hovered; its children still can be.";
+    client::DefFlagProperties<Entity>(object, flag_docs);
 
     object.add_property("uid", &Uid, "The entity's unique number (read-only).")
         .def_readwrite("updaterate", &Entity::updaterate, "A factor on the time the entity's updates see.")

@@ -2,7 +2,7 @@
 // Lib, the thin script classes over the service interfaces, and the integer value types.
 //
 // Every service is fetched from the framework at the moment a script asks for it, never kept
-// here: a service replaced in the registry is the one scripts see next.
+// here: a service replaced in the framework is the one scripts see next.
 #include <boost/python.hpp>
 #include <boost/python/suite/indexing/vector_indexing_suite.hpp>
 #include <sys/stat.h>

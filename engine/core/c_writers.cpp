@@ -2,6 +2,7 @@
 // line, standard output at level 0 and standard error at level 2.
 #include <boost/python.hpp>
 #include "IFramework.h"
+#include "LogLevel.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 
@@ -32,8 +33,8 @@ private:
     std::string line;
 };
 
-typedef Writer<0> MSG_LOG_writer;
-typedef Writer<2> MSG_ERROR_writer;
+typedef Writer<LogLevel::Information> MSG_LOG_writer;
+typedef Writer<LogLevel::Error> MSG_ERROR_writer;
 
 // One process-wide instance each, living until the process ends (the interpreter is never
 // finalised before that).

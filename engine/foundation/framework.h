@@ -1,8 +1,8 @@
-// The engine's one way to the launcher: the registry handed to CreateClient.
+// The engine's one way to the launcher: the framework handed to CreateClient.
 #pragma once
 #include "IFramework.h"
 
-// The registry given to CreateClient (null before it, and in tests that set none).
+// The framework given to CreateClient (null before it, and in tests that set none).
 IClientFramework* GetFramework();
 
 // Set once by CreateClient, before anything else of the engine runs; tests set their own.

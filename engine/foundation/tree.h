@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <vector>
+#include "LogLevel.h"
 #include "foundation/framework.h"
 
 template <class T, class Ptr = std::shared_ptr<T>, class Container = std::list<Ptr>>
@@ -140,7 +141,7 @@ void Tree<T, Ptr, Container>::AddChild(Ptr child) {
     // A node below itself would make every walk of the tree endless.
     if (IsSelfOrAncestor(child.get())) {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(2, "A node can't be attached to itself or to one of its descendants");
+            framework->Log(LogLevel::Error, "A node can't be attached to itself or to one of its descendants");
         return;
     }
     child->Detach();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 #include "IFileSystem.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
 
 namespace shared {
@@ -444,7 +445,7 @@ XmlReader::XmlReader(const std::string& name) : Resource(name) {
     const std::vector<unsigned char>& bytes = file->GetBytes();
     const char* text = reinterpret_cast<const char*>(bytes.data());
     if (!Parse(text, text + bytes.size(), root))
-        framework->Log(2, "Parsing of %s failed", name.c_str());
+        framework->Log(LogLevel::Error, "Parsing of %s failed", name.c_str());
 }
 
 void WriteNode(const XmlNodePtr& node, std::ostream& out, const std::string& indent) {
@@ -473,7 +474,7 @@ bool SaveNode(const XmlNodePtr& node, const std::string& path) {
     }
     if (!file) {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(2, "Saving of %s failed", path.c_str());
+            framework->Log(LogLevel::Error, "Saving of %s failed", path.c_str());
         return false;
     }
     return true;

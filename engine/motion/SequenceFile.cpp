@@ -33,9 +33,13 @@ void ReadPackedRotation(const unsigned char* p, math::Quaternion& q) {
 
 }  // namespace
 
-SequenceFile::SequenceFile(const std::string& path) : shared::BlockFile(path) {
+const shared::BlockFormat SequenceFile::kFormat = {BlockTag("ANIM"), "%s is not a animation file",
+                                                   "Animation file %s has invalid data, left out: %s",
+                                                   shared::BlockFormat::FirstFault};
+
+SequenceFile::SequenceFile(const std::string& path) : shared::FormatFile(path, kFormat) {
     const Block& root = GetRoot();
-    if (root.GetTag() == BlockTag("ANIM")) {
+    if (IsOfFormat()) {
         for (const Block& child : root.children) {
             const std::uint32_t tag = child.GetTag();
             if (tag == BlockTag("BONE"))
@@ -55,8 +59,6 @@ SequenceFile::SequenceFile(const std::string& path) : shared::BlockFile(path) {
             else if (tag == BlockTag("FLAG"))
                 ReadFlags(child);
         }
-    } else if (IClientFramework* framework = GetFramework()) {
-        framework->Log(2, "%s is not a animation file", path.c_str());
     }
 
     // A parent has to be an earlier bone: anything else would let a walk up the bones run
@@ -72,15 +74,7 @@ SequenceFile::SequenceFile(const std::string& path) : shared::BlockFile(path) {
     for (bone_t& bone : bones)
         bone.key = static_cast<std::int32_t>(shared::HashString(bone.GetName().c_str()));
 
-    if (!fault.empty())
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(2, "Animation file %s has invalid data, left out: %s", path.c_str(),
-                           fault.c_str());
-}
-
-void SequenceFile::Fault(const char* what) {
-    if (fault.empty())
-        fault = what;
+    LogFaults();
 }
 
 void SequenceFile::ReadFlags(const Block& block) {
@@ -159,14 +153,7 @@ void SequenceFile::BuildPoses() {
 }
 
 std::shared_ptr<SequenceFile> LoadSequenceFile(const std::string& path) {
-    IClientFramework* framework = GetFramework();
-    std::shared_ptr<Manager<IResource>> resources = framework ? framework->GetResources() : nullptr;
-    if (!resources)
-        return std::make_shared<SequenceFile>(path);
-    std::shared_ptr<SequenceFile> file = resources->Get<SequenceFile>(path);
-    if (!file)
-        framework->Log(2, "%s is not a animation file", path.c_str());
-    return file;
+    return shared::LoadBlockFile<SequenceFile>(path);
 }
 
 }  // namespace io

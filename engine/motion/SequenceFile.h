@@ -7,15 +7,17 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "foundation/blockfile.h"
+#include "foundation/blockformat.h"
 #include "motion/IAnimation.h"
 #include "render/Skeleton.h"
 
 namespace client {
 namespace io {
 
-class SequenceFile : public shared::BlockFile {
+class SequenceFile : public shared::FormatFile {
 public:
+    static const shared::BlockFormat kFormat;
+
     // Flag word bits: which key tracks a bone has.
     enum TrackBits { PositionTrack = 1, RotationTrack = 2, ScaleTrack = 4 };
     struct tracks_t {
@@ -52,9 +54,6 @@ public:
 private:
     void ReadFlags(const Block& block);
     void BuildPoses();
-    void Fault(const char* what);
-
-    std::string fault;
 };
 
 // Find-or-create in the resource cache. A name cached as another kind of resource logs

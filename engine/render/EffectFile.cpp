@@ -34,14 +34,14 @@ void ReadFace(const unsigned char* p, face_t& f) {
 
 }  // namespace
 
-EffectFile::EffectFile(const std::string& name) : shared::BlockFile(name) {
-    IClientFramework* framework = GetFramework();
-    const Block& root = GetRoot();
-    if (root.GetTag() != BlockTag("EFCT")) {
-        if (framework)
-            framework->Log(2, "%s is not an effect file", name.c_str());
+const shared::BlockFormat EffectFile::kFormat = {BlockTag("EFCT"), "%s is not an effect file",
+                                                 "Effect file %s has invalid data: %s",
+                                                 shared::BlockFormat::EveryFault};
+
+EffectFile::EffectFile(const std::string& name) : shared::FormatFile(name, kFormat) {
+    if (!IsOfFormat())
         return;
-    }
+    const Block& root = GetRoot();
     const std::string base = shared::StripExtension(name);
     for (const Block& child : root.children) {
         const std::uint32_t tag = child.GetTag();
@@ -61,14 +61,7 @@ EffectFile::EffectFile(const std::string& name) : shared::BlockFile(name) {
             ReadMesh(child);
         }
     }
-    if (framework)
-        for (const std::string& fault : faults)
-            framework->Log(2, "Effect file %s has invalid data: %s", name.c_str(), fault.c_str());
-}
-
-void EffectFile::Fault(const std::string& what) {
-    if (std::find(faults.begin(), faults.end(), what) == faults.end())
-        faults.push_back(what);
+    LogFaults();
 }
 
 void EffectFile::ReadMesh(const Block& block) {
@@ -109,14 +102,7 @@ void EffectFile::ReadMesh(const Block& block) {
 }
 
 std::shared_ptr<EffectFile> LoadEffectFile(const std::string& name) {
-    IClientFramework* framework = GetFramework();
-    std::shared_ptr<Manager<IResource>> resources = framework ? framework->GetResources() : nullptr;
-    if (!resources)
-        return std::make_shared<EffectFile>(name);
-    std::shared_ptr<EffectFile> file = resources->Get<EffectFile>(name);
-    if (!file)
-        framework->Log(2, "%s is not an effect file", name.c_str());
-    return file;
+    return shared::LoadBlockFile<EffectFile>(name);
 }
 
 }  // namespace io

@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 #include "IMaterial.h"
-#include "foundation/blockfile.h"
+#include "foundation/blockformat.h"
 #include "render/ModelFile.h"
 #include "vertex.h"
 
 namespace client {
 namespace io {
 
-class EffectFile : public shared::BlockFile {
+class EffectFile : public shared::FormatFile {
 public:
+    static const shared::BlockFormat kFormat;
+
     // The effect interpolates into an array of this many vertices: a mesh with more vertices
     // a frame is left out when the file is read.
     static constexpr int kMaxFrameVertices = 2048;
@@ -47,9 +49,6 @@ public:
 
 private:
     void ReadMesh(const Block& block);
-    void Fault(const std::string& what);
-
-    std::vector<std::string> faults;
 };
 
 // Find-or-create in the resource cache. A name cached as another kind of resource logs

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include "LogLevel.h"
 #include "foundation/framework.h"
 #include "foundation/xml.h"
 #include "render/Material.h"
@@ -44,13 +45,13 @@ Overlay::Font2::Font2(const std::string& name) {
     shared::xml::XmlNodePtr root = ReadDescriptor(path)->GetRoot();
     if (!root) {
         // Text in this font takes no room and shows nothing; the game runs on.
-        Log(2, "Font %s can't be read from %s", name, path);
+        Log(LogLevel::Error, "Font %s can't be read from %s", name, path);
         return;
     }
     const char* const required[] = {"info", "common", "chars", "pages"};
     for (const char* element : required)
         if (!root->GetNode(element))
-            Log(2, "Font %s lacks the element %s", name, element);
+            Log(LogLevel::Error, "Font %s lacks the element %s", name, element);
 
     if (auto info = root->GetNode("info")) {
         size = std::abs(Signed16(info->get("size", size)));

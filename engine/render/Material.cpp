@@ -2,8 +2,9 @@
 #include <stdexcept>
 #include "IFileSystem.h"
 #include "IRendererObjectManager.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
-#include "render/Parsers.h"
+#include "render/MaterialKeywords.h"
 
 namespace client {
 
@@ -208,7 +209,7 @@ void Material::Apply(const shared::xml::XmlNode& element, const std::shared_ptr<
         layers.push_back(ReadLayer(*child, texture, capped));
     if (capped) {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(2, "Material %s asks for more than %d frames in a layer; the rest are left out",
+            framework->Log(LogLevel::Error, "Material %s asks for more than %d frames in a layer; the rest are left out",
                            name.c_str(), static_cast<int>(kMaxLayerFrames));
     }
 }

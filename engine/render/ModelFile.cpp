@@ -49,13 +49,14 @@ IClientFramework* Framework() { return GetFramework(); }
 
 }  // namespace
 
-ModelFile::ModelFile(const std::string& name) : shared::BlockFile(name) {
-    const Block& root = GetRoot();
-    if (root.GetTag() != BlockTag("MODL")) {
-        if (IClientFramework* framework = Framework())
-            framework->Log(2, "%s is not a model file", name.c_str());
+const shared::BlockFormat ModelFile::kFormat = {BlockTag("MODL"), "%s is not a model file",
+                                                "Model file %s has invalid data, left out: %s",
+                                                shared::BlockFormat::FirstFault};
+
+ModelFile::ModelFile(const std::string& name) : shared::FormatFile(name, kFormat) {
+    if (!IsOfFormat())
         return;
-    }
+    const Block& root = GetRoot();
     const std::string base = shared::StripExtension(name);
     for (const Block& child : root.children) {
         const std::uint32_t tag = child.GetTag();
@@ -75,14 +76,7 @@ ModelFile::ModelFile(const std::string& name) : shared::BlockFile(name) {
     for (Mesh& mesh : meshes)
         Bake(mesh, scale);
 
-    if (!fault.empty())
-        if (IClientFramework* framework = Framework())
-            framework->Log(2, "Model file %s has invalid data, left out: %s", name.c_str(), fault.c_str());
-}
-
-void ModelFile::Fault(const char* what) {
-    if (fault.empty())
-        fault = what;
+    LogFaults();
 }
 
 void ModelFile::ReadMesh(const Block& block) {
@@ -236,14 +230,7 @@ void ModelFile::MeshBuffer::AddConstant(int kind, const std::string& name, const
 }
 
 std::shared_ptr<ModelFile> LoadModelFile(const std::string& name) {
-    IClientFramework* framework = Framework();
-    std::shared_ptr<Manager<IResource>> resources = framework ? framework->GetResources() : nullptr;
-    if (!resources)
-        return std::make_shared<ModelFile>(name);
-    std::shared_ptr<ModelFile> file = resources->Get<ModelFile>(name);
-    if (!file)
-        framework->Log(2, "%s is not a model file", name.c_str());
-    return file;
+    return shared::LoadBlockFile<ModelFile>(name);
 }
 
 }  // namespace io

@@ -10,7 +10,7 @@
 #include "IMaterial.h"
 #include "IRendererObjects.h"
 #include "ISurface.h"
-#include "foundation/blockfile.h"
+#include "foundation/blockformat.h"
 #include "foundation/math/Matrix.h"
 #include "render/Skeleton.h"
 
@@ -40,8 +40,10 @@ struct face_t {
     std::uint16_t index[3] = {0, 0, 0};
 };
 
-class ModelFile : public shared::BlockFile {
+class ModelFile : public shared::FormatFile {
 public:
+    static const shared::BlockFormat kFormat;
+
     // The skinning palette holds this many matrices: bones past it are never skinned.
     static const int kMaxBones = 64;
     // 16-bit indices reach no further.
@@ -105,10 +107,6 @@ private:
     void ReadMesh(const Block& block);
     void ComputeBindMatrices();
     void Bake(Mesh& mesh, int bone_index_scale);
-    // The first fault of the file is logged once, when reading ends.
-    void Fault(const char* what);
-
-    std::string fault;
 };
 
 // Find-or-create in the resource cache. A name cached as another kind of resource logs

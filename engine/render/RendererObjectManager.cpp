@@ -1,6 +1,7 @@
 #include "render/RendererObjectManager.h"
 #include <cstdint>
 #include "IFileSystem.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
 #include "render/RendererObjects.h"
 
@@ -117,7 +118,7 @@ std::shared_ptr<ITexture> RendererObjectManager::GetTexture(const std::string& n
     } else if (files && files->CheckFile(name)) {
         // There, but read as nothing: an empty file, which the file system passes over
         // without a word. Named here once, as the empty entry keeps it from being read again.
-        GetFramework()->Log(2, "Texture %s cannot be used: it is empty", name.c_str());
+        GetFramework()->Log(LogLevel::Error, "Texture %s cannot be used: it is empty", name.c_str());
     }
     // A name that failed keeps its empty entry: the file system is not asked again.
     Add(name, texture, false);

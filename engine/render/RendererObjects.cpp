@@ -2,6 +2,7 @@
 #include <cstring>
 #include "IFileSystem.h"
 #include "IRenderer.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
 
 namespace client {
@@ -110,9 +111,9 @@ void Texture::ReportUnusable() {
     reported = true;
     const char* fault = data ? "the renderer cannot make a texture of it" : "it is empty";
     if (!file_name.empty())
-        framework->Log(2, "Texture %s cannot be used: %s", file_name.c_str(), fault);
+        framework->Log(LogLevel::Error, "Texture %s cannot be used: %s", file_name.c_str(), fault);
     else
-        framework->Log(2, "A texture image in memory (%d bytes) cannot be used: %s", size, fault);
+        framework->Log(LogLevel::Error, "A texture image in memory (%d bytes) cannot be used: %s", size, fault);
 }
 
 void Texture::Release(IRenderer* renderer) {

@@ -1,6 +1,7 @@
 #include "render/SpriteFile.h"
 #include <stdexcept>
 #include "IFileSystem.h"
+#include "LogLevel.h"
 #include "Manager.h"
 #include "foundation/framework.h"
 #include "foundation/memorystream.h"
@@ -16,7 +17,7 @@ using namespace shared::records;
 
 void Log(const char* format, const std::string& name, const char* detail = "") {
     if (IClientFramework* framework = GetFramework())
-        framework->Log(2, format, name.c_str(), detail);
+        framework->Log(LogLevel::Error, format, name.c_str(), detail);
 }
 
 }  // namespace

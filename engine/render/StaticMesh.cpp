@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include "IFileSystem.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
 #include "render/Surface.h"
 
@@ -46,7 +47,7 @@ StaticMesh::StaticMesh(const std::string& id, const math::Vector3& position, con
         SetSource(source);
     } catch (const std::runtime_error& error) {
         file.reset();
-        framework->Log(2, "%s", error.what());
+        framework->Log(LogLevel::Error, "%s", error.what());
     }
 }
 

@@ -27,15 +27,16 @@ math::Box3 EmptyBox() {
 
 }  // namespace
 
-StaticMeshFile::StaticMeshFile(const std::string& name) : shared::BlockFile(name) {
+const shared::BlockFormat StaticMeshFile::kFormat = {BlockTag("STMS"), "%s is not a static mesh file",
+                                                     "Static mesh file %s has invalid data, left out: %s",
+                                                     shared::BlockFormat::FirstFault};
+
+StaticMeshFile::StaticMeshFile(const std::string& name) : shared::FormatFile(name, kFormat) {
     bounds = math::Box3();
+    if (!IsOfFormat())
+        return;
     IClientFramework* framework = GetFramework();
     const Block& root = GetRoot();
-    if (root.GetTag() != BlockTag("STMS")) {
-        if (framework)
-            framework->Log(2, "%s is not a static mesh file", name.c_str());
-        return;
-    }
     std::shared_ptr<IRendererObjectManager> objects = framework ? framework->GetRendererObjectManager() : nullptr;
     const std::string base = shared::StripExtension(name);
     for (const Block& child : root.children) {
@@ -54,13 +55,7 @@ StaticMeshFile::StaticMeshFile(const std::string& name) : shared::BlockFile(name
     for (const Geometry& geometry : geometries)
         Grow(bounds, geometry.bounds);
 
-    if (!fault.empty() && framework)
-        framework->Log(2, "Static mesh file %s has invalid data, left out: %s", name.c_str(), fault.c_str());
-}
-
-void StaticMeshFile::Fault(const char* what) {
-    if (fault.empty())
-        fault = what;
+    LogFaults();
 }
 
 StaticMeshFile::Geometry StaticMeshFile::ReadGeometry(const Block& block) {
@@ -155,14 +150,7 @@ void StaticMeshFile::ReadMatrices(const Block& block, std::vector<math::Matrix>&
 }
 
 std::shared_ptr<StaticMeshFile> LoadStaticMeshFile(const std::string& name) {
-    IClientFramework* framework = GetFramework();
-    std::shared_ptr<Manager<IResource>> resources = framework ? framework->GetResources() : nullptr;
-    if (!resources)
-        return std::make_shared<StaticMeshFile>(name);
-    std::shared_ptr<StaticMeshFile> file = resources->Get<StaticMeshFile>(name);
-    if (!file)
-        framework->Log(2, "%s is not a static mesh file", name.c_str());
-    return file;
+    return shared::LoadBlockFile<StaticMeshFile>(name);
 }
 
 }  // namespace io

@@ -14,7 +14,7 @@
 #include <vector>
 #include "IMaterial.h"
 #include "IRendererObjects.h"
-#include "foundation/blockfile.h"
+#include "foundation/blockformat.h"
 #include "foundation/math/Box.h"
 #include "foundation/math/Matrix.h"
 #include "vertex.h"
@@ -22,8 +22,10 @@
 namespace client {
 namespace io {
 
-class StaticMeshFile : public shared::BlockFile {
+class StaticMeshFile : public shared::FormatFile {
 public:
+    static const shared::BlockFormat kFormat;
+
     static constexpr std::size_t kVertexRecord = 44;
 
     struct Triangle {
@@ -59,9 +61,6 @@ private:
     Geometry ReadGeometry(const Block& block);
     Mesh ReadMesh(const Block& block);
     static void ReadMatrices(const Block& block, std::vector<math::Matrix>& matrices);
-    void Fault(const char* what);
-
-    std::string fault;
 };
 
 // Find-or-create in the resource cache. A name cached as another kind of resource counts as no

@@ -1,5 +1,6 @@
 // Which toolkit the native widgets use, and whether it runs.
 #include "ui/NativeToolkit.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
 
 namespace client {
@@ -40,7 +41,7 @@ bool StartToolkit() {
         slot.state = started ? Slot::Running : Slot::NoDisplay;
         if (!started)
             if (IClientFramework* framework = GetFramework())
-                framework->Log(2, "Can't open native windows: no display");
+                framework->Log(LogLevel::Error, "Can't open native windows: no display");
     }
     return slot.state == Slot::Running;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 #include "IClientScene.h"
 #include "core/Event.h"
+#include "core/ObjectFlags.h"
 #include "core/PyTree.h"
 #include "foundation/math/Box.h"
 #include "foundation/math/Color.h"
@@ -53,32 +54,7 @@ struct acceptor : acceptor_t {
 
 class Widget : public Overlay, public tree_with_python_objects<Widget> {
 public:
-    struct Flags {
-        enum : std::uint32_t {
-            Disposed = 0x1,
-            Visible = 0x2,
-            Enabled = 0x4,
-            Hovered = 0x8,
-            Selected = 0x10,
-            NoPause = 0x20,
-            NoClip = 0x40,
-            NoHover = 0x80,
-            NoTime = 0x100,
-            NoEvents = 0x200,
-            NoSignals = 0x800,
-            NoScissor = 0x1000,
-            NoRender = 0x2000,
-            NoSort = 0x4000,
-            Workspace = 0x8000,
-            NoRotation = 0x10000,
-            NoPosition = 0x20000,
-            NoScale = 0x40000,
-            NoColor = 0x80000,
-            NoUpdate = 0x100000,
-            NoHoverSolo = 0x200000,
-            NoCamFrame = 0x400000,
-        };
-    };
+    using Flags = ObjectFlags;
 
     // The widgets under the mouse in this update, highest update number first (root only).
     struct HoverList {

@@ -19,6 +19,7 @@
 #include <vector>
 #include "IFramework.h"
 #include "ISoundSystem.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
 #include "ui/Widget.h"
@@ -288,7 +289,7 @@ const std::map<std::string, const Property*, ignorecase_less>& PropertyIndex() {
 }
 
 void LogError(const char* text) {
-    if (IClientFramework* framework = GetFramework()) framework->Log(2, "%s", text);
+    if (IClientFramework* framework = GetFramework()) framework->Log(LogLevel::Error, "%s", text);
 }
 
 // A number out of range is told once for the declaration that wrote it, with its file, line

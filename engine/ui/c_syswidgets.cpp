@@ -3,6 +3,7 @@
 // found through its window, a sender and an item are the very objects the script made.
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
+#include "LogLevel.h"
 #include "core/EventBinding.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
@@ -27,7 +28,7 @@ bp::object Attach(bp::tuple args, bp::dict keywords) {
     bp::extract<std::shared_ptr<Widget>> as_widget(object);
     if (!as_widget.check()) {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(2, "Can't create an unsupported class instance");
+            framework->Log(LogLevel::Error, "Can't create an unsupported class instance");
         return bp::object();
     }
     self.AddChild(as_widget());

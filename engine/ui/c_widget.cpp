@@ -6,6 +6,7 @@
 #include "IMaterial.h"
 #include "core/Controller.h"
 #include "core/EventBinding.h"
+#include "core/FlagProperties.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
@@ -153,24 +154,6 @@ std::string ClassName(Widget& w) { return w.GetClassName(); }
 int Uid(Widget& w) { return w.GetUid(); }
 bool IsSelected(Widget& w) { return w.HasFlag(Flags::Selected); }
 
-template <std::uint32_t Bit>
-bool GetFlag(Widget& w) {
-    return w.HasFlag(Bit);
-}
-
-template <std::uint32_t Bit>
-void SetFlag(Widget& w, bool value) {
-    w.SetFlag(Bit, value);
-}
-
-template <class Class, std::uint32_t Bit>
-void FlagProperty(Class& bound, const char* name, bool writable, const char* doc) {
-    if (writable)
-        bound.add_property(name, &GetFlag<Bit>, &SetFlag<Bit>, doc);
-    else
-        bound.add_property(name, &GetFlag<Bit>, doc);
-}
-
 }  // namespace
 
 void export_Widget() {
@@ -210,48 +193,29 @@ void export_Widget() {
         .def("__hash__", &Hash)
         .def("__str__", &Text);
 
-    FlagProperty<Bound, Flags::Visible>(widget, "visible", true,
-                                                 "Whether the widget is drawn and can be hovered; a change fires VisibleChanged.");
-    FlagProperty<Bound, Flags::Enabled>(widget, "enabled", true,
-                                                 "Whether the widget takes input; a disabled one has the state disabled and is never hovered.");
-    FlagProperty<Bound, Flags::NoPause>(widget, "nopause", true,
-                                                 "A flag kept for scripts; widgets do not use it.");
-    FlagProperty<Bound, Flags::NoHover>(widget, "nohover", true,
-                                                 "True keeps the widget and everything under it from being hovered.");
-    FlagProperty<Bound, Flags::NoClip>(widget, "noclip", true,
-                                                 "A flag carried on the widget's surfaces: they are not clipped.");
-    FlagProperty<Bound, Flags::NoTime>(widget, "notime", true,
-                                                 "True stops the widget's clock and its time handlers.");
-    FlagProperty<Bound, Flags::NoEvents>(widget, "noevents", true,
-                                                 "A flag kept for scripts; widgets do not use it.");
-    FlagProperty<Bound, Flags::NoSignals>(widget, "nosignals", true,
-                                                 "On the root: only the root gets MouseEnter and MouseLeave, not the widget under the pointer.");
-    FlagProperty<Bound, Flags::NoScissor>(widget, "noscissor", true,
-                                                 "True draws the widget and its children without cutting them to their parents.");
-    FlagProperty<Bound, Flags::NoCamFrame>(widget, "nocamframe", true,
-                                                 "True hit-tests with the window's pointer position, without the camera's offset.");
-    FlagProperty<Bound, Flags::NoRender>(widget, "norender", true,
-                                                 "True leaves the widget's own drawing out; its children are still drawn.");
-    FlagProperty<Bound, Flags::NoSort>(widget, "nosort", true,
-                                                 "True gives the widget's surfaces a fixed place in the drawing order.");
-    FlagProperty<Bound, Flags::Workspace>(widget, "workspace", true,
-                                                 "True makes the widget the window its descendants report.");
-    FlagProperty<Bound, Flags::NoRotation>(widget, "norotation", true,
-                                                 "A flag kept for scripts; widgets do not use it.");
-    FlagProperty<Bound, Flags::NoPosition>(widget, "noposition", true,
-                                                 "A flag kept for scripts; widgets do not use it.");
-    FlagProperty<Bound, Flags::NoScale>(widget, "noscale", true,
-                                                 "A flag kept for scripts; widgets do not use it.");
-    FlagProperty<Bound, Flags::NoColor>(widget, "nocolor", true,
-                                                 "True takes the widget's colour as it is, not times its parent's.");
-    FlagProperty<Bound, Flags::NoUpdate>(widget, "noupdate", true,
-                                                 "True stops the updates of the widget and its children.");
-    FlagProperty<Bound, Flags::NoHoverSolo>(widget, "nohoversolo", true,
-                                                 "True keeps the widget itself from being hovered; its children still can be.");
-    FlagProperty<Bound, Flags::Hovered>(widget, "hovered", false,
-                                                 "Whether the pointer is on the widget (read-only).");
-    FlagProperty<Bound, Flags::Disposed>(widget, "disposed", false,
-                                                 "Whether the widget was disposed of (read-only).");
+    client::FlagPropertyDocs flag_docs;
+    flag_docs.visible = "Whether the widget is drawn and can be hovered; a change fires VisibleChanged.";
+    flag_docs.enabled = "Whether the widget takes input; a disabled one has the state disabled and is never hovered.";
+    flag_docs.nopause = "A flag kept for scripts; widgets do not use it.";
+    flag_docs.nohover = "True keeps the widget and everything under it from being hovered.";
+    flag_docs.noclip = "A flag carried on the widget's surfaces: they are not clipped.";
+    flag_docs.notime = "True stops the widget's clock and its time handlers.";
+    flag_docs.noevents = "A flag kept for scripts; widgets do not use it.";
+    flag_docs.nosignals = "On the root: only the root gets MouseEnter and MouseLeave, not the widget under the pointer.";
+    flag_docs.noscissor = "True draws the widget and its children without cutting them to their parents.";
+    flag_docs.nocamframe = "True hit-tests with the window's pointer position, without the camera's offset.";
+    flag_docs.norender = "True leaves the widget's own drawing out; its children are still drawn.";
+    flag_docs.nosort = "True gives the widget's surfaces a fixed place in the drawing order.";
+    flag_docs.workspace = "True makes the widget the window its descendants report.";
+    flag_docs.norotation = "A flag kept for scripts; widgets do not use it.";
+    flag_docs.noposition = "A flag kept for scripts; widgets do not use it.";
+    flag_docs.noscale = "A flag kept for scripts; widgets do not use it.";
+    flag_docs.nocolor = "True takes the widget's colour as it is, not times its parent's.";
+    flag_docs.noupdate = "True stops the updates of the widget and its children.";
+    flag_docs.nohoversolo = "True keeps the widget itself from being hovered; its children still can be.";
+    flag_docs.hovered = "Whether the pointer is on the widget (read-only).";
+    flag_docs.disposed = "Whether the widget was disposed of (read-only).";
+    client::DefFlagProperties<Widget>(widget, flag_docs);
 
     widget.add_property("selected", &IsSelected, &Widget::SetSelected, "Whether the widget has the keyboard focus (the state focus; GotFocus and LostFocus).")
         .add_property("parent", &Parent, "The parent widget, or None (read-only).")

@@ -1,4 +1,4 @@
-// Stand-ins for the services the console and the input dispatch reach through the registry:
+// Stand-ins for the services the console and the input dispatch reach through the framework:
 // variables and a timer that record, a window with a settable mouse, a music that remembers
 // whether it is enabled, and an overlay that records what it is asked to draw.
 #pragma once

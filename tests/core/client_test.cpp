@@ -1,4 +1,4 @@
-// The client's start-up, run and teardown, hosted on a recording registry.
+// The client's start-up, run and teardown, hosted on a recording framework.
 #include <gtest/gtest.h>
 #include <Python.h>
 #include <cstdlib>
@@ -57,7 +57,7 @@ TEST(Client, SwitchesMatchWholeArgumentsIgnoringCase) {
     EXPECT_EQ(flag, Py_False);
 }
 
-TEST(Client, StartUpFillsTheRegistryAndTheInterpreter) {
+TEST(Client, StartUpFillsTheFrameworkAndTheInterpreter) {
     test::Host host;
     std::unique_ptr<IClient> client(host.Create({"-NoCompile"}, "."));
     EXPECT_TRUE(host.framework.bucket);
@@ -118,7 +118,7 @@ TEST(Client, ResourceCacheConstructsOncePerName) {
     EXPECT_EQ(Counted::made, 2);
 }
 
-TEST(Client, NoRegistryGivesNoClient) {
+TEST(Client, NoFrameworkGivesNoClient) {
     char arg[] = "autolock";
     char* argv[] = {arg, nullptr};
     EXPECT_EQ(CreateClient(1, argv, ".", "", nullptr, nullptr), nullptr);

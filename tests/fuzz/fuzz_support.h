@@ -1,4 +1,4 @@
-// A registry with an in-memory file system, set up once per fuzzing process.
+// A framework with an in-memory file system, set up once per fuzzing process.
 #pragma once
 #include <memory>
 #include <string>

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fclose(in);
     }
 
-    FakeFramework registry;
-    FileSystem files(&registry);
+    FakeFramework framework;
+    FileSystem files(&framework);
     files.AddPath(Folder());
     std::size_t opened = 0;
     for (const package::Entry& entry : entries) {

@@ -8,13 +8,13 @@
 #include "support/MemoryFileSystem.h"
 
 namespace {
-// The launcher's sound system reads through its own registry, not the engine's.
-FakeFramework& Registry() {
-    static FakeFramework registry;
-    if (!registry.file_system)
-        registry.file_system = std::make_shared<MemoryFileSystem>();
-    registry.lines.clear();
-    return registry;
+// The launcher's sound system reads through its own framework, not the engine's.
+FakeFramework& Framework() {
+    static FakeFramework framework;
+    if (!framework.file_system)
+        framework.file_system = std::make_shared<MemoryFileSystem>();
+    framework.lines.clear();
+    return framework;
 }
 }  // namespace
 
@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FakeFramework& registry = Registry();
-    static_cast<MemoryFileSystem&>(*registry.file_system)
+    FakeFramework& framework = Framework();
+    static_cast<MemoryFileSystem&>(*framework.file_system)
         .Add("sounds/fuzz.ogg", std::vector<unsigned char>(data, data + size));
-    static sound::SoundSystem system(&registry);
+    static sound::SoundSystem system(&framework);
     std::shared_ptr<const ISound> effect = system.LoadSound("sounds/fuzz.ogg");
     std::shared_ptr<ISound> music = system.LoadMusic("sounds/fuzz.ogg");
     if (!effect || !music || music->length() < 0.0f)

@@ -348,8 +348,8 @@ TEST_P(Packages, ReadAndLogAsExpected) {
     const PackageCase& c = GetParam();
     TempFolder root;
     c.write(root);
-    FakeFramework registry;
-    FileSystem files(&registry);
+    FakeFramework framework;
+    FileSystem files(&framework);
     for (const std::string& folder : c.folders)
         files.AddPath(root.path + "/" + folder);
 
@@ -366,11 +366,11 @@ TEST_P(Packages, ReadAndLogAsExpected) {
         EXPECT_TRUE(files.CheckFile(read.name));
     }
     for (const std::string& line : c.errors)
-        EXPECT_TRUE(registry.Logged(2, Fill(line, root.path))) << Fill(line, root.path);
+        EXPECT_TRUE(framework.Logged(2, Fill(line, root.path))) << Fill(line, root.path);
     for (const std::string& line : c.infos)
-        EXPECT_TRUE(registry.Logged(0, Fill(line, root.path))) << Fill(line, root.path);
+        EXPECT_TRUE(framework.Logged(0, Fill(line, root.path))) << Fill(line, root.path);
     for (const std::string& text : c.never)
-        for (const FakeFramework::Line& line : registry.lines)
+        for (const FakeFramework::Line& line : framework.lines)
             EXPECT_EQ(line.text.find(Fill(text, root.path)), std::string::npos) << line.text;
 }
 
@@ -397,8 +397,8 @@ TEST(PackageDamage, EverySpoiledByteAndEveryCutReadsExactOrMissing) {
     std::string path = root.Make("p/pak0.pak");
     auto check = [&](const std::string& bytes) {
         WriteFile(path, bytes);
-        FakeFramework registry;
-        FileSystem files(&registry);
+        FakeFramework framework;
+        FileSystem files(&framework);
         files.AddPath(root.path + "/p");
         for (const auto& member : contents) {
             std::shared_ptr<IFile> file = files.Open(member.first, true);
@@ -431,8 +431,8 @@ TEST(PackageInterop, PythonZipfilePackageReadsByteExact) {
     std::string command = "/usr/bin/python3.11 " + script + " " + root.Make("game/pak0.pak");
     ASSERT_EQ(std::system(command.c_str()), 0);
 
-    FakeFramework registry;
-    FileSystem files(&registry);
+    FakeFramework framework;
+    FileSystem files(&framework);
     files.AddPath(root.path + "/game");
     std::string readme;
     for (int i = 0; i < 1000; ++i)
@@ -446,26 +446,26 @@ TEST(PackageInterop, PythonZipfilePackageReadsByteExact) {
     file = files.Open("empty", true);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetSize(), 0);
-    EXPECT_FALSE(registry.Logged(2, "Error"));
+    EXPECT_FALSE(framework.Logged(2, "Error"));
 }
 
 class LooseFiles : public ::testing::Test {
 protected:
     void Mount() {
-        files = std::make_shared<FileSystem>(&registry);
+        files = std::make_shared<FileSystem>(&framework);
         files->AddPath(root.path + "/a");
         files->AddPath(root.path + "/b");
     }
     TempFolder root;
-    FakeFramework registry;
+    FakeFramework framework;
     std::shared_ptr<FileSystem> files;
 };
 
 TEST_F(LooseFiles, StartsByLoggingAndMountingTheCurrentFolder) {
     Mount();
-    ASSERT_FALSE(registry.lines.empty());
-    EXPECT_EQ(registry.lines[0].level, 0);
-    EXPECT_EQ(registry.lines[0].text, "Standard filesystem initialized");
+    ASSERT_FALSE(framework.lines.empty());
+    EXPECT_EQ(framework.lines[0].level, 0);
+    EXPECT_EQ(framework.lines[0].text, "Standard filesystem initialized");
     WriteFile(root.Make("a/here.txt"), "x");
     std::string relative = std::filesystem::relative(root.path + "/a/here.txt").string();
     EXPECT_TRUE(files->Open(relative, true));  // found through "."
@@ -476,19 +476,19 @@ TEST_F(LooseFiles, EmptyLooseFileHidesLaterCopiesWithoutALogLine) {
     WriteFile(root.Make("b/x.txt"), "later copy");
     WritePackage(root, "b/pak0.pak", ZipWriter().Add("x.txt", "packed copy"));
     Mount();
-    size_t before = registry.lines.size();
+    size_t before = framework.lines.size();
     EXPECT_FALSE(files->Open("x.txt", true));
-    EXPECT_EQ(registry.lines.size(), before);
+    EXPECT_EQ(framework.lines.size(), before);
     EXPECT_TRUE(files->CheckFile("x.txt"));
 }
 
 TEST_F(LooseFiles, MissingNameIsLoggedAndEmpty) {
     Mount();
     EXPECT_FALSE(files->Open("nowhere/none.txt", false));
-    EXPECT_TRUE(registry.Logged(2, "File nowhere/none.txt is not found"));
-    size_t before = registry.lines.size();
+    EXPECT_TRUE(framework.Logged(2, "File nowhere/none.txt is not found"));
+    size_t before = framework.lines.size();
     EXPECT_FALSE(files->CheckFile("nowhere/none.txt"));
-    EXPECT_EQ(registry.lines.size(), before);  // CheckFile never logs
+    EXPECT_EQ(framework.lines.size(), before);  // CheckFile never logs
 }
 
 TEST_F(LooseFiles, CaseAndBackslashesAreForgivenForLooseFilesOnly) {

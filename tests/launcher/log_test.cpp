@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 #include "IClient.h"
+#include "LogLevel.h"
 #include "launcher/ClientFramework.h"
 #include "launcher/CommandLine.h"
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    ClientFramework registry_;
+    ClientFramework framework_;
     std::string path_;
 };
 
@@ -96,7 +97,7 @@ TEST_F(Log, WithClientEveryLevel) {
         SetLauncherClient(&client);
         LauncherFlags() = kFlagConsole;
         ::testing::internal::CaptureStdout();
-        registry_.Log(c.level, "line %d of %s", c.level, "test");
+        framework_.Log(c.level, "line %d of %s", c.level, "test");
         EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                   "line " + std::to_string(c.level) + " of test\n");
         if (c.to_console) {
@@ -117,7 +118,7 @@ TEST_F(Log, WithClientEveryLevel) {
 TEST_F(Log, WithoutClientNoConsoleAndNoErrorMark) {
     for (const LevelCase& c : kLevels) {
         ::testing::internal::CaptureStdout();
-        registry_.Log(c.level, "level %d", c.level);
+        framework_.Log(c.level, "level %d", c.level);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                   "level " + std::to_string(c.level) + "\n");
     }
@@ -127,9 +128,9 @@ TEST_F(Log, WithoutClientNoConsoleAndNoErrorMark) {
 TEST_F(Log, AfterTheClientIsGoneNothingReachesIt) {
     RecordingClient client;
     SetLauncherClient(&client);
-    registry_.Log(0, "while running");
+    framework_.Log(LogLevel::Information, "while running");
     SetLauncherClient(nullptr);
-    registry_.Log(2, "after");
+    framework_.Log(LogLevel::Error, "after");
     EXPECT_EQ(client.messages.size(), 1u);
     EXPECT_EQ(LauncherFlags() & kFlagError, 0u);
     EXPECT_EQ(LogFile(), "while running\nafter\n");
@@ -140,7 +141,7 @@ TEST_F(Log, LongMessageIsCutAt1023Characters) {
     SetLauncherClient(&client);
     const std::string long_text(5000, 'x');
     ::testing::internal::CaptureStdout();
-    registry_.Log(0, "%s", long_text.c_str());
+    framework_.Log(LogLevel::Information, "%s", long_text.c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(1023, 'x') + "\n");
     ASSERT_EQ(client.messages.size(), 1u);
     EXPECT_EQ(client.messages[0].text, std::string(1023, 'x'));
@@ -149,7 +150,7 @@ TEST_F(Log, LongMessageIsCutAt1023Characters) {
 
 TEST_F(Log, FileIsWrittenLineByLine) {
     // Readable before the log is closed, so a crash keeps the last lines.
-    registry_.Log(0, "first");
+    framework_.Log(LogLevel::Information, "first");
     EXPECT_EQ(LogFile(), "first\n");
     EXPECT_TRUE(OpenSystemLog(path_));  // reopening truncates
     EXPECT_EQ(LogFile(), "");
@@ -159,6 +160,6 @@ TEST_F(Log, WithoutFileOnlyStandardOutput) {
     CloseSystemLog();
     EXPECT_FALSE(OpenSystemLog("/nonexistent-folder/system.log"));
     ::testing::internal::CaptureStdout();
-    registry_.Log(1, "still printed");
+    framework_.Log(LogLevel::Warning, "still printed");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "still printed\n");
 }

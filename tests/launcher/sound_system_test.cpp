@@ -63,22 +63,22 @@ std::string SoundFolder() {
 class Sounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        registry.file_system = CreateFileSystem(&registry);
-        registry.file_system->AddPath(SoundFolder());
-        registry.resources = std::make_shared<Manager<IResource>>();
+        framework.file_system = CreateFileSystem(&framework);
+        framework.file_system->AddPath(SoundFolder());
+        framework.resources = std::make_shared<Manager<IResource>>();
         device = alcLoopbackOpenDeviceSOFT(nullptr);
         ASSERT_NE(device, nullptr);
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                      ALC_FLOAT_SOFT, ALC_FREQUENCY, rate, 0};
-        registry.sound_system = sound::CreateSoundSystemOn(&registry, device, attributes);
-        system = registry.sound_system;
-        ASSERT_FALSE(registry.Logged(2, "Failed to initialize OpenAL"));
+        framework.sound_system = sound::CreateSoundSystemOn(&framework, device, attributes);
+        system = framework.sound_system;
+        ASSERT_FALSE(framework.Logged(2, "Failed to initialize OpenAL"));
     }
 
     void TearDown() override {
-        registry.resources.reset();
+        framework.resources.reset();
         system.reset();
-        registry.sound_system.reset();
+        framework.sound_system.reset();
     }
 
     // Renders the next stretch of output and gives its RMS.
@@ -94,7 +94,7 @@ protected:
     // OpenAL Soft fades a change of gain in over one mixing update; measure after it.
     void Settle() { Rms(0.1); }
 
-    FakeFramework registry;
+    FakeFramework framework;
     std::shared_ptr<ISoundSystem> system;
     ALCdevice* device = nullptr;
 };
@@ -167,23 +167,23 @@ TEST_F(Sounds, SameNameLoadsOnceThroughTheCache) {
     std::shared_ptr<const ISound> first = system->LoadSound("tone440.ogg");
     EXPECT_EQ(system->LoadSound("tone440.ogg"), first);
     EXPECT_EQ(system->LoadMusic("tone440.ogg"), first);  // whichever kind came first made it
-    ASSERT_EQ(registry.resources->size(), 1u);
+    ASSERT_EQ(framework.resources->size(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<const ISound>(
-                  std::dynamic_pointer_cast<sound::Sound>(registry.resources->at("tone440.ogg"))),
+                  std::dynamic_pointer_cast<sound::Sound>(framework.resources->at("tone440.ogg"))),
               first);
 
     std::shared_ptr<ISound> music = system->LoadMusic("low220.ogg");
     EXPECT_TRUE(std::dynamic_pointer_cast<sound::Music>(music));
     EXPECT_EQ(system->LoadSound("low220.ogg"), music);
 
-    registry.resources->clear();
+    framework.resources->clear();
     std::shared_ptr<const ISound> again = system->LoadSound("tone440.ogg");
     EXPECT_NE(again, first);  // read and decoded anew
     EXPECT_TRUE(Playable(again).loaded());
 }
 
 TEST_F(Sounds, NameCachedAsAnotherKindIsNotASound) {
-    (*registry.resources)["tone440.ogg"] = std::make_shared<File>("tone440.ogg");
+    (*framework.resources)["tone440.ogg"] = std::make_shared<File>("tone440.ogg");
     EXPECT_FALSE(system->LoadSound("tone440.ogg"));
     EXPECT_FALSE(system->LoadMusic("tone440.ogg"));
     EXPECT_FALSE(system->GetMusic());
@@ -211,7 +211,7 @@ TEST_F(Sounds, FilesThatCannotBePlayedAreLoggedAndLeftUnloaded) {
     ziptest::WriteFile(temp.path + "/header_only.ogg", noise.substr(0, 200));
     ziptest::WriteFile(temp.path + "/no_audio.ogg", silent);
     ziptest::WriteFile(temp.path + "/two_rates.ogg", ReadWhole(folder + "/tone440.ogg") + noise);
-    registry.file_system->AddPath(temp.path);
+    framework.file_system->AddPath(temp.path);
 
     const BadFileCase cases[] = {
         {"missing.ogg", "Cannot open missing.ogg for reading."},
@@ -226,7 +226,7 @@ TEST_F(Sounds, FilesThatCannotBePlayedAreLoggedAndLeftUnloaded) {
         std::shared_ptr<const ISound> bad = system->LoadSound(c.name);
         ASSERT_TRUE(bad) << c.name;  // the object exists, unloaded
         EXPECT_FALSE(Playable(bad).loaded()) << c.name;
-        EXPECT_TRUE(registry.Logged(2, c.line)) << c.line;
+        EXPECT_TRUE(framework.Logged(2, c.line)) << c.line;
         Playable(bad).Play(1.0f, true);
         Playable(bad).SetVolume(0.7f);
         EXPECT_NEAR(Rms(0.05), 0.0, 1e-6) << c.name;
@@ -284,21 +284,21 @@ TEST_F(Sounds, SampleRatesThatCannotBePlayedAreRefused) {
     };
     for (const auto& c : cases)
         ziptest::WriteFile(temp.path + "/" + c.name, WithSampleRate(tone, c.rate));
-    registry.file_system->AddPath(temp.path);
+    framework.file_system->AddPath(temp.path);
 
     for (const auto& c : cases) {
-        const size_t lines = registry.lines.size();
+        const size_t lines = framework.lines.size();
         std::shared_ptr<const ISound> sound = system->LoadSound(c.name);
         ASSERT_TRUE(sound) << c.name;
         EXPECT_EQ(Playable(sound).loaded(), c.plays) << c.name;
         if (c.plays) {
-            EXPECT_EQ(registry.lines.size(), lines) << c.name;
+            EXPECT_EQ(framework.lines.size(), lines) << c.name;
             EXPECT_FLOAT_EQ(Playable(sound).length(), float(44100.0 / c.rate)) << c.name;
             continue;
         }
-        ASSERT_EQ(registry.lines.size(), lines + 1) << c.name;
-        EXPECT_EQ(registry.lines.back().level, 2);
-        EXPECT_EQ(registry.lines.back().text, std::string(c.name) + " has a sample rate of " +
+        ASSERT_EQ(framework.lines.size(), lines + 1) << c.name;
+        EXPECT_EQ(framework.lines.back().level, 2);
+        EXPECT_EQ(framework.lines.back().text, std::string(c.name) + " has a sample rate of " +
                                                   std::to_string(c.rate) +
                                                   " Hz; only rates from 1 to 768000 Hz are played");
         EXPECT_EQ(Playable(sound).length(), 0.0f) << c.name;
@@ -326,15 +326,15 @@ TEST_F(Sounds, SampleRatesThatCannotBePlayedAreRefused) {
 TEST_F(Sounds, AnEmptyFileSaysItIsEmpty) {
     TempFolder temp("lm-sounds");
     ziptest::WriteFile(temp.path + "/empty.ogg", std::string());
-    registry.file_system->AddPath(temp.path);
-    const size_t lines = registry.lines.size();
+    framework.file_system->AddPath(temp.path);
+    const size_t lines = framework.lines.size();
     std::shared_ptr<const ISound> empty = system->LoadSound("empty.ogg");
     ASSERT_TRUE(empty);
     EXPECT_FALSE(Playable(empty).loaded());
-    ASSERT_EQ(registry.lines.size(), lines + 1);
-    EXPECT_EQ(registry.lines.back().text, "Cannot open empty.ogg for reading: the file is empty.");
+    ASSERT_EQ(framework.lines.size(), lines + 1);
+    EXPECT_EQ(framework.lines.back().text, "Cannot open empty.ogg for reading: the file is empty.");
     system->LoadSound("missing.ogg");
-    EXPECT_EQ(registry.lines.back().text, "Cannot open missing.ogg for reading.");
+    EXPECT_EQ(framework.lines.back().text, "Cannot open missing.ogg for reading.");
 }
 
 TEST_F(Sounds, SoundSwitchOffSkipsEffects) {
@@ -396,7 +396,7 @@ TEST_F(Sounds, PreviousMusicPlaysOnUntilStopped) {
 }
 
 TEST_F(Sounds, WithoutAResourceCacheSoundsStillLoad) {
-    registry.resources.reset();
+    framework.resources.reset();
     std::shared_ptr<const ISound> tone = system->LoadSound("tone440.ogg");
     ASSERT_TRUE(tone);
     EXPECT_TRUE(Playable(tone).loaded());
@@ -447,21 +447,21 @@ TEST(SoundWithoutDevice, LogsAndRunsOnSilently) {
     EXPECT_EXIT(
         {
             setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
-            FakeFramework registry;
-            registry.file_system = CreateFileSystem(&registry);
-            registry.file_system->AddPath(SoundFolder());
-            registry.resources = std::make_shared<Manager<IResource>>();
-            registry.sound_system = CreateSoundSystem(&registry);
-            bool logged = registry.Logged(2, "Failed to initialize OpenAL");
-            std::shared_ptr<ISound> music = registry.sound_system->LoadMusic("two_seconds.ogg");
+            FakeFramework framework;
+            framework.file_system = CreateFileSystem(&framework);
+            framework.file_system->AddPath(SoundFolder());
+            framework.resources = std::make_shared<Manager<IResource>>();
+            framework.sound_system = CreateSoundSystem(&framework);
+            bool logged = framework.Logged(2, "Failed to initialize OpenAL");
+            std::shared_ptr<ISound> music = framework.sound_system->LoadMusic("two_seconds.ogg");
             music->Play(1.0f, true);
             music->SetEnabled(false);
             music->SetVolume(0.3f);
             music->Pause();
             music->Stop();
             bool decoded = music->loaded() && music->length() == 2.0f;
-            registry.resources.reset();
-            registry.sound_system.reset();
+            framework.resources.reset();
+            framework.sound_system.reset();
             std::exit(logged && decoded ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

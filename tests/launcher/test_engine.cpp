@@ -13,9 +13,10 @@
 #include "IFramework.h"
 #include "IRenderer.h"
 #include "IWindow.h"
+#include "LogLevel.h"
 
 namespace {
-IClientFramework* g_registry = nullptr;
+IClientFramework* g_framework = nullptr;
 IRenderer* g_renderer = nullptr;
 
 // Deep enough to run off the end of the stack; the array keeps each frame large and the
@@ -51,7 +52,7 @@ public:
     bool Connect(const std::string&, int) override { return true; }
     void Run() override {
         // As the real engine does: the renderer starts on the launcher's window.
-        std::shared_ptr<IWindow> window = g_registry->GetWindow();
+        std::shared_ptr<IWindow> window = g_framework->GetWindow();
         if (!g_renderer->Init(window.get()))
             std::printf("renderer start failed\n");
         if (std::strcmp(Mode(), "crash") == 0) {
@@ -63,7 +64,7 @@ public:
         if (std::strcmp(Mode(), "overflow") == 0)
             std::printf("%d\n", Overflow(0));
         if (std::strcmp(Mode(), "error") == 0)
-            g_registry->Log(2, "test error");
+            g_framework->Log(LogLevel::Error, "test error");
         if (std::strcmp(Mode(), "altenter") == 0) {
             PressWithAlt(SDL_SCANCODE_RETURN);
             window->PumpMessages();
@@ -87,7 +88,7 @@ public:
 extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
                                  const char* user_folder, IClientFramework* framework,
                                  IRenderer* renderer) {
-    g_registry = framework;
+    g_framework = framework;
     g_renderer = renderer;
     std::printf("argc %d argv0 %s game %s user %s\n", argc, argv && argv[0] ? argv[0] : "(none)",
                 game_folder, user_folder);

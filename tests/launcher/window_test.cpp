@@ -2,7 +2,7 @@
 // window procedure's forwarding and keys.
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 #include "launcher/VideoWindow.h"
 #include "support/FakeFramework.h"
 #include "support/RecordingScene.h"
@@ -13,7 +13,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SetLauncherFramework(&registry);
+        SetLauncherFramework(&framework);
         SetLauncherClient(&client);
         // Drop what an earlier test left queued.
         if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -32,7 +32,7 @@ protected:
         return e;
     }
 
-    FakeFramework registry;
+    FakeFramework framework;
     test::CountingScreenshotClient client;
 };
 
@@ -111,7 +111,7 @@ TEST_F(WindowTest, CursorCountsLikeTheDisplayCounter) {
 TEST_F(WindowTest, PumpForwardsInputToTheCurrentScene) {
     VideoWindow window("w", {1024, 768}, false, false, false);
     auto scene = std::make_shared<test::RecordingScene>();
-    registry.scene = scene;
+    framework.scene = scene;
 
     SDL_Event key = KeyDown(SDL_SCANCODE_A);
     SDL_PushEvent(&key);
@@ -157,7 +157,7 @@ TEST_F(WindowTest, WithoutASceneTheWindowKeysStillWork) {
 TEST_F(WindowTest, TheWindowKeysAreForwardedFirst) {
     VideoWindow window("w", {1024, 768}, false, false, false);
     auto scene = std::make_shared<test::RecordingScene>();
-    registry.scene = scene;
+    framework.scene = scene;
     SDL_Event f12 = KeyDown(SDL_SCANCODE_F12);
     SDL_PushEvent(&f12);
     SDL_Event alt_f4 = KeyDown(SDL_SCANCODE_F4, KMOD_LALT);

@@ -27,7 +27,7 @@ protected:
         RendererTest::TearDown();
     }
 
-    VideoWindow* Window() { return static_cast<VideoWindow*>(registry.window.get()); }
+    VideoWindow* Window() { return static_cast<VideoWindow*>(framework.window.get()); }
 
     // The X window of the test's window, found by its title.
     std::string WindowId() {
@@ -80,13 +80,13 @@ protected:
 };
 
 TEST_F(X11Test, F12AltEnterAndAltF4FromTheKeyboard) {
-    registry.window = std::make_shared<VideoWindow>("lm-x11-test", dim_t{1024, 768}, false,
-                                                    false, false);
-    renderer = static_cast<Renderer*>(CreateRenderer(&registry));
-    ASSERT_TRUE(renderer->Init(registry.window.get()));
-    EXPECT_TRUE(registry.Logged(0, "Supported VertexShaderVersion 3.0"));
-    EXPECT_TRUE(registry.Logged(0, "DirectX 9.0 renderer initialized"));
-    EXPECT_TRUE(registry.Logged(0, "Video mode: 1024x768"));
+    framework.window = std::make_shared<VideoWindow>("lm-x11-test", dim_t{1024, 768}, false,
+                                                     false, false);
+    renderer = static_cast<Renderer*>(CreateRenderer(&framework));
+    ASSERT_TRUE(renderer->Init(framework.window.get()));
+    EXPECT_TRUE(framework.Logged(0, "Supported VertexShaderVersion 3.0"));
+    EXPECT_TRUE(framework.Logged(0, "DirectX 9.0 renderer initialized"));
+    EXPECT_TRUE(framework.Logged(0, "Video mode: 1024x768"));
     Window()->Show(true);
     ASSERT_TRUE(RunFrames(0xFF3366CC, [] { return true; }));
     const std::string id = WindowId();

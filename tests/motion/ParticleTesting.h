@@ -1,6 +1,6 @@
 // Shared pieces of the particle tests: a scene double that copies every surface it is asked to
 // draw, with a camera at the origin looking down -z (so sprite axes are U = +x, V = -y), and
-// a registry that makes it the current scene.
+// a framework that makes it the current scene.
 #pragma once
 #include <gtest/gtest.h>
 #include <algorithm>

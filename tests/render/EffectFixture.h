@@ -1,4 +1,4 @@
-// The registry the effect and primitive tests run on (files in memory, a fresh resource cache)
+// The framework the effect and primitive tests run on (files in memory, a fresh resource cache)
 // and a scene that keeps a copy of everything drawn into it, as the real scene does at Draw.
 #pragma once
 #include <cstring>

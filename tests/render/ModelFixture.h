@@ -1,4 +1,4 @@
-// The registry the model tests run on: files in memory, a fresh resource cache, a recording
+// The framework the model tests run on: files in memory, a fresh resource cache, a recording
 // renderer whose bone index scale is 3, and the model's texture "models/skin".
 #pragma once
 #include <cstring>

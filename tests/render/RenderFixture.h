@@ -1,4 +1,4 @@
-// The registry the renderables' tests run on: files in memory, a fresh resource cache and a
+// The framework the renderables' tests run on: files in memory, a fresh resource cache and a
 // renderer-object manager, and a recording renderer.
 #pragma once
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The registry the sprite, text and static mesh tests run on: files in memory, a fresh
+// The framework the sprite, text and static mesh tests run on: files in memory, a fresh
 // resource cache, a recording renderer as the process's renderer, a camera double whose
 // answers the test sets, and a scene double that copies every surface it is asked to draw.
 #pragma once

@@ -11,7 +11,7 @@
 #include <vector>
 #include "IClientScene.h"
 #include "foundation/framework.h"
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 #include "launcher/VideoWindow.h"
 #include "render/Effect.h"
 #include "render/Material.h"

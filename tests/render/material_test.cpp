@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include "RenderFixture.h"
 #include "render/Material.h"
-#include "render/Parsers.h"
+#include "render/MaterialKeywords.h"
 
 namespace {
 

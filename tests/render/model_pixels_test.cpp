@@ -18,7 +18,7 @@
 #include "core/Client.h"
 #include "foundation/framework.h"
 #include "foundation/math/Light.h"
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 #include "launcher/VideoWindow.h"
 #include "platform/DeviceSettings.h"
 #include "render/Model.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "foundation/framework.h"
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 #include "launcher/VideoWindow.h"
 #include "render/Material.h"
 #include "render/Overlay.h"

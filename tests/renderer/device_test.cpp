@@ -40,7 +40,7 @@ TEST(DXErr, NamesTheResultCodes) {
 TEST_F(DeviceTest, VsConstantsSettingIsReported) {
     UseSettings("vsconst=96");
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(registry.Logged(0, "Maximum vertex shader constants: 96"));
+    EXPECT_TRUE(framework.Logged(0, "Maximum vertex shader constants: 96"));
 }
 
 TEST_F(DeviceTest, RenderStatesStartAtDirect3DsDefaults) {

@@ -287,9 +287,9 @@ TEST_F(DrawTest, NoPixelShader20RefusesPixelShadersWithoutCompiling) {
     Begin("nops20");
     const std::string source = "this would not compile";
     TestShader shader;
-    const size_t lines = registry.lines.size();
+    const size_t lines = framework.lines.size();
     EXPECT_FALSE(renderer->CreatePixelShader(&shader, source.data(), int(source.size())));
-    EXPECT_EQ(registry.lines.size(), lines);  // no compiler messages: nothing was compiled
+    EXPECT_EQ(framework.lines.size(), lines);  // no compiler messages: nothing was compiled
     EXPECT_EQ(shader.pixel_shader, nullptr);
     // The vertex stage sees PIXEL_SHADER_SUPPORTED 0.
     const std::string probe = R"(

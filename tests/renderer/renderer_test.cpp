@@ -74,7 +74,7 @@ TEST_F(RendererTest, InitLogsTheCapabilitiesAndTheMode) {
 
 TEST_F(RendererTest, ThePhoneWindowGivesItsClientSize) {
     ASSERT_TRUE(Start(false, {640, 768}));
-    EXPECT_TRUE(registry.Logged(0, "Video mode: 640x768"));
+    EXPECT_TRUE(framework.Logged(0, "Video mode: 640x768"));
 }
 
 TEST_F(RendererTest, FullScreenTakesTheScreenSize) {
@@ -124,16 +124,16 @@ TEST_F(RendererTest, EachCapabilityAndFailureSettingTakesItsFallback) {
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.settings);
         UseSettings(c.settings);
-        registry.lines.clear();
+        framework.lines.clear();
         Open(c.fullscreen);
-        EXPECT_EQ(renderer->Init(registry.window.get()), c.started);
+        EXPECT_EQ(renderer->Init(framework.window.get()), c.started);
 
         std::vector<std::string> warnings;
-        for (const auto& l : registry.lines)
+        for (const auto& l : framework.lines)
             if (l.level > 0)
                 warnings.push_back(l.text);
         EXPECT_EQ(warnings, c.warnings);
-        for (const auto& l : registry.lines) {
+        for (const auto& l : framework.lines) {
             if (l.text == kSoftwareFallback || l.text.find("CreateDevice") != std::string::npos) {
                 EXPECT_EQ(l.level, 2) << l.text;
             } else if (l.text == "Pixel shaders 2.0 are not supported") {
@@ -142,14 +142,14 @@ TEST_F(RendererTest, EachCapabilityAndFailureSettingTakesItsFallback) {
         }
 
         EXPECT_EQ(renderer->GetBehaviourFlags(), c.behaviour);
-        EXPECT_EQ(registry.Logged(0, "DirectX 9.0 renderer initialized"), c.started);
+        EXPECT_EQ(framework.Logged(0, "DirectX 9.0 renderer initialized"), c.started);
         if (c.started) {
             D3DDEVICE_CREATION_PARAMETERS creation;
             renderer->GetDevice()->GetCreationParameters(&creation);
             EXPECT_EQ(creation.DeviceType, c.type);
             EXPECT_EQ(creation.BehaviorFlags, c.behaviour);
             EXPECT_FALSE(renderer->IsFullscreen());
-            EXPECT_TRUE(registry.Logged(0, "Video mode: 1024x768"));
+            EXPECT_TRUE(framework.Logged(0, "Video mode: 1024x768"));
         }
         delete renderer;
         renderer = nullptr;
@@ -170,7 +170,7 @@ TEST_F(RendererTest, TheWindowedRetryLogsTheCapabilitiesAgain) {
 TEST_F(RendererTest, SoftwareVertexProcessingStaysForLaterDevices) {
     UseSettings("failcreate=1");
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(renderer->Init(registry.window.get()));
+    ASSERT_TRUE(renderer->Init(framework.window.get()));
     EXPECT_EQ(Count(kCreateFailed), 1);
     EXPECT_EQ(renderer->GetBehaviourFlags(), D3DCREATE_SOFTWARE_VERTEXPROCESSING);
 }
@@ -178,7 +178,7 @@ TEST_F(RendererTest, SoftwareVertexProcessingStaysForLaterDevices) {
 TEST_F(RendererTest, NoWindowMeansNoParameters) {
     Open();
     EXPECT_FALSE(renderer->Init(nullptr));
-    EXPECT_TRUE(registry.Logged(2, "No parameters passed to renderer"));
+    EXPECT_TRUE(framework.Logged(2, "No parameters passed to renderer"));
 }
 
 TEST_F(RendererTest, BeginFrameCountsAndClearsToTheInformationRecord) {
@@ -324,7 +324,7 @@ TEST_F(RendererTest, SetFullscreenResetsTheDeviceOnceAndBack) {
 
 TEST_F(RendererTest, AltEnterSwitchesTheRenderer) {
     ASSERT_TRUE(Start());
-    VideoWindow* window = static_cast<VideoWindow*>(registry.window.get());
+    VideoWindow* window = static_cast<VideoWindow*>(framework.window.get());
     SDL_Event e = {};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_RETURN;
@@ -449,7 +449,7 @@ TEST_F(RendererTest, AWindowResizedUnderTheDeviceMovesTheBackBufferOffscreen) {
     ASSERT_TRUE(Start(false, {64, 48}));
     Direct3DDevice9* device = renderer->GetDevice();
     ASSERT_TRUE(device->DrawsIntoWindow());
-    SDL_SetWindowSize(static_cast<SDL_Window*>(registry.window->GetHandle()), 96, 80);
+    SDL_SetWindowSize(static_cast<SDL_Window*>(framework.window->GetHandle()), 96, 80);
     DrawCornerFrame(renderer, 64, 48);
     EXPECT_FALSE(device->DrawsIntoWindow());
     DrawCornerFrame(renderer, 64, 48);

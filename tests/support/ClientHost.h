@@ -1,4 +1,4 @@
-// A test host for the engine's client: the recording registry plus small stand-ins for the
+// A test host for the engine's client: the recording framework plus small stand-ins for the
 // launcher's file system, timer, window and renderer.
 #pragma once
 #include <unistd.h>

@@ -86,7 +86,7 @@ public:
     RendererInfo* GetInfo() override { return &info; }
 };
 
-// A registry with a window and a scene whose camera stands at the origin looking down -z.
+// A framework with a window and a scene whose camera stands at the origin looking down -z.
 struct World {
     FakeFramework framework;
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();

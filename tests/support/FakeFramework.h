@@ -1,4 +1,4 @@
-// A registry for tests: the ten slots, and a Log that keeps every line it is given.
+// A framework for tests: the ten slots, and a Log that keeps every line it is given.
 #pragma once
 #include <cstdarg>
 #include <cstdio>

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 #include "launcher/VideoWindow.h"
 #include "renderer/Renderer.h"
 
-bool OpenRenderPlatform(RenderPlatform& platform, IClientFramework* registry, IClient* client) {
+bool OpenRenderPlatform(RenderPlatform& platform, IClientFramework* framework, IClient* client) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SetLauncherFramework(registry);
+    SetLauncherFramework(framework);
     SetLauncherClient(client);
     platform.window = new VideoWindow("scene", {1024, 768}, false, false, false);
-    platform.renderer = CreateRenderer(registry);
+    platform.renderer = CreateRenderer(framework);
     return platform.renderer->Init(platform.window);
 }
 

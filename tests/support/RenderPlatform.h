@@ -14,7 +14,7 @@ struct RenderPlatform {
     IRenderer* renderer = nullptr;
 };
 
-bool OpenRenderPlatform(RenderPlatform& platform, IClientFramework* registry, IClient* client);
+bool OpenRenderPlatform(RenderPlatform& platform, IClientFramework* framework, IClient* client);
 void CloseRenderPlatform(RenderPlatform& platform);
 // Queues a press of F12, as a player takes a screenshot.
 bool PressF12();

@@ -1,5 +1,5 @@
 // A renderer on a hidden window of SDL's offscreen driver, in a scratch folder, logging to
-// a recording registry; the device layer's setting (LM_D3D_CAPS) chosen per test.
+// a recording framework; the device layer's setting (LM_D3D_CAPS) chosen per test.
 #pragma once
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "launcher/Registry.h"
+#include "launcher/LauncherFramework.h"
 #include "launcher/VideoWindow.h"
 #include "platform/DeviceSettings.h"
 #include "renderer/Renderer.h"
@@ -23,11 +23,11 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         UseSettings("");
-        SetLauncherFramework(&registry);
+        SetLauncherFramework(&framework);
     }
     void TearDown() override {
         delete renderer;
-        registry.window.reset();
+        framework.window.reset();
         SetLauncherFramework(nullptr);
         unsetenv("LM_D3D_CAPS");
         ReloadDeviceSettings();
@@ -45,13 +45,13 @@ protected:
 
     // The window and the renderer object, no device yet.
     void Open(bool fullscreen = false, dim_t size = {1024, 768}) {
-        registry.window = std::make_shared<VideoWindow>("test", size, fullscreen, false, false);
-        renderer = static_cast<Renderer*>(CreateRenderer(&registry));
+        framework.window = std::make_shared<VideoWindow>("test", size, fullscreen, false, false);
+        renderer = static_cast<Renderer*>(CreateRenderer(&framework));
     }
 
     bool Start(bool fullscreen = false, dim_t size = {1024, 768}) {
         Open(fullscreen, size);
-        return renderer->Init(registry.window.get());
+        return renderer->Init(framework.window.get());
     }
 
     // The back buffer's pixels, 0xAARRGGBB, rows top first.
@@ -59,7 +59,7 @@ protected:
 
     std::vector<std::string> LinesAt(int level) const {
         std::vector<std::string> out;
-        for (const auto& l : registry.lines)
+        for (const auto& l : framework.lines)
             if (l.level == level)
                 out.push_back(l.text);
         return out;
@@ -67,13 +67,13 @@ protected:
 
     int Count(const std::string& text) const {
         int n = 0;
-        for (const auto& l : registry.lines)
+        for (const auto& l : framework.lines)
             n += l.text == text;
         return n;
     }
 
     ScratchFolder folder{"lm-window"};
-    FakeFramework registry;
+    FakeFramework framework;
     Renderer* renderer = nullptr;
 };
 

@@ -1,4 +1,4 @@
-// A registry with a scripted clock, a window whose pump can post the quit message, options,
+// A framework with a scripted clock, a window whose pump can post the quit message, options,
 // and an overlay that records what it is asked to show; the interpreter with core loaded.
 #pragma once
 #include <Python.h>
@@ -95,7 +95,7 @@ struct RecordingOverlay : IOverlay {
     void Clear() override { ++clears; }
 };
 
-// The registry, the interpreter with core imported, and the recording renderer as the
+// The framework, the interpreter with core imported, and the recording renderer as the
 // process-wide one.
 struct Host {
     FakeFramework framework;

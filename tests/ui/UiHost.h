@@ -1,4 +1,4 @@
-// The registry the widget tests run on: sheets, textures and the demo's "system" font in a
+// The framework the widget tests run on: sheets, textures and the demo's "system" font in a
 // memory file system, a fresh resource cache, renderer objects, a bucket, texts, a sound
 // system that hands out named sounds, and the interpreter with core loaded (widgets fire
 // script events).

@@ -1,4 +1,4 @@
-#include "render/Parsers.h"
+#include "render/MaterialKeywords.h"
 #include <cctype>
 #include <cstdlib>
 

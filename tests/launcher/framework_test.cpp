@@ -50,7 +50,7 @@ TEST(ClientFrameworkTest, GetterSharesTheStoredService) {
     r.SetVariables(variables);
     std::shared_ptr<IVariables> got = r.GetVariables();
     EXPECT_EQ(got.get(), variables.get());
-    EXPECT_EQ(variables.use_count(), 3);  // ours, the registry's and the getter's
+    EXPECT_EQ(variables.use_count(), 3);  // ours, the framework's and the getter's
 }
 
 TEST(ClientFrameworkTest, SetterStoresBeforeReleasingThePrevious) {

@@ -1,5 +1,6 @@
 // The keyword tables of the material list: each maps the upper-case keywords of one kind of
-// attribute value to the Direct3D 9 number the engine stores, matched ignoring case.
+// attribute value to the Direct3D 9 number the engine stores, matched ignoring case; and the
+// readers of the words and numbers in an attribute value.
 #pragma once
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-// The launcher's process-wide reference to its one registry. The window procedure, the
+// The launcher's process-wide reference to its one framework. The window procedure, the
 // renderer, the file system and the sound system log and reach other services through it.
 #pragma once
 #include "IFramework.h"
