@@ -19,9 +19,9 @@ void Direct3DDevice9::ResetState() {
     fvf = 0;
     fvf_changed = true;
 
-    // --- The drawing half returns its state (textures, sampler and stage states, streams,
+    // The drawing half returns its state (textures, sampler and stage states, streams,
     // indices, declaration, shaders, constants, material, lights) to Direct3D's defaults
-    // here. ---
+    // here.
     ResetDrawState();
 }
 

@@ -1,3 +1,11 @@
+// The device: creation, the back buffer, frames and presentation, capabilities and clears.
+//
+// Sections:
+//   creation
+//   the back buffer
+//   frames and presentation
+//   capabilities and mode
+//   clearing
 #include "platform/Direct3DDevice9.h"
 #include <epoxy/gl.h>
 #include <malloc.h>
@@ -26,6 +34,7 @@ void KeepFreedHeap() {
 
 }  // namespace
 
+// --- creation ------------------------------------------------------------------------------------
 HRESULT Direct3DDevice9::Create(const D3DDEVICE_CREATION_PARAMETERS& creation,
                                 const D3DCAPS9& caps, D3DPRESENT_PARAMETERS* present,
                                 Direct3DDevice9** out) {
@@ -73,7 +82,7 @@ HRESULT Direct3DDevice9::Create(const D3DDEVICE_CREATION_PARAMETERS& creation,
 }
 
 Direct3DDevice9::~Direct3DDevice9() {
-    // --- The drawing half frees its OpenGL objects here, before the context goes. ---
+    // The drawing half frees its OpenGL objects here, before the context goes.
     ReleaseDrawState();
     ReleaseBackBuffer();
     if (owns_context && context) {
@@ -117,6 +126,7 @@ HRESULT Direct3DDevice9::ApplyPresentParameters(D3DPRESENT_PARAMETERS* p) {
     return D3D_OK;
 }
 
+// --- the back buffer -----------------------------------------------------------------------------
 bool Direct3DDevice9::CreateBackBuffer(UINT width, UINT height) {
     ReleaseBackBuffer();
     if (WindowCanBeBackBuffer(width, height)) {
@@ -228,6 +238,7 @@ void Direct3DDevice9::ReleaseBackBuffer() {
     window_target = false;
 }
 
+// --- frames and presentation ---------------------------------------------------------------------
 HRESULT Direct3DDevice9::TestCooperativeLevel() {
     if (!lost)
         return D3D_OK;
@@ -339,6 +350,7 @@ HRESULT Direct3DDevice9::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFE
     return D3D_OK;
 }
 
+// --- capabilities and mode -----------------------------------------------------------------------
 HRESULT Direct3DDevice9::GetDeviceCaps(D3DCAPS9* out) {
     if (!out)
         return D3DERR_INVALIDCALL;
@@ -366,6 +378,7 @@ HRESULT Direct3DDevice9::GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) {
     return D3D_OK;
 }
 
+// --- clearing ------------------------------------------------------------------------------------
 HRESULT Direct3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags,
                                D3DCOLOR colour, float z, DWORD stencil) {
     if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))

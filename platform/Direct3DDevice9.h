@@ -45,7 +45,7 @@ public:
     static HRESULT Create(const D3DDEVICE_CREATION_PARAMETERS& creation, const D3DCAPS9& caps,
                           D3DPRESENT_PARAMETERS* present, Direct3DDevice9** device);
 
-    // --- Device, frames and presentation (Direct3DDevice9.cpp) ---
+    // --- Device, frames and presentation (Direct3DDevice9.cpp) -----------------------------------
     HRESULT TestCooperativeLevel();
     // Direct3D's rule: every reference to the back buffer taken with GetBackBuffer must have
     // been released, else D3DERR_INVALIDCALL. Returns every state to its default.
@@ -67,7 +67,7 @@ public:
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                   DWORD stencil);
 
-    // --- Viewport, scissor, render states, transforms, vertex format (DeviceState.cpp) ---
+    // --- Viewport, scissor, render states, transforms, vertex format (DeviceState.cpp) -----------
     HRESULT SetViewport(const D3DVIEWPORT9* viewport);
     HRESULT GetViewport(D3DVIEWPORT9* viewport);
     HRESULT SetScissorRect(const RECT* rect);
@@ -79,12 +79,13 @@ public:
     HRESULT SetFVF(DWORD fvf);
     HRESULT GetFVF(DWORD* fvf);
 
-    // --- Drawing: textures, vertex and index buffers, vertex declarations, shaders and
+    // --- Drawing ---------------------------------------------------------------------------------
+    // Textures, vertex and index buffers, vertex declarations, shaders and
     // their constants, SetTexture, SetSamplerState, SetTextureStageState, SetMaterial,
     // SetLight/LightEnable, SetStreamSource/SetIndices, DrawPrimitive/DrawIndexedPrimitive
     // (and the UP forms) and the fixed-function emulation. Declared here, defined in the
     // drawing half's own source files. Their state joins the members below; its defaults
-    // go into ResetState and its OpenGL objects are freed in the destructor. ---
+    // go into ResetState and its OpenGL objects are freed in the destructor.
 
     // (Direct3DDevice9Draw.cpp.)
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
@@ -202,7 +203,7 @@ private:
     DWORD fvf = 0;
     bool fvf_changed = false;
 
-    // --- Drawing half's state goes here. ---
+    // --- Drawing half's state goes here. ---------------------------------------------------------
     DrawPipeline* draw = nullptr;  // made with the context's first drawing call
     void ResetDrawState();
     void ReleaseDrawState();

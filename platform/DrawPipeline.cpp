@@ -1,3 +1,13 @@
+// The device's drawing half on OpenGL: its state, render states, programs, uniforms and draws.
+//
+// Sections:
+//   translations
+//   state and its life
+//   state setters
+//   render states
+//   programs
+//   uniforms, textures and vertices
+//   drawing
 #include "platform/DrawPipeline.h"
 
 #include <epoxy/gl.h>
@@ -34,6 +44,7 @@ namespace {
 
 float Channel(DWORD colour, int shift) { return float((colour >> shift) & 0xFF) / 255.0f; }
 
+// --- translations --------------------------------------------------------------------------------
 void ColourOf(DWORD colour, float out[4]) {
     out[0] = Channel(colour, 16);
     out[1] = Channel(colour, 8);
@@ -127,6 +138,7 @@ GLenum MinFilter(DWORD min, DWORD mip) {
 
 }  // namespace
 
+// --- state and its life --------------------------------------------------------------------------
 bool DrawPipeline::ProgramKey::operator==(const ProgramKey& o) const {
     if (vertex_shader != o.vertex_shader || pixel_shader != o.pixel_shader ||
         lighting != o.lighting || alpha_test != o.alpha_test || stages != o.stages)
@@ -218,6 +230,7 @@ static void Rebind(T*& slot, T* object) {
     slot = object;
 }
 
+// --- state setters -------------------------------------------------------------------------------
 HRESULT DrawPipeline::SetTexture(DWORD stage, Direct3DTexture9* texture) {
     if (stage >= kStages) return D3DERR_INVALIDCALL;
     Rebind(textures[stage], texture);
@@ -355,6 +368,7 @@ HRESULT DrawPipeline::SetPixelShaderConstantF(UINT start, const float* values, U
     return D3D_OK;
 }
 
+// --- render states -------------------------------------------------------------------------------
 // Render states, applied where they differ from what OpenGL holds.
 void DrawPipeline::ApplyRenderStates(const DWORD* rs) {
     auto changed = [&](std::initializer_list<int> states) {
@@ -466,6 +480,7 @@ void DrawPipeline::ApplyRenderStates(const DWORD* rs) {
     state_valid = true;
 }
 
+// --- programs ------------------------------------------------------------------------------------
 void DrawPipeline::MakeKey(const DWORD* rs, ProgramKey& key) const {
     key = ProgramKey();
     key.vertex_shader = vertex_shader ? vertex_shader->GetId() : 0;
@@ -610,6 +625,7 @@ DrawPipeline::Program* DrawPipeline::BuildProgram(const ProgramKey& key) {
     return program;
 }
 
+// --- uniforms, textures and vertices -------------------------------------------------------------
 void DrawPipeline::UploadUniforms(Program& p, const DrawFrame& frame) {
     const DWORD* rs = frame.render_states;
     const float half[2] = {1.0f / float(frame.viewport_width ? frame.viewport_width : 1),
@@ -741,6 +757,7 @@ bool DrawPipeline::Prepare(const DrawFrame& frame) {
     return true;
 }
 
+// --- drawing -------------------------------------------------------------------------------------
 namespace {
 
 bool Primitive(D3DPRIMITIVETYPE type, UINT primitives, GLenum& mode, GLsizei& count) {

@@ -1,9 +1,20 @@
 // The Direct3D 9 types and numeric codes that the renderer and the engine's data use.
 // The numbers are Direct3D's own: materials, keyword tables and texture files carry them,
 // so the device layer takes them as they are and translates them to OpenGL inside.
+//
+// Sections:
+//   basic types
+//   result codes
+//   rectangles, vectors and matrices
+//   devices, formats and resources
+//   transforms and render states
+//   texture stages and samplers
+//   lights and materials
+//   vertex formats
 #pragma once
 #include <cstdint>
 
+// --- basic types ---------------------------------------------------------------------------------
 typedef std::int32_t HRESULT;
 typedef std::uint32_t DWORD;
 typedef std::uint32_t UINT;
@@ -22,6 +33,7 @@ typedef DWORD D3DCOLOR;
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 
+// --- result codes --------------------------------------------------------------------------------
 // Result codes.
 constexpr HRESULT D3D_OK = 0;
 constexpr HRESULT S_OK = 0;
@@ -63,6 +75,7 @@ constexpr HRESULT D3DXERR_CANNOTREMOVELASTITEM = static_cast<HRESULT>(0x88760B5C
 constexpr UINT D3D_SDK_VERSION = 32;
 constexpr UINT D3DADAPTER_DEFAULT = 0;
 
+// --- rectangles, vectors and matrices ------------------------------------------------------------
 // Rectangles in pixels, right and bottom exclusive, top-left origin.
 struct RECT {
     LONG left, top, right, bottom;
@@ -106,6 +119,7 @@ struct D3DVIEWPORT9 {
     float MinZ, MaxZ;
 };
 
+// --- devices, formats and resources --------------------------------------------------------------
 enum D3DDEVTYPE { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3, D3DDEVTYPE_NULLREF = 4 };
 
 // Behaviour flags of CreateDevice.
@@ -299,6 +313,7 @@ constexpr DWORD D3DLOCK_NOSYSLOCK = 0x00000800;
 constexpr DWORD D3DLOCK_NOOVERWRITE = 0x00001000;
 constexpr DWORD D3DLOCK_DISCARD = 0x00002000;
 
+// --- transforms and render states ----------------------------------------------------------------
 // Clear flags of the device (the engine's IRenderer::Clear has its own bits).
 constexpr DWORD D3DCLEAR_TARGET = 0x00000001;
 constexpr DWORD D3DCLEAR_ZBUFFER = 0x00000002;
@@ -497,6 +512,7 @@ constexpr DWORD D3DCOLORWRITEENABLE_GREEN = 2;
 constexpr DWORD D3DCOLORWRITEENABLE_BLUE = 4;
 constexpr DWORD D3DCOLORWRITEENABLE_ALPHA = 8;
 
+// --- texture stages and samplers -----------------------------------------------------------------
 enum D3DTEXTURESTAGESTATETYPE {
     D3DTSS_COLOROP = 1,
     D3DTSS_COLORARG1 = 2,
@@ -601,6 +617,7 @@ enum D3DPRIMITIVETYPE {
     D3DPT_TRIANGLEFAN = 6,
 };
 
+// --- lights and materials ------------------------------------------------------------------------
 enum D3DLIGHTTYPE { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_DIRECTIONAL = 3 };
 
 struct D3DLIGHT9 {
@@ -627,6 +644,7 @@ struct D3DMATERIAL9 {
     float Power;
 };
 
+// --- vertex formats ------------------------------------------------------------------------------
 // Flexible vertex format bits.
 constexpr DWORD D3DFVF_XYZ = 0x002;
 constexpr DWORD D3DFVF_XYZRHW = 0x004;

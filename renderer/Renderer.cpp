@@ -1,3 +1,12 @@
+// The renderer: creation, the device, frames, viewport and transforms, full screen and
+// screenshots.
+//
+// Sections:
+//   creation and the log
+//   the device
+//   frames, viewport and transforms
+//   full screen
+//   information and screenshots
 #include "renderer/Renderer.h"
 #include <SDL.h>
 #include <fcntl.h>
@@ -49,6 +58,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 }  // namespace
 
+// --- creation and the log ------------------------------------------------------------------------
 IRenderer* CreateRenderer(IClientFramework* framework) {
     g_framework = framework;
     g_info.frame_count = 0;
@@ -88,6 +98,7 @@ HRESULT CheckResult(HRESULT hr, const char* call, const char* file, int line) {
     return hr;
 }
 
+// --- the device ----------------------------------------------------------------------------------
 Renderer::~Renderer() {
     ReleaseFrameResources();
     SafeRelease(device);
@@ -235,6 +246,7 @@ bool Renderer::ResetDevice() {
     return true;
 }
 
+// --- frames, viewport and transforms -------------------------------------------------------------
 void Renderer::BeginFrame() {
     ++frame_count;
     draw_count = 0;
@@ -325,6 +337,7 @@ rect_t Renderer::GetScissor() {
 
 int Renderer::GetDisplayFormat() { return created_present.BackBufferFormat; }
 
+// --- full screen ---------------------------------------------------------------------------------
 dim_t Renderer::GetVideoMode() {
     return {static_cast<int>(present.BackBufferWidth), static_cast<int>(present.BackBufferHeight)};
 }
@@ -365,6 +378,7 @@ bool Renderer::SetFullscreen(bool on) {
     return true;
 }
 
+// --- information and screenshots -----------------------------------------------------------------
 RendererInfo* Renderer::GetInfo() {
     g_info.frame_count = frame_count;
     g_info.triangle_count = triangle_count;

@@ -134,7 +134,7 @@ private:
     bool pixel_shader_20 = false;
     Direct3DSurface9* back_buffer = nullptr;
 
-    // --- The drawing half's frame resources and draw state go here. ---
+    // --- The drawing half's frame resources and draw state go here. ------------------------------
     bool SetSurfaceLight(const ISurface* surface);
     void SetConstants(const ISurface* surface, D3DXConstantTable* table, float captured[4]);
     void SetShader(const ISurface* surface, const IMaterial* material);

@@ -2,6 +2,13 @@
 // index buffers, the vertex declaration). Render states are set by every draw and never
 // restored; surfaces without buffers of their own stream through the dynamic vertex buffer
 // as a ring (no-overwrite locks until it wraps, then one discarding lock).
+//
+// Sections:
+//   frame resources
+//   drawing
+//   light, constants and shaders
+//   material states, blending and stages
+//   geometry and the draw call
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -94,6 +101,7 @@ Direct3DBuffer9* OwnBuffer(IRendererBuffer* buffer) {
 
 }  // namespace
 
+// --- frame resources -----------------------------------------------------------------------------
 void Renderer::CreateDrawResources() {
     RENDERER_CHECK(device->CreateVertexBuffer(kDynamicVertices * kVertexStride,
                                               D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kVertexFormat,
@@ -118,6 +126,7 @@ void Renderer::ResetDrawState() {
     overlay_colour_seen = false;
 }
 
+// --- drawing -------------------------------------------------------------------------------------
 void Renderer::Draw(ISurface* surface) {
     if (!surface || !device || !dynamic_vertices || !dynamic_indices) return;
     const int vertices = surface->GetVertexCount();
@@ -164,6 +173,7 @@ void Renderer::Draw(ISurface* surface) {
     }
 }
 
+// --- light, constants and shaders ----------------------------------------------------------------
 // Light 0 from the surface's light, modulated by the surface colour; true when lit.
 bool Renderer::SetSurfaceLight(const ISurface* surface) {
     const light_t* light = reinterpret_cast<const light_t*>(surface->light);
@@ -266,6 +276,7 @@ void Renderer::SetShader(const ISurface* surface, const IMaterial* material) {
     }
 }
 
+// --- material states, blending and stages --------------------------------------------------------
 void Renderer::SetMaterialStates(const ISurface* surface, const IMaterial* material) {
     device->SetRenderState(D3DRS_COLORWRITEENABLE, !material || material->colour_write ? 0xF : 0);
     device->SetRenderState(D3DRS_CULLMODE, material ? DWORD(material->cull) : DWORD(D3DCULL_NONE));
@@ -407,6 +418,7 @@ void Renderer::SetStage(DWORD stage, const ILayer* layer, const ISurface* surfac
     }
 }
 
+// --- geometry and the draw call ------------------------------------------------------------------
 void Renderer::UploadGeometry(const ISurface* surface, int vertices, int indices) {
     if (Direct3DBuffer9* own = OwnBuffer(surface->GetVertexBuffer())) {
         device->SetStreamSource(0, static_cast<Direct3DVertexBuffer9*>(own), 0, kVertexStride);

@@ -27,7 +27,7 @@ SIGNATURE = re.compile(r"^(\w+)\((.*)\) -> (.*?)(?: :)?$")
 ADDRESS = re.compile(r" at 0x[0-9a-fA-F]+")
 
 
-# --- inside the engine --------------------------------------------------------------------
+# --- inside the engine ----------------------------------------------------------------------------
 
 def parse_doc(doc):
     """The binding layer's docstring: (the overloads' Python signatures, the author's text)."""
@@ -244,7 +244,7 @@ def run_inside(target):
         len(reference.missing)))
 
 
-# --- outside: running the launcher --------------------------------------------------------
+# --- outside: running the launcher ----------------------------------------------------------------
 
 def option(argv, name):
     if name not in argv:

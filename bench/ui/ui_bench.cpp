@@ -6,6 +6,11 @@
 // style application that follows one widget's state change, against a plain restyle of that
 // widget.
 //   ui_bench [N] [frames=F] [rounds=R]   (F defaults to 40 000 / N, at least 5 and at most 200)
+//
+// Sections:
+//   reading the menu
+//   the baseline's styling
+//   the runs
 #include <Python.h>
 #include <algorithm>
 #include <chrono>
@@ -44,6 +49,7 @@ const char kSheet[] =
     ".button:hover { background-color: #80406080; color: #FFFFFFFF; }\n"
     ".panel:hover { background-color: #20FFFFFF; }\n";
 
+// --- reading the menu ----------------------------------------------------------------------------
 std::vector<unsigned char> ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
@@ -58,6 +64,7 @@ std::shared_ptr<client::Widget> Make(const std::string& id, const std::string& t
     return widget;
 }
 
+// --- the baseline's styling ----------------------------------------------------------------------
 // The plain way to restyle one widget whose state changed: take over the parent's inherited
 // values, match every rule of the sheet with a direct walk up the tree, write each value
 // straight into its field through one table lookup, and centre the auto margins. The table
@@ -170,6 +177,7 @@ void PlainRestyle(client::Widget& w, const shared::css::Sheet& sheet,
 
 }  // namespace
 
+// --- the runs ------------------------------------------------------------------------------------
 int main(int argc, char** argv) {
     const bench::Options options = bench::ParseOptions(argc, argv, 200, 0);
     // With the root, a title and the panels: 9 panels make 200 widgets.

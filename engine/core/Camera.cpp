@@ -56,7 +56,7 @@ int Trunc(float v) { return static_cast<int>(v); }
 
 }  // namespace
 
-// ---- frustum -------------------------------------------------------------------------------------
+// --- frustum -------------------------------------------------------------------------------------
 
 void Frustum::Update(const math::Matrix& projection, const math::Matrix& view) {
     view_projection = Then(view, projection);
@@ -117,7 +117,7 @@ bool Frustum::ContainsBox(const math::Box3& box, const math::Matrix& matrix) con
     return true;
 }
 
-// ---- camera --------------------------------------------------------------------------------------
+// --- camera --------------------------------------------------------------------------------------
 
 Camera::Camera(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
                float fov_, Projection projection_)

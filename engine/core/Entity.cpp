@@ -1,3 +1,16 @@
+// The entity: construction, identifier, transform and colour, flags, the tree, the per-frame
+// update, hover, the render and debug traversals and events.
+//
+// Sections:
+//   distribution
+//   construction
+//   identifier, transform, colour
+//   flags
+//   tree
+//   per-frame update
+//   hover
+//   render and debug traversals
+//   events
 #include "core/Entity.h"
 #include <algorithm>
 #include <climits>
@@ -70,7 +83,7 @@ std::vector<std::shared_ptr<Entity>>& ChildStack() {
 }
 }  // namespace
 
-// ---- distribution ----------------------------------------------------------------------------
+// --- distribution --------------------------------------------------------------------------------
 
 void Entity::DistributionCategory::Set(const std::string& option, float weight) {
     options[option] = weight < 0 ? 0 : (weight > 1 ? 1 : weight);
@@ -95,7 +108,7 @@ void Entity::Distribution::Select(const std::string& category, const std::string
         change_hook();
 }
 
-// ---- construction ----------------------------------------------------------------------------
+// --- construction --------------------------------------------------------------------------------
 
 Entity::Entity(const std::string& id_, const math::Vector3& position_,
                const math::Quaternion& rotation_, const math::Vector3& scale_, math::Color color_)
@@ -123,7 +136,7 @@ int Entity::GetLiveCount() { return live_count; }
 
 void Entity::SetNextUid(int value) { next_uid = static_cast<std::uint32_t>(value); }
 
-// ---- identifier, transform, colour ------------------------------------------------------------
+// --- identifier, transform, colour ---------------------------------------------------------------
 
 void Entity::SetId(const std::string& text) {
     const std::string number = std::to_string(uid);
@@ -302,7 +315,7 @@ bool Entity::Intersect(const math::Line& ray) {
     return intersect_hook(local);
 }
 
-// ---- flags -------------------------------------------------------------------------------------
+// --- flags ---------------------------------------------------------------------------------------
 
 void Entity::SetFlag(std::uint32_t mask, bool value) {
     const std::uint32_t before = flag_word;
@@ -340,7 +353,7 @@ void Entity::SetFlag(std::uint32_t mask, bool value) {
         FireEvent(VisibleChanged, this, value);
 }
 
-// ---- tree --------------------------------------------------------------------------------------
+// --- tree ----------------------------------------------------------------------------------------
 
 bool Entity::Qualifies(ListKind kind) const {
     switch (kind) {
@@ -526,7 +539,7 @@ bool Entity::IsHoverBlocked(bool from_child) const {
     return p && p->IsHoverBlocked(true);
 }
 
-// ---- per-frame update ----------------------------------------------------------------------
+// --- per-frame update ----------------------------------------------------------------------------
 
 void Entity::Animate(float dt) {
     if (xdelay > 0) {
@@ -640,7 +653,7 @@ void Entity::RemoveDisposedChildren() {
     }
 }
 
-// ---- hover ---------------------------------------------------------------------------------
+// --- hover ---------------------------------------------------------------------------------------
 
 void Entity::InsertHover(std::shared_ptr<Entity> entity) {
     math::Vector3 eye;
@@ -690,7 +703,7 @@ void Entity::UpdateHover() {
     hovered_entity = front;
 }
 
-// ---- render and debug traversals ---------------------------------------------------------------
+// --- render and debug traversals -----------------------------------------------------------------
 
 void Entity::RenderTree(IClientScene* scene) {
     if (background && !background_pass)
@@ -755,7 +768,7 @@ void Entity::DebugDrawTree(IHelper* drawer) {
             child->DebugDrawTree(drawer);
 }
 
-// ---- events ----------------------------------------------------------------------------------
+// --- events --------------------------------------------------------------------------------------
 
 bp::object Entity::ToPython(Entity* entity) {
     if (!entity)

@@ -39,7 +39,7 @@ void Transform(vertex_t* vertices, int count, const math::Matrix& matrix) {
 
 }  // namespace
 
-// -- frame pools ------------------------------------------------------------------------------
+// --- frame pools ---------------------------------------------------------------------------------
 
 void FramePool::Allocate(std::size_t first_block, std::size_t limit) {
     blocks.clear();
@@ -76,7 +76,7 @@ std::uint8_t* FramePool::Take(std::size_t bytes) {
     return at;
 }
 
-// -- the lists --------------------------------------------------------------------------------
+// --- the lists -----------------------------------------------------------------------------------
 
 RenderLists::RenderLists() = default;
 RenderLists::~RenderLists() = default;

@@ -1,3 +1,12 @@
+// The scene: fade, pause and result, the frame loop, the render pass, what scripts call, and
+// entity trees built from block files.
+//
+// Sections:
+//   fade, pause and result
+//   the frame loop
+//   the render pass
+//   what scripts call
+//   entity trees from block files
 #include "core/Scene.h"
 #include <chrono>
 #include <cstdio>
@@ -75,7 +84,7 @@ void Scene::OnCommand(const std::string& text) {
     Command.Invoke(sender, boost::python::object(text));
 }
 
-// -- fade, pause and result -------------------------------------------------------------------
+// --- fade, pause and result ----------------------------------------------------------------------
 
 void Scene::SetResult(const std::string& text) {
     result = text;
@@ -101,7 +110,7 @@ void Scene::UpdateFade(float dt) {
     }
 }
 
-// -- the frame loop ---------------------------------------------------------------------------
+// --- the frame loop ------------------------------------------------------------------------------
 
 std::string Scene::Run() {
     render_lists.Allocate();
@@ -237,7 +246,7 @@ void Scene::Draw(ISurface* surface, const IMaterial* override_material) {
     render_lists.File(surface, override_material, static_cast<int>(phase), camera.get());
 }
 
-// -- the render pass --------------------------------------------------------------------------
+// --- the render pass -----------------------------------------------------------------------------
 
 void Scene::ApplyCamera(int mode, IRenderer* renderer, int mask) {
     if (camera) camera->Apply(mode, renderer, mask);
@@ -417,7 +426,7 @@ void Scene::DrawLoading(IRenderer* renderer) {
     renderer->EndFrame();
 }
 
-// -- what scripts call ------------------------------------------------------------------------
+// --- what scripts call ---------------------------------------------------------------------------
 
 void Scene::SetBackground(std::shared_ptr<const IMaterial> material) {
     background = material;
@@ -445,7 +454,7 @@ void Scene::AddBackgroundPiece(const rect_t& screen, const rect_t& uv,
     pieces.push_back({screen, uv, std::move(material)});
 }
 
-// -- entity trees from block files ------------------------------------------------------------
+// --- entity trees from block files ---------------------------------------------------------------
 
 namespace {
 

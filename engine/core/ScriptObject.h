@@ -39,7 +39,7 @@
 
 namespace client {
 
-// --- the reference back to the Python object ---
+// --- the reference back to the Python object -----------------------------------------------------
 
 template <class T, class = void>
 struct HoldsScriptSelfWeakly : std::false_type {};
@@ -79,7 +79,7 @@ private:
     PyObject* reference;  // owned
 };
 
-// --- what a wrapper answers besides its Python object ---
+// --- what a wrapper answers besides its Python object --------------------------------------------
 
 // The node type N when T is a node of a tree whose parents scripts see (entities, widgets).
 template <class N>
@@ -163,7 +163,7 @@ private:
     ScriptSelf<HoldsScriptSelfWeakly<T>::value> self;
 };
 
-// --- constructor keywords ---
+// --- constructor keywords ------------------------------------------------------------------------
 
 // A script argument, or the fallback when the script left it out (None).
 template <class V>
@@ -241,7 +241,7 @@ struct InitKeywords<boost::python::init<Args...>> {
     }
 };
 
-// --- declaring a class ---
+// --- declaring a class ---------------------------------------------------------------------------
 
 // The script class of T, made by scripts as ScriptObject<T> through the constructor given (or
 // declared later with Init, when its defaults need types declared inside the class), with the conversions every such class needs: engine-made Ts reach

@@ -20,7 +20,7 @@ namespace {
 
 using EntityPtr = std::shared_ptr<Entity>;
 
-// ---- iterators: snapshots, so a script may change the tree while it walks ----
+// --- iterators: snapshots, so a script may change the tree while it walks ------------------------
 
 template <int Kind, class Item>
 struct SequenceIterator {
@@ -64,7 +64,7 @@ ControllerIterator Controllers(Entity& e) {
     return ControllerIterator{{e.GetControllers().begin(), e.GetControllers().end()}};
 }
 
-// ---- methods ----
+// --- methods -------------------------------------------------------------------------------------
 
 bp::object Intersect(Entity& e, const math::Line& ray) {
     const math::Vector3 saved = e.hit_point;
@@ -117,7 +117,7 @@ std::string Text(Entity& e) { return e.GetId(); }
 void Dispose(Entity& e) { e.SetFlag(Flags::Disposed, true); }
 void Undispose(Entity& e) { e.SetFlag(Flags::Disposed, false); }
 
-// ---- properties ----
+// --- properties ----------------------------------------------------------------------------------
 
 math::Vector3 Position(Entity& e) { return e.GetPosition(); }
 math::Quaternion Rotation(Entity& e) { return e.GetRotation(); }
@@ -133,7 +133,7 @@ EntityPtr Parent(Entity& e) { return e.GetParentPtr(); }
 std::string Id(Entity& e) { return e.GetId(); }
 int Uid(Entity& e) { return e.GetUid(); }
 
-// ---- distribution ----
+// --- distribution --------------------------------------------------------------------------------
 
 float CategoryGet(Entity::DistributionCategory& c, const std::string& option) { return c.Get(option); }
 void CategorySet(Entity::DistributionCategory& c, const std::string& option, float weight) {

@@ -150,13 +150,13 @@ void ExportValueTypes() {
     script_convert::RegisterRectangleFromText();
 }
 
-// --- the resource cache --------------------------------------------------------------------
+// --- the resource cache --------------------------------------------------------------------------
 
 typedef Manager<IResource> Resources;
 
 void ClearResources(Resources& resources) { resources.clear(); }
 
-// --- the window --------------------------------------------------------------------------
+// --- the window ----------------------------------------------------------------------------------
 
 // The clipboard belongs to the system, not to the window object.
 std::string GetClipboard(IWindow&) { return client::system::GetClipboardText(); }
@@ -180,7 +180,7 @@ IWindow::Cursor GetCursor(IWindow& window) { return window.GetCursor(); }
 void SetCursor(IWindow& window, IWindow::Cursor kind) { window.SetCursor(kind); }
 dim_t GetWindowSize(IWindow& window) { return window.size(); }
 
-// --- the sound system --------------------------------------------------------------------
+// --- the sound system ----------------------------------------------------------------------------
 
 // Sounds reach scripts as the one script class Sound; the cache's sound is shared, so a
 // script changing it changes it for every holder, as the cache means it to.
@@ -195,11 +195,11 @@ void SetSoundEnabled(ISoundSystem& sounds, bool on) { sounds.SetSoundEnabled(on)
 bool GetMusicEnabled(ISoundSystem& sounds) { return sounds.music_enabled(); }
 void SetMusicEnabled(ISoundSystem& sounds, bool on) { sounds.SetMusicEnabled(on); }
 
-// --- the scene ---------------------------------------------------------------------------
+// --- the scene -----------------------------------------------------------------------------------
 
 std::string RunScene(IClientScene& scene) { return scene.Run(); }
 
-// --- Lib ---------------------------------------------------------------------------------
+// --- Lib -----------------------------------------------------------------------------------------
 
 struct Lib {};
 

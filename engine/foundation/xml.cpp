@@ -1,3 +1,9 @@
+// The engine's forgiving XML: the grammar, the nodes and the reader, and the writer.
+//
+// Sections:
+//   the grammar
+//   nodes and reading
+//   writing
 #include "foundation/xml.h"
 #include <algorithm>
 #include <cstring>
@@ -13,6 +19,7 @@ namespace shared {
 
 namespace {
 
+// --- the grammar ---------------------------------------------------------------------------------
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -388,6 +395,7 @@ private:
     std::map<const char*, const char*> searched;  // stretches of text: where each began and stopped
 };
 
+// --- nodes and reading ---------------------------------------------------------------------------
 namespace xml {
 
 const std::shared_ptr<XmlNode> XmlNode::Empty = std::make_shared<XmlNode>();
@@ -448,6 +456,7 @@ XmlReader::XmlReader(const std::string& name) : Resource(name) {
         framework->Log(LogLevel::Error, "Parsing of %s failed", name.c_str());
 }
 
+// --- writing -------------------------------------------------------------------------------------
 void WriteNode(const XmlNodePtr& node, std::ostream& out, const std::string& indent) {
     if (!node)
         return;

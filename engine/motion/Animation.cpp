@@ -1,3 +1,11 @@
+// The animation graph's nodes: the base, sequences, switchers, blenders and transition sequences.
+//
+// Sections:
+//   Base
+//   Sequence
+//   Switcher
+//   Blender
+//   TransitionSequence
 #include "motion/Animation.h"
 #include <boost/python.hpp>
 #include <algorithm>
@@ -35,7 +43,7 @@ int AddLoops(int loops, double more) {
 
 }  // namespace
 
-// --- Base ---
+// --- Base ----------------------------------------------------------------------------------------
 
 Base::Base(const std::string& id_, const std::string& parameter_)
     : weight_source(&weight), id(id_), parameter(parameter_) {}
@@ -134,7 +142,7 @@ bool Base::DetachProp(const std::shared_ptr<IProp>& prop) {
     return true;
 }
 
-// --- Sequence ---
+// --- Sequence ------------------------------------------------------------------------------------
 
 std::string Sequence::IdFromSource(const std::string& source) {
     const std::string path = shared::ToForwardSlashes(shared::StripExtension(source));
@@ -333,7 +341,7 @@ bool Sequence::RemoveAction(int at, const bp::object& handler) {
     return true;
 }
 
-// --- Switcher ---
+// --- Switcher ------------------------------------------------------------------------------------
 
 Switcher::Switcher(const std::string& parameter_, const std::string& id_, float fading_)
     : Base(id_.empty() ? parameter_ : id_, parameter_), fading(fading_) {}
@@ -504,7 +512,7 @@ void Switcher::OnBind(ISkeleton* s) {
         t->Bind(s);
 }
 
-// --- Blender ---
+// --- Blender -------------------------------------------------------------------------------------
 
 Blender::Blender(const std::string& parameter_, const std::string& id_)
     : Base(id_.empty() ? parameter_ : id_, parameter_) {}
@@ -563,7 +571,7 @@ void Blender::UpdateProps(IClientScene* target, const math::Matrix& world, float
         GetChildren()[GetHeaviestChild()]->UpdateProps(target, world, w);
 }
 
-// --- TransitionSequence ---
+// --- TransitionSequence --------------------------------------------------------------------------
 
 TransitionSequence::TransitionSequence(const std::string& from, const std::string& to, const std::string& source)
     : Sequence(source, "", 0, "", 0.0f, 1.0f), ids(from, to) {}

@@ -23,7 +23,7 @@ math::Matrix InverseRotationOf(const math::Matrix& world) {
     return math::Matrix::Invert(inverse, rows);
 }
 
-// ---- the parameter base ------------------------------------------------------------------------
+// --- the parameter base --------------------------------------------------------------------------
 
 EmitterParameter::EmitterParameter(const std::string& id)
     : Entity(id), box(math::Vector3(-20, -20, -20), math::Vector3(20, 20, 20)) {
@@ -35,7 +35,7 @@ EmitterParameter::EmitterParameter(const std::string& id)
     };
 }
 
-// ---- the emitter -------------------------------------------------------------------------------
+// --- the emitter ---------------------------------------------------------------------------------
 
 Emitter::Emitter() : EmitterParameter("Emitter#") {
     update_hook = [this](float dt) { Update(dt); };

@@ -29,7 +29,7 @@ bool ToIndex(float v, int& out) {
 
 }  // namespace
 
-// --- routes ----------------------------------------------------------------------------------
+// --- routes --------------------------------------------------------------------------------------
 
 float Grid::Route::GetLength() {
     float length = 0;
@@ -51,7 +51,7 @@ bool Grid::Route::GotoNext() {
     return true;
 }
 
-// --- the grid --------------------------------------------------------------------------------
+// --- the grid ------------------------------------------------------------------------------------
 
 Grid::Grid(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
            const math::Vector2& size_)
@@ -115,7 +115,7 @@ bool Grid::IsBlocked(const CellIndex& cell) const {
     return cell.inside && cells[cell.x * kCells + cell.y].blocked != 0;
 }
 
-// --- obstacles -------------------------------------------------------------------------------
+// --- obstacles -----------------------------------------------------------------------------------
 
 namespace {
 
@@ -203,7 +203,7 @@ bool Grid::IsReachable(const math::Vector3& point) {
     return cell.inside && !IsBlocked(cell);
 }
 
-// --- search ----------------------------------------------------------------------------------
+// --- search --------------------------------------------------------------------------------------
 
 std::shared_ptr<IRoute> Grid::GetRoute(const math::Vector3& from, const math::Vector3& to, bool search) {
     auto route = std::make_shared<Route>();

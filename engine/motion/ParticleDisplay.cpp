@@ -5,7 +5,7 @@
 
 namespace client::pflow {
 
-// ---- sprite ------------------------------------------------------------------------------------
+// --- sprite --------------------------------------------------------------------------------------
 
 Sprite::Sprite() : Sprite("EmitterSprite#") {}
 
@@ -48,7 +48,7 @@ void Sprite::Submit(IClientScene* target) {
     batch.End();
 }
 
-// ---- trail -------------------------------------------------------------------------------------
+// --- trail ---------------------------------------------------------------------------------------
 
 void Trail::History::PushFront(const math::Vector3& position) {
     const int kept = count < kMaxPoints ? count : kMaxPoints - 1;

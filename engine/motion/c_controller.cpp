@@ -27,7 +27,7 @@ using client::controller::Transition;
 
 namespace {
 
-// --- Tween ---------------------------------------------------------------------------------
+// --- Tween ---------------------------------------------------------------------------------------
 
 // Each Add method appends one worker and hands the tween back, so calls chain.
 template <class T>
@@ -91,7 +91,7 @@ void ExportTween() {
     RegisterScriptClass("c_controller", tween.ptr(), client::SubmoduleClass);
 }
 
-// --- LookAt, PathFollower, Follow ----------------------------------------------------------
+// --- LookAt, PathFollower, Follow ----------------------------------------------------------------
 
 float LookAtTime(const LookAt& c) { return c.EstimateTime(); }
 float FollowerTime(const PathFollower& c) { return c.EstimateTime(); }
@@ -152,7 +152,7 @@ void ExportFollow() {
     RegisterScriptClass("c_controller", follow.ptr(), client::SubmoduleClass);
 }
 
-// --- Timer ---------------------------------------------------------------------------------
+// --- Timer ---------------------------------------------------------------------------------------
 
 void ExportTimer() {
     client::ScriptClass<Timer, Controller> timer(
@@ -165,7 +165,7 @@ void ExportTimer() {
     RegisterScriptClass("c_controller", timer.ptr(), client::SubmoduleClass);
 }
 
-// --- Animator ------------------------------------------------------------------------------
+// --- Animator ------------------------------------------------------------------------------------
 
 // The text form of an animator type: wherever a Type is taken, a string is too.
 struct AnimatorProxy {

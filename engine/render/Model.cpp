@@ -2,6 +2,16 @@
 // animation (binding, the update hook, posing); drawing and picking (the render hook with
 // its constants and shadow passes, the shadow plane, the picking hooks); look-at and
 // overrides; the debug and colour hooks.
+//
+// Sections:
+//   ISkeleton
+//   animation
+//   bones
+//   drawing and picking
+//   meshes
+//   props
+//   look-at and overrides
+//   hooks
 #include "render/Model.h"
 #include <boost/python.hpp>
 #include <algorithm>
@@ -134,7 +144,7 @@ void Model::Prefetch(Walk walk) const {
         PrefetchBytes<true>(palette, used * sizeof palette[0]);
 }
 
-// --- ISkeleton ---
+// --- ISkeleton -----------------------------------------------------------------------------------
 
 std::shared_ptr<Entity> Model::MakeBone(const bone_t& record) {
     skeleton_changed = true;
@@ -200,7 +210,7 @@ float& Model::GetParameter(const std::string& group, const std::string& name) {
     return vars.Get(group).options[name];
 }
 
-// --- animation ---
+// --- animation -----------------------------------------------------------------------------------
 
 void Model::ReleaseAnimation() {
     // A graph that outlives this model, or that the model lets go of, must not keep
@@ -474,7 +484,7 @@ void Model::PoseJoints(bool write_bones, bool fill_palette) {
     joints_stale = false;
 }
 
-// --- bones ---
+// --- bones ---------------------------------------------------------------------------------------
 
 Bone::Bone(Model* model_) : Entity("Object#"), model(model_) {}
 
@@ -555,7 +565,7 @@ void Bone::SetParent(Entity* parent) {
         model->skeleton_changed = true;
 }
 
-// --- drawing and picking ---
+// --- drawing and picking -------------------------------------------------------------------------
 
 namespace {
 
@@ -726,7 +736,7 @@ bool Model::IntersectMeshes(const math::Line& segment, math::Vector3* hit) {
     return found;
 }
 
-// --- meshes ---
+// --- meshes --------------------------------------------------------------------------------------
 
 void Model::SetShadowMesh(const std::string& source) {
     if (shadow_file)
@@ -770,7 +780,7 @@ void Model::SetBoundingBox(const math::Box3& box) {
                      differs(box.min.z, box.max.z);
 }
 
-// --- props ---
+// --- props ---------------------------------------------------------------------------------------
 std::shared_ptr<Model> CreatePropModel(const std::string& source, const std::string& sequence,
                                        const std::string& material) {
     std::shared_ptr<const IMaterial> found;
@@ -795,7 +805,7 @@ void BindPropToHost(ISkeleton* host, Entity* prop) {
 }
 
 
-// --- look-at and overrides ---
+// --- look-at and overrides -----------------------------------------------------------------------
 
 void Model::SetSpine(const bp::object& names) {
     spine.clear();
@@ -863,7 +873,7 @@ void Model::RemoveOverridenBonePosition(const std::string& id) {
     Update(0);
 }
 
-// --- hooks ---
+// --- hooks ---------------------------------------------------------------------------------------
 
 void Model::DrawDebug(IHelper* helper) {
     helper->Box(GetBoundingBox(), math::Color(0xFFFFFF00), &GetWorldMatrix());

@@ -91,13 +91,13 @@ public:
     // skeleton's records and the fields of the bones the animation poses.
     void Prefetch(Walk walk) const override;
 
-    // --- ISkeleton ---
+    // --- ISkeleton -------------------------------------------------------------------------------
     int GetBoneIndex(const std::string& name) override;
     int AddBone(const bone_t& bone) override;
     int MergeBone(const bone_t& bone) override;
     float& GetParameter(const std::string& group, const std::string& name) override;
 
-    // --- animation ---
+    // --- animation -------------------------------------------------------------------------------
     void SetAnimation(std::shared_ptr<IAnimation> animation);
     const std::shared_ptr<IAnimation>& GetAnimation() const { return animation; }
     // The update hook: the frame time.
@@ -108,7 +108,7 @@ public:
     // The bone palette from the own bones' world matrices.
     void FillSurfaces();
 
-    // --- look-at and overrides ---
+    // --- look-at and overrides -------------------------------------------------------------------
     // A Python sequence of bone ids; anything else prints the Python error and leaves the
     // spine empty.
     void SetSpine(const boost::python::object& names);
@@ -120,7 +120,7 @@ public:
     void RemoveOverridenBoneRotation(const std::string& id);
     void RemoveOverridenBonePosition(const std::string& id);
 
-    // --- drawing and picking ---
+    // --- drawing and picking ---------------------------------------------------------------------
     // The render hook: one surface per mesh with the palette and the colour, camera and light
     // constants, then the shadow pass, then the playing graph's props.
     void Render(IClientScene* scene);
@@ -134,7 +134,7 @@ public:
     // bones, the second and third only while the weight before them is above 0.
     math::Vector3 PoseVertex(const vertex_t& v) const;
 
-    // --- meshes (indices count mesh surfaces; out-of-range indices change nothing) ---
+    // --- meshes (indices count mesh surfaces; out-of-range indices change nothing) ---------------
     // Once only: the meshes of another file appended as shadow-capable surfaces.
     void SetShadowMesh(const std::string& source);
     // Surface index shows mesh other of the file source; false when either is out of range.
@@ -143,7 +143,7 @@ public:
     void ReplaceModel(const std::string& source);
     void SetBoundingBox(const math::Box3& box);
 
-    // --- hooks ---
+    // --- hooks -----------------------------------------------------------------------------------
     void DrawDebug(IHelper* helper);
     void OnColorChanged();
 

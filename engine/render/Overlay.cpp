@@ -1,3 +1,12 @@
+// The overlay: bitmap fonts, text layout and line breaking, images, and drawing.
+//
+// Sections:
+//   glyph placement
+//   widths
+//   fonts and meshes
+//   line breaking
+//   texts and images
+//   drawing and measuring
 #include "render/Overlay.h"
 #include <algorithm>
 #include <cmath>
@@ -12,6 +21,7 @@ namespace {
 
 const math::Color kWhite(0xFFFFFFFFu);
 
+// --- glyph placement -----------------------------------------------------------------------------
 // The white space of the classic C locale; each one separates two words.
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -122,6 +132,7 @@ void AddQuadIndices(surface::Mesh& mesh) {
     }
 }
 
+// --- widths --------------------------------------------------------------------------------------
 // MeasureText's width, taken one character at a time in the order of the text.
 class WidthFold {
 public:
@@ -181,6 +192,7 @@ void Widen(LineWidth& line, const int* advance, const char* p, const char* end, 
 
 Overlay::Overlay() { GetFont("system"); }
 
+// --- fonts and meshes ----------------------------------------------------------------------------
 Overlay::~Overlay() {
     spare.clear();
     meshes.clear();
@@ -239,6 +251,7 @@ const int* Overlay::Advances(const Font2& font, float scale) {
     return advances;
 }
 
+// --- line breaking -------------------------------------------------------------------------------
 int Overlay::AlignedWidth(const LineRange& line, bool bold, int spacing) const {
     int width = 0;
     for (const char* p = line.begin; p < line.end; ++p) {
@@ -306,6 +319,7 @@ void Overlay::SplitLines(const char* begin, const char* end, bool wrap, int widt
     }
 }
 
+// --- texts and images ----------------------------------------------------------------------------
 ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
                            const std::string& font_name, const ColorPair& colors,
                            const ColorPair& highlight, const TextStyle& style, int* out_size) {
@@ -491,6 +505,7 @@ ISurface* Overlay::AddImage(std::shared_ptr<IMaterial> material, const math::Box
     return &mesh;
 }
 
+// --- drawing and measuring -----------------------------------------------------------------------
 void Overlay::Render(IRenderer* renderer) {
     for (surface::Mesh& mesh : meshes) {
         IMaterial* material = mesh.material.get();

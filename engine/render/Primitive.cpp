@@ -5,7 +5,7 @@
 namespace client {
 namespace primitive {
 
-// ---- Plane ----
+// --- Plane ---------------------------------------------------------------------------------------
 
 Plane::Plane(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
              const math::Vector3& scale, math::Color colour, const math::Vector2& size_, const math::Box2& uv_,
@@ -53,7 +53,7 @@ bool Plane::Intersect(const math::Line& segment) {
     return math::Intersects(segment, math::Triangle(at(4), at(3), at(5), normal), &hit_point);
 }
 
-// ---- Box ----
+// --- Box -----------------------------------------------------------------------------------------
 
 Box::Box(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
          const math::Vector3& scale, math::Color colour, const math::Vector3& size_)

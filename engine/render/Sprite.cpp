@@ -1,3 +1,10 @@
+// The sprite: its size, animation, update, picking and drawing.
+//
+// Sections:
+//   animation
+//   size
+//   update
+//   picking and drawing
 #include "render/Sprite.h"
 #include <algorithm>
 #include <cmath>
@@ -128,7 +135,7 @@ Sprite::Sprite(const std::string& id, const math::Vector3& position,
 Sprite::~Sprite() = default;
 
 
-// --- animation ---
+// --- animation -----------------------------------------------------------------------------------
 
 bool Sprite::SetAnimation(const std::string& name) {
     const io::SpriteFile::Animation* found = file ? file->Find(name) : nullptr;
@@ -207,7 +214,7 @@ bool Sprite::Advance(float dt) {
     return true;
 }
 
-// --- size ---
+// --- size ----------------------------------------------------------------------------------------
 
 math::Vector2 Sprite::GetSize() const {
     if (size.x <= 1 && size.y <= 1 && material && material->GetLayerCount() >= 1) {
@@ -236,7 +243,7 @@ math::Vector2 Sprite::WorldSize(float sc) const {
     return math::Vector2(natural.x * sc, natural.y * sc);
 }
 
-// --- update ---
+// --- update --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -524,7 +531,7 @@ int Sprite::BuildSlice(const math::Vector3& R, const math::Vector3& Y, const mat
     return n;
 }
 
-// --- picking and drawing ---
+// --- picking and drawing -------------------------------------------------------------------------
 
 bool Sprite::IntersectRay(const math::Line& ray) {
     std::shared_ptr<ICamera> camera = CurrentCamera();

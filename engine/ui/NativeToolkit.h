@@ -70,7 +70,7 @@ class NativeToolkit {
 public:
     virtual ~NativeToolkit() = default;
 
-    // --- start and pump ---
+    // --- start and pump --------------------------------------------------------------------------
     // Opens the connection to the display; false when there is none. Called once.
     virtual bool Start() = 0;
     // Handles the pending events without waiting for more.
@@ -95,7 +95,7 @@ public:
     virtual void Show(Handle handle) = 0;
     virtual void Raise(Handle handle) = 0;
 
-    // --- buttons (IsDlgButtonChecked, CheckDlgButton) ---
+    // --- buttons (IsDlgButtonChecked, CheckDlgButton) --------------------------------------------
     virtual bool IsChecked(Handle parent, int control_id) = 0;
     virtual void SetChecked(Handle parent, int control_id, bool checked) = 0;
 
@@ -109,7 +109,7 @@ public:
     virtual void SetCurSel(Handle handle, int index) = 0;
     virtual int GetCurSel(Handle handle) = 0;  // -1: nothing selected
 
-    // --- track bars (TBM_SET/GET POS, RANGEMIN, RANGEMAX, THUMBLENGTH, SELSTART, SELEND) ---
+    // --- track bars (TBM_SET/GET POS, RANGEMIN, RANGEMAX, THUMBLENGTH, SELSTART, SELEND) ---------
     virtual void SetTrackPos(Handle handle, int value) = 0;
     virtual int GetTrackPos(Handle handle) = 0;
     virtual void SetTrackRangeMin(Handle handle, int minimum) = 0;
@@ -123,7 +123,7 @@ public:
     virtual int GetSelStart(Handle handle) = 0;
     virtual int GetSelEnd(Handle handle) = 0;
 
-    // --- progress bars (PBM_SETRANGE32, PBM_GETRANGE, PBM_SETPOS, PBM_GETPOS) ---
+    // --- progress bars (PBM_SETRANGE32, PBM_GETRANGE, PBM_SETPOS, PBM_GETPOS) --------------------
     // The whole 32-bit range: the 16-bit message form would cut (0, 100000) to 34464.
     virtual void SetProgressRange(Handle handle, int minimum, int maximum) = 0;
     virtual int GetProgressRange(Handle handle, bool low_limit) = 0;

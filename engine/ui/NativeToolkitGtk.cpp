@@ -19,8 +19,15 @@
 // partner that takes the active state when the button is unchecked, and a user's click
 // unchecks the window's other radio buttons, as one automatic group does.
 //
-// Index: --- the table --- / --- signals --- / --- start and pump --- / --- windows ---
-//        --- buttons --- / --- combo and list boxes --- / --- track bars --- / --- progress bars ---
+// Sections:
+//   the table
+//   signals
+//   start and pump
+//   windows
+//   buttons
+//   combo and list boxes
+//   track bars
+//   progress bars
 #include <gtk/gtk.h>
 #include <algorithm>
 #include <climits>
@@ -33,7 +40,7 @@ namespace system {
 
 namespace {
 
-// --- the table ---
+// --- the table -----------------------------------------------------------------------------------
 
 enum class Kind { Window, Label, GroupBox, Button, CheckBox, RadioButton, Edit, Combo, List, Track, Progress };
 
@@ -168,7 +175,7 @@ gpointer DataOf(Handle handle) {
     return reinterpret_cast<gpointer>(handle);
 }
 
-// --- signals ---
+// --- signals -------------------------------------------------------------------------------------
 
 struct Signals {
     static GtkToolkit* Listening() {
@@ -250,7 +257,7 @@ struct Signals {
     }
 };
 
-// --- start and pump ---
+// --- start and pump ------------------------------------------------------------------------------
 
 bool GtkToolkit::Start() {
     gdk_set_allowed_backends("x11");
@@ -266,7 +273,7 @@ void GtkToolkit::Pump() {
         gtk_main_iteration_do(FALSE);
 }
 
-// --- windows ---
+// --- windows -------------------------------------------------------------------------------------
 
 Handle GtkToolkit::CreateTopLevel(const std::string& title, std::uint32_t, int x, int y, int width, int height,
                                   Dispatch dispatch) {
@@ -495,7 +502,7 @@ void GtkToolkit::Raise(Handle handle) {
         gdk_window_raise(window);
 }
 
-// --- buttons ---
+// --- buttons -------------------------------------------------------------------------------------
 
 bool GtkToolkit::IsChecked(Handle parent, int control_id) {
     Native* n = FindButton(parent, control_id);
@@ -511,7 +518,7 @@ void GtkToolkit::SetChecked(Handle parent, int control_id, bool checked) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(target), n->kind == Kind::RadioButton ? TRUE : checked);
 }
 
-// --- combo and list boxes ---
+// --- combo and list boxes ------------------------------------------------------------------------
 
 void GtkToolkit::InsertString(Handle handle, int position, const std::string& text) {
     Native* n = Find(handle);
@@ -588,7 +595,7 @@ int GtkToolkit::GetCurSel(Handle handle) {
     return -1;
 }
 
-// --- track bars ---
+// --- track bars ----------------------------------------------------------------------------------
 
 // Automatic ticks: one mark per value, both ends included, below the slider as the system's
 // default track bar has them. A wide range gets evenly spaced marks instead: past this many
@@ -683,7 +690,7 @@ int GtkToolkit::GetSelEnd(Handle handle) {
     return n ? n->sel_end : 0;
 }
 
-// --- progress bars ---
+// --- progress bars -------------------------------------------------------------------------------
 
 void GtkToolkit::ShowProgress(Native& n) {
     const double low = std::min(n.progress_min, n.progress_max), high = std::max(n.progress_min, n.progress_max);

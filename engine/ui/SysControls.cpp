@@ -7,7 +7,7 @@ namespace bp = boost::python;
 namespace client {
 namespace system {
 
-// --- Button, TextBox ---
+// --- Button, TextBox -----------------------------------------------------------------------------
 
 void Button::OnCommand(Handle, std::uint32_t, std::uint16_t, std::intptr_t lparam) {
     Fire(Click, bp::object(static_cast<long long>(lparam)));
@@ -18,7 +18,7 @@ void TextBox::OnCommand(Handle, std::uint32_t, std::uint16_t code, std::intptr_t
         Fire(TextChanged, bp::object(GetText()));
 }
 
-// --- ComboBox and ListBox ---
+// --- ComboBox and ListBox ------------------------------------------------------------------------
 
 namespace {
 
@@ -188,7 +188,7 @@ void ItemsControl::SetSelectedItem(const bp::object& item) {
     SetItem(GetSelectedIndex(), item);
 }
 
-// --- CheckBox and RadioButton ---
+// --- CheckBox and RadioButton --------------------------------------------------------------------
 
 bool CheckButton::Initialize() {
     GetToolkit().SetChecked(parent_handle, control_id, checked);
@@ -216,7 +216,7 @@ void CheckBox::OnCommand(Handle, std::uint32_t, std::uint16_t, std::intptr_t) {
     Fire(CheckStateChanged, bp::object(now));
 }
 
-// --- TrackBar ---
+// --- TrackBar ------------------------------------------------------------------------------------
 
 bool TrackBar::Initialize() {
     NativeToolkit& toolkit = GetToolkit();
@@ -293,7 +293,7 @@ void TrackBar::SetSelection(const range_t& selection) {
     }
 }
 
-// --- ProgressBar ---
+// --- ProgressBar ---------------------------------------------------------------------------------
 
 bool ProgressBar::Initialize() {
     GetToolkit().SetProgressRange(handle, range_min, range_max);

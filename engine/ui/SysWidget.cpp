@@ -19,7 +19,7 @@ int Widget::PeekNextControlId() {
     return next_control_id;
 }
 
-// --- Widget ---
+// --- Widget --------------------------------------------------------------------------------------
 
 Widget::Widget(const std::string& class_name, std::uint32_t style)
     : control_id(next_control_id++), class_name(class_name), style(style) {
@@ -115,7 +115,7 @@ void Widget::Fire(Event& event, const bp::object& e) {
     }
 }
 
-// --- Window ---
+// --- Window --------------------------------------------------------------------------------------
 
 Window::Window(const std::string& title, const point_t& position, const dim_t& size)
     : Widget("MYWINDOW", kStyle) {

@@ -3,8 +3,13 @@
 // drawing traversal, and the handlers scripts compile onto it. The style application is in
 // WidgetStyle.cpp, the sizes and the layout in WidgetLayout.cpp.
 //
-//   -- identity, transform and colour --   -- the tree --   -- the frame --
-//   -- text --   -- flags, states, focus and hover --   -- script handlers --
+// Sections:
+//   identity, transform and colour
+//   text
+//   the tree
+//   flags, states, focus and hover
+//   the frame
+//   script handlers
 #include "ui/Widget.h"
 #include <boost/python.hpp>
 #include <strings.h>
@@ -153,7 +158,7 @@ Widget::~Widget() {
 
 void Widget::SetNextUid(std::uint32_t next) { next_uid = next; }
 
-// -- identity, transform and colour -----------------------------------------------------------
+// --- identity, transform and colour --------------------------------------------------------------
 
 void Widget::SetId(const std::string& value) {
     const std::string before = std::move(id);
@@ -335,7 +340,7 @@ void Widget::SetColumns(int n) {
     MarkStyleDirty();
 }
 
-// -- text -------------------------------------------------------------------------------------
+// --- text ----------------------------------------------------------------------------------------
 
 // Registered with the bucket under its template; the bucket calls it once at once and again
 // whenever a variable the template names changes. Released, it unregisters itself.
@@ -385,7 +390,7 @@ void Widget::SetText(const std::string& value) {
     text_binding->Listen();
 }
 
-// -- the tree ---------------------------------------------------------------------------------
+// --- the tree ------------------------------------------------------------------------------------
 
 void Widget::AddChild(std::shared_ptr<Widget> child) {
     if (!child) return;
@@ -461,7 +466,7 @@ void Widget::DisposeChildren() {
     for (const std::shared_ptr<Widget>& child : children) child->SetFlag(Flags::Disposed, true);
 }
 
-// -- flags, states, focus and hover -----------------------------------------------------------
+// --- flags, states, focus and hover --------------------------------------------------------------
 
 void Widget::FireEvent(Event& event, Widget* sender, bool e) {
     event.Invoke(ScriptObject(sender), bp::object(e));
@@ -682,7 +687,7 @@ void Widget::UpdateHover() {
     hover.hovered = now;
 }
 
-// -- the frame --------------------------------------------------------------------------------
+// --- the frame -----------------------------------------------------------------------------------
 
 void Widget::Animate(float dt) {
     SizeScope scope;
@@ -792,7 +797,7 @@ void Widget::RenderTree(IClientScene* scene) {
     }
 }
 
-// -- script handlers --------------------------------------------------------------------------
+// --- script handlers -----------------------------------------------------------------------------
 
 bool Widget::CompileHandler(const std::string& name, const std::string& code, bool with_params,
                             bool keywords_only) {

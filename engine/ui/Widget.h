@@ -9,6 +9,17 @@
 // layout are lazy: they run when something marked the style or the transform dirty, so an
 // unchanged tree costs nothing per frame; and an application restyles only the widgets its
 // change reaches (ApplyStyle says which).
+//
+// Sections:
+//   records
+//   construction
+//   the tree
+//   styles
+//   layout
+//   states, focus and hover
+//   the frame
+//   counters and events
+//   the workings
 #pragma once
 #include <Python.h>
 #include <cstdint>
@@ -56,6 +67,7 @@ class Widget : public Overlay, public tree_with_python_objects<Widget> {
 public:
     using Flags = ObjectFlags;
 
+    // --- records ---------------------------------------------------------------------------------
     // The widgets under the mouse in this update, highest update number first (root only).
     struct HoverList {
         std::list<std::shared_ptr<Widget>> candidates;
@@ -132,6 +144,7 @@ public:
         std::string name;
     };
 
+    // --- construction ----------------------------------------------------------------------------
     Widget(const std::string& id, const math::Vector2& position, float width, float height,
            float rotation, const math::Vector2& scale, math::Color colour, const std::string& text,
            std::shared_ptr<const IMaterial> image);
@@ -158,7 +171,7 @@ public:
     virtual int GetHeight();
     virtual std::string GetClassName() const { return "Widget"; }
 
-    // The tree.
+    // --- the tree --------------------------------------------------------------------------------
     void AddChild(std::shared_ptr<Widget> child) override;
     bool Detach() override;
     void SetParent(Widget* parent) override;
@@ -206,7 +219,7 @@ public:
     // the tree (update, drawing, styling, sizes, flags, release) keeps its own stack, so any
     // depth a script builds works.
 
-    // Styles.
+    // --- styles ----------------------------------------------------------------------------------
     void SetClasses(const std::string& text);
     const std::list<std::string>& GetClasses() const { return classes; }
     // Fetches the sheet through the resource cache; its load errors reach the caller and
@@ -236,7 +249,8 @@ public:
     static void ParseWhitespace(IOverlay::Whitespace* target, const std::string& value);
     static void ParseFloatMode(float_t* target, const std::string& value);
 
-    // Layout: the matrices and the overlay surfaces from the style and the transform.
+    // --- layout ----------------------------------------------------------------------------------
+    // The matrices and the overlay surfaces from the style and the transform.
     void Layout();
     bool UpdateTransform();
     const math::Vector2& GetLayoutOffset() const { return layout_offset; }
@@ -245,7 +259,7 @@ public:
     std::uint32_t GetFlags() const { return flag_word; }
     std::uint32_t GetTransformMask() const { return transform_mask; }
 
-    // States, focus and hover.
+    // --- states, focus and hover -----------------------------------------------------------------
     void AddState(const std::string& name);
     void RemoveState(const std::string& name);
     bool HasState(const std::string& name) const;
@@ -256,7 +270,7 @@ public:
     void UpdateHover();
     std::shared_ptr<Widget> GetHoveredWidget() const { return hover.hovered; }
 
-    // The frame.
+    // --- the frame -------------------------------------------------------------------------------
     void Animate(float dt);
     bool AddController(std::shared_ptr<Controller> controller);
     const std::list<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
@@ -283,6 +297,7 @@ public:
     void FireEvent(Event& event, Widget* sender, bool e);
     void FireEvent(Event& event, Widget* sender, int e);
 
+    // --- counters and events ---------------------------------------------------------------------
     // Where the process-wide unique numbers go on; the count wraps round after 2^32 widgets.
     static void SetNextUid(std::uint32_t next);
 
@@ -301,6 +316,7 @@ public:
         LostFocus, ParentChanged, VisibleChanged, KeyDown, KeyUp, Created, Initializing, Disposed;
 
 protected:
+    // --- the workings ----------------------------------------------------------------------------
     void InsertHover(const std::shared_ptr<Widget>& widget);
     bool CompileHandler(const std::string& name, const std::string& code, bool with_params,
                         bool keywords_only);

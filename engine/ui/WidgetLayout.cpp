@@ -3,9 +3,10 @@
 //
 // Matrix products: `a * b` applies b first, so "b, then a" is written a * b below.
 //
-//   --- sizes ---            GetWidth, GetHeight, text sizes, outer sizes
-//   --- grid placement ---   PlaceInGrid
-//   --- layout ---           UpdateTransform, matrix getters, Layout
+// Sections:
+//   sizes
+//   grid placement
+//   layout
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -55,7 +56,7 @@ int Sum(std::initializer_list<std::int64_t> terms) {
 
 }  // namespace
 
-// --- sizes -----------------------------------------------------------------------------------
+// --- sizes ---------------------------------------------------------------------------------------
 
 // A width depends on the parent's, a height on the children's. Asked of a widget whose
 // ancestors' (or descendants') sizes are not known, these first work them out from the top
@@ -206,7 +207,7 @@ dim_t Widget::GetFrameSize() {
     return {GetOuterWidth(), GetOuterHeight(true)};
 }
 
-// --- grid placement --------------------------------------------------------------------------
+// --- grid placement ------------------------------------------------------------------------------
 
 void Widget::PlaceInGrid() {
     Widget* parent = GetParent();
@@ -228,7 +229,7 @@ void Widget::PlaceInGrid() {
     }
 }
 
-// --- layout ----------------------------------------------------------------------------------
+// --- layout --------------------------------------------------------------------------------------
 
 bool Widget::UpdateTransform() {
     if (!layout_dirty) return false;

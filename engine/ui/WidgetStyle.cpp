@@ -1,12 +1,12 @@
 // Style application: the property table, the value parsers, selector matching and the
 // application itself, which turns the sheets above a widget into its style record.
 //
-//   --- value parsers ---        ParseInt ... ParseFloatMode
-//   --- the property table ---   name, inheritance, default and acceptor of each property
-//   --- sheets and classes ---   SetClasses, LoadStyle, GetStyleSheet
-//   --- selector matching ---    MatchStyleClass
-//   --- application ---          ApplyStyle (what a change reaches), ApplyOwnStyle, PlaceOwn,
-//                                UpdateStyle
+// Sections:
+//   value parsers
+//   the property table
+//   sheets and classes
+//   selector matching
+//   application
 #include <boost/lexical_cast.hpp>
 #include <algorithm>
 #include <cstring>
@@ -83,7 +83,7 @@ std::int32_t ReadInt(const std::string& value) {
 
 }  // namespace
 
-// --- value parsers ---------------------------------------------------------------------------
+// --- value parsers -------------------------------------------------------------------------------
 
 void Widget::ParseInt(int* target, const std::string& value) { *target = ReadInt(value); }
 
@@ -142,7 +142,7 @@ void Widget::ParseFloatMode(float_t* target, const std::string& value) {
     ParseKeyword(target, value, keywords);
 }
 
-// --- the property table ----------------------------------------------------------------------
+// --- the property table --------------------------------------------------------------------------
 
 namespace {
 
@@ -323,7 +323,7 @@ auto SizeFields(const Widget::Style& s) {
 
 }  // namespace
 
-// --- sheets and classes ----------------------------------------------------------------------
+// --- sheets and classes --------------------------------------------------------------------------
 
 void Widget::SetClasses(const std::string& value) {
     // Every white-space character separates: two in a row give an empty name between them.
@@ -381,7 +381,7 @@ std::shared_ptr<shared::css::Sheet> Widget::GetStyleSheet() {
     return nearest;
 }
 
-// --- selector matching -----------------------------------------------------------------------
+// --- selector matching ---------------------------------------------------------------------------
 
 namespace {
 
@@ -420,7 +420,7 @@ bool Widget::MatchStyleClass(Widget& widget, shared::css::Class& into,
     return true;
 }
 
-// --- application -----------------------------------------------------------------------------
+// --- application ---------------------------------------------------------------------------------
 
 namespace {
 

@@ -38,7 +38,7 @@ namespace {
 using WidgetPtr = std::shared_ptr<Widget>;
 using Material = std::shared_ptr<IMaterial>;
 
-// ---- iterators: snapshots, so a script may change the tree while it walks ----
+// --- iterators: snapshots, so a script may change the tree while it walks ------------------------
 
 template <int Kind, class Item>
 struct SequenceIterator {
@@ -82,7 +82,7 @@ ControllerIterator Controllers(Widget& w) {
 
 ClassIterator Classes(Widget& w) { return ClassIterator{{w.GetClasses().begin(), w.GetClasses().end()}}; }
 
-// ---- the tree ----
+// --- the tree ------------------------------------------------------------------------------------
 
 void AttachWidget(Widget& self, WidgetPtr child) { self.AddChild(child); }
 
@@ -119,7 +119,7 @@ bool NotEqual(Widget& a, bp::object other) { return !Equal(a, other); }
 long Hash(Widget& w) { return w.GetUid(); }
 std::string Text(Widget& w) { return w.GetId(); }
 
-// ---- properties ----
+// --- properties ----------------------------------------------------------------------------------
 
 std::string Id(Widget& w) { return w.GetId(); }
 std::string GetText(Widget& w) { return w.GetText(); }

@@ -19,6 +19,12 @@ the console and keeps demo-debug.bmp, where the signboard's box is outlined in g
 opens the night scene, kept as demo-debug-night.bmp, where the navigation grid's edge is white.
 Without DISPLAY or xdotool the test is skipped (exit 77).
 """
+# Sections:
+#   the screen
+#   the run
+#   scenes
+#   tools and the debug run
+#   main
 import os
 import shutil
 import struct
@@ -39,6 +45,7 @@ MENU_BUTTON = (512, 577)
 LIT_PLATE, DARK_PLATE = (150, 84, 20), (50, 32, 20)
 
 
+# --- the screen -----------------------------------------------------------------------------------
 def is_shirt(colour):
     """The demo character's shirt, (40, 92, 70) unlit: green well above red, above blue."""
     r, g, b = colour[:3]
@@ -109,6 +116,7 @@ def window_geometry(window):
     return tuple(values.get(k, 0) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
+# --- the run --------------------------------------------------------------------------------------
 class Run:
     def __init__(self, build, home, args=()):
         self.out_path = os.path.join(home, "launcher.out")
@@ -183,6 +191,7 @@ def screen_point(run, what):
     return int(x), int(y)
 
 
+# --- scenes ---------------------------------------------------------------------------------------
 def night_scene(run, window, shots, build, expect):
     """Clicks a lantern sprite and the light-mapped floor, keeps a screenshot of the night."""
     lantern = screen_point(run, "night-lantern-1")
@@ -256,6 +265,7 @@ def level_walk(run, window, shots, build, expect):
         expect(crate > 30, "the crates are not on screen (%d pixels)" % crate)
 
 
+# --- tools and the debug run ----------------------------------------------------------------------
 def tools_screenshot(build, window, tools, expect):
     """The whole screen with the level and the Tools window over it, kept as demo-tools.bmp:
     the level's crates beside the window, the window's light face and dark writing inside it."""
@@ -369,6 +379,7 @@ def debug_run(build, shots, expect):
             print(run.output())
 
 
+# --- main -----------------------------------------------------------------------------------------
 def main():
     build = os.path.abspath(sys.argv[1])
     if not os.environ.get("DISPLAY"):

@@ -1,5 +1,8 @@
 // The entity tree: pruned traversal lists, searches, the per-frame update, triggers, hover and
 // the render and debug walks.
+//
+// Sections:
+//   with the interpreter: events of the traversals
 #include <algorithm>
 #include <functional>
 #include "support/EntityTesting.h"
@@ -334,7 +337,7 @@ TEST(EntityRender, InvisibleTransparentAndNoRenderSubtrees) {
     EXPECT_EQ(root->renders, 2);
 }
 
-// ---- with the interpreter: events of the traversals ----
+// --- with the interpreter: events of the traversals ----------------------------------------------
 
 class EntityEvents : public ::testing::Test {
 protected:

@@ -1,5 +1,13 @@
 // The render lists: filing by phase and material, merging, depth keys, constants, the pools'
 // limits, and that a collected frame allocates nothing.
+//
+// Sections:
+//   filing
+//   merging
+//   beyond the first pools
+//   depth keys and constants
+//   allocations
+//   the frame-time ring and the double buffer
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
@@ -30,6 +38,7 @@ struct RenderListTest : ::testing::Test {
     }
 };
 
+// --- filing --------------------------------------------------------------------------------------
 TEST_F(RenderListTest, NothingIsFiledBeforeThePoolsExist) {
     RenderLists fresh;
     FakeSurface s(&solid);
@@ -84,6 +93,7 @@ TEST_F(RenderListTest, DesktopPhaseTurnsTheMaterialsDepthTestOffForGood) {
     EXPECT_FALSE(solid.depth_write);
 }
 
+// --- merging -------------------------------------------------------------------------------------
 TEST_F(RenderListTest, TwoSpritesOfOneMaterialMergeWithOffsetIndices) {
     FakeSurface a(&solid), b(&solid);
     File(a);
@@ -186,6 +196,7 @@ TEST_F(RenderListTest, AMergedBatchStaysWithinWhatTheRendererDraws) {
     }
 }
 
+// --- beyond the first pools ----------------------------------------------------------------------
 TEST_F(RenderListTest, The1025thSurfaceOfAListIsDropped) {
     std::vector<FakeMaterial> materials(RenderLists::MaxEntries + 1);
     std::vector<FakeSurface> surfaces;
@@ -342,6 +353,7 @@ TEST_F(RenderListTest, ASurfaceBeyondThePoolsCeilingIsDroppedAndSaidOnce) {
     SetFramework(nullptr);
 }
 
+// --- depth keys and constants --------------------------------------------------------------------
 TEST_F(RenderListTest, DepthKeys) {
     math::Matrix world;
     world.SetTranslation(30, 40, 0);
@@ -392,6 +404,7 @@ TEST_F(RenderListTest, TheRenderPassReadsTheHalfTheCollectionWrote) {
     EXPECT_EQ(0, lists.Count(1));
 }
 
+// --- allocations ---------------------------------------------------------------------------------
 TEST_F(RenderListTest, ASteadyFrameAllocatesNothing) {
     std::vector<FakeMaterial> materials(50);
     std::vector<FakeSurface> surfaces;
@@ -430,6 +443,7 @@ TEST_F(RenderListTest, AFrameAsLargeAsTheLargestBeforeAllocatesNothing) {
     EXPECT_EQ(400000, vertices);
 }
 
+// --- the frame-time ring and the double buffer ---------------------------------------------------
 TEST(FrameTimeRing, MeanOfTheLast64Samples) {
     client::FrameTimeRing ring;
     EXPECT_EQ(0, ring.Mean());

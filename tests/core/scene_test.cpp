@@ -1,6 +1,9 @@
 // The scene with a recording renderer: construction, fade, the frame loop, the render pass
 // order and its stages, statistics, the loading display, pausing, the desktop, and entity
 // trees built from blocks.
+//
+// Sections:
+//   entity trees from blocks
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "core/Camera.h"
@@ -463,7 +466,7 @@ TEST_F(SceneTest, AFrameOfAHundredThousandQuadsReachesTheRendererWholeAndThenAll
     EXPECT_EQ(200000, host.renderer.frame_triangles);
 }
 
-// -- entity trees from blocks -----------------------------------------------------------------
+// --- entity trees from blocks --------------------------------------------------------------------
 
 // An entity's block: its class and module as texts ending in a zero byte, then its children.
 test::Block EntityBlock(const std::string& tag, const std::string& module, const std::string& cls,

@@ -1,3 +1,11 @@
+// The XML reader and writer: accepted and refused documents, hostile input, lookups, writing.
+//
+// Sections:
+//   reading
+//   hostile and pathological input
+//   lookups and typed values
+//   writing
+//   a large document
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <time.h>
@@ -64,6 +72,7 @@ protected:
     std::shared_ptr<MemoryFileSystem> files = std::make_shared<MemoryFileSystem>();
 };
 
+// --- reading -------------------------------------------------------------------------------------
 TEST_F(XmlTest, AcceptedDocuments) {
     struct Case { const char* text; const char* tree; } cases[] = {
         {"<a/>", "a"},
@@ -158,6 +167,7 @@ TEST_F(XmlTest, HostileNestingFailsCleanly) {
     EXPECT_FALSE(Failed());
 }
 
+// --- hostile and pathological input --------------------------------------------------------------
 std::string Repeat(const std::string& piece, std::size_t bytes) {
     std::string out;
     while (out.size() < bytes)
@@ -325,6 +335,7 @@ TEST_F(XmlTest, UnclosedNestingReadsAtOnce) {
     }
 }
 
+// --- lookups and typed values --------------------------------------------------------------------
 TEST_F(XmlTest, Lookups) {
     XmlNodePtr root = Read(
         "<root><Item id=\"1\"/><item id=\"2\"><sub id=\"3\"/></item><other><deep id=\"4\"/></other></root>");
@@ -369,6 +380,7 @@ TEST_F(XmlTest, EmptyNode) {
     EXPECT_TRUE(XmlNode::Empty->GetChildren().empty());
 }
 
+// --- writing -------------------------------------------------------------------------------------
 TEST_F(XmlTest, WriterOutput) {
     std::ostringstream one;
     shared::xml::WriteNode(Read("<a>hello</a>"), one, "");
@@ -412,6 +424,7 @@ TEST_F(XmlTest, SaveFailureIsReported) {
     }
 }
 
+// --- a large document ----------------------------------------------------------------------------
 // How long this takes is measured by bench/parsers; here only the result counts.
 TEST_F(XmlTest, MegabyteDocumentParses) {
     std::string doc = "<?xml version=\"1.0\"?>\n<materials>\n";

@@ -1,5 +1,10 @@
 // The file system over loose folders and numbered packages, fed with packages the tests
 // write themselves: good ones, and ones broken in exactly one place.
+//
+// Sections:
+//   packages
+//   damaged and foreign packages
+//   loose files
 #include <gtest/gtest.h>
 #include <cctype>
 #include <cstdlib>
@@ -17,6 +22,7 @@ using namespace ziptest;
 
 namespace {
 
+// --- packages ------------------------------------------------------------------------------------
 // About 1 MiB of text that compresses the way game data does: words repeating unevenly.
 std::string MegabyteOfText() {
     static const char* words[] = {"lantern", "moor ", "fog\n", "the ", "old ", "road ", "0x7F ", "\t"};
@@ -382,6 +388,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Packages, ::testing::ValuesIn(package_cases),
                              return name;
                          });
 
+// --- damaged and foreign packages ----------------------------------------------------------------
 // Every byte of a small package spoiled in turn, and every length it can be cut to: each
 // member either reads exactly or reads as missing. Under the sanitizers this is the
 // proof that no header field makes the reader touch memory it should not.
@@ -449,6 +456,7 @@ TEST(PackageInterop, PythonZipfilePackageReadsByteExact) {
     EXPECT_FALSE(framework.Logged(2, "Error"));
 }
 
+// --- loose files ---------------------------------------------------------------------------------
 class LooseFiles : public ::testing::Test {
 protected:
     void Mount() {

@@ -1,5 +1,13 @@
 // The sound system, heard through OpenAL Soft's loopback device: what plays is rendered
 // into memory and measured. Test sounds are made with sox when the tests first need them.
+//
+// Sections:
+//   playing
+//   loading and the cache
+//   files that cannot be played
+//   switches and music
+//   the memory stream
+//   without a device
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -103,6 +111,7 @@ const double tone_rms = amplitude / std::sqrt(2.0);
 
 ISound& Playable(const std::shared_ptr<const ISound>& sound) { return const_cast<ISound&>(*sound); }
 
+// --- playing -------------------------------------------------------------------------------------
 TEST_F(Sounds, ToneRendersAtItsRmsAndPitch) {
     std::shared_ptr<const ISound> tone = system->LoadSound("tone440.ogg");
     ASSERT_TRUE(tone && Playable(tone).loaded());
@@ -142,6 +151,7 @@ TEST_F(Sounds, LoopingPlaysOnAndStopAndPauseSilence) {
     EXPECT_NEAR(Rms(0.1), 0.0, 1e-6);
 }
 
+// --- loading and the cache -----------------------------------------------------------------------
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -189,6 +199,7 @@ TEST_F(Sounds, NameCachedAsAnotherKindIsNotASound) {
     EXPECT_FALSE(system->GetMusic());
 }
 
+// --- files that cannot be played -----------------------------------------------------------------
 struct BadFileCase {
     const char* name;
     const char* line;
@@ -337,6 +348,7 @@ TEST_F(Sounds, AnEmptyFileSaysItIsEmpty) {
     EXPECT_EQ(framework.lines.back().text, "Cannot open missing.ogg for reading.");
 }
 
+// --- switches and music --------------------------------------------------------------------------
 TEST_F(Sounds, SoundSwitchOffSkipsEffects) {
     std::shared_ptr<const ISound> effect = system->LoadSound("tone440.ogg");
     system->SetSoundEnabled(false);
@@ -402,6 +414,7 @@ TEST_F(Sounds, WithoutAResourceCacheSoundsStillLoad) {
     EXPECT_TRUE(Playable(tone).loaded());
 }
 
+// --- the memory stream ---------------------------------------------------------------------------
 struct SeekCase {
     long start;
     ogg_int64_t offset;
@@ -440,6 +453,7 @@ TEST(MemoryStream, SeeksAndReadsLikeTheCLibrary) {
     EXPECT_EQ(callbacks.close_func(&stream), 0);
 }
 
+// --- without a device ----------------------------------------------------------------------------
 // A machine without a sound device: the system says so once and everything goes on
 // silently. OpenAL reads its driver list once per process, so this runs in a fresh one.
 TEST(SoundWithoutDevice, LogsAndRunsOnSilently) {

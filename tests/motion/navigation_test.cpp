@@ -1,5 +1,13 @@
 // Steering and navigation: the speed profile, LookAt and Follow, the grid's marking, search,
 // smoothing and routes, and the path follower walking them, with exact frame times.
+//
+// Sections:
+//   doubles
+//   the speed profile
+//   LookAt and Follow
+//   routes
+//   the grid
+//   the path follower
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -22,7 +30,7 @@ using client::controller::LookAt;
 using client::controller::PathFollower;
 namespace bp = boost::python;
 
-// --- doubles ---------------------------------------------------------------------------------
+// --- doubles -------------------------------------------------------------------------------------
 
 class Profile : public Accelerator {
 public:
@@ -107,7 +115,7 @@ float OffFacing(Entity& e, const math::Vector3& point) {
     return std::acos(c) * 57.29578f;
 }
 
-// --- the speed profile -----------------------------------------------------------------------
+// --- the speed profile ---------------------------------------------------------------------------
 
 TEST(SpeedProfile, AdvanceFollowsTheCoveredDistanceOneStepLate) {
     Profile p;
@@ -160,7 +168,7 @@ TEST(SpeedProfile, EstimatedTimes) {
     EXPECT_FLOAT_EQ(p.left, 0);
 }
 
-// --- LookAt and Follow -----------------------------------------------------------------------
+// --- LookAt and Follow ---------------------------------------------------------------------------
 
 TEST(LookAtTurning, TargetsOnFourSidesFaceTheirPointAwayFromY) {
     test::StartPython();
@@ -306,7 +314,7 @@ TEST(FollowSight, ADisposedTargetIsStillFacedWhileTheFollowHoldsIt) {
     }
 }
 
-// --- routes ----------------------------------------------------------------------------------
+// --- routes --------------------------------------------------------------------------------------
 
 TEST(Routes, LengthPointsAndDrawing) {
     Grid::Route r;
@@ -343,7 +351,7 @@ TEST(Routes, TheGridOutlinesItselfInWhite) {
     }
 }
 
-// --- the grid --------------------------------------------------------------------------------
+// --- the grid ------------------------------------------------------------------------------------
 
 TEST(GridSearch, CellsOfPoints) {
     Field f;
@@ -568,7 +576,7 @@ TEST(GridSearch, IsReachableForgetsAnObstacleThatMovedAway) {
     EXPECT_FALSE(f.grid->IsReachable(math::Vector3(75, 45, 0)));
 }
 
-// --- the path follower -----------------------------------------------------------------------
+// --- the path follower ---------------------------------------------------------------------------
 
 struct Walker {
     Field& field;

@@ -6,6 +6,13 @@
 // force windows, gravity and motor, explosions); obstacles (bounces); drawing (sprite quads,
 // curves, light spots, no camera, trails, split batches); the emitter's life (disposal, reset,
 // debug outlines, picking, ids).
+//
+// Sections:
+//   births
+//   the update
+//   obstacles
+//   drawing
+//   the emitter's life
 #include "ParticleTesting.h"
 #include "render/IHelper.h"
 
@@ -16,7 +23,7 @@ using Flags = client::Entity::Flags;
 
 const float kDt = 0.25f;
 
-// ---- births --------------------------------------------------------------------------------------
+// --- births --------------------------------------------------------------------------------------
 
 TEST(ParticleBirths, RangesOfAgesLifespansAndSizes) {
     World world;
@@ -129,7 +136,7 @@ TEST(ParticleBirths, OnlyAnEmitterParentSpawnsAndANegativeCountSpawnsNothing) {
     EXPECT_EQ(emitter->particles.size(), 5u);
 }
 
-// ---- the update ----------------------------------------------------------------------------------
+// --- the update ----------------------------------------------------------------------------------
 
 TEST(ParticleUpdate, AWaitingParticleIsBornAfterItsDelayAndDiesAtItsLifespan) {
     World world;
@@ -284,7 +291,7 @@ TEST(ParticleForces, AnUnfiredExplosionSpinsEvenWaitingParticles) {
     EXPECT_EQ(explosion->GetTime(), 2.0f);
 }
 
-// ---- obstacles ---------------------------------------------------------------------------------
+// --- obstacles -----------------------------------------------------------------------------------
 
 TEST(ParticleObstacles, APlaneBouncesWhatCrossesIt) {
     struct Case {
@@ -332,7 +339,7 @@ TEST(ParticleObstacles, ObstaclesTestEveryParticleWhateverItsAge) {
         EXPECT_EQ(p.velocity, math::Vector3(0, 0, 1));
 }
 
-// ---- drawing -----------------------------------------------------------------------------------
+// --- drawing -------------------------------------------------------------------------------------
 
 struct Scene : ::testing::Test {
     World world;
@@ -635,7 +642,7 @@ TEST_F(Scene, LargeBatchesAreSplitWithinTheRendererLimits) {
     }
 }
 
-// ---- the emitter's life ------------------------------------------------------------------------
+// --- the emitter's life --------------------------------------------------------------------------
 
 TEST(ParticleEmitter, DisposalAndReset) {
     World world;

@@ -1,4 +1,8 @@
 // The keyword tables and the materials read from "materials/materials.xml".
+//
+// Sections:
+//   keyword tables
+//   materials
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include "RenderFixture.h"
@@ -10,7 +14,7 @@ namespace {
 using client::Material;
 namespace parsers = client::parsers;
 
-// ---- keyword tables -------------------------------------------------------------------------
+// --- keyword tables ------------------------------------------------------------------------------
 
 struct Keyword {
     const parsers::Parser<int>* table;
@@ -97,7 +101,7 @@ TEST(KeywordTables, WordsSplitAtRunsOfWhiteSpace) {
         EXPECT_EQ(parsers::Words(c.text), c.words) << '"' << c.text << '"';
 }
 
-// ---- materials ------------------------------------------------------------------------------
+// --- materials -----------------------------------------------------------------------------------
 
 class MaterialTest : public RenderFixture {
 protected:

@@ -1,6 +1,9 @@
 // The model entity: its bone tree, the skeleton an animation graph binds to, posing from a
 // recording graph, overrides, the spine look-at with its sight events, emotion events, the
 // palette and the hooks.
+//
+// Sections:
+//   events: the interpreter runs the handlers
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -386,7 +389,7 @@ TEST_F(ModelTest, TheColourHookAndTheYellowDebugBox) {
     EXPECT_EQ(helper.boxes[0].matrix->GetTranslation(), math::Vector3(4, 0, 0));
 }
 
-// --- events: the interpreter runs the handlers ---
+// --- events: the interpreter runs the handlers ---------------------------------------------------
 
 class ModelEventsTest : public ModelTest {
 protected:

@@ -1,6 +1,10 @@
 // Bitmap fonts and the overlay's text layout, measured in font units of a small test font:
 // size 10, line height 12, every letter 8 by 10 pixels drawn 1 right and 2 down from the pen
 // and advancing 10, "W" advancing 11, the space 5.
+//
+// Sections:
+//   fonts
+//   text layout
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -66,7 +70,7 @@ protected:
     std::unique_ptr<Overlay> overlay;
 };
 
-// ---- fonts ----------------------------------------------------------------------------------
+// --- fonts ---------------------------------------------------------------------------------------
 
 TEST_F(OverlayTest, AFontReadsItsMetricsGlyphsAndPages) {
     auto font = overlay->GetFont("system");
@@ -177,7 +181,7 @@ TEST_F(OverlayTest, AFontWhosePageHasNoMaterialPassesTheErrorOnAndIsTriedAgain) 
     EXPECT_TRUE(overlay->GetFont("broken"));
 }
 
-// ---- text layout ----------------------------------------------------------------------------
+// --- text layout ---------------------------------------------------------------------------------
 
 TEST_F(OverlayTest, GlyphQuadsFollowThePenAndTheFontsRecords) {
     int size[2];

@@ -1,5 +1,12 @@
 // The animation graph's base node and its sequences, stepped with exact times against a
 // skeleton double: frame arithmetic, actions, wrapping, holding, pausing, poses and binding.
+//
+// Sections:
+//   the fade curve and ids
+//   playing
+//   frames, children and binding
+//   hostile files and settings
+//   the model
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -68,6 +75,7 @@ protected:
     FakeSkeleton skeleton;
 };
 
+// --- the fade curve and ids ----------------------------------------------------------------------
 TEST(FadeCurve, IsSShapedWithItsOwnPi) {
     const struct {
         float x, y;
@@ -85,6 +93,7 @@ TEST(SequenceId, IsTheFileNameWithoutFolderOrExtension) {
         EXPECT_EQ(Sequence::IdFromSource(c.source), c.id) << c.source;
 }
 
+// --- playing -------------------------------------------------------------------------------------
 TEST_F(SequenceTest, TimeAdvancesByRateTimesSpeedAndActionsFireForEveryFrameCrossed) {
     std::shared_ptr<Sequence> s = Make(31);
     EXPECT_EQ(s->GetId(), "a31");
@@ -188,6 +197,7 @@ TEST_F(SequenceTest, PosesInterpolateBetweenStoredFramesAndAccumulateThroughTheF
     EXPECT_EQ(pose.position, math::Vector3(0, 1, 0)) << "a single frame is never accumulated";
 }
 
+// --- frames, children and binding ----------------------------------------------------------------
 TEST_F(SequenceTest, RandomFramesStartBelowTheLastFrame) {
     math::srand(12345);
     for (int i = 0; i < 40; ++i) {
@@ -271,6 +281,7 @@ TEST_F(SequenceTest, BindingTakesWeightsFromTheSkeletonAndUnbindingPosesNothing)
     EXPECT_FALSE(late->GetBonePose(300, pose, false));
 }
 
+// --- hostile files and settings ------------------------------------------------------------------
 TEST_F(SequenceTest, FilesAndSettingsThatLeaveNothingToLoopOverHoldInsteadOfHanging) {
     // A start frame at the last frame: one pass, announced once, then held.
     std::shared_ptr<Sequence> late = Make(10, 0, 9);
@@ -422,6 +433,7 @@ TEST_F(SequenceTest, APositionThatIsNoNumberPlaysFromTheStartFrame) {
     EXPECT_EQ(back->frame, 2);
 }
 
+// --- the model -----------------------------------------------------------------------------------
 TEST_F(SequenceTest, AModelGivenASequencePlaysItFromTheStart) {
     Pack bones = Pack().Bone("hip", 0, -1).Bone("leg", 1, 0, 0, 1, 0);
     files->Add("models/two.mdl", Node("MODL", {Leaf("BONE", bones)}).Write());

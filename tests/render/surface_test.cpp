@@ -131,7 +131,7 @@ TEST(Mesh, QuadsAreIndexedFromTheVerticesBeforeThem) {
     EXPECT_EQ(mesh.vertices[7].colour, 0u);
 }
 
-// ---- debug helper -------------------------------------------------------------------------------
+// --- debug helper --------------------------------------------------------------------------------
 
 TEST(Helper, LinesShareTheFixedArrayUntilClear) {
     auto helper = std::make_unique<client::Helper>();

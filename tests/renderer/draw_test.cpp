@@ -1,6 +1,13 @@
 // IRenderer::Draw read back from the back buffer (±2 per channel): vertex colours, layers and
 // texture stages, blending, culling, depth, stencil, alpha test, light, compiled shaders with
 // their constants, skinning, and the team colour without pixel shader 2.0.
+//
+// Sections:
+//   colours, textures and blending
+//   culling, depth and stencil
+//   alpha test and light
+//   texels, shaders and skinning
+//   materials, stages and layer frames
 #include <cmath>
 #include <limits>
 #include "DrawFixture.h"
@@ -68,6 +75,7 @@ float4 ps_main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR {
 
 }  // namespace
 
+// --- colours, textures and blending --------------------------------------------------------------
 TEST_F(DrawTest, VertexColourOnly) {
     Begin();
     TestSurface surface;
@@ -157,6 +165,7 @@ TEST_F(DrawTest, LightmapPairIsOneDrawAndNoMultitextureTwo) {
     EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0x804020));
 }
 
+// --- culling, depth and stencil ------------------------------------------------------------------
 TEST_F(DrawTest, CullModes) {
     Begin();
     struct Case { int cull; bool drawn; } cases[] = {
@@ -296,6 +305,7 @@ TEST_F(DrawTest, StencilMasksTheSecondSurface) {
     EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0));
 }
 
+// --- alpha test and light ------------------------------------------------------------------------
 TEST_F(DrawTest, AlphaTestUsesTheScaledReference) {
     Begin();
     TestMaterial material;
@@ -346,6 +356,7 @@ TEST_F(DrawTest, DirectionalLightWithModulate2x) {
     EXPECT_TRUE(Near(Pixel(20, 4) & 0xFFFFFF, 0x00FF00));
 }
 
+// --- texels, shaders and skinning ----------------------------------------------------------------
 TEST_F(DrawTest, PointFilteredTexelsLandOnePerPixel) {
     Begin();
     std::uint32_t texels[32 * 32];
@@ -473,6 +484,7 @@ TEST_F(DrawTest, ABrokenShaderDrawsWithFixedFunction) {
     EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
 }
 
+// --- materials, stages and layer frames ----------------------------------------------------------
 // Lit drawing keeps Direct3D 9's defaults: the diffuse reflectance is the vertex colour (not
 // the material), the ambient term is the ambient state times the material's ambient (the
 // surface colour), and the light's specular adds nothing.

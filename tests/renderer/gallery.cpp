@@ -6,6 +6,11 @@
 // As a test it empties the screenshot folder first, so the picture it reads is this run's, and
 // checks a few pixels of every cell against the colours the cell is made of: a gallery drawn
 // wrong, not drawn, or not saved fails.
+//
+// Sections:
+//   the shader and the cells
+//   reading the picture back
+//   main
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +30,7 @@ namespace {
 
 constexpr int kCell = 128;
 
+// --- the shader and the cells --------------------------------------------------------------------
 const char kShader[] = R"(
 float4x4 WorldViewProj;
 float4 Tint;
@@ -89,6 +95,7 @@ void Cell(TestSurface& s, int column, int row, uint32 colour, int inset = 16) {
     s.AddRect(x, y, x + kCell - 2 * inset, y + kCell - 2 * inset, colour);
 }
 
+// --- reading the picture back --------------------------------------------------------------------
 // The saved picture: an uncompressed BMP of 24 or 32 bits, rows bottom first or top first.
 struct Picture {
     std::vector<unsigned char> bytes;
@@ -235,6 +242,7 @@ int CheckCells(const Picture& picture, int& checks) {
 
 }  // namespace
 
+// --- main ----------------------------------------------------------------------------------------
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // A picture left by an earlier run must not stand in for this run's.

@@ -1,5 +1,12 @@
 // The renderer's device start with every fallback, frames, viewport, transforms, scissor,
 // full screen, lost devices and screenshots, on the offscreen driver.
+//
+// Sections:
+//   start and fallbacks
+//   frames, viewport and transforms
+//   full screen and lost devices
+//   screenshots and the back buffer
+//   without a device
 #include <filesystem>
 #include "support/RendererFixture.h"
 
@@ -14,6 +21,7 @@ const char* kManagedSoftware = "Managed to CreateDevice() with SOFTWARE_VERTEXPR
 const char* kManagedReference =
     "Managed to CreateDevice() with SOFTWARE_VERTEXPROCESSING and D3DDEVTYPE_REF";
 
+// --- start and fallbacks -------------------------------------------------------------------------
 TEST_F(RendererTest, CreateRendererFillsTheInformationRecord) {
     Open();
     RendererInfo* info = renderer->GetInfo();
@@ -181,6 +189,7 @@ TEST_F(RendererTest, NoWindowMeansNoParameters) {
     EXPECT_TRUE(framework.Logged(2, "No parameters passed to renderer"));
 }
 
+// --- frames, viewport and transforms -------------------------------------------------------------
 TEST_F(RendererTest, BeginFrameCountsAndClearsToTheInformationRecord) {
     ASSERT_TRUE(Start());
     renderer->BeginFrame();
@@ -291,6 +300,7 @@ TEST_F(RendererTest, TransformKindsOneTwoAndEveryOtherIsTheProjection) {
     EXPECT_EQ(out, matrix(100));
 }
 
+// --- full screen and lost devices ----------------------------------------------------------------
 TEST_F(RendererTest, SetFullscreenResetsTheDeviceOnceAndBack) {
     ASSERT_TRUE(Start());
     SDL_DisplayMode mode;
@@ -388,6 +398,7 @@ TEST_F(RendererTest, AFailedResetIsLoggedAndLeavesNoBackBuffer) {
     EXPECT_TRUE(std::filesystem::is_directory("screenshots"));
 }
 
+// --- screenshots and the back buffer -------------------------------------------------------------
 TEST_F(RendererTest, ScreenshotReadsWhatWasDrawn) {
     ASSERT_TRUE(Start(false, {640, 768}));
     renderer->BeginFrame();
@@ -494,6 +505,7 @@ TEST_F(RendererTest, ScreenshotNumbersGrowPast999) {
     EXPECT_TRUE(std::filesystem::exists("screenshots/d3d9_1000.bmp"));
 }
 
+// --- without a device ----------------------------------------------------------------------------
 TEST_F(RendererTest, EverythingIsQuietWithoutADevice) {
     Open();
     renderer->BeginFrame();

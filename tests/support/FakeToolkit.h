@@ -35,7 +35,7 @@ public:
     std::vector<std::string> calls;    // "Create BUTTON", "SetText 3 hello", ...
     std::vector<Handle> destroyed;
 
-    // --- looking things up ---
+    // --- looking things up -----------------------------------------------------------------------
     Native* Find(Handle h) {
         auto it = natives.find(h);
         return it == natives.end() ? nullptr : &it->second;
@@ -55,7 +55,7 @@ public:
         return out;
     }
 
-    // --- user actions ---
+    // --- user actions ----------------------------------------------------------------------------
     // A mouse click on a button, check box or radio button (an automatic group per window).
     void Click(Handle h) {
         Native* n = Find(h);
@@ -130,7 +130,7 @@ public:
         dispatch(message, wparam, lparam);
     }
 
-    // --- the toolkit ---
+    // --- the toolkit -----------------------------------------------------------------------------
     bool Start() override {
         ++starts;
         calls.push_back("Start");

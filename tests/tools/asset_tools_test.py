@@ -2,6 +2,14 @@
 """Checks the asset writers of tools/assets: the bytes they write are the formats the engine
 reads. Run by CTest with one test group per run:  asset_tools_test.py TgaTest
 LM_SOURCE_DIR and LM_BUILD_DIR name the tree and the build (CTest sets them)."""
+# Sections:
+#   running the tools
+#   textures
+#   bitmap fonts
+#   block files
+#   game assets
+#   model files
+#   sprites and meshes
 import os
 import struct
 import subprocess
@@ -24,6 +32,7 @@ import staticmesh  # noqa: E402
 import tga  # noqa: E402
 
 
+# --- running the tools ----------------------------------------------------------------------------
 def run_tool(script, *args):
     return subprocess.run([sys.executable, "-B", os.path.join(TOOLS, script)] + list(args),
                           capture_output=True, text=True, check=True)
@@ -35,6 +44,7 @@ def tga_header(data):
     return dict(zip(keys, struct.unpack_from("<BBBHHBHHHHBB", data)))
 
 
+# --- textures -------------------------------------------------------------------------------------
 class TgaTest(unittest.TestCase):
     # Four pixels that differ in every channel: (x, y) -> RGBA.
     PIXELS = {(0, 0): (10, 20, 30, 40), (1, 0): (50, 60, 70, 80),
@@ -127,6 +137,7 @@ class TgaTest(unittest.TestCase):
         self.assertEqual(tga.decode_tga(data).get(7, 3), (255, 255, 255, 255))
 
 
+# --- bitmap fonts ---------------------------------------------------------------------------------
 class BitmapFontTest(unittest.TestCase):
     CHAR_FIELDS = ("id", "x", "y", "width", "height", "xoffset", "yoffset", "xadvance", "page",
                    "chnl")
@@ -247,6 +258,7 @@ class BitmapFontTest(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(game, "fonts", "system.fnt")))
 
 
+# --- block files ----------------------------------------------------------------------------------
 class BlockFileTest(unittest.TestCase):
     def walk(self, data, offset, end):
         """An independent reader: checks that every container's size is exactly the sum of
@@ -356,6 +368,7 @@ class BlockFileTest(unittest.TestCase):
         self.assertEqual(idle.find("FRAM"), [])
 
 
+# --- game assets ----------------------------------------------------------------------------------
 # The keyword tables of materials.xml: attribute -> accepted words (upper case).
 FUNC = {"LESS", "EQUAL", "LESSEQUAL", "GREATER", "NOTEQUAL", "GREATEREQUAL", "ALWAYS"}
 BLEND = {"ZERO", "ONE", "SRCCOLOR", "INVSRCCOLOR", "SRCALPHA", "INVSRCALPHA", "DESTALPHA",
@@ -496,6 +509,7 @@ class GameAssetsTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(source_game, "generated")))
 
 
+# --- model files ----------------------------------------------------------------------------------
 class ModelFileTest(unittest.TestCase):
     """modelfile.py's MODL and ANIM writers, and the demo character read back."""
 
@@ -613,6 +627,7 @@ class HeroTest(unittest.TestCase):
         self.assertGreater(len(heights), 2)
 
 
+# --- sprites and meshes ---------------------------------------------------------------------------
 class SpritesAndMeshesTest(unittest.TestCase):
     """The coin sprite, the level's static meshes and their writers, read back."""
 

@@ -2,6 +2,13 @@
 // focus, hover on the root (cursor, MouseEnter and MouseLeave, the ":hover" style), the
 // per-frame update with its clock, time handlers and children, and controllers on widgets
 // and entities. Widgets are made by scripts so that handlers see them as senders.
+//
+// Sections:
+//   flags
+//   states and sounds
+//   hover
+//   the update
+//   controllers
 #include <cmath>
 #include "core/Controller.h"
 #include "core/Entity.h"
@@ -75,7 +82,7 @@ struct InputTest : UiTest {
     }
 };
 
-// ---- flags ----------------------------------------------------------------------------------
+// --- flags ---------------------------------------------------------------------------------------
 
 TEST_F(InputTest, VisibleChangedFiresOnceAfterTheBitChanged) {
     Run("w = core.Widget(id='w')\n"
@@ -130,7 +137,7 @@ TEST_F(InputTest, FocusHandlersRunBeforeTheFlagChanges) {
     EXPECT_EQ("('got', False)\n('lost', True)\n", Log());
 }
 
-// ---- states and sounds ----------------------------------------------------------------------
+// --- states and sounds ---------------------------------------------------------------------------
 
 TEST_F(InputTest, ClickAndHoverPlayTheStylesSoundsOnlyForTheExactNames) {
     Sheet("ui/s.css", "* { snd-mousedown: down; snd-mouseup: up; snd-mouseenter: in;"
@@ -172,7 +179,7 @@ TEST_F(InputTest, AStateWithoutASoundPlaysNothing) {
     EXPECT_TRUE(sounds->loaded.empty());
 }
 
-// ---- hover ----------------------------------------------------------------------------------
+// --- hover ---------------------------------------------------------------------------------------
 
 // A desktop-sized root with two absolutely placed buttons; the second overlaps the first.
 struct HoverTest : InputTest {
@@ -304,7 +311,7 @@ TEST_F(HoverTest, RotatedScaledAndBorderedWidgetsAreHitInTheirOwnSpace) {
     }
 }
 
-// ---- the update -----------------------------------------------------------------------------
+// --- the update ----------------------------------------------------------------------------------
 
 TEST_F(InputTest, TimeHandlersFireOnceWhenTheClockPassesThem) {
     Run("w = core.Widget(id='w')\n"
@@ -378,7 +385,7 @@ TEST_F(InputTest, InitializingFiresOnEveryUpdateOfTheScenesFirstFrame) {
     EXPECT_EQ("(0, 0)\n(0, 0)\n", Log());
 }
 
-// ---- controllers ----------------------------------------------------------------------------
+// --- controllers ---------------------------------------------------------------------------------
 
 // A kind that records its steps; "solo" kinds allow one of their own per target.
 class Probe : public client::Controller {

@@ -1,5 +1,12 @@
 // Sizes, texts, grid placement, matrices and the overlay surfaces the layout builds: the box
 // model, the border image's nine cells in each repeat mode, text passes and the background.
+//
+// Sections:
+//   sizes and texts
+//   placement and matrices
+//   text passes
+//   marking and adoption
+//   backgrounds and borders
 #include <cmath>
 #include "ui/UiHost.h"
 
@@ -46,6 +53,7 @@ struct LayoutTest : UiTest {
     }
 };
 
+// --- sizes and texts -----------------------------------------------------------------------------
 TEST_F(LayoutTest, WidthsFollowTheParentsColumnsUnlessSetOrLimited) {
     auto parent = Make("p", 300, 50), child = Make("c");
     root->AddChild(parent);
@@ -216,6 +224,7 @@ TEST_F(LayoutTest, TextWidthAndHeightComeFromTheFontAndTheLaidOutText) {
     EXPECT_EQ(0, plain->GetTextWidth()) << "no font family";
 }
 
+// --- placement and matrices ----------------------------------------------------------------------
 TEST_F(LayoutTest, GridPlacementPutsChildrenIntoRowsAndColumns) {
     auto parent = Make("p", 300, 0);
     root->AddChild(parent);
@@ -298,6 +307,7 @@ TEST_F(LayoutTest, SetWorldMatrixOnARootKeepsTranslationAndRollButNotScale) {
     EXPECT_EQ(math::Vector2(1, 1), w->GetScale());
 }
 
+// --- text passes ---------------------------------------------------------------------------------
 TEST_F(LayoutTest, TextPassesDrawShadowThenOutlinesThenTheText) {
     Styled("#t { font-family: system; font-style: italic; text-outline: 2 0 red;"
            " text-shadow: 1 1 black; }");
@@ -330,6 +340,7 @@ TEST_F(LayoutTest, AnItalicWidgetSlantsEveryPass) {
     }
 }
 
+// --- marking and adoption ------------------------------------------------------------------------
 TEST_F(LayoutTest, MovingAWidgetMarksItsSubtreeAndAMatrixReadLaysOutTheAncestorsFirst) {
     auto parent = Make("p"), child = Make("c");
     root->AddChild(parent);
@@ -360,6 +371,7 @@ TEST_F(LayoutTest, CreatedFiresOnTheFirstAdoptionOnlyAndAMovedChildLeavesItsPare
     EXPECT_TRUE(b->IsStyleDirty());
 }
 
+// --- backgrounds and borders ---------------------------------------------------------------------
 TEST_F(LayoutTest, BackgroundsNeedAnImageOrAVisibleColour) {
     Texture("textures/tile", 16, 8);
     struct Case {

@@ -2,6 +2,16 @@
 // controls are created with, the notifications user actions turn into script events, the
 // silence of programmatic changes, radio groups, destruction, and the faults mended.
 // Scripts build the widgets through core.system in a hosted client; the test plays the user.
+//
+// Sections:
+//   stored state and creation
+//   notifications
+//   items
+//   track bars, checks and radio buttons
+//   quiet changes and style bits
+//   sorted lists
+//   progress, showing and destruction
+//   without a display, and the pump
 #include <gtest/gtest.h>
 #include <Python.h>
 #include <boost/python.hpp>
@@ -68,6 +78,7 @@ Handle Nth(FakeToolkit& fake, const char* class_name, int n = 0) {
     return fake.Nth(class_name, n);
 }
 
+// --- stored state and creation -------------------------------------------------------------------
 TEST_F(SysWidgets, IdsComeFromOneCounterWindowsIncluded) {
     const int first = Widget::PeekNextControlId();
     Run("w = Window('t', Point(1, 2), Size(3, 4))\nb = Button()\nl = Label()\nb.id = 'ok#'\n");
@@ -166,6 +177,7 @@ TEST_F(SysWidgets, TheCloseBoxFiresDisposedEachTimeAndTheWindowStays) {
     EXPECT_EQ(3, Get<int>("len(log)"));
 }
 
+// --- notifications -------------------------------------------------------------------------------
 TEST_F(SysWidgets, ButtonsAndTextBoxesNotify) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\nb = Button()\nx = TextBox()\n"
         "w.Attach(b, id='b')\nw.Attach(x, id='x', text='start')\n"
@@ -201,6 +213,7 @@ TEST_F(SysWidgets, ComboSelectionFiresIndexThenItem) {
     EXPECT_TRUE(Get<bool>("log[-1][2] is None and c.selecteditem is None"));
 }
 
+// --- items ---------------------------------------------------------------------------------------
 struct ItemCase {
     const char* name;
     const char* script;   // run on a shown list box l holding 'a', 'b', 'c' with 'b' selected
@@ -269,6 +282,7 @@ TEST_F(SysWidgets, ItemAccessOutsideTheListIsNone) {
     EXPECT_TRUE(Get<bool>("err is not None and len(c) == 0"));
 }
 
+// --- track bars, checks and radio buttons --------------------------------------------------------
 struct ScrollCase {
     std::uint16_t code;
     bool fires;
@@ -335,6 +349,7 @@ TEST_F(SysWidgets, RadioButtonsOfAWindowAreOneGroup) {
     EXPECT_EQ(1, Get<int>("len(log)"));
 }
 
+// --- quiet changes and style bits ----------------------------------------------------------------
 TEST_F(SysWidgets, ProgrammaticChangesNotifyNothing) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\n"
         "c, l, k, r, t = ComboBox(), ListBox(), CheckBox(), RadioButton(), TrackBar()\n"
@@ -373,6 +388,7 @@ TEST_F(SysWidgets, SortingOnOrOffAfterShowKeepsTheCreatedOrder) {
               Get<std::string>("repr((list(c.items), list(l.items), c.sort, l.sort))"));
 }
 
+// --- sorted lists --------------------------------------------------------------------------------
 TEST(ItemText, SortsLikeTheSystemsSortedLists) {
     struct Case {
         const char* a;
@@ -487,6 +503,7 @@ TEST_F(SysWidgets, SortingBeforeShowOrdersTheItemsAtOnce) {
     EXPECT_EQ("A", fake->natives[Nth(*fake, "COMBOBOX")].entries.back());
 }
 
+// --- progress, showing and destruction -----------------------------------------------------------
 TEST_F(SysWidgets, ProgressRangeStaysThirtyTwoBits) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\np = ProgressBar()\nw.Attach(p)\n"
         "p.range = Range(0, 100000)\np.value = 70000\n");
@@ -523,6 +540,7 @@ TEST_F(SysWidgets, DestructionInEitherOrderTouchesNothingDestroyed) {
     }
 }
 
+// --- without a display, and the pump -------------------------------------------------------------
 TEST_F(SysWidgets, WithoutADisplayOneErrorLineAndStoredValuesKeepWorking) {
     fake->display = false;
     Run("w = Window('t', Point(0, 0), Size(100, 100))\nt = TrackBar()\nw.Attach(t)\nw.Show()\nw.Show()\n"

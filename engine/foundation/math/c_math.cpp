@@ -9,6 +9,14 @@
 //
 // Index: shared members (Ops, DirectSlots, DefineCommon, DefineVector); vectors and quaternion;
 // matrix; boxes, segments and colour; easing and light; the submodule (export_MathLib).
+//
+// Sections:
+//   shared members
+//   vectors and quaternion
+//   matrix
+//   boxes, segments and colour
+//   easing and light
+//   the submodule
 #include <boost/python.hpp>
 #include <cstdint>
 #include "core/ScriptSystem.h"
@@ -32,7 +40,7 @@ void Record(const Class& c, int kind = client::SubmoduleClass) {
 template <class T, const T* Constant>
 T CopyOf() { return *Constant; }
 
-// --- shared members ---
+// --- shared members ------------------------------------------------------------------------------
 
 // Methods and operators of one value type, as free functions over the C++ operations.
 template <class T>
@@ -195,7 +203,7 @@ void DefineVector(Class& c) {
     SetStaticPropertyDoc(c.ptr(), "Zero", "A new vector with every part 0.");
 }
 
-// --- vectors and quaternion ---
+// --- vectors and quaternion ----------------------------------------------------------------------
 
 void ExportVector2() {
     bp::class_<Vector2> c("Vector2", "A 2D vector of floats: Vector2(), Vector2(x, y), Vector2('x,y'); a 2-tuple will do wherever one is taken.", bp::init<>());
@@ -303,7 +311,7 @@ void ExportQuaternion() {
     script_convert::RegisterFromText<Quaternion>();
 }
 
-// --- matrix ---
+// --- matrix --------------------------------------------------------------------------------------
 
 // The matrix product, served directly for two matrices of the exact class.
 PyObject* MatrixProduct(PyObject* a, PyObject* b) {
@@ -379,7 +387,7 @@ void ExportMatrix() {
     Record(c);
 }
 
-// --- boxes, segments and colour ---
+// --- boxes, segments and colour ------------------------------------------------------------------
 
 // Box2 and Box3 share their members; V is the corner type.
 template <class Box, class V>
@@ -518,7 +526,7 @@ void ExportColor() {
     script_convert::RegisterFromText<Color>();
 }
 
-// --- easing and light ---
+// --- easing and light ----------------------------------------------------------------------------
 
 void ExportEasing() {
     bp::enum_<InterpolationType>(
@@ -580,7 +588,7 @@ void ExportLight() {
 
 }  // namespace
 
-// --- the submodule ---
+// --- the submodule -------------------------------------------------------------------------------
 
 // Declares core.geom into the current scope (the submodule), with the conversions that let
 // every binding of the engine take text and tuples for these types.

@@ -116,7 +116,7 @@ void ServeBinary(PyObject* type, const BinaryOperator& op, binaryfunc slot) {
     Name(op.reflected);
 }
 
-// --- the method object ---
+// --- the method object ---------------------------------------------------------------------------
 
 namespace {
 

@@ -50,7 +50,7 @@ class DemoScene(core.Scene):
         self << lantern
         return lantern
 
-    # --- drawing ---------------------------------------------------------------------------
+    # --- drawing ----------------------------------------------------------------------------------
     def layout(self):
         self.ClearBackgroundPieces()
         self.draw_pieces()
@@ -62,7 +62,7 @@ class DemoScene(core.Scene):
     def draw_pieces(self):
         pass
 
-    # --- events ----------------------------------------------------------------------------
+    # --- events -----------------------------------------------------------------------------------
     def on_open(self):
         print("%s scene open" % self.name)
 

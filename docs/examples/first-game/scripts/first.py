@@ -11,7 +11,7 @@ from core.geom import Color, Ease, Interpolation, Vector2, Vector3
 ESCAPE = "\x1b"   # KeyDown gives the key as a one-character text
 
 
-# --- the menu: widget classes whose names the style sheet's rules use -------------------------
+# --- the menu: widget classes whose names the style sheet's rules use -----------------------------
 
 class Menu(core.Widget):
     pass
@@ -63,7 +63,7 @@ def build_menu(scene):
     return desktop
 
 
-# --- the scene's pieces -----------------------------------------------------------------------
+# --- the scene's pieces ---------------------------------------------------------------------------
 
 def sparks(position):
     """A fountain of sparks: an emitter with a look (Sprite), births, and forces."""

@@ -24,11 +24,11 @@ def transform_defaults(o, prefix):
     equal(o.color, Color(0xFFFFFFFF), prefix + " color")
 
 
-# --- classes -------------------------------------------------------------------------------
+# --- classes --------------------------------------------------------------------------------------
 for name in ("Effect", "Plane", "Box"):
     equal(getattr(core, name).__bases__, (core.Object,), name + "'s base")
 
-# --- Effect defaults: no file, paused, at frame 0 ------------------------------------------
+# --- Effect defaults: no file, paused, at frame 0 -------------------------------------------------
 fx = core.Effect()
 transform_defaults(fx, "Effect")
 equal(fx.source, "", "an effect without a file has no source")
@@ -43,7 +43,7 @@ same(placed.position, (1, 2, 3), "the position keyword")
 equal(placed.color, Color(0x80FFFFFF), "the color keyword")
 equal(placed.source, "", "a source that doesn't exist leaves no file, and no error")
 
-# --- Plane defaults, size and uv written in place ------------------------------------------
+# --- Plane defaults, size and uv written in place -------------------------------------------------
 plane = core.Plane()
 transform_defaults(plane, "Plane")
 same(plane.size, (100, 100), "Plane size")
@@ -65,7 +65,7 @@ same(made.size, (4, 8), "the size keyword")
 same(made.uv.max, (0.5, 0.5), "the uv keyword")
 check(made.material is not None, "the material keyword")
 
-# --- Box defaults; size reads a copy and writes through the bounds -------------------------
+# --- Box defaults; size reads a copy and writes through the bounds --------------------------------
 box = core.Box()
 transform_defaults(box, "Plane")  # the box takes the plane's id prefix
 same(box.size, (100, 100, 100), "Box size")
@@ -80,7 +80,7 @@ same(box.bbox.min, (-2, -2, 0), "and again (min)")
 same(core.Box(size=Vector3(1, 2, 3)).bbox.max, (0.5, 1, 3), "the size keyword")
 
 
-# --- subclasses come back as themselves ----------------------------------------------------
+# --- subclasses come back as themselves -----------------------------------------------------------
 class Sign(core.Plane):
     def __init__(self):
         core.Plane.__init__(self, id="sign", size=Vector2(64, 16))
@@ -106,7 +106,7 @@ check(hitbox.parent is sign, "a primitive parent comes back as itself")
 root << fx
 check(type(root.FindEntity(fx.id)) is core.Effect, "an effect comes back as an Effect")
 
-# --- effects from files --------------------------------------------------------------------
+# --- effects from files ---------------------------------------------------------------------------
 folder = os.path.join(Lib.path_game, "effects")
 os.makedirs(folder, exist_ok=True)
 
@@ -139,7 +139,7 @@ equal((playing.frame, playing.paused, playing.source), (4.5, True, ten), "frame,
 playing.source = one
 equal((playing.source, playing.frame, playing.paused), (one, 4.5, True), "a new file; frame and paused stay")
 
-# --- a scene plays an effect once; the default one stays --------------------------------------
+# --- a scene plays an effect once; the default one stays ------------------------------------------
 class Stage(core.Scene):
     def __init__(self):
         core.Scene.__init__(self)

@@ -22,7 +22,7 @@ MODULES = [core, core.geom, core.xml, core.text, core.system, core.mod, core.ani
 REFUSAL = "cannot be instantiated"
 
 
-# --- the classes a script can make ----------------------------------------------------------
+# --- the classes a script can make ----------------------------------------------------------------
 
 def all_classes():
     """Every class of the modules, nested classes too, by its first dotted name."""
@@ -52,7 +52,7 @@ def creatable(cls):
     return True
 
 
-# --- the ways back ----------------------------------------------------------------------------
+# --- the ways back --------------------------------------------------------------------------------
 
 def as_entity(obj):
     """A child's parent, the VisibleChanged sender, FindEntity and the linked list."""

@@ -17,7 +17,7 @@ import tga
 from lmtest import check, equal, raises, report
 from modelfile import Bone, Mesh
 
-# --- the walk ---
+# --- the walk -------------------------------------------------------------------------------------
 
 
 def bound_classes():
@@ -88,7 +88,7 @@ found = twice_defined()
 equal(sorted(found - FAMILIES - OWN_MEANING), [], "twice-defined names that nothing here covers")
 equal(sorted((FAMILIES | OWN_MEANING) - found), [], "covered names that are no longer twice-defined")
 
-# --- files for the nodes and props ---
+# --- files for the nodes and props ----------------------------------------------------------------
 
 
 def mesh(name):
@@ -137,7 +137,7 @@ def call(what, form, *args):
         return HIDDEN
 
 
-# --- Switch: the node's forms of Attach and Detach beside its own ---
+# --- Switch: the node's forms of Attach and Detach beside its own ---------------------------------
 
 switch = core.anim.Switch("movement")
 idle, walk = sequence("idle"), sequence("walk")
@@ -181,7 +181,7 @@ equal(switch.Detach(transition), True, "the transition attached by <<")
 check(call("switch << prop", switch.__lshift__, lantern) is switch, "switch << prop gives back the switch")
 equal(call("Detach(prop)", switch.Detach, lantern), True, "the prop attached by <<")
 
-# --- Bridge: the transition's >> and the node's ---
+# --- Bridge: the transition's >> and the node's ---------------------------------------------------
 
 switch = core.anim.Switch("movement")
 transition = bridge()
@@ -196,7 +196,7 @@ for parent in (core.anim.Blend("layer"), sequence("idle"), bridge()):
     equal(transition.Detach(), True, what + ": the bridge leaves its parent again")
 check(raises(TypeError, lambda: bridge() >> prop()), "bridge >> prop is no form of >>")
 
-# --- properties and events with a meaning of their own ---
+# --- properties and events with a meaning of their own --------------------------------------------
 
 V = core.geom.Vector3
 box = core.geom.Box3(V(0, 0, 0), V(1, 2, 3))

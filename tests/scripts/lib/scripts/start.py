@@ -14,7 +14,7 @@ def fields(r):
     return (r.left, r.top, r.right, r.bottom)
 
 
-# --- the integer value types --------------------------------------------------------------
+# --- the integer value types ----------------------------------------------------------------------
 p = Point("7")
 equal((p.x, p.y), (7, 0), "a point from one number")
 equal((Point().x, Point().y), (0, 0), "an empty point")
@@ -39,7 +39,7 @@ r.left = -3
 equal(r.left, -3, "fields are writable")
 check(Point(1, 2) == Point(1, 2) and Point(1, 2) != Point(2, 1), "points compare by value")
 
-# --- StringList and Resources -------------------------------------------------------------
+# --- StringList and Resources ---------------------------------------------------------------------
 names = StringList()
 names.append("a")
 names.extend(["b", "c"])
@@ -55,7 +55,7 @@ mine = core.Resources()
 mine.Clear()
 check(isinstance(Lib.manager, core.Resources), "Lib.manager is the resource cache")
 
-# --- Lib's values -------------------------------------------------------------------------
+# --- Lib's values ---------------------------------------------------------------------------------
 equal(Lib.path_game, os.getcwd() + "/game", "the game path is the current folder and the game folder")
 check(Lib.path_appdata.endswith("/Brindlecraft/Lanternmoor"), "the user folder: %r" % Lib.path_appdata)
 equal(Lib.phone, False, "no -phone")
@@ -75,7 +75,7 @@ Lib.decref(thing)
 equal(__import__("sys").getrefcount(thing), before - 1, "decref takes one reference")
 __import__("ctypes").pythonapi.Py_IncRef(__import__("ctypes").py_object(thing))  # give it back
 
-# --- the services -------------------------------------------------------------------------
+# --- the services ---------------------------------------------------------------------------------
 check(isinstance(Lib.timer, core.ITimer), "the timer")
 before = Lib.timer.msec
 __import__("time").sleep(0.05)
@@ -105,7 +105,7 @@ equal(w.clipboard, long_text, "a 2000-character clipboard text round-trips")
 w.clipboard = "short"
 equal(w.clipboard, "short", "a new clipboard text replaces the old")
 
-# --- File ---------------------------------------------------------------------------------
+# --- File -----------------------------------------------------------------------------------------
 try:
     File("no-such-file.bin", "rb")
     check(False, "a missing file opened for reading raises")
@@ -149,7 +149,7 @@ f.WriteByte(ord("c"))
 del f
 equal(open("tail.bin", "rb").read(), b"abc", "the destructor closes and flushes")
 
-# --- Sound --------------------------------------------------------------------------------
+# --- Sound ----------------------------------------------------------------------------------------
 check(isinstance(Lib.sound, core.ISoundSystem), "the sound system")
 Lib.sound.sound_enabled = False
 equal(Lib.sound.sound_enabled, False, "sound switched off")
@@ -180,7 +180,7 @@ if os.path.exists("game/sounds/tone.ogg"):
     m = Lib.sound.LoadMusic("sounds/tone.ogg")
     check(isinstance(m, core.media.Sound), "music is a Sound")
 
-# --- materials: cached by name until the cache is cleared ---------------------------------
+# --- materials: cached by name until the cache is cleared -----------------------------------------
 # The material list is read when a material is made; a changed list shows only in a material
 # made anew.
 def write_materials(body):

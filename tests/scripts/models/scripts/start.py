@@ -28,7 +28,7 @@ modelfile.model_file(bones, skin, [mesh("a"), mesh("b")]).write("models/t.mdl")
 modelfile.model_file(bones, skin, [mesh("three_0"), mesh("three_1"), mesh("three_2")]).write("models/three.mdl")
 modelfile.anim_file(bones, 30, 10, lambda f, b: {"position": (0, 0, 1 + f * 0.1)} if b == 0 else {}).write("anims/t.anm")
 
-# --- the model ---
+# --- the model ------------------------------------------------------------------------------------
 plain = core.Model()
 equal(plain.source, "", "no file by default")
 equal(plain.GetMeshCount(), 0, "no meshes")
@@ -74,8 +74,9 @@ equal(hero.GetMeshCount(), 5, "SetShadowMesh adds the first file's meshes only")
 hero.bbox = core.geom.Box3(core.geom.Vector3(-1, -1, 0), core.geom.Vector3(1, 1, 2))
 equal(hero.bbox.max.z, 2.0, "bbox")
 
-# --- picking: the box first; a box with corners apart answers alone (coarse), a point box
-# hands over to the triangles (the mesh triangle spans x, y >= 0, x + y <= 1 at z = 1) ---
+# --- picking --------------------------------------------------------------------------------------
+# The box first; a box with corners apart answers alone (coarse), a point box
+# hands over to the triangles (the mesh triangle spans x, y >= 0, x + y <= 1 at z = 1).
 V = core.geom.Vector3
 
 
@@ -111,7 +112,7 @@ check(hero.shadowmaterial is not None, "shadowmaterial")
 check(hero.host_model is None, "no host")
 hero.overlay = core.geom.Color(0x80FF0000)
 
-# --- sequences ---
+# --- sequences ------------------------------------------------------------------------------------
 s = core.anim.Sequence("anims/t.anm")
 equal(s.id, "t", "the id from the file name")
 check(0 <= s.frame <= 8 and s.frame == int(s.frame), "flags default to RandomFrame: a start in 0..8")

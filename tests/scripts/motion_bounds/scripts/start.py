@@ -35,7 +35,7 @@ def played(sequence, dt, what):
     return sum(hits)
 
 
-# --- sequences --------------------------------------------------------------------------------
+# --- sequences ------------------------------------------------------------------------------------
 fast = core.anim.Sequence("anims/fast.anm", flags=0)
 fast.Animate(0, 1)  # the restart's own call of frame 0 is not part of the pass
 equal(played(fast, 1 / 30, "RATE 2147483647"), 31, "a file rate of 2^31 - 1 passes over every frame once")
@@ -89,7 +89,7 @@ huge.Animate(1, 1)
 equal(huge.frame, 0.0, "nothing to play")
 
 
-# --- timers -----------------------------------------------------------------------------------
+# --- timers ---------------------------------------------------------------------------------------
 class Holder(core.Object):
     pass
 

@@ -14,7 +14,7 @@ def tagger(log, name):
     return lambda: log.append(name)
 
 
-# --- classes ---------------------------------------------------------------------------------
+# --- classes --------------------------------------------------------------------------------------
 for name in ("LookAt", "PathFollower", "Follow"):
     check(issubclass(getattr(mod, name), mod.Controller), name + " derives from Controller")
 raises(RuntimeError, core.Route)
@@ -31,7 +31,7 @@ equal((walker.variable, walker.follow, walker.paused, walker.ignoreobsacles, wal
 follow = mod.Follow()
 equal((follow.angle, follow.target), (90.0, None), "Follow defaults")
 
-# --- the grid --------------------------------------------------------------------------------
+# --- the grid -------------------------------------------------------------------------------------
 grid = core.Grid()
 check(grid.id == "Grid%d" % grid.uid, "numbered id")
 equal(parts(grid.position), (0, 0, 0), "at the origin")
@@ -54,7 +54,7 @@ scene << grid
 scene.navigation = grid
 check(scene.navigation is grid, "the navigation reads back as the same grid")
 
-# --- a walk ----------------------------------------------------------------------------------
+# --- a walk ---------------------------------------------------------------------------------------
 events = []
 hero = core.Object(id="hero", position=(20, 20, 0))
 scene << hero
@@ -93,7 +93,7 @@ lost.target = g.Vector3(10, 10, 0)
 hero.Animate(0.1)
 equal((events, lost.disposed), (["failed"], True), "MovementFailed without navigation")
 
-# --- LookAt and Follow -----------------------------------------------------------------------
+# --- LookAt and Follow ----------------------------------------------------------------------------
 done = []
 spinner = core.Object()
 scene << spinner

@@ -7,7 +7,7 @@ import core.pflow as pflow
 from core.geom import Color, Vector2, Vector3
 from lmtest import check, equal, raises, report
 
-# --- classes and bases ---------------------------------------------------------------------
+# --- classes and bases ----------------------------------------------------------------------------
 names = ["Emitter", "Sprite", "Trail", "Birth", "BirthBox", "BirthSphere", "BirthCylinder",
          "Wind", "Gravity", "Motor", "Explosion", "Plane", "ColorCurve", "ColorCurveValue"]
 for name in names:
@@ -22,7 +22,7 @@ for name in ("Emitter", "Sprite", "Birth", "Wind", "Gravity", "Motor", "Explosio
 raises(TypeError, pflow.Birth)
 check(isinstance(pflow.BirthBox(), pflow.Birth), "BirthBox() makes a birth")
 
-# --- ids -----------------------------------------------------------------------------------
+# --- ids ------------------------------------------------------------------------------------------
 prefixes = {"Emitter": "Emitter", "Sprite": "EmitterSprite", "Trail": "EmitterTrail",
             "BirthBox": "EmitterBox", "BirthSphere": "EmitterSphere",
             "BirthCylinder": "EmitterCylinder", "Wind": "EmitterWind",
@@ -33,7 +33,7 @@ for name, prefix in prefixes.items():
     o = getattr(pflow, name)()
     equal(o.id, prefix + str(o.uid), name + "'s id")
 
-# --- defaults ------------------------------------------------------------------------------
+# --- defaults -------------------------------------------------------------------------------------
 def same(v, expected, what):
     got = tuple(getattr(v, axis) for axis in "xyz"[:len(expected)])
     check(all(abs(x - y) < 1e-6 for x, y in zip(got, expected)),
@@ -65,7 +65,7 @@ value = pflow.ColorCurveValue()
 equal(value.time, 0.0, "ColorCurveValue.time")
 equal(value.color, Color(0xFFFFFFFF), "ColorCurveValue.color")
 
-# --- stored forms --------------------------------------------------------------------------
+# --- stored forms ---------------------------------------------------------------------------------
 for kind in (pflow.Wind, pflow.Gravity, pflow.Motor):
     force = kind()
     for window in ((0, 1), (1, 3), (-2, 0.5)):
@@ -83,7 +83,7 @@ sprite = pflow.Sprite()
 raises(RuntimeError, setattr, sprite, "material", "colors/flat")
 equal(sprite.material, None, "a failed lookup leaves the material unset")
 
-# --- colour curves -------------------------------------------------------------------------
+# --- colour curves --------------------------------------------------------------------------------
 curve = pflow.ColorCurve()
 value.time = 0.5
 value.color = Color(0xFFFF0000)
@@ -95,7 +95,7 @@ other = core.Object()
 curve << other
 equal(curve.childless, False, "any other child is attached")
 
-# --- ResetEmitter --------------------------------------------------------------------------
+# --- ResetEmitter ---------------------------------------------------------------------------------
 # Particles that wait a second and live half a second: the emitter disposes itself once they
 # are done, and ResetEmitter makes them wait again.
 emitter = pflow.Emitter()
@@ -138,7 +138,7 @@ core.Object() << pflow.BirthBox()
 lonely.Animate(0.1)
 equal(lonely.disposed, True, "an emitter without births disposes at its first update")
 
-# --- a running scene -----------------------------------------------------------------------
+# --- a running scene ------------------------------------------------------------------------------
 events = []
 scene = core.Scene()
 core.Lib.scene = scene

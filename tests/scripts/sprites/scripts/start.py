@@ -27,7 +27,7 @@ with open("game/level/broken.stm", "wb") as f:
 
 Sprite, Text, StaticMesh = core.Sprite, core.Text, core.StaticMesh
 
-# --- classes, bases, nested classes and enums ------------------------------------------------
+# --- classes, bases, nested classes and enums -----------------------------------------------------
 for cls in (Sprite, Text, StaticMesh):
     equal(cls.__bases__, (core.Object,), cls.__name__ + "'s base")
 for name in ("InnerSpace", "FrameInfo", "Flag", "Align"):
@@ -40,7 +40,7 @@ for value, name in enumerate(("Camera", "AxisX", "AxisY", "AxisZ")):
     equal(int(getattr(Sprite.Align, name)), value, "Sprite.Align." + name)
 check(Sprite.Align.Camera != core.Align.Center, "the sprite's Align is its own enum")
 
-# --- sprite defaults and keywords -----------------------------------------------------------
+# --- sprite defaults and keywords -----------------------------------------------------------------
 coin = Sprite(source="sprites/coin.tga")
 equal(coin.id, "Sprite%d" % coin.uid, "a sprite's id")
 equal(coin.source, "sprites/coin.tga", "source")
@@ -103,14 +103,14 @@ none = coin.GetFrameInfo("spin", -1)
 equal((none.rect.right, none.pack.max.x), (0, 0.0), "a negative index gives zeros")
 equal(coin.GetFrameInfo("spin", 4).rect.right, 0, "an index past the frames gives zeros")
 
-# --- the material's error leaves the constructor --------------------------------------------
+# --- the material's error leaves the constructor --------------------------------------------------
 try:
     Sprite(source="sprites/missing.tga")
     check(False, "a sprite without material was made")
 except RuntimeError as error:
     equal(str(error), "Error loading material sprites/missing.", "the material's error")
 
-# --- AnimationFinished, called without arguments --------------------------------------------
+# --- AnimationFinished, called without arguments --------------------------------------------------
 calls = []
 played = Sprite(source="sprites/coin.tga", animation="spin")
 played.AnimationFinished += lambda *args: calls.append(args)
@@ -124,7 +124,7 @@ played.Animate(0.5)   # 12 frames a second: 6 of 4 -> back to spin
 equal(played.animation, "spin", "back to the loop after the played animation")
 equal(len(calls), 2, "fired again")
 
-# --- a subclass comes back as itself --------------------------------------------------------
+# --- a subclass comes back as itself --------------------------------------------------------------
 class Coin(Sprite):
     def __init__(self, value, **keywords):
         Sprite.__init__(self, source="sprites/coin.tga", **keywords)
@@ -142,7 +142,7 @@ found = holder.FindEntity("gold")
 check(found is back, "FindEntity gives the same object")
 equal(type(found).__name__, "Coin", "its class")
 
-# --- Text ------------------------------------------------------------------------------------
+# --- Text -----------------------------------------------------------------------------------------
 t = Text()
 equal(t.id, "Model%d" % t.uid, "a text's id keeps its old default")
 equal((t.text, t.font, t.size, t.align), ("", "system", 50.0, core.Align.Center), "Text defaults")
@@ -163,7 +163,7 @@ class Title(Text):
 holder << Title(id="sub")
 check(isinstance(holder.FindEntity("sub"), Title), "a Text subclass comes back as itself")
 
-# --- StaticMesh ------------------------------------------------------------------------------
+# --- StaticMesh -----------------------------------------------------------------------------------
 m = StaticMesh()
 equal(m.id, "StaticMesh%d" % m.uid, "a static mesh's id")
 equal(m.source, "", "the default source 'none' names no file")

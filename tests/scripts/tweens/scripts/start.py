@@ -32,12 +32,12 @@ def run(owner, *steps):
         owner.Animate(dt)
 
 
-# --- the classes ---------------------------------------------------------------------------
+# --- the classes ----------------------------------------------------------------------------------
 for name in ("Timer", "Tween", "Animator"):
     check(issubclass(getattr(mod, name), mod.Controller), name + " derives from Controller")
 raises(RuntimeError, mod.Controller)
 
-# --- Tween ---------------------------------------------------------------------------------
+# --- Tween ----------------------------------------------------------------------------------------
 t = mod.Tween()
 equal((t.time, t.flags, t.easer, t.delay, t.rate), (0.0, g.Ease.InOut, 0, 0.0, 1.0), "tween defaults")
 equal(t.value, 0.0, "value of a tween of time 0 is 0, not NaN")
@@ -183,7 +183,7 @@ del o
 t.Finalize()
 equal((fired, t.disposed), ([1], True), "a tween without target finishes quietly")
 
-# --- Animator ------------------------------------------------------------------------------
+# --- Animator -------------------------------------------------------------------------------------
 an = mod.Animator()
 equal((an.type, an.speed, an.amount, an.time, an.value), (mod.Animator.Unknown, 1.0, 0.5, -1.0, 0.0),
       "animator defaults")
@@ -253,7 +253,7 @@ equal(round(o.rotation.roll, 2), 45.0, "an eighth of a turn")
 an.Finalize()
 equal(round(o.rotation.roll, 2), 0.0, "Finalize restores the rotation")
 
-# --- Timer ---------------------------------------------------------------------------------
+# --- Timer ----------------------------------------------------------------------------------------
 tm = mod.Timer()
 equal((tm.time, tm.repeats, tm.callback, tm.condition, tm.value), (3.4028234663852886e38, 1, None, None, 0.0),
       "timer defaults")
@@ -337,7 +337,7 @@ del o
 tm.Finalize()
 equal(got, [None], "a gone target is None")
 
-# --- on widgets ----------------------------------------------------------------------------
+# --- on widgets -----------------------------------------------------------------------------------
 class Panel(core.Widget):
     pass
 

@@ -75,7 +75,7 @@ check(1 <= len(renderer_lines) <= 4,
       "the renderer's own lines, at most two for each of the two images: %r" % renderer_lines)
 equal(len(log_lines("fx/")), 1, "the animation speeds log nothing")
 
-# --- sounds ---------------------------------------------------------------------------------
+# --- sounds ---------------------------------------------------------------------------------------
 
 
 def page_checksum(page):
