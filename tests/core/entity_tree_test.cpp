@@ -2,6 +2,9 @@
 // the render and debug walks.
 //
 // Sections:
+//   the tree
+//   the update
+//   rendering
 //   with the interpreter: events of the traversals
 #include <algorithm>
 #include <functional>
@@ -16,6 +19,7 @@ namespace bp = boost::python;
 
 namespace {
 
+// --- the tree ------------------------------------------------------------------------------------
 bool Lists(const client::EntityList& list, const std::shared_ptr<Entity>& e) {
     return std::find(list.begin(), list.end(), e.get()) != list.end();
 }
@@ -120,6 +124,7 @@ TEST(EntityTree, FindShowHide) {
     EXPECT_TRUE(root->IsVisible());
 }
 
+// --- the update ----------------------------------------------------------------------------------
 TEST(EntityUpdate, ADelayCountsDownWithTheUnscaledStep) {
     auto root = Make<Probe>(Probe::Update);
     auto child = Make<Probe>(Probe::Update);
@@ -300,6 +305,7 @@ TEST(EntityUpdate, AnimateWorksWithoutAFrameworkOrScene) {
     EXPECT_FALSE(root->HasFlag(Flags::Hovered));
 }
 
+// --- rendering -----------------------------------------------------------------------------------
 TEST(EntityRender, InvisibleTransparentAndNoRenderSubtrees) {
     auto root = Make<Probe>(Probe::Render | Probe::Debug);
     auto hidden = Make<Probe>(Probe::Render | Probe::Debug), under_hidden = Make<Probe>(Probe::Render | Probe::Debug);

@@ -3,6 +3,12 @@
 // trees built from blocks.
 //
 // Sections:
+//   fade, result and the window
+//   the update
+//   the render pass
+//   statistics, loading and debugging
+//   pausers and the desktop
+//   allocations
 //   entity trees from blocks
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -53,6 +59,7 @@ struct SceneTest : ::testing::Test {
     bool Frame() { return scene->Frame(result); }
 };
 
+// --- fade, result and the window -----------------------------------------------------------------
 TEST_F(SceneTest, ANewSceneIsOpeningUnpausedActiveAndHoldsNoPools) {
     EXPECT_FALSE(scene->IsPaused());
     EXPECT_TRUE(scene->IsActive());
@@ -130,6 +137,7 @@ TEST_F(SceneTest, AnInactiveWindowStopsTheSceneUnlessItIsToldNotTo) {
     EXPECT_NE(0u, host.renderer.own_log.size());  // the second pass renders
 }
 
+// --- the update ----------------------------------------------------------------------------------
 TEST_F(SceneTest, TheFirstPassRendersNothing) {
     Frame();
     EXPECT_TRUE(host.renderer.own_log.empty());
@@ -185,6 +193,7 @@ TEST_F(SceneTest, AChildDroppedDuringTheUpdateWalkLivesUntilTheWalkEnds) {
     EXPECT_TRUE(children.gone);
 }
 
+// --- the render pass -----------------------------------------------------------------------------
 TEST_F(SceneTest, TheRenderPassDrawsItsStagesInOrder) {
     RecordCamera();
     FakeMaterial background("background"), solid("solid"), alpha("alpha", IMaterial::Alpha),
@@ -299,6 +308,7 @@ TEST_F(SceneTest, TheFadeQuadDarkensByWhatIsLeftOfTheFade) {
     EXPECT_EQ(1u, host.renderer.drawn.size());
 }
 
+// --- statistics, loading and debugging -----------------------------------------------------------
 TEST_F(SceneTest, StatisticsLinesAndColour) {
     auto overlay = std::make_shared<RecordingOverlay>();
     host.renderer.info.vram_bytes = 3145728;
@@ -397,6 +407,7 @@ TEST_F(SceneTest, AScreenshotRequestIsTakenOnceAfterTheRender) {
     EXPECT_EQ(1, host.renderer.screenshots);
 }
 
+// --- pausers and the desktop ---------------------------------------------------------------------
 TEST_F(SceneTest, PausersNestAndCountDownTheSceneTheyCountedUp) {
     host.framework.scene = scene;
     auto first = std::make_unique<client::Pauser>();
@@ -422,6 +433,7 @@ TEST_F(SceneTest, TheDesktopIsAsBigAsTheCurrentScenesCamera) {
     EXPECT_EQ(768, desktop.GetHeight());
 }
 
+// --- allocations ---------------------------------------------------------------------------------
 TEST_F(SceneTest, ASteadyFrameAllocatesNothing) {
     // Counted below: the C++ heap only. Python objects are not made in a plain frame.
     std::vector<FakeMaterial> materials(20);

@@ -3,6 +3,9 @@
 // palette and the hooks.
 //
 // Sections:
+//   bones and merging
+//   animation and poses
+//   overrides, update and hooks
 //   events: the interpreter runs the handlers
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -115,6 +118,7 @@ protected:
     }
 };
 
+// --- bones and merging ---------------------------------------------------------------------------
 TEST_F(ModelTest, TheFilesBonesBecomeATreeOfEntitiesWithTheModelsDefaults) {
     std::shared_ptr<Model> model = Make();
     const auto& bones = model->GetBones();
@@ -241,6 +245,7 @@ TEST_F(ModelTest, ThePaletteTakesBindSpaceToTheAnimatedBoneAndBackIntoTheModel) 
     EXPECT_NEAR(root.x, 0, 1e-4f);
 }
 
+// --- animation and poses -------------------------------------------------------------------------
 TEST_F(ModelTest, ASecondAnimationDisposesOnlyTheBonesTheFirstBroughtAndUnbindsIt) {
     std::shared_ptr<Model> model = Make();
     auto first = std::make_shared<RecordingAnimation>();
@@ -302,6 +307,7 @@ TEST_F(ModelTest, AnimatePosesTheMergedBonesThenRaisesTheFirstByHackZ) {
     EXPECT_TRUE(model->IsDirty());
 }
 
+// --- overrides, update and hooks -----------------------------------------------------------------
 TEST_F(ModelTest, OverridesWinOverThePoseAndRemovingOneKeepsTheValue) {
     std::shared_ptr<Model> model = Make();
     auto walk = std::make_shared<RecordingAnimation>();
