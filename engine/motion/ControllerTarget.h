@@ -12,21 +12,37 @@ namespace client::controller {
 class ControllerTarget {
 public:
     // Each attach overwrites the target of its kind; the entity wins over the widget.
-    void SetEntity(Entity* e) { entity = e ? e->weak_from_this() : std::weak_ptr<Entity>(); }
-    void SetWidget(Widget* w) { widget = w ? w->weak_from_this() : std::weak_ptr<Widget>(); }
+    void SetEntity(Entity* e) {
+        entity = e ? e->weak_from_this() : std::weak_ptr<Entity>();
+        entity_at = e;
+    }
+    void SetWidget(Widget* w) {
+        widget = w ? w->weak_from_this() : std::weak_ptr<Widget>();
+        widget_at = w;
+    }
 
     std::shared_ptr<Entity> GetEntity() const { return entity.lock(); }
     std::shared_ptr<Widget> GetWidget() const { return widget.lock(); }
 
     // The target's own script object (an entity first, else the widget); null when the
-    // target has none or is gone.
-    PyObject* GetScriptObject() const;
+    // target has none or is gone. Asked every step of every tween: the weak references are
+    // only asked whether they expired, which takes no count, and the target is reached
+    // through the pointer kept when it was attached (alive while they have not).
+    PyObject* GetScriptObject() const {
+        if (!entity.expired())
+            return entity_at->GetPyObject();
+        if (!widget.expired())
+            return widget_at->GetPyObject();
+        return nullptr;
+    }
     // The target as a script object made from its shared pointer; None when gone.
     boost::python::object ToPython() const;
 
 private:
     std::weak_ptr<Entity> entity;
     std::weak_ptr<Widget> widget;
+    Entity* entity_at = nullptr;
+    Widget* widget_at = nullptr;
 };
 
 }  // namespace client::controller
