@@ -140,17 +140,16 @@ int main(int argc, char** argv) {
                 }
             });
         };
+        // Stepped as an owner steps its controllers: in order from one array.
+        const client::ControllerList scripted_list(scripted.begin(), scripted.end());
+        const client::ControllerList bare_list(bare.begin(), bare.end());
         auto scripted_frame = [&] {
-            return MicrosecondsPerFrame([&] {
-                for (const auto& t : scripted)
-                    t->Update(kFrame);
-            });
+            return MicrosecondsPerFrame(
+                [&] { client::Controller::UpdateEach(scripted_list, 0, scripted_list.size(), kFrame); });
         };
         auto bare_frame = [&] {
-            return MicrosecondsPerFrame([&] {
-                for (const auto& t : bare)
-                    t->Update(kFrame);
-            });
+            return MicrosecondsPerFrame(
+                [&] { client::Controller::UpdateEach(bare_list, 0, bare_list.size(), kFrame); });
         };
         std::vector<double> withouts, loops;  // the first of each is the warm-up's
         const bench::Medians m = bench::Interleave(

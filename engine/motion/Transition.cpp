@@ -134,6 +134,13 @@ bp::object Transition::Target() const {
     return self ? bp::object(bp::handle<>(bp::borrowed(self))) : bp::object();
 }
 
+void Transition::Prefetch() const {
+    // The lines past the two a walk asked for: the first worker's values and type.
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + 128, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&first.finalize), 1);
+    target.Prefetch();
+}
+
 float Transition::Fraction() const {
     switch (flags) {
         case math::EaseFlags::In: return easer->In(elapsed, 0, 1, time);

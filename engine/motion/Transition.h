@@ -18,6 +18,35 @@
 namespace client::controller {
 
 class Transition : public Controller, public std::enable_shared_from_this<Transition> {
+    // The largest value a worker carries (a Box3).
+    static constexpr std::size_t kValueBytes = 24;
+
+    // One tweened attribute, kept by value: its name, its start and end values in place, and
+    // the two functions of its type. A step reaches it without a pointer of its own. What a
+    // step reads comes first, so a small value's start and end share the line of its name.
+    struct Worker {
+        using ApplyFunction = void (*)(Worker& worker, const boost::python::object& target, float k);
+        using FinalizeFunction = void (*)(const Worker& worker, const boost::python::object& target);
+        ApplyFunction apply = nullptr;
+        boost::python::object name;  // interned once: every step assigns through it
+        bool started = false;
+        alignas(8) unsigned char start[kValueBytes] = {};
+        alignas(8) unsigned char end[kValueBytes] = {};
+        FinalizeFunction finalize = nullptr;
+    };
+
+public:
+    // A step reads these first: they lie together after the controller's own state.
+    float elapsed = 0;
+    float time = 0;
+    math::EaseFlags flags = math::EaseFlags::InOut;
+
+private:
+    bool has_first = false;
+    const math::Easing* easer = &math::GetEasing(math::InterpolationType::Linear);
+    ControllerTarget target;
+    Worker first;
+
 public:
     bool AttachWidget(Widget* widget) override;
     bool AttachEntity(Entity* entity) override;
@@ -27,6 +56,7 @@ public:
     float GetValue() override;
     void SetValue(float value) override;
     void Step(float dt) override;
+    void Prefetch() const override;
 
     template <class T>
     void Add(const std::string& name, const T& end);
@@ -36,26 +66,8 @@ public:
     math::InterpolationType GetEaser() const { return math::InterpolationType::Linear; }
 
     Event Finished;
-    float elapsed = 0;
-    float time = 0;
-    math::EaseFlags flags = math::EaseFlags::InOut;
 
 private:
-    // The largest value a worker carries (a Box3).
-    static constexpr std::size_t kValueBytes = 24;
-
-    // One tweened attribute, kept by value: its name, its start and end values in place, and
-    // the two functions of its type. A step reaches it without a pointer of its own.
-    struct Worker {
-        using ApplyFunction = void (*)(Worker& worker, const boost::python::object& target, float k);
-        using FinalizeFunction = void (*)(const Worker& worker, const boost::python::object& target);
-        boost::python::object name;  // interned once: every step assigns through it
-        ApplyFunction apply = nullptr;
-        FinalizeFunction finalize = nullptr;
-        bool started = false;
-        alignas(8) unsigned char start[kValueBytes] = {};
-        alignas(8) unsigned char end[kValueBytes] = {};
-    };
     template <class T>
     struct Typed;
 
@@ -77,10 +89,6 @@ private:
         }
     }
 
-    ControllerTarget target;
-    const math::Easing* easer = &math::GetEasing(math::InterpolationType::Linear);
-    bool has_first = false;
-    Worker first;
     std::vector<std::unique_ptr<Worker>> more;  // adding one moves none of the others
 };
 
