@@ -38,6 +38,20 @@ run_suite() {
   return "$status"
 }
 
+# Every test carries the label of its folder's area (tests/CMakeLists.txt gives it), so that
+# `ctest -L <area>` runs an area whole: a test registered anywhere else would carry none.
+check_labels() {
+  local folder=$1 areas missing
+  areas=$(cd "$top/tests" && for d in */; do [ -f "$d/CMakeLists.txt" ] && echo "${d%/}"; done | paste -sd'|')
+  missing=$(cd "$folder" && ctest -N -LE "^($areas)\$" | grep -E '^ *Test +#' || true)
+  if [ -n "$missing" ]; then
+    echo "tools/test.sh: these tests carry no area label (the name of a folder in tests/):" >&2
+    echo "$missing" >&2
+    return 1
+  fi
+}
+
+check_labels "$build"
 run_suite "$build"
 [ "$extended" = 1 ] || exit 0
 

@@ -36,7 +36,7 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 
 // Copies what each queued surface carries into a pool kept from frame to frame.
-class CopyingScene : public test::SceneStub {
+class CopyingScene : public test::RecordingScene {
 public:
     std::vector<float> pool;
     std::size_t used = 0;

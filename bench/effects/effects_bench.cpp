@@ -18,7 +18,7 @@
 #include "bench/common/BenchSupport.h"
 #include "foundation/framework.h"
 #include "foundation/math/Matrix.h"
-#include "models/BlockWriter.h"
+#include "support/BlockWriter.h"
 #include "render/Effect.h"
 #include "support/CopyingScene.h"
 #include "support/FakeFramework.h"
@@ -55,7 +55,7 @@ struct Sink {
 };
 
 // Hands what each surface carries to the sink.
-class SinkScene : public test::SceneStub {
+class SinkScene : public test::RecordingScene {
 public:
     Sink sink;
     void Draw(ISurface* s, const IMaterial*) override {

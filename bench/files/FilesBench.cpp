@@ -13,7 +13,7 @@
 #include <vector>
 #include "bench/common/BenchSupport.h"
 #include "launcher/FileSystem.h"
-#include "tests/launcher_files/ZipWriter.h"
+#include "support/ZipWriter.h"
 
 namespace {
 

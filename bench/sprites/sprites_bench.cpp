@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
                                                           -fov, ICamera::Orthogonal));
         const std::vector<Motion> motions = StartingMotions(kSprites);
         for (const Motion& m : motions) {
-            auto sprite = std::make_shared<client::Sprite>(nullptr, "s", math::Vector3(m.x, m.y, -100),
+            auto sprite = std::make_shared<client::Sprite>("s", math::Vector3(m.x, m.y, -100),
                                                            math::Vector3(1, 1, 1), math::Color(), math::Vector2(1, 1),
                                                            "sprites/bench.tga", 0, 0, math::Vector2(), 0,
                                                            client::Sprite::Camera, "");

@@ -2,7 +2,9 @@
 // 21 buttons; Animate, then RenderTree into the scene's render lists) and of one UpdateStyle
 // of the whole menu, each against the best plain code for the same output: a loop copying the
 // menu's laid-out quads into one array. All are warmed up, then taken in turn each round; the
-// figures are the medians of the rounds.
+// figures are the medians of the rounds. Then a hover change on a menu of N widgets: the
+// style application that follows one widget's state change, against a plain restyle of that
+// widget.
 //   ui_bench [N] [frames=F] [rounds=R]   (F defaults to 40 000 / N, at least 5 and at most 200)
 #include <Python.h>
 #include <algorithm>
@@ -11,13 +13,17 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <strings.h>
 #include <vector>
 #include "bench/common/BenchSupport.h"
 #include "core/Scene.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "render/Material.h"
 #include "render/RendererObjectManager.h"
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
@@ -34,7 +40,9 @@ const char kSheet[] =
     ".panel { padding: 8; border-width: 16; border-image: ui/panel STRETCH; }\n"
     ".button { width: 160; margin: 2 auto; padding: 4; border-width: 8;\n"
     "          border-image: ui/button STRETCH; text-align: center; background-color: #40000000; }\n"
-    ".chain { padding-left: 1; background-color: #40102030; }\n";
+    ".chain { padding-left: 1; background-color: #40102030; }\n"
+    ".button:hover { background-color: #80406080; color: #FFFFFFFF; }\n"
+    ".panel:hover { background-color: #20FFFFFF; }\n";
 
 std::vector<unsigned char> ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -48,6 +56,116 @@ std::shared_ptr<client::Widget> Make(const std::string& id, const std::string& t
                                                    text, nullptr);
     widget->SetClasses(classes);
     return widget;
+}
+
+// The plain way to restyle one widget whose state changed: take over the parent's inherited
+// values, match every rule of the sheet with a direct walk up the tree, write each value
+// straight into its field through one table lookup, and centre the auto margins. The table
+// holds the properties the menu's sheet writes (the same inputs as the engine's).
+struct PlainStyle {
+    int padding[4] = {0, 0, 0, 0}, margin[4] = {0, 0, 0, 0}, border_width[4] = {0, 0, 0, 0};
+    int width = 0, align = 1, repeat = 3;
+    std::string font_family;
+    math::Color color_min{0xFFFFFFFFu}, color_max{0xFFFFFFFFu}, background{0u};
+    std::shared_ptr<const IMaterial> border_image;
+};
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+bool PlainPartMatches(const shared::css::SelectorPart& part, client::Widget& w) {
+    if (part.element != "*" && !SameText(part.element, w.GetClassName())) return false;
+    if (part.id != "*" && !SameText(part.id, w.GetId())) return false;
+    for (const std::string& c : part.classes) {
+        bool found = false;
+        for (const std::string& mine : w.GetClasses()) found = found || SameText(mine, c);
+        if (!found) return false;
+    }
+    for (const std::string& s : part.pseudos)
+        if (!w.HasState(s)) return false;
+    return true;
+}
+
+bool PlainMatches(const shared::css::Class& rule, client::Widget& widget) {
+    auto part = rule.parts.begin();
+    if (part == rule.parts.end() || !PlainPartMatches(*part, widget)) return false;
+    ++part;
+    for (client::Widget* w = widget.GetParent(); w && part != rule.parts.end(); w = w->GetParent())
+        if (PlainPartMatches(*part, *w)) ++part;
+    return part == rule.parts.end();
+}
+
+int PlainInt(const std::string& v) { return std::atoi(v.c_str()); }
+
+using PlainSetter = void (*)(PlainStyle&, const std::string&);
+const std::map<std::string, PlainSetter, ignorecase_less>& PlainSetters() {
+    static const std::map<std::string, PlainSetter, ignorecase_less> table = {
+        {"font-family", [](PlainStyle& s, const std::string& v) { s.font_family = v; }},
+        {"color-min", [](PlainStyle& s, const std::string& v) { s.color_min = math::Color(v); }},
+        {"color-max", [](PlainStyle& s, const std::string& v) { s.color_max = math::Color(v); }},
+        {"background-color", [](PlainStyle& s, const std::string& v) { s.background = math::Color(v); }},
+        {"padding-top", [](PlainStyle& s, const std::string& v) { s.padding[0] = PlainInt(v); }},
+        {"padding-left", [](PlainStyle& s, const std::string& v) { s.padding[1] = PlainInt(v); }},
+        {"padding-bottom", [](PlainStyle& s, const std::string& v) { s.padding[2] = PlainInt(v); }},
+        {"padding-right", [](PlainStyle& s, const std::string& v) { s.padding[3] = PlainInt(v); }},
+        {"margin-top", [](PlainStyle& s, const std::string& v) { s.margin[0] = PlainInt(v); }},
+        {"margin-left", [](PlainStyle& s, const std::string& v) { s.margin[1] = PlainInt(v); }},
+        {"margin-bottom", [](PlainStyle& s, const std::string& v) { s.margin[2] = PlainInt(v); }},
+        {"margin-right", [](PlainStyle& s, const std::string& v) { s.margin[3] = PlainInt(v); }},
+        {"border-top-width", [](PlainStyle& s, const std::string& v) { s.border_width[0] = PlainInt(v); }},
+        {"border-left-width", [](PlainStyle& s, const std::string& v) { s.border_width[1] = PlainInt(v); }},
+        {"border-bottom-width", [](PlainStyle& s, const std::string& v) { s.border_width[2] = PlainInt(v); }},
+        {"border-right-width", [](PlainStyle& s, const std::string& v) { s.border_width[3] = PlainInt(v); }},
+        {"width", [](PlainStyle& s, const std::string& v) { s.width = PlainInt(v); }},
+        {"text-align", [](PlainStyle& s, const std::string& v) { s.align = SameText(v, "center") ? 3 : 1; }},
+        {"border-image-repeat", [](PlainStyle& s, const std::string& v) { s.repeat = SameText(v, "round") ? 1 : 3; }},
+        {"border-image-source",
+         [](PlainStyle& s, const std::string& v) {
+             s.border_image = GetFramework()->GetResources()->Get<client::Material>(v);
+         }},
+    };
+    return table;
+}
+
+// The inherited properties, the ones a child takes over.
+bool PlainInherited(const std::string& name) {
+    static const std::set<std::string, ignorecase_less> reset = {
+        "padding-top", "padding-left", "padding-bottom", "padding-right", "margin-top",
+        "margin-left", "margin-bottom", "margin-right", "border-top-width", "border-left-width",
+        "border-bottom-width", "border-right-width", "width", "background-color",
+        "border-image-source", "border-image-repeat"};
+    return !reset.count(name);
+}
+
+void PlainRestyle(client::Widget& w, const shared::css::Sheet& sheet,
+                  shared::css::Class::Properties& computed, PlainStyle& out) {
+    computed.clear();
+    if (client::Widget* parent = w.GetParent())
+        for (const auto& entry : parent->GetComputedStyle().properties)
+            if (PlainInherited(entry.first)) computed.emplace_hint(computed.end(), entry);
+    for (const shared::css::Class& rule : sheet)
+        if (PlainMatches(rule, w))
+            for (const auto& property : rule.properties) computed[property.first] = property.second;
+    out = PlainStyle();
+    bool auto_left = false, auto_right = false;
+    for (const auto& [name, value] : computed) {
+        if (SameText(value, "auto")) {
+            auto_left = auto_left || SameText(name, "margin-left");
+            auto_right = auto_right || SameText(name, "margin-right");
+            continue;
+        }
+        auto setter = PlainSetters().find(name);
+        if (setter != PlainSetters().end()) setter->second(out, value);
+    }
+    if (client::Widget* parent = w.GetParent(); parent && (auto_left || auto_right)) {
+        const int outer = out.border_width[1] + out.padding[1] + out.width + out.padding[3] +
+                          out.border_width[3] + out.margin[1] + out.margin[3];
+        const int room = parent->GetWidth() / parent->GetColumns() - outer;
+        if (auto_left && auto_right) out.margin[1] = out.margin[3] = room / 2;
+        else if (auto_left) out.margin[1] = room;
+        else out.margin[3] = room;
+    }
 }
 
 }  // namespace
@@ -191,6 +309,87 @@ int main(int argc, char** argv) {
                 (large / kChainLarge) / (small / kChainSmall));
     bench::PrintFigure("a frame of a chain of 10 000 nested widgets vs ten times one of 1 000", "µs",
                        large, small * (kChainLarge / kChainSmall));
+
+    // A hover change: one widget's state changes, and the next frame's style application
+    // restyles what the change reaches (the engine: ApplyStyle on the widget, as the frame's
+    // walk comes to it, its own layout included) against the plain restyle of that widget
+    // followed by the same layout. A menu of the same size as the one above (its own, so the
+    // other figures' menu stays as it was); the hovered widgets take turns, each change on and
+    // off. A button's change reaches the button; a panel's reaches the panel alone, since no
+    // rule names a hovered panel above a widget.
+    auto hover_figure = [&](int count, const char* kind) {
+        const int panels = std::max(1, (count - 2) / (kButtonsPerPanel + 1));
+        auto menu = Make("root", "", "", 1024, 768);
+        menu->LoadStyle("ui/bench.css");
+        menu->SetColumns(3);
+        menu->AddChild(Make("title", "A menu", ""));
+        std::vector<std::shared_ptr<client::Widget>> targets;
+        int made = 2;
+        for (int p = 0; p < panels; ++p) {
+            auto panel = Make("panel#", "", "panel");
+            menu->AddChild(panel);
+            ++made;
+            if (std::string(kind) == "panel") targets.push_back(panel);
+            for (int b = 0; b < kButtonsPerPanel; ++b) {
+                auto button = Make("button#", "Button " + std::to_string(b), "button");
+                panel->AddChild(button);
+                ++made;
+                if (std::string(kind) == "button") targets.push_back(button);
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            client::Widget::ResetUpdateOrder();
+            menu->Animate(0.016f);
+        }
+        const auto sheet = menu->GetStyleSheet();
+        constexpr int kChanges = 200;
+        std::size_t turn = 0;
+        auto change = [&](client::Widget& w, int i) {
+            if (i % 2 == 0)
+                w.AddState("hover");
+            else
+                w.RemoveState("hover");
+        };
+        auto engine_round = [&] {
+            double total = 0;
+            for (int i = 0; i < kChanges; ++i) {
+                client::Widget& w = *targets[(turn + i / 2) % targets.size()];
+                change(w, i);
+                const auto started = std::chrono::steady_clock::now();
+                w.ApplyStyle(false);
+                total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+            }
+            turn += kChanges / 2;
+            for (auto it = menu->DepthBegin(); it != menu->DepthEnd(); ++it)
+                if ((*it)->IsStyleDirty()) std::printf("  a widget was left dirty\n");
+            return total / kChanges;
+        };
+        shared::css::Class::Properties computed;
+        PlainStyle plain;
+        auto plain_round = [&] {
+            double total = 0;
+            for (int i = 0; i < kChanges; ++i) {
+                client::Widget& w = *targets[(turn + i / 2) % targets.size()];
+                change(w, i);
+                w.ApplyStyle(false);  // the engine's turn, untimed: the tree stays as styled
+                const auto started = std::chrono::steady_clock::now();
+                PlainRestyle(w, *sheet, computed, plain);
+                w.Layout();
+                total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+                sink += plain.margin[1];
+            }
+            turn += kChanges / 2;
+            return total / kChanges;
+        };
+        const bench::Medians h = bench::Interleave(options.rounds, engine_round, plain_round);
+        std::printf("ui hover: %d widgets, a %s's hover state on and off\n", made, kind);
+        std::printf("  style application after the change: %9.1f us\n", h.engine);
+        std::printf("  baseline, plain restyle and layout:  %9.1f us\n", h.baseline);
+        bench::PrintFigure("hover change on a " + std::string(kind) + " of a " + std::to_string(made) +
+                               "-widget menu: the next frame's style application vs a plain restyle of the widget",
+                           "µs", h.engine, h.baseline);
+    };
+    for (const char* kind : {"button", "panel"}) hover_figure(options.count, kind);
 
     framework.scene.reset();
     scene.reset();

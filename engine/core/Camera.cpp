@@ -121,23 +121,10 @@ bool Frustum::ContainsBox(const math::Box3& box, const math::Matrix& matrix) con
 
 Camera::Camera(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
                float fov_, Projection projection_)
-    : Camera(nullptr, id, position, rotation, fov_, projection_) {}
-
-Camera::Camera(PyObject* self_, const std::string& id, const math::Vector3& position,
-               const math::Quaternion& rotation, float fov_, Projection projection_)
     : Entity(id, position, rotation, math::Vector3(1, 1, 1), math::Color()),
-      self(self_),
       projection(projection_) {
     viewport = rect_t{0, 0, GetWidth(), GetHeight()};
     SetFov(fov_);
-}
-
-std::shared_ptr<Entity> Camera::SharedFromThis() {
-    return self ? Entity::FromPython(self) : Entity::SharedFromThis();
-}
-
-std::shared_ptr<const Entity> Camera::SharedFromThisConst() const {
-    return self ? Entity::FromPython(self) : Entity::SharedFromThisConst();
 }
 
 void Camera::SetFov(float degrees) {

@@ -27,14 +27,11 @@ public:
     void NormalizePlane(int index);
 };
 
-class Camera : public Entity, public Frustum, public ICamera, public IWrapper {
+class Camera : public Entity, public Frustum, public ICamera {
 public:
-    // An engine-made camera; scripts construct theirs with their Python object first.
     Camera(const std::string& id = "Camera#", const math::Vector3& position = math::Vector3(),
            const math::Quaternion& rotation = math::Quaternion(), float fov = 45.0f,
            Projection projection = Perspective);
-    Camera(PyObject* self, const std::string& id, const math::Vector3& position,
-           const math::Quaternion& rotation, float fov, Projection projection);
 
     void LookAt(const math::Vector3& eye, const math::Vector3& target, const math::Vector3& yaw) override;
     void SetFov(float degrees) override;
@@ -74,10 +71,6 @@ public:
     math::Matrix GetProjectionMatrix();
     math::Matrix GetViewMatrix(bool shifted);
 
-    PyObject* GetPyObject() const override { return self; }
-    std::shared_ptr<Entity> SharedFromThis() override;
-    std::shared_ptr<const Entity> SharedFromThisConst() const override;
-
 private:
     // Everything the screen mapping depends on. The derived values below are kept with the
     // inputs they came from and reused while those inputs are the same bit for bit, so a
@@ -99,7 +92,6 @@ private:
     const math::Matrix& ScreenMatrix(const ScreenKey& key);
     void RefreshAxes();
 
-    PyObject* self = nullptr;
     float znear = 32.0f;
     float zfar = 2048.0f;
     float fov = 45.0f;

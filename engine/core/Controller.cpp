@@ -1,5 +1,6 @@
 #include "core/Controller.h"
 #include <typeinfo>
+#include "core/ScriptObject.h"
 
 namespace client {
 
@@ -48,7 +49,7 @@ void Controller::SetValue(float) {}
 
 void Controller::DisposeOthersOfKind(const ControllerList& list) const {
     for (const std::shared_ptr<Controller>& c : list)
-        if (c.get() != this && typeid(*c) == typeid(*this))
+        if (c.get() != this && EngineClassOf(*c) == EngineClassOf(*this))
             c->Dispose();
 }
 

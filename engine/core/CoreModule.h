@@ -1,7 +1,8 @@
 // The registration functions of core's script-facing families. Each lives beside its family
 // as c_<family>.cpp and declares the family's classes into the current scope; the module body
 // (c_core.cpp) calls them in their fixed order. A family adds its declaration here, and its
-// call there, when it lands.
+// call there, when it lands; a class scripts create is declared with the script-object kit
+// (core/ScriptObject.h), which gives it its wrapper, keywords and conversions.
 #pragma once
 
 void export_MathLib();

@@ -15,21 +15,11 @@ std::shared_ptr<ICamera> CurrentCamera() {
     return scene ? scene->GetCamera() : nullptr;
 }
 
-// A script-made object shares its owner count with its Python object.
-template <class T>
-std::shared_ptr<T> FromSelf(PyObject* self) {
-    namespace bp = boost::python;
-    bp::object object(bp::handle<>(bp::borrowed(self)));
-    bp::extract<std::shared_ptr<T>> pointer(object);
-    return pointer.check() ? pointer() : nullptr;
-}
-
 }  // namespace
 
-Desktop::Desktop(PyObject* self_)
+Desktop::Desktop()
     : Widget("Widget#", math::Vector2(0, 0), 100, 100, 0, math::Vector2(1, 1),
-             math::Color(0xFFFFFFFF), "", nullptr),
-      self(self_) {
+             math::Color(0xFFFFFFFF), "", nullptr) {
     SetId("desktop");
 }
 
@@ -45,15 +35,7 @@ int Desktop::GetHeight() {
     return camera ? camera->GetHeight() : 512;
 }
 
-std::shared_ptr<Widget> Desktop::SharedFromThis() {
-    return self ? FromSelf<Widget>(self) : Widget::SharedFromThis();
-}
-
-std::shared_ptr<const Widget> Desktop::SharedFromThisConst() const {
-    return self ? FromSelf<Widget>(self) : Widget::SharedFromThisConst();
-}
-
-Pauser::Pauser(PyObject* self_) : self(self_) {
+Pauser::Pauser() {
     IClientFramework* framework = GetFramework();
     scene = framework ? framework->GetScene() : nullptr;
     if (auto* s = dynamic_cast<Scene*>(scene.get())) s->Pause();

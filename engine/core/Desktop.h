@@ -5,32 +5,25 @@
 
 namespace client {
 
-class Desktop : public Widget, public IWrapper {
+class Desktop : public Widget {
 public:
-    // self: the Python object of a script-made desktop, which then owns it.
-    explicit Desktop(PyObject* self = nullptr);
+    Desktop();
     ~Desktop() override;
 
-    PyObject* GetPyObject() const override { return self; }
     int GetWidth() override;
     int GetHeight() override;
+    // Style selectors match the desktop by this name, a script's subclass of it too.
     std::string GetClassName() const override { return "Desktop"; }
-    std::shared_ptr<Widget> SharedFromThis() override;
-    std::shared_ptr<const Widget> SharedFromThisConst() const override;
-
-private:
-    PyObject* self;
+    static constexpr bool kKeepsClassName = true;
 };
 
 // While one exists, the scene that was current when it was made stays paused.
-class Pauser : public IWrapper {
+class Pauser {
 public:
-    explicit Pauser(PyObject* self = nullptr);
-    ~Pauser() override;
-    PyObject* GetPyObject() const override { return self; }
+    Pauser();
+    virtual ~Pauser();
 
 private:
-    PyObject* self;
     std::shared_ptr<IClientScene> scene;
 };
 

@@ -43,10 +43,9 @@ std::shared_ptr<ICamera> MakeDefaultCamera() {
 
 }  // namespace
 
-Scene::Scene(PyObject* self_)
+Scene::Scene()
     : Entity("Object#", math::Vector3(0, 0, 0), math::Quaternion(0, 0, 0, 1),
-             math::Vector3(1, 1, 1), math::Color(0xFFFFFFFF)),
-      self(self_) {
+             math::Vector3(1, 1, 1), math::Color(0xFFFFFFFF)) {
     light.diffuse = light.specular = light.ambient = math::Color(0u);
     text_overlay = std::make_shared<Overlay>();
     console = std::make_shared<Console>();
@@ -60,18 +59,6 @@ Scene::Scene(PyObject* self_)
 }
 
 Scene::~Scene() = default;
-
-std::string Scene::GetClassName() const {
-    return self ? Py_TYPE(self)->tp_name : "Scene";
-}
-
-std::shared_ptr<Entity> Scene::SharedFromThis() {
-    return self ? FromPython(self) : Entity::SharedFromThis();
-}
-
-std::shared_ptr<const Entity> Scene::SharedFromThisConst() const {
-    return self ? FromPython(self) : Entity::SharedFromThisConst();
-}
 
 math::Vector2 Scene::GetMouse() {
     IClientFramework* framework = GetFramework();

@@ -28,13 +28,12 @@ struct BackgroundPiece {
     std::shared_ptr<const IMaterial> material;  // empty: the saved background
 };
 
-class Scene : public IClientScene, public Entity, public IWrapper {
+class Scene : public IClientScene, public Entity {
 public:
     enum class FadeState { Open = 0, Opening = 1, Closing = 2 };
     enum class Phase { Scene = 0, Background = 1, Desktop = 2 };
 
-    // self: the Python object of a script subclass, which then owns the scene.
-    explicit Scene(PyObject* self = nullptr);
+    Scene();
     ~Scene() override;
 
     // IClientScene
@@ -55,11 +54,7 @@ public:
     void DrawLoading(IRenderer* renderer) override;
     virtual void DrawFade(IRenderer* renderer);
 
-    // Entity and the wrapper: a script subclass is its own Python object.
-    PyObject* GetPyObject() const override { return self; }
-    std::string GetClassName() const override;
-    std::shared_ptr<Entity> SharedFromThis() override;
-    std::shared_ptr<const Entity> SharedFromThisConst() const override;
+    std::string GetClassName() const override { return "Scene"; }
 
     // One pass of the frame loop, as Run repeats it; false once Run would return.
     bool Frame(std::string& result);
@@ -138,7 +133,6 @@ protected:
     int pause_count = 0;
     FadeState fade_state = FadeState::Opening;
     bool first_frame = false;
-    PyObject* self = nullptr;
     // Reused every frame, so that a steady frame allocates nothing.
     std::vector<std::shared_ptr<Controller>> running;
     std::vector<std::shared_ptr<Entity>> animating;

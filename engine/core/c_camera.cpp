@@ -1,23 +1,13 @@
 // Script classes of core.media: the projection kinds, the camera interface and the camera.
 #include <boost/python.hpp>
 #include "core/Camera.h"
-#include "core/EntityWrapper.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 using client::Camera;
 
 namespace {
-
-// A camera made by a script: Boost.Python hands in its Python object first, which the camera
-// keeps as its self. Left-out vectors arrive as None.
-class ScriptCamera : public Camera {
-public:
-    ScriptCamera(PyObject* self, const std::string& id, const bp::object& position,
-                 const bp::object& rotation, float fov, Projection projection)
-        : Camera(self, id, client::ScriptArgument(position, math::Vector3(0, 0, 0)),
-                 client::ScriptArgument(rotation, math::Quaternion(0, 0, 0, 1)), fov, projection) {}
-};
 
 void LookAt(ICamera& camera, const math::Vector3& eye, const math::Vector3& target,
             const bp::object& yaw) {
@@ -55,9 +45,8 @@ void export_Camera() {
         .add_property("height", &ICamera::GetHeight, "The screen's height: 768 (read-only).");
     RegisterScriptClass("c_camera", icamera.ptr(), client::SubmoduleClass);
 
-    bp::class_<Camera, std::shared_ptr<ScriptCamera>, bp::bases<client::Entity, ICamera>,
-               boost::noncopyable>
-        camera("Camera", "A camera entity: the scene is seen through it when it is the scene's camera.", bp::init<std::string, bp::object, bp::object, float, ICamera::Projection>(
+    client::ScriptClass<Camera, client::Entity, ICamera>
+        camera("Camera", "A camera entity: the scene is seen through it when it is the scene's camera.", bp::init<std::string, client::PositionKeyword, client::RotationKeyword, float, ICamera::Projection>(
                              (bp::arg("id") = "Camera#", bp::arg("position") = bp::object(),
                               bp::arg("rotation") = bp::object(), bp::arg("fov") = 45.0f,
                               bp::arg("projection") = ICamera::Perspective),
@@ -70,7 +59,4 @@ void export_Camera() {
         .add_property("viewport", &Viewport, &Camera::SetViewport, "The part of the screen drawn (Rectangle, in the 1024 by 768 screen's units).")
         .add_property("offset", &Offset, &Camera::SetOffset, "A shift of the view (Point, in the 1024 by 768 screen's units).");
     RegisterScriptClass("c_camera", camera.ptr(), client::SubmoduleClass);
-
-    bp::register_ptr_to_python<std::shared_ptr<Camera>>();
-    bp::implicitly_convertible<std::shared_ptr<Camera>, std::shared_ptr<ICamera>>();
 }

@@ -4,8 +4,9 @@
 #include <boost/python/raw_function.hpp>
 #include <vector>
 #include "core/Controller.h"
-#include "core/EntityWrapper.h"
+#include "core/Entity.h"
 #include "core/EventBinding.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 
@@ -168,13 +169,9 @@ void DistributionSet(Entity::Distribution& d, const std::string& category, const
 }  // namespace
 
 void export_Entity() {
-    using Bound = bp::class_<Entity, std::shared_ptr<client::Entity_ClassWrapper>, boost::noncopyable>;
-    // Vectors, quaternions and colours left out of the call are None, turned into the defaults by
-    // the wrapper, so the constructor needs none of the math conversions at declaration time.
-    Bound object("Object", "An entity of the scene: a position, rotation, scale and colour in a tree of children, with controllers and events. The base of everything in the world.", bp::init<std::string, bp::object, bp::object, bp::object, bp::object>(
-                               (bp::arg("id") = "Object#", bp::arg("position") = bp::object(),
-                                bp::arg("rotation") = bp::object(), bp::arg("scale") = bp::object(),
-                                bp::arg("color") = bp::object()),
+    using Bound = client::ScriptClass<Entity>;
+    Bound object("Object", "An entity of the scene: a position, rotation, scale and colour in a tree of children, with controllers and events. The base of everything in the world.", bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword>(
+                               client::EntityKeywords("Object#"),
                                "Makes an entity: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale (Vector3), color (Color or 0xAARRGGBB)."));
     {
         bp::scope inside(object);
@@ -299,9 +296,8 @@ void export_Entity() {
         DeclareIterator<ControllerIterator>();
     }
 
-    // Engine-made entities reach scripts as new Object wrappers; script-made ones as themselves.
-    bp::register_ptr_to_python<std::shared_ptr<Entity>>();
+    // The kit converts the entity pointers; engine code that hands out const entities needs
+    // its own pair.
     bp::register_ptr_to_python<std::shared_ptr<const Entity>>();
     bp::converter::shared_ptr_from_python<const Entity, std::shared_ptr>();
-    bp::implicitly_convertible<std::shared_ptr<client::Entity_ClassWrapper>, std::shared_ptr<Entity>>();
 }

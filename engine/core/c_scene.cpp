@@ -6,6 +6,7 @@
 #include "core/EventBinding.h"
 #include "core/IConsole.h"
 #include "core/Scene.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "foundation/blockfile.h"
 
@@ -15,22 +16,6 @@ using client::Pauser;
 using client::Scene;
 
 namespace {
-
-// Script-made objects: Boost.Python hands in the Python object first, which owns them.
-class ScriptScene : public Scene {
-public:
-    explicit ScriptScene(PyObject* self) : Scene(self) {}
-};
-
-class ScriptDesktop : public Desktop {
-public:
-    explicit ScriptDesktop(PyObject* self) : Desktop(self) {}
-};
-
-class ScriptPauser : public Pauser {
-public:
-    explicit ScriptPauser(PyObject* self) : Pauser(self) {}
-};
 
 // Materials cross to scripts as the shared material objects they are.
 using Material = std::shared_ptr<IMaterial>;
@@ -69,21 +54,16 @@ void LoadEntities(Scene& s, const std::string& file_name) {
 }  // namespace
 
 void export_Scene() {
-    bp::class_<Pauser, std::shared_ptr<ScriptPauser>, boost::noncopyable> pauser(
+    client::ScriptClass<Pauser> pauser(
         "Pauser", "Pauses a scene while it is attached: only entities marked nopause keep their controllers running.", bp::init<>());
     RegisterScriptClass("c_scene", pauser.ptr(), client::CoreClass);
 
     // Everything else of the desktop comes from its base, the script class Widget.
-    bp::class_<Desktop, std::shared_ptr<ScriptDesktop>, bp::bases<client::Widget>, boost::noncopyable>
-        desktop("Desktop", "The root of a scene's widgets (the scene's ui): it loads the style sheet and takes the pointer before the world does.", bp::init<>());
+    client::ScriptClass<Desktop, client::Widget> desktop("Desktop", "The root of a scene's widgets (the scene's ui): it loads the style sheet and takes the pointer before the world does.", bp::init<>());
     RegisterScriptClass("c_scene", desktop.ptr(), client::CoreClass);
-    bp::register_ptr_to_python<std::shared_ptr<Desktop>>();
-    bp::implicitly_convertible<std::shared_ptr<ScriptDesktop>, std::shared_ptr<Desktop>>();
 
     // IScene, the interface that carries Run, is declared with the services in export_Lib.
-    bp::class_<Scene, std::shared_ptr<ScriptScene>, bp::bases<client::Entity, IClientScene>,
-               boost::noncopyable>
-        scene("Scene", "A scene: the root of the world's entities, with a camera, a light, a background and a desktop of widgets; Run shows it until it has a result.", bp::init<>());
+    client::ScriptClass<Scene, client::Entity, IClientScene> scene("Scene", "A scene: the root of the world's entities, with a camera, a light, a background and a desktop of widgets; Run shows it until it has a result.", bp::init<>());
     scene.add_property("result", &GetResult, &SetResult, "The scene's result: setting a text fades the scene out, and Run returns it.")
         .add_property("mouse", &Scene::GetMouse, "The pointer (Vector2, pixels from the window's top left; read-only).")
         .add_property("camera", &Scene::GetCamera, &Scene::SetCamera, "The camera the scene is seen through (a core.media.Camera).")
@@ -119,6 +99,4 @@ void export_Scene() {
         .def("ResetBackground", &Scene::ResetBackground, "Puts back the background material set last through background.")
         .def("LoadEntities", &LoadEntities, "LoadEntities(name): makes the entity tree of a block file (NAME, PACK, CHLD; tools/assets/blockfile.py entities) under the scene.");
     RegisterScriptClass("c_scene", scene.ptr(), client::CoreClass);
-    bp::register_ptr_to_python<std::shared_ptr<Scene>>();
-    bp::implicitly_convertible<std::shared_ptr<ScriptScene>, std::shared_ptr<Scene>>();
 }

@@ -40,20 +40,7 @@ int AddLoops(int loops, double more) {
 Base::Base(const std::string& id_, const std::string& parameter_)
     : weight_source(&weight), id(id_), parameter(parameter_) {}
 
-Base::~Base() {
-    // A graph may outlive the interpreter at shutdown; the reference then goes with it.
-    if (script_self && Py_IsInitialized())
-        Py_DECREF(script_self);
-}
-
-void Base::SetScriptSelf(PyObject* self) {
-    PyObject* reference = self ? PyWeakref_NewRef(self, nullptr) : nullptr;
-    if (self && !reference)
-        PyErr_Clear();  // an object without weak references: events make a new one each time
-    if (script_self)
-        Py_DECREF(script_self);
-    script_self = reference;
-}
+Base::~Base() = default;
 
 void Base::Bind(ISkeleton* s) {
     skeleton = s;
@@ -130,9 +117,8 @@ void Base::Fire(Event& event, Base* sender, const bp::object& e) {
     try {
         bp::object from;
         if (sender) {
-            PyObject* self = sender->script_self ? PyWeakref_GetObject(sender->script_self) : nullptr;
-            from = self && self != Py_None ? bp::object(bp::handle<>(bp::borrowed(self)))
-                                           : bp::object(sender->shared_from_this());
+            PyObject* self = sender->GetPyObject();
+            from = self ? bp::object(bp::handle<>(bp::borrowed(self))) : bp::object(sender->shared_from_this());
         }
         event.Invoke(from, e);
     } catch (const bp::error_already_set&) {

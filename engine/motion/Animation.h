@@ -29,10 +29,12 @@ public:
     Base(const Base&) = delete;
     Base& operator=(const Base&) = delete;
 
-    // The script object a script made this node as. Held weakly, so the node never keeps it
-    // alive; while it lives, events hand scripts that very object (with whatever the script
-    // set on it) as their sender.
-    void SetScriptSelf(PyObject* self);
+    // The script object a script made this node as, while it lives: events hand scripts that
+    // very object (with whatever the script set on it) as their sender. A graph hands out its
+    // nodes' own pointers, so a node may outlive its script object: the script-object kit holds
+    // it weakly, and the node never keeps it alive.
+    virtual PyObject* GetPyObject() const { return nullptr; }
+    static constexpr bool kWeakScriptSelf = true;
 
     // A plain node neither moves nor poses anything.
     void Animate(float, float) override {}
@@ -73,9 +75,6 @@ public:
     std::string parameter;
     std::list<std::shared_ptr<IProp>> props;
     ISkeleton* skeleton = nullptr;
-
-private:
-    PyObject* script_self = nullptr;  // a weak reference, owned
 };
 
 // One animation file played at its own frame rate times rate, looping from the start frame

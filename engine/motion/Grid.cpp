@@ -55,23 +55,10 @@ bool Grid::Route::GotoNext() {
 
 Grid::Grid(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
            const math::Vector2& size_)
-    : Grid(nullptr, id, position, rotation, size_) {}
-
-Grid::Grid(PyObject* self_, const std::string& id, const math::Vector3& position,
-           const math::Quaternion& rotation, const math::Vector2& size_)
-    : Entity(id, position, rotation, math::Vector3(1, 1, 1)), size(size_), self(self_) {
+    : Entity(id, position, rotation, math::Vector3(1, 1, 1)), size(size_) {
     debug_hook = [this](IHelper* helper) { DrawOutline(helper); };
 }
 
-std::string Grid::GetClassName() const { return self ? Py_TYPE(self)->tp_name : "Grid"; }
-
-std::shared_ptr<Entity> Grid::SharedFromThis() {
-    return self ? Entity::FromPython(self) : Entity::SharedFromThis();
-}
-
-std::shared_ptr<const Entity> Grid::SharedFromThisConst() const {
-    return self ? Entity::FromPython(self) : Entity::SharedFromThisConst();
-}
 
 void Grid::DrawOutline(IHelper* helper) {
     const math::Color white(0xFFFFFFFF);

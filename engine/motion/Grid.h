@@ -16,7 +16,7 @@ struct IHelper;
 
 namespace client {
 
-class Grid : public Entity, public INavigation, public IWrapper {
+class Grid : public Entity, public INavigation {
 public:
     static constexpr int kCells = 96;
     static constexpr int kLast = kCells - 1;
@@ -47,9 +47,6 @@ public:
     Grid(const std::string& id = "Grid#", const math::Vector3& position = math::Vector3(),
          const math::Quaternion& rotation = math::Quaternion(),
          const math::Vector2& size = math::Vector2(512, 512));
-    // A grid made by a script, which hands in its Python object first.
-    Grid(PyObject* self, const std::string& id, const math::Vector3& position,
-         const math::Quaternion& rotation, const math::Vector2& size);
 
     std::shared_ptr<IRoute> GetRoute(const math::Vector3& from, const math::Vector3& to, bool search) override;
     bool IsReachable(const math::Vector3& point) override;
@@ -64,10 +61,7 @@ public:
     // The search alone over the cells as last marked: clears the marks, keeps the blocks.
     bool SearchMarked(const CellIndex& start, const CellIndex& goal);
 
-    PyObject* GetPyObject() const override { return self; }
-    std::string GetClassName() const override;
-    std::shared_ptr<Entity> SharedFromThis() override;
-    std::shared_ptr<const Entity> SharedFromThisConst() const override;
+    std::string GetClassName() const override { return "Grid"; }
 
     math::Vector2 size;
 
@@ -83,7 +77,6 @@ private:
     bool LineOfSight(const math::Vector3& p, const math::Vector3& q);
     void DrawOutline(IHelper* helper);
 
-    PyObject* self = nullptr;
     std::array<Cell, kCells * kCells> cells{};
     // The open list as a heap keyed (cost, insertion count): the order of an insertion-sorted
     // list without its quadratic cost. Kept between searches, so a search reuses its memory.

@@ -3,6 +3,7 @@
 // as its graph or a script holds it.
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "motion/Animation.h"
 #include "motion/Prop.h"
@@ -76,11 +77,6 @@ std::shared_ptr<Base> PropOver(const std::shared_ptr<Base>& node, const std::sha
     return node;
 }
 
-std::shared_ptr<client::animation::PropModel> MakeProp(const std::string& bone, const std::string& source,
-                                                       const std::string& sequence, const std::string& material) {
-    return std::make_shared<client::animation::PropModel>(bone, source, sequence, material);
-}
-
 // transition >> switch: the switch plays it between its two children; the transition comes back.
 std::shared_ptr<ITransition> TransitionUnder(const std::shared_ptr<ITransition>& t, const std::shared_ptr<Switcher>& s) {
     s->AttachTransition(t);
@@ -99,34 +95,6 @@ std::shared_ptr<Switcher> SwitchOverTransition(const std::shared_ptr<Switcher>& 
 std::shared_ptr<Switcher> SwitchOverProp(const std::shared_ptr<Switcher>& s, const std::shared_ptr<IProp>& p) {
     s->AttachProp(p);
     return s;
-}
-
-std::shared_ptr<Switcher> MakeSwitch(const std::string& parameter, const std::string& id, float fading) {
-    return std::make_shared<Switcher>(parameter, id, fading);
-}
-std::shared_ptr<Blender> MakeBlend(const std::string& parameter, const std::string& id) {
-    return std::make_shared<Blender>(parameter, id);
-}
-std::shared_ptr<TransitionSequence> MakeBridge(const std::string& from, const std::string& to, const std::string& source) {
-    return std::make_shared<TransitionSequence>(from, to, source);
-}
-
-std::shared_ptr<Sequence> MakeSequence(const std::string& source, const std::string& id, int flags,
-                                       const std::string& emotion, float start, float rate) {
-    return std::make_shared<Sequence>(source, id, flags, emotion, start, rate);
-}
-
-// Lets a class's constructor remember the script object it made, so that the node's events
-// hand scripts back that object rather than a new one over the same node.
-void RememberScriptSelf(bp::object type) {
-    bp::object construct = type.attr("__init__");
-    bp::setattr(type, "__init__", bp::raw_function([construct](bp::tuple args, bp::dict keywords) {
-        bp::object done(bp::handle<>(PyObject_Call(construct.ptr(), args.ptr(), keywords.ptr())));
-        bp::object self = args[0];
-        Base& node = bp::extract<Base&>(self);
-        node.SetScriptSelf(self.ptr());
-        return done;
-    }, 1));
 }
 
 }  // namespace
@@ -150,12 +118,11 @@ void export_Animation() {
     Record(iprop);
 
     using client::animation::PropModel;
-    bp::class_<PropModel, std::shared_ptr<PropModel>, bp::bases<IProp>, boost::noncopyable> prop(
-        "Prop", "A model carried on a bone of the animated model while its node plays (a lantern in a hand).", bp::no_init);
-    prop.def("__init__", bp::make_constructor(&MakeProp, bp::default_call_policies(),
-                                              (bp::arg("bone"), bp::arg("source"), bp::arg("sequence") = "",
-                                               bp::arg("material") = "")), "Prop(bone, source, sequence='', material=''): the model file source held on the bone of that name, playing sequence, drawn with material.");
-    bp::implicitly_convertible<std::shared_ptr<PropModel>, std::shared_ptr<IProp>>();
+    client::ScriptClass<PropModel, IProp> prop(
+        "Prop", "A model carried on a bone of the animated model while its node plays (a lantern in a hand).",
+        bp::init<std::string, std::string, std::string, std::string>(
+            (bp::arg("bone"), bp::arg("source"), bp::arg("sequence") = "", bp::arg("material") = ""),
+            "Prop(bone, source, sequence='', material=''): the model file source held on the bone of that name, playing sequence, drawn with material."));
     Record(prop);
 
     bp::class_<Base, std::shared_ptr<Base>, bp::bases<IAnimation>, boost::noncopyable> base(
@@ -174,11 +141,11 @@ void export_Animation() {
     bp::implicitly_convertible<std::shared_ptr<Base>, std::shared_ptr<IAnimation>>();
     Record(base);
 
-    bp::class_<Switcher, std::shared_ptr<Switcher>, bp::bases<Base>, boost::noncopyable> switcher(
-        "Switch", "Plays one child at a time, the heaviest by the model's parameter, cross-fading (or playing a transition) to the next.", bp::no_init);
-    switcher
-        .def("__init__", bp::make_constructor(&MakeSwitch, bp::default_call_policies(),
-                                              (bp::arg("param"), bp::arg("id") = "", bp::arg("fading") = 0.75f)), "Switch(param, id='', fading=0.75): chooses its child by the model's parameter param; fading is the cross-fade in seconds.");
+    client::ScriptClass<Switcher, Base> switcher(
+        "Switch", "Plays one child at a time, the heaviest by the model's parameter, cross-fading (or playing a transition) to the next.",
+        bp::init<std::string, std::string, float>(
+            (bp::arg("param"), bp::arg("id") = "", bp::arg("fading") = 0.75f),
+            "Switch(param, id='', fading=0.75): chooses its child by the model's parameter param; fading is the cross-fade in seconds."));
     DefAttachForms(switcher);
     switcher.def("Attach", &AttachTransition, "Attach(transition): adds a transition between two children.")
         .def("Detach", &DetachTransition, "Detach(transition): removes a transition; False when it is not one.")
@@ -190,50 +157,39 @@ void export_Animation() {
         .def_readwrite("StateStarted", &Switcher::StateStarted, "Fires when a child has taken over (its fade or transition ended): handler(sender, e), e the child's id.")
         .def_readwrite("StateFinished", &Switcher::StateFinished, "Fires when a child is left: handler(sender, e), e the child's id.")
         .def_readwrite("StateStarting", &Switcher::StateStarting, "Fires when a child is chosen, before its fade: handler(sender, e), sender the chosen child, e the id of the one left.");
-    bp::implicitly_convertible<std::shared_ptr<Switcher>, std::shared_ptr<Base>>();
-    RememberScriptSelf(switcher);
     Record(switcher);
 
-    bp::class_<Blender, std::shared_ptr<Blender>, bp::bases<Base>, boost::noncopyable> blender(
-        "Blend", "Plays every child at once, later children covering earlier ones by their weights.", bp::no_init);
-    blender.def("__init__", bp::make_constructor(&MakeBlend, bp::default_call_policies(),
-                                                 (bp::arg("param"), bp::arg("id") = "")), "Blend(param, id=''): mixes its children by the model's parameter param.");
-    bp::implicitly_convertible<std::shared_ptr<Blender>, std::shared_ptr<Base>>();
-    RememberScriptSelf(blender);
+    client::ScriptClass<Blender, Base> blender(
+        "Blend", "Plays every child at once, later children covering earlier ones by their weights.",
+        bp::init<std::string, std::string>((bp::arg("param"), bp::arg("id") = ""),
+                                           "Blend(param, id=''): mixes its children by the model's parameter param."));
     Record(blender);
 
-    bp::class_<Sequence, std::shared_ptr<Sequence>, bp::bases<Base>, boost::noncopyable> sequence(
-        "Sequence", "One animation file (.anm) played at its frame rate times rate, looping, or once with Flags.ForceStart.", bp::no_init);
-    sequence
-        .def("__init__", bp::make_constructor(&MakeSequence, bp::default_call_policies(),
-                                              (bp::arg("source"), bp::arg("id") = "", bp::arg("flags") = 1,
-                                               bp::arg("emotion") = "", bp::arg("startframe") = 0.0f,
-                                               bp::arg("rate") = 1.0f)),
-             "Sequence(source, id='', flags=1, emotion='', startframe=0, rate=1): plays the .anm file source; an empty id is the file's name.")
-        .def("AddAction", &Sequence::AddAction, "AddAction(frame, handler): calls handler when the play reaches that frame; False outside the frames.")
+    client::ScriptClass<Sequence, Base> sequence(
+        "Sequence", "One animation file (.anm) played at its frame rate times rate, looping, or once with Flags.ForceStart.",
+        bp::init<std::string, std::string, int, std::string, float, float>(
+            (bp::arg("source"), bp::arg("id") = "", bp::arg("flags") = 1, bp::arg("emotion") = "",
+             bp::arg("startframe") = 0.0f, bp::arg("rate") = 1.0f),
+            "Sequence(source, id='', flags=1, emotion='', startframe=0, rate=1): plays the .anm file source; an empty id is the file's name."));
+    sequence.def("AddAction", &Sequence::AddAction, "AddAction(frame, handler): calls handler when the play reaches that frame; False outside the frames.")
         .def("RemoveAction", &Sequence::RemoveAction, "RemoveAction(frame, handler): removes such a handler.")
         .add_property("emotion", +[](Sequence& s) { return s.emotion; }, &Sequence::SetEmotion, "The emotion the sequence shows (a name the model reports by EmotionChanged).")
         .def_readwrite("frame", &Sequence::frame, "The play position in frames.")
         .def_readwrite("startframe", &Sequence::start_frame, "The frame the loop starts from.")
         .def_readwrite("rate", &Sequence::rate, "A factor on the file's frame rate.")
         .def_readwrite("SequenceFinished", &Sequence::SequenceFinished, "Fires when a ForceStart sequence reaches its end; handlers take no arguments.");
-    bp::implicitly_convertible<std::shared_ptr<Sequence>, std::shared_ptr<Base>>();
-    RememberScriptSelf(sequence);
     Record(sequence);
 
-    bp::class_<TransitionSequence, std::shared_ptr<TransitionSequence>, bp::bases<ITransition, Sequence>,
-               boost::noncopyable>
-        bridge(
-        "Bridge", "An animation file a Switch plays between the child of one id and the child of another, rising out of the old pose and settling into the new.", bp::no_init);
-    bridge.def("__init__", bp::make_constructor(&MakeBridge, bp::default_call_policies(),
-                                                (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source"))), "Bridge(from_id, to_id, source): plays the file source between the children of those ids.")
+    client::ScriptClass<TransitionSequence, ITransition, Sequence> bridge(
+        "Bridge", "An animation file a Switch plays between the child of one id and the child of another, rising out of the old pose and settling into the new.",
+        bp::init<std::string, std::string, std::string>(
+            (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source")),
+            "Bridge(from_id, to_id, source): plays the file source between the children of those ids."));
+    bridge
         // The transition's ">>", first among its bases, would hide the node's: both are declared
         // here, the transition's last, so bridge >> switch plays it between the switch's
         // children and bridge >> any other node makes it a child.
         .def("__rshift__", &Under, "bridge >> node: attaches the bridge to the node as its child; gives the bridge.")
         .def("__rshift__", &TransitionUnder, "bridge >> switch: attaches the bridge to the switch as a transition; gives the bridge.");
-    bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<ITransition>>();
-    bp::implicitly_convertible<std::shared_ptr<TransitionSequence>, std::shared_ptr<Sequence>>();
-    RememberScriptSelf(bridge);
     Record(bridge);
 }

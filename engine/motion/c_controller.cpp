@@ -6,6 +6,7 @@
 #include <iostream>
 #include "core/Controller.h"
 #include "core/EventBinding.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "motion/Animator.h"
 #include "motion/Follow.h"
@@ -60,7 +61,7 @@ std::shared_ptr<Transition> Variable(const std::shared_ptr<Transition>& t, const
 }
 
 void ExportTween() {
-    bp::class_<Transition, std::shared_ptr<Transition>, bp::bases<Controller>, boost::noncopyable> tween(
+    client::ScriptClass<Transition, Controller> tween(
         "Tween", "A tween: moves values of the object it is attached to from where they are to the ends added, over time seconds, eased by easer and flags.",
         bp::init<>());
     // Overloads are tried from the last declared back: a number is a float before an int,
@@ -98,7 +99,7 @@ float Zero(const client::Controller&) { return 0; }
 void Ignore(client::Controller&, float) {}
 
 void ExportLookAt() {
-    bp::class_<LookAt, std::shared_ptr<LookAt>, bp::bases<Controller>, boost::noncopyable> lookat(
+    client::ScriptClass<LookAt, Controller> lookat(
         "LookAt", "Turns the object it is attached to until it faces a point.", bp::init<>());
     client::DefEvent(lookat, "RotationFinished", &LookAt::RotationFinished, "Fires when the object faces its target; handlers take no arguments.");
     lookat.def_readwrite("speed", &LookAt::maximum, "The greatest turning speed, in degrees per second.")
@@ -112,7 +113,7 @@ void ExportLookAt() {
 }
 
 void ExportPathFollower() {
-    bp::class_<PathFollower, std::shared_ptr<PathFollower>, bp::bases<Controller>, boost::noncopyable> follower(
+    client::ScriptClass<PathFollower, Controller> follower(
         "PathFollower", "Walks the object it is attached to along a route on the scene's navigation grid to a target.", bp::init<>());
     client::DefEvent(follower, "MovementStarted", &PathFollower::MovementStarted, "Fires when the object sets off along its route; handlers take no arguments.");
     client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished, "Fires when the object arrives; handlers take no arguments.");
@@ -142,7 +143,7 @@ std::shared_ptr<client::Entity> FollowTarget(const Follow& f) { return f.target;
 void SetFollowTarget(Follow& f, const std::shared_ptr<client::Entity>& e) { f.target = e; }
 
 void ExportFollow() {
-    bp::class_<Follow, std::shared_ptr<Follow>, bp::bases<Controller>, boost::noncopyable> follow(
+    client::ScriptClass<Follow, Controller> follow(
         "Follow", "Keeps the object it is attached to turned toward another entity and says when it sees it.", bp::init<>());
     client::DefEvent(follow, "GotSight", &Follow::GotSight, "Fires when the target comes into view; handlers take no arguments.");
     client::DefEvent(follow, "LostSight", &Follow::LostSight, "Fires when the target goes out of view; handlers take no arguments.");
@@ -154,7 +155,7 @@ void ExportFollow() {
 // --- Timer ---------------------------------------------------------------------------------
 
 void ExportTimer() {
-    bp::class_<Timer, std::shared_ptr<Timer>, bp::bases<Controller>, boost::noncopyable> timer(
+    client::ScriptClass<Timer, Controller> timer(
         "Timer", "Calls its callback with the object it is attached to every time seconds, repeats times.", bp::init<>());
     timer.add_property("time", &Timer::GetTime, &Timer::SetTime, "Seconds between two calls of the callback.")
         .add_property("repeats", &Timer::GetRepeats, &Timer::SetRepeats, "How many times the callback is called; 0 for as long as the timer lives.")
@@ -199,7 +200,7 @@ struct TypeFromText {
 };
 
 void ExportAnimator() {
-    bp::class_<Animator, std::shared_ptr<Animator>, bp::bases<Controller>, boost::noncopyable> animator(
+    client::ScriptClass<Animator, Controller> animator(
         "Animator", "A repeating motion of the object it is attached to: a pulse, a colour or alpha pulse, a turn or a shake.", bp::init<>());
     {
         bp::scope inside(animator);

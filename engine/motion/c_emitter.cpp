@@ -3,7 +3,7 @@
 // to an Emitter, then add the emitter to the scene.
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
-#include "core/PyTree.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "motion/Birth.h"
 #include "motion/ColorCurve.h"
@@ -18,23 +18,8 @@ using client::Entity;
 
 namespace {
 
-// The object behind a script-made particle entity: Boost.Python hands in its Python object
-// first, and the engine hands that same object back wherever it returns the entity.
-template <class T>
-class Scripted : public T, public client::IWrapper {
-public:
-    explicit Scripted(PyObject* self_) : self(self_) {}
-    PyObject* GetPyObject() const override { return self; }
-    std::string GetClassName() const override { return Py_TYPE(self)->tp_name; }
-    std::shared_ptr<Entity> SharedFromThis() override { return Entity::FromPython(self); }
-    std::shared_ptr<const Entity> SharedFromThisConst() const override { return Entity::FromPython(self); }
-
-private:
-    PyObject* self;
-};
-
 template <class T, class Base = Entity>
-using Class = bp::class_<T, std::shared_ptr<Scripted<T>>, bp::bases<Base>, boost::noncopyable>;
+using Class = client::ScriptClass<T, Base>;
 
 template <class T, class Base = Entity>
 Class<T, Base> Declare(const char* name, const char* doc) {

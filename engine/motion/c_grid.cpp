@@ -1,7 +1,7 @@
 // Script classes Route, Navigation and Grid of core: routes are answers only, the grid is an
 // entity and the scene's navigation service.
 #include <boost/python.hpp>
-#include "core/EntityWrapper.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "motion/Grid.h"
 #include "render/IHelper.h"
@@ -11,15 +11,8 @@ using client::Grid;
 
 namespace {
 
-// A grid made by a script: Boost.Python hands in its Python object first.
-class ScriptGrid : public Grid {
-public:
-    ScriptGrid(PyObject* self, const std::string& id, const bp::object& position, const bp::object& rotation,
-               const bp::object& size)
-        : Grid(self, id, client::ScriptArgument(position, math::Vector3(0, 0, 0)),
-               client::ScriptArgument(rotation, math::Quaternion(0, 0, 0, 1)),
-               client::ScriptArgument(size, math::Vector2(512, 512))) {}
-};
+math::Vector2 GridSize() { return math::Vector2(512, 512); }
+using GridSizeKeyword = client::Keyword<math::Vector2, &GridSize>;
 
 math::Vector3 Point(IRoute& route) { return route.GetPoint(); }
 math::Vector3 Destination(IRoute& route) { return route.GetDestination(); }
@@ -49,14 +42,10 @@ void export_Grid() {
         .def("IsReachable", &INavigation::IsReachable, "IsReachable(point): whether a route can end at the point (Vector3).");
     RegisterScriptClass("c_grid", navigation.ptr(), client::CoreClass);
 
-    bp::class_<Grid, std::shared_ptr<ScriptGrid>, bp::bases<client::Entity, INavigation>, boost::noncopyable>
-        grid("Grid", "A navigation grid lying over the scene's floor: the routes of path followers go round the boxes of entities whose noclip is cleared.", bp::init<std::string, bp::object, bp::object, bp::object>(
+    client::ScriptClass<Grid, client::Entity, INavigation>
+        grid("Grid", "A navigation grid lying over the scene's floor: the routes of path followers go round the boxes of entities whose noclip is cleared.", bp::init<std::string, client::PositionKeyword, client::RotationKeyword, GridSizeKeyword>(
                          (bp::arg("id") = "Grid#", bp::arg("position") = bp::object(),
                           bp::arg("rotation") = bp::object(), bp::arg("size") = bp::object()),
                          "Makes a grid: position (Vector3, its corner, world units), rotation, size (Vector2, world units, default 512 by 512)."));
     RegisterScriptClass("c_grid", grid.ptr(), client::CoreClass);
-
-    bp::register_ptr_to_python<std::shared_ptr<Grid>>();
-    bp::implicitly_convertible<std::shared_ptr<Grid>, std::shared_ptr<client::Entity>>();
-    bp::implicitly_convertible<std::shared_ptr<Grid>, std::shared_ptr<INavigation>>();
 }

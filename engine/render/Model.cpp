@@ -95,14 +95,6 @@ Model::Model(const std::string& id, const math::Vector3& position, const math::Q
 
 Model::~Model() { ReleaseAnimation(); }
 
-std::shared_ptr<Entity> Model::SharedFromThis() {
-    return self ? FromPython(self) : Entity::SharedFromThis();
-}
-
-std::shared_ptr<const Entity> Model::SharedFromThisConst() const {
-    return self ? FromPython(self) : Entity::SharedFromThisConst();
-}
-
 // --- ISkeleton ---
 
 std::shared_ptr<Entity> Model::MakeBone(const bone_t& record) {

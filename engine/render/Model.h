@@ -20,7 +20,7 @@
 
 namespace client {
 
-class Model : public Entity, public ISkeleton, public IWrapper {
+class Model : public Entity, public ISkeleton {
 public:
     enum AnimationFlags { RandomFrame = 1, ForceStart = 2 };
     static const int kPaletteSize = io::ModelFile::kMaxBones;
@@ -40,9 +40,6 @@ public:
     ~Model() override;
 
     const math::Box3& GetBoundingBox() override { return bbox; }
-    PyObject* GetPyObject() const override { return self; }
-    std::shared_ptr<Entity> SharedFromThis() override;
-    std::shared_ptr<const Entity> SharedFromThisConst() const override;
 
     // --- ISkeleton ---
     int GetBoneIndex(const std::string& name) override;
@@ -104,7 +101,6 @@ public:
     const std::vector<std::shared_ptr<Entity>>& GetAnimatedBones() const { return animated_bones; }
     const std::shared_ptr<io::ModelFile>& GetFile() const { return file; }
 
-    PyObject* self = nullptr;
     bool ready = false;
     math::Matrix palette[kPaletteSize];
     std::map<std::string, math::Quaternion> rotation_overrides;

@@ -1,6 +1,7 @@
 #include "render/Overlay.h"
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include "IRenderer.h"
 #include "render/Surface.h"
 #include "foundation/framework.h"
@@ -27,24 +28,48 @@ float ScaleOf(const Overlay::Font2& font, int size) {
 class FlatPlacement {
 public:
     FlatPlacement(const math::Matrix& matrix, float squeeze_)
-        : m(matrix.m), affine(m[3] == 0 && m[7] == 0 && m[15] == 1), squeeze(squeeze_) {}
+        : m0(matrix.m[0]), m1(matrix.m[1]), m2(matrix.m[2]), m3(matrix.m[3]),
+          m4(matrix.m[4]), m5(matrix.m[5]), m6(matrix.m[6]), m7(matrix.m[7]),
+          m12(matrix.m[12]), m13(matrix.m[13]), m14(matrix.m[14]), m15(matrix.m[15]),
+          affine(m3 == 0 && m7 == 0 && m15 == 1), squeeze(squeeze_) {}
 
     float3_t operator()(float x, float y) const {
         if (squeeze != 1)
             x *= squeeze;
-        float3_t p{x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13],
-                   x * m[2] + y * m[6] + m[14]};
+        float3_t p{x * m0 + y * m4 + m12, x * m1 + y * m5 + m13, x * m2 + y * m6 + m14};
         if (!affine) {
-            const float w = x * m[3] + y * m[7] + m[15];
+            const float w = x * m3 + y * m7 + m15;
             p = {p.x / w, p.y / w, p.z / w};
         }
         return p;
     }
 
 private:
-    const float* m;
+    // Copied, so that the figures stay in registers while vertices are stored.
+    float m0, m1, m2, m3, m4, m5, m6, m7, m12, m13, m14, m15;
     bool affine;
     float squeeze;
+};
+
+// The placement by a matrix that only moves (and a text not squeezed): the sums the full
+// product makes, without its products by 1 and 0, which change no finite figure. A move by a
+// negative zero would turn the sign of a zero the full product gives, so it takes the product.
+class ShiftPlacement {
+public:
+    static bool Fits(const math::Matrix& matrix, float squeeze) {
+        const float* m = matrix.m;
+        auto plain = [](float t) { return t != 0 || !std::signbit(t); };
+        return squeeze == 1 && m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 0 && m[4] == 0 &&
+               m[5] == 1 && m[6] == 0 && m[7] == 0 && m[15] == 1 && plain(m[12]) &&
+               plain(m[13]) && plain(m[14]);
+    }
+    explicit ShiftPlacement(const math::Matrix& matrix)
+        : dx(matrix.m[12]), dy(matrix.m[13]), z(matrix.m[14]) {}
+
+    float3_t operator()(float x, float y) const { return {x + dx, y + dy, z}; }
+
+private:
+    float dx, dy, z;
 };
 
 // A glyph quad in overlay space: corners upper left, upper right, lower right, lower left.
@@ -52,28 +77,104 @@ struct GlyphQuad {
     float x[4], y[4];
 };
 
-// Appends one placed quad with its two triangles. Each vertex is made whole and stored once:
-// this runs for every glyph of every text, every frame.
-void EmitQuad(surface::Mesh& mesh, const GlyphQuad& quad, const math::Box2& uv,
-              std::uint32_t top, std::uint32_t bottom, const FlatPlacement& place) {
-    const auto n = static_cast<std::uint16_t>(mesh.vertices.size());
-    const float u[4] = {uv.min.x, uv.max.x, uv.max.x, uv.min.x};
-    const float v[4] = {uv.min.y, uv.min.y, uv.max.y, uv.max.y};
-    mesh.vertices.resize(n + 4u);
-    vertex_t* out = &mesh.vertices[n];
+// Appends one placed quad with its two triangles: this runs for every glyph of every text,
+// every frame, into room reserved for the whole text. The corners are placed first, so that
+// the figures stay in registers; then each vertex is made in its place in the array and its
+// own fields set there.
+template <class Placement>
+inline void EmitQuad(surface::Mesh& mesh, const GlyphQuad& quad, const Overlay::Font2::Glyph& g,
+                     std::uint32_t top, std::uint32_t bottom, const Placement& place) {
+    std::vector<vertex_t>& vertices = mesh.vertices;
+    const float3_t position[4] = {place(quad.x[0], quad.y[0]), place(quad.x[1], quad.y[1]),
+                                  place(quad.x[2], quad.y[2]), place(quad.x[3], quad.y[3])};
+    const float2_t uv[4] = {{g.uv0.x, g.uv0.y}, {g.uv1.x, g.uv0.y}, {g.uv1.x, g.uv1.y},
+                            {g.uv0.x, g.uv1.y}};
     for (int k = 0; k < 4; ++k) {
-        out[k].position = place(quad.x[k], quad.y[k]);
-        out[k].colour = k < 2 ? top : bottom;
-        out[k].uv0 = {u[k], v[k]};
+        vertex_t& corner = vertices.emplace_back();
+        corner.position = position[k];
+        corner.colour = k < 2 ? top : bottom;
+        corner.uv0 = uv[k];
     }
+}
+
+// The two triangles of every quad of a text's mesh, copied in at once when its glyphs are all
+// placed: they depend only on the quads' number. A 16-bit index runs round after 16384 quads,
+// and so does the table.
+void AddQuadIndices(surface::Mesh& mesh) {
+    constexpr std::size_t kTableQuads = 16384;
+    static const std::vector<std::uint16_t> table = [] {
+        std::vector<std::uint16_t> quads;
+        quads.reserve(6 * kTableQuads);
+        for (std::size_t q = 0; q < kTableQuads; ++q) {
+            const auto n = static_cast<std::uint16_t>(4 * q);
+            for (int corner : {0, 1, 2, 2, 3, 0})
+                quads.push_back(static_cast<std::uint16_t>(n + corner));
+        }
+        return quads;
+    }();
     std::vector<std::uint16_t>& indices = mesh.indices;
-    const std::size_t at = indices.size();
-    indices.resize(at + 6);
-    std::uint16_t* index = &indices[at];
-    index[0] = index[5] = n;
-    index[1] = static_cast<std::uint16_t>(n + 1);
-    index[2] = index[3] = static_cast<std::uint16_t>(n + 2);
-    index[4] = static_cast<std::uint16_t>(n + 3);
+    std::size_t quads = mesh.vertices.size() / 4;
+    indices.reserve(6 * quads);
+    while (quads > 0) {
+        const std::size_t run = std::min(quads, kTableQuads);
+        indices.insert(indices.end(), table.data(), table.data() + 6 * run);
+        quads -= run;
+    }
+}
+
+// MeasureText's width, taken one character at a time in the order of the text.
+class WidthFold {
+public:
+    explicit WidthFold(const int* advance_, int spacing_) : advance(advance_), spacing(spacing_) {}
+
+    void Take(unsigned char c) {
+        if (skip) {
+            skip = false;
+        } else if (c == 1) {
+            // Hides what follows and takes no room itself.
+        } else if (c == '~') {
+            skip = true;
+        } else if (c == '\n') {
+            widest = std::max(widest, w);
+            w = 0;
+        } else {
+            w += advance[c] + spacing;
+        }
+    }
+    int Width() const { return std::max(widest, w); }
+
+private:
+    const int* advance;
+    int spacing;
+    int widest = -1, w = 0;
+    bool skip = false;
+};
+
+// The width of a wrapped line as it grows, and whether its last character is an escape that
+// takes the next one.
+struct LineWidth {
+    int width = 0;
+    bool skip = false;
+};
+
+// Adds the characters from p to end to a wrapped line's width; its separators count as spaces.
+void Widen(LineWidth& line, const int* advance, const char* p, const char* end, int spacing) {
+    for (; p < end; ++p) {
+        if (line.skip) {
+            line.skip = false;
+            continue;
+        }
+        char c = *p;
+        if (c == 1)
+            continue;
+        if (c == '~') {
+            line.skip = true;
+            continue;
+        }
+        if (IsBlank(c))
+            c = ' ';
+        line.width += advance[static_cast<unsigned char>(c)] + spacing;
+    }
 }
 
 }  // namespace
@@ -138,23 +239,6 @@ const int* Overlay::Advances(const Font2& font, float scale) {
     return advances;
 }
 
-int Overlay::WrapWidth(const LineRange& line, int spacing) {
-    int width = 0;
-    for (const char* p = line.begin; p < line.end; ++p) {
-        char c = *p;
-        if (c == 1)
-            continue;
-        if (c == '~') {
-            ++p;
-            continue;
-        }
-        if (line.joined && IsBlank(c))
-            c = ' ';
-        width += advances[static_cast<unsigned char>(c)] + spacing;
-    }
-    return width;
-}
-
 int Overlay::AlignedWidth(const LineRange& line, bool bold, int spacing) const {
     int width = 0;
     for (const char* p = line.begin; p < line.end; ++p) {
@@ -182,20 +266,33 @@ void Overlay::SplitLines(const char* begin, const char* end, bool wrap, int widt
             lines.push_back({paragraph, stop, false});
         } else {
             // Words follow each other after exactly one separator, so a line of whole words is
-            // a stretch of the paragraph whose separators are read as spaces.
+            // a stretch of the paragraph whose separators are read as spaces. Its width grows with
+            // each word it takes: a character is measured once as the line grows and once more
+            // only when its word starts the next line.
             LineRange line{paragraph, paragraph, true};
+            LineWidth line_width;
             const char* word = paragraph;
             for (;;) {
                 const char* word_end = word;
                 while (word_end < stop && !IsBlank(*word_end))
                     ++word_end;
-                LineRange candidate{line.begin == line.end ? word : line.begin, word_end, true};
-                if (static_cast<unsigned>(WrapWidth(candidate, spacing)) <=
-                    static_cast<unsigned>(width)) {
+                LineWidth candidate_width;
+                LineRange candidate{word, word_end, true};
+                if (line.begin != line.end) {
+                    candidate.begin = line.begin;
+                    candidate_width = line_width;
+                    Widen(candidate_width, advances, line.end, word_end, spacing);
+                } else {
+                    Widen(candidate_width, advances, word, word_end, spacing);
+                }
+                if (static_cast<unsigned>(candidate_width.width) <= static_cast<unsigned>(width)) {
                     line = candidate;
+                    line_width = candidate_width;
                 } else {
                     lines.push_back(line);
                     line = {word, word_end, true};
+                    line_width = LineWidth{};
+                    Widen(line_width, advances, word, word_end, spacing);
                 }
                 if (word_end >= stop)
                     break;
@@ -219,22 +316,32 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
     const int* advance = Advances(font, s);
     const int spacing = style.letter_spacing;
     const bool nowrap = style.white_space == NOWRAP;
+    const bool boxed = style.width > 0;
+    const bool wrap = boxed && !nowrap;
+    const bool aligned = boxed && (style.align == Right || style.align == Center);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
 
-    // The width is known before any glyph is placed, so a text squeezed into its box and then
-    // through the matrix is written once.
-    float w = static_cast<float>(Measure(text, advance, nowrap ? 0 : style.width, spacing));
-    float squeeze = 1;
-    if (style.width > 0 && nowrap && w > style.width) {
-        squeeze = style.width / w;
-        w = static_cast<float>(style.width);
+    // A text squeezed into its box and then through the matrix is written once, so a box that
+    // may squeeze needs the width before any glyph is placed. Wrapped text reports the width
+    // MeasureText gives for the same wrap; a text without a box has its width measured while
+    // it is laid out.
+    int measured = 0;
+    if (boxed && nowrap) {
+        measured = Measure(text, advance, 0, spacing);
+    } else if (wrap && out_size) {
+        measured = Measure(text, advance, style.width, spacing);
     }
-    const FlatPlacement place(matrix, squeeze);
+    float squeeze = 1;
+    if (boxed && nowrap && static_cast<float>(measured) > style.width)
+        squeeze = style.width / static_cast<float>(measured);
+    WidthFold fold(advance, spacing);
+    const bool folding = !boxed && out_size;
 
-    SplitLines(text.data(), text.data() + text.size(), style.width > 0 && !nowrap, style.width,
-               spacing);
+    if (wrap)
+        SplitLines(begin, end, true, style.width, spacing);
     surface::Mesh& mesh = NewMesh();
     mesh.vertices.reserve(4 * text.size());
-    mesh.indices.reserve(6 * text.size());
 
     // The layout state of the whole call: escapes carry over from line to line.
     math::Color pairs[2][2] = {{colors.top, colors.bottom}, {highlight.top, highlight.bottom}};
@@ -246,79 +353,117 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
     const int line_height =
         style.line_height != 0 ? style.line_height : static_cast<int>(font.lineHeight * s);
 
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const LineRange& line = lines[i];
+    int line_count = 0;
+    float pen_x = 0, pen_y = 0;
+    bool escape = false;
+    // Starts a line at its first character: a right or centred line first needs its width.
+    auto start_line = [&](const LineRange& line) {
         float x = 0;
-        if (style.width > 0 && (style.align == Right || style.align == Center)) {
+        if (aligned) {
             const int width = AlignedWidth(line, bold, spacing);
             if (width < style.width)
                 x = static_cast<float>(style.align == Right ? style.width - width
                                                             : (style.width - width) / 2);
         }
-        float pen_x = x;
-        const float pen_y = static_cast<float>(line_height) * static_cast<float>(i);
-        bool escape = false;
+        pen_x = x;
+        pen_y = static_cast<float>(line_height) * static_cast<float>(line_count++);
+        escape = false;
+    };
+    // The end of an unwrapped line that starts at p.
+    auto line_end = [end](const char* p) {
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        return p;
+    };
 
-        for (const char* p = line.begin; p < line.end; ++p) {
-            const char c = line.joined && IsBlank(*p) ? ' ' : *p;
-            if (c == 1) {
-                // Hidden from here on: the rest keeps its room but shows nothing.
-                for (auto& colour_pair : pairs)
-                    for (math::Color& colour : colour_pair)
-                        colour.internal &= 0x00FFFFFF;
-                continue;
+    // The glyph loop, made for each kind of placement.
+    auto lay = [&](const auto& place) {
+        // Unwrapped text is one run whose line feeds and carriage returns start new lines; wrapped
+        // text is a run per line, its separators read as spaces.
+        const std::size_t runs = wrap ? lines.size() : 1;
+        for (std::size_t r = 0; r < runs; ++r) {
+            const LineRange run = wrap ? lines[r] : LineRange{begin, end, false};
+            start_line(aligned && !wrap ? LineRange{begin, line_end(begin), false} : run);
+            for (const char* p = run.begin; p < run.end; ++p) {
+                char c = *p;
+                if (folding)
+                    fold.Take(static_cast<unsigned char>(c));
+                if (static_cast<unsigned char>(c) <= '\r' || c == '~' || escape) {
+                    if (run.joined && IsBlank(c)) {
+                        c = ' ';
+                    } else if (!run.joined && (c == '\n' || c == '\r')) {
+                        start_line(aligned ? LineRange{p + 1, line_end(p + 1), false}
+                                           : LineRange{p + 1, p + 1, false});
+                        continue;
+                    }
+                    if (c == 1) {
+                        // Hidden from here on: the rest keeps its room but shows nothing.
+                        for (auto& colour_pair : pairs)
+                            for (math::Color& colour : colour_pair)
+                                colour.internal &= 0x00FFFFFF;
+                        continue;
+                    }
+                    if (escape) {
+                        escape = false;
+                        if (c == 'i')
+                            italic = !italic;
+                        else if (c == 'b')
+                            bold = !bold;
+                        else if (c == 'c')
+                            pair = 1 - pair;
+                        continue;
+                    }
+                    if (c == '~') {
+                        escape = true;
+                        continue;
+                    }
+                }
+                const Font2::Glyph& g = font.glyphs[static_cast<unsigned char>(c)];
+                const float left = pen_x + g.xoffset * s, right = pen_x + (g.xoffset + g.width) * s;
+                float top = pen_y + g.yoffset * s, bottom = pen_y + (g.yoffset + g.height) * s;
+                if (shuffled) {
+                    const float h = em * style.shuffle;
+                    const float dy = counter % 2 == 0 ? -h : h;
+                    top += dy;
+                    bottom += dy;
+                }
+                GlyphQuad quad{{left, right, right, left}, {top, top, bottom, bottom}};
+                if (italic) {
+                    const float k = em * 0.1f;
+                    quad.x[0] += k;
+                    quad.x[1] += k;
+                    quad.x[2] -= k;
+                    quad.x[3] -= k;
+                }
+                const std::uint32_t upper = pairs[pair][0].internal, lower = pairs[pair][1].internal;
+                EmitQuad(mesh, quad, g, upper, lower, place);
+                if (bold) {
+                    // The same glyph again one pixel to the right.
+                    for (float& corner : quad.x)
+                        corner += 1;
+                    EmitQuad(mesh, quad, g, upper, lower, place);
+                    pen_x += 1;
+                }
+                ++counter;
+                pen_x += advance[static_cast<unsigned char>(c)] + spacing;
             }
-            if (escape) {
-                escape = false;
-                if (c == 'i')
-                    italic = !italic;
-                else if (c == 'b')
-                    bold = !bold;
-                else if (c == 'c')
-                    pair = 1 - pair;
-                continue;
-            }
-            if (c == '~') {
-                escape = true;
-                continue;
-            }
-            const Font2::Glyph& g = font.glyphs[static_cast<unsigned char>(c)];
-            const float left = pen_x + g.xoffset * s, right = pen_x + (g.xoffset + g.width) * s;
-            float top = pen_y + g.yoffset * s, bottom = pen_y + (g.yoffset + g.height) * s;
-            if (shuffled) {
-                const float h = em * style.shuffle;
-                const float dy = counter % 2 == 0 ? -h : h;
-                top += dy;
-                bottom += dy;
-            }
-            GlyphQuad quad{{left, right, right, left}, {top, top, bottom, bottom}};
-            if (italic) {
-                const float k = em * 0.1f;
-                quad.x[0] += k;
-                quad.x[1] += k;
-                quad.x[2] -= k;
-                quad.x[3] -= k;
-            }
-            const math::Box2 uv(g.uv0, g.uv1);
-            const std::uint32_t upper = pairs[pair][0].internal, lower = pairs[pair][1].internal;
-            EmitQuad(mesh, quad, uv, upper, lower, place);
-            if (bold) {
-                // The same glyph again one pixel to the right.
-                for (float& corner : quad.x)
-                    corner += 1;
-                EmitQuad(mesh, quad, uv, upper, lower, place);
-                pen_x += 1;
-            }
-            ++counter;
-            pen_x += advance[static_cast<unsigned char>(c)] + spacing;
         }
-    }
+    };
+    if (ShiftPlacement::Fits(matrix, squeeze) && std::isfinite(style.shuffle))
+        lay(ShiftPlacement(matrix));
+    else
+        lay(FlatPlacement(matrix, squeeze));
+
+    AddQuadIndices(mesh);
 
     if (out_size) {
+        float w = static_cast<float>(folding ? fold.Width() : measured);
+        if (squeeze != 1)
+            w = static_cast<float>(style.width);
         const float height = style.line_height != 0 ? static_cast<float>(style.line_height)
                                                     : font.lineHeight * s;
         out_size[0] = static_cast<int>(w);
-        out_size[1] = static_cast<int>(height * static_cast<float>(lines.size()));
+        out_size[1] = static_cast<int>(height * static_cast<float>(line_count));
     }
     mesh.material = font.GetPage(0);
     mesh.use_world = false;

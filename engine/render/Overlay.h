@@ -63,7 +63,6 @@ private:
     // Pen advances of the 256 codes at a scale, kept while font and scale stay the same.
     const int* Advances(const Font2& font, float scale);
     void SplitLines(const char* begin, const char* end, bool wrap, int width, int spacing);
-    int WrapWidth(const LineRange& line, int spacing);
 
     std::map<std::string, std::shared_ptr<Font2>, ignorecase_less> fonts;
     std::list<surface::Mesh> meshes;

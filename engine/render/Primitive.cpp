@@ -5,13 +5,6 @@
 namespace client {
 namespace primitive {
 
-namespace {
-
-// A wrapped primitive's class name and shared pointer come from its script object.
-std::string ClassName(PyObject* self, const char* plain) { return self ? Py_TYPE(self)->tp_name : plain; }
-
-}  // namespace
-
 // ---- Plane ----
 
 Plane::Plane(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
@@ -20,14 +13,6 @@ Plane::Plane(const std::string& id, const math::Vector3& position, const math::Q
     : Entity(id, position, rotation, scale, colour), uv(uv_), size(size_), material(std::move(material_)) {
     intersect_hook = [this](const math::Line& segment) { return Intersect(segment); };
     render_hook = [this](IClientScene* scene) { Render(scene); };
-}
-
-std::string Plane::GetClassName() const { return ClassName(self, "Plane"); }
-
-std::shared_ptr<Entity> Plane::SharedFromThis() { return self ? FromPython(self) : Entity::SharedFromThis(); }
-
-std::shared_ptr<const Entity> Plane::SharedFromThisConst() const {
-    return self ? FromPython(self) : Entity::SharedFromThisConst();
 }
 
 void Plane::MakeQuad(vertex_t (&vertices)[6]) const {
@@ -77,14 +62,6 @@ Box::Box(const std::string& id, const math::Vector3& position, const math::Quate
     SetFlag(Flags::NoClip, false);
     intersect_hook = [this](const math::Line& segment) { return Intersect(segment); };
     debug_hook = [this](IHelper* helper) { DrawDebug(helper); };
-}
-
-std::string Box::GetClassName() const { return ClassName(self, "Box"); }
-
-std::shared_ptr<Entity> Box::SharedFromThis() { return self ? FromPython(self) : Entity::SharedFromThis(); }
-
-std::shared_ptr<const Entity> Box::SharedFromThisConst() const {
-    return self ? FromPython(self) : Entity::SharedFromThisConst();
 }
 
 void Box::SetSize(const math::Vector3& s) {

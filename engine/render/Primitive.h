@@ -12,23 +12,19 @@
 namespace client {
 namespace primitive {
 
-class Plane : public Entity, public IWrapper {
+class Plane : public Entity {
 public:
     Plane(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
           const math::Vector3& scale, math::Color colour, const math::Vector2& size, const math::Box2& uv,
           std::shared_ptr<const IMaterial> material);
 
-    PyObject* GetPyObject() const override { return self; }
-    std::string GetClassName() const override;
-    std::shared_ptr<Entity> SharedFromThis() override;
-    std::shared_ptr<const Entity> SharedFromThisConst() const override;
+    std::string GetClassName() const override { return "Plane"; }
 
     // The six corners in the plane's own space: size.x runs along y, size.y along x.
     void MakeQuad(vertex_t (&vertices)[6]) const;
     void Render(IClientScene* scene);
     bool Intersect(const math::Line& segment);
 
-    PyObject* self = nullptr;
     math::Box2 uv;
     math::Vector2 size;
     const math::Vector3 normal{0, 0, 1};
@@ -36,16 +32,13 @@ public:
     std::shared_ptr<const IMaterial> material;
 };
 
-class Box : public Entity, public IWrapper {
+class Box : public Entity {
 public:
     Box(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
         const math::Vector3& scale, math::Color colour, const math::Vector3& size);
 
     const math::Box3& GetBoundingBox() override { return bounds; }
-    PyObject* GetPyObject() const override { return self; }
-    std::string GetClassName() const override;
-    std::shared_ptr<Entity> SharedFromThis() override;
-    std::shared_ptr<const Entity> SharedFromThisConst() const override;
+    std::string GetClassName() const override { return "Box"; }
 
     const math::Vector3& GetSize() const { return size; }
     // Stores the size; the bounds stand on z = 0, centred in x and y.
@@ -53,7 +46,6 @@ public:
     bool Intersect(const math::Line& segment);
     void DrawDebug(IHelper* helper);
 
-    PyObject* self = nullptr;
     math::Box3 bounds;
     math::Vector3 size;
 };

@@ -85,12 +85,11 @@ float PixelScale(ICamera& camera, const math::Vector3& p) {
 
 }  // namespace
 
-Sprite::Sprite(PyObject* self_, const std::string& id, const math::Vector3& position,
+Sprite::Sprite(const std::string& id, const math::Vector3& position,
                const math::Vector3& scale, const math::Color& color, const math::Vector2& size_,
                const std::string& source_, int flags_, int frame_, const math::Vector2& slice_,
                float offset_, Align align_, const std::string& animation_name)
     : Entity(id, position, math::Quaternion(0, 0, 0, 1), scale, color),
-      self(self_),
       align(align_),
       source(source_),
       size(size_),
@@ -128,15 +127,6 @@ Sprite::Sprite(PyObject* self_, const std::string& id, const math::Vector3& posi
 
 Sprite::~Sprite() = default;
 
-std::string Sprite::GetClassName() const { return self ? Py_TYPE(self)->tp_name : Entity::GetClassName(); }
-
-std::shared_ptr<Entity> Sprite::SharedFromThis() {
-    return self ? Entity::FromPython(self) : Entity::SharedFromThis();
-}
-
-std::shared_ptr<const Entity> Sprite::SharedFromThisConst() const {
-    return self ? Entity::FromPython(self) : Entity::SharedFromThisConst();
-}
 
 // --- animation ---
 

@@ -19,7 +19,7 @@
 
 namespace client {
 
-class Sprite : public Entity, public IWrapper {
+class Sprite : public Entity {
 public:
     enum Align { Camera = 0, AxisX = 1, AxisY = 2, AxisZ = 3 };
     enum SpriteFlag { None = 0, NonFixed = 1, LShape = 2, Linear = 4, IgnoreOffset = 8, NoDepth = 16, AddAlpha = 32 };
@@ -39,16 +39,12 @@ public:
     static constexpr int kIndices = 64;
 
     // Throws the material's "Error loading material X." when the source's name without its
-    // extension gives no material. self: the script object when a script makes the sprite.
-    Sprite(PyObject* self, const std::string& id, const math::Vector3& position, const math::Vector3& scale,
+    // extension gives no material. 
+    Sprite(const std::string& id, const math::Vector3& position, const math::Vector3& scale,
            const math::Color& color, const math::Vector2& size, const std::string& source, int flags,
            int frame, const math::Vector2& slice, float offset, Align align, const std::string& animation);
     ~Sprite() override;
 
-    PyObject* GetPyObject() const override { return self; }
-    std::string GetClassName() const override;
-    std::shared_ptr<Entity> SharedFromThis() override;
-    std::shared_ptr<const Entity> SharedFromThisConst() const override;
 
     bool SetAnimation(const std::string& name);
     bool PlayAnimation(const std::string& name);
@@ -74,7 +70,6 @@ public:
     const io::SpriteFile::Animation* GetCurrentAnimation() const { return animation; }
     float GetFramePosition() const { return frame; }
 
-    PyObject* self = nullptr;
     Align align;
     std::string source;
     Event AnimationFinished;

@@ -6,42 +6,42 @@
 
 namespace client {
 
-Text::Text(PyObject* self_, const std::string& id, const math::Vector3& position,
+Text::Text(const std::string& id, const math::Vector3& position,
            const math::Quaternion& rotation, const math::Vector3& scale, const math::Color& color,
            const std::string& text_, const std::string& font_, Align align_, float size_)
-    : Entity(id, position, rotation, scale, color), self(self_), align(align_), text(text_), font(font_), size(size_) {
+    : Entity(id, position, rotation, scale, color), align(align_), text(text_), font(font_), size(size_) {
     render_hook = [this](IClientScene* scene) { RenderText(scene); };
     Layout();
 }
 
 Text::~Text() = default;
 
-std::string Text::GetClassName() const { return self ? Py_TYPE(self)->tp_name : Entity::GetClassName(); }
-
-std::shared_ptr<Entity> Text::SharedFromThis() {
-    return self ? Entity::FromPython(self) : Entity::SharedFromThis();
-}
-
-std::shared_ptr<const Entity> Text::SharedFromThisConst() const {
-    return self ? Entity::FromPython(self) : Entity::SharedFromThisConst();
-}
-
+// A setter given what the text already holds lays nothing out again: scripts set the same
+// words every frame.
 void Text::SetText(const std::string& value) {
+    if (value == text)
+        return;
     text = value;
     Layout();
 }
 
 void Text::SetFontName(const std::string& value) {
+    if (value == font)
+        return;
     font = value;
     Layout();
 }
 
 void Text::SetAlign(Align value) {
+    if (value == align)
+        return;
     align = value;
     Layout();
 }
 
 void Text::SetSize(float value) {
+    if (value == size)
+        return;
     size = value;
     Layout();
 }

@@ -15,17 +15,13 @@
 
 namespace client {
 
-class Text : public Entity, public Overlay, public IWrapper {
+class Text : public Entity, public Overlay {
 public:
-    Text(PyObject* self, const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
+    Text(const std::string& id, const math::Vector3& position, const math::Quaternion& rotation,
          const math::Vector3& scale, const math::Color& color, const std::string& text, const std::string& font,
          Align align, float size);
     ~Text() override;
 
-    PyObject* GetPyObject() const override { return self; }
-    std::string GetClassName() const override;
-    std::shared_ptr<Entity> SharedFromThis() override;
-    std::shared_ptr<const Entity> SharedFromThisConst() const override;
 
     const std::string& GetText() const { return text; }
     const std::string& GetFontName() const { return font; }
@@ -47,7 +43,6 @@ public:
 private:
     void Layout();
 
-    PyObject* self = nullptr;
     Align align;
     std::string text;
     std::string font;

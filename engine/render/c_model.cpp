@@ -1,7 +1,7 @@
 // Script class Model: the skinned model entity as scripts make and drive it, and the two
 // engine functions the animation props use to make and attach prop models.
 #include <boost/python.hpp>
-#include "core/EntityWrapper.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "render/Model.h"
 
@@ -11,21 +11,11 @@ using client::Model;
 
 namespace {
 
-// The object behind a script-made model: its Python object is the model's Python self.
-class Model_ClassWrapper : public Model {
-public:
-    Model_ClassWrapper(PyObject* self_, const std::string& id, const bp::object& position,
-                       const bp::object& rotation, const bp::object& scale, const bp::object& color,
-                       const std::string& source, const std::string& sequence, const bp::object& material,
-                       int team)
-        : Model(id, client::ScriptArgument(position, math::Vector3(0, 0, 0)),
-                client::ScriptArgument(rotation, math::Quaternion(0, 0, 0, 1)),
-                client::ScriptArgument(scale, math::Vector3(1, 1, 1)), client::ScriptArgument(color, math::Color()),
-                source, sequence, client::ScriptArgument(material, std::shared_ptr<IMaterial>()), team) {
-        self = self_;
-    }
-    std::string GetClassName() const override { return Py_TYPE(self)->tp_name; }
-};
+using Class = client::ScriptClass<Model, Entity>;
+
+std::shared_ptr<const IMaterial> NoMaterial() { return nullptr; }
+// Left out, a model keeps its meshes' own materials.
+using MaterialKeyword = client::Keyword<std::shared_ptr<const IMaterial>, &NoMaterial, std::shared_ptr<IMaterial>>;
 
 std::shared_ptr<IMaterial> Writable(const std::shared_ptr<const IMaterial>& m) {
     return std::const_pointer_cast<IMaterial>(m);
@@ -87,7 +77,7 @@ void SpineLookAt(Model& m, const bp::object& target, float angle, const math::Ve
 void SetSpine(Model& m, const bp::object& names) { m.SetSpine(names); }
 
 template <class T, T Model::*field>
-void Define(bp::class_<Model, std::shared_ptr<Model_ClassWrapper>, bp::bases<Entity>, boost::noncopyable>& c,
+void Define(Class& c,
             const char* name, const char* doc) {
     c.add_property(name, +[](Model& m) { return m.*field; }, +[](Model& m, const T& v) { m.*field = v; }, doc);
 }
@@ -96,13 +86,11 @@ void Define(bp::class_<Model, std::shared_ptr<Model_ClassWrapper>, bp::bases<Ent
 
 
 void export_Model() {
-    using Class = bp::class_<Model, std::shared_ptr<Model_ClassWrapper>, bp::bases<Entity>, boost::noncopyable>;
     Class model("Model",
                 "A skinned model read from a model file (.mdl): meshes on a skeleton, posed by an animation graph (core.anim).",
-                bp::init<std::string, bp::object, bp::object, bp::object, bp::object, std::string, std::string,
-                         bp::object, int>(
-                    (bp::arg("id") = "Model#", bp::arg("position") = bp::object(), bp::arg("rotation") = bp::object(),
-                     bp::arg("scale") = bp::object(), bp::arg("color") = bp::object(), bp::arg("source") = "",
+                bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword, std::string, std::string,
+                         MaterialKeyword, int>(
+                    (client::EntityKeywords("Model#"), bp::arg("source") = "",
                      bp::arg("sequence") = "", bp::arg("material") = bp::object(), bp::arg("team") = -1),
                     "Makes a model: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale, color (0xAARRGGBB), source (the .mdl file), sequence (an animation file to play), material (over the first mesh's), team (a number kept for scripts)."));
     model.add_property("source", &GetSource, "The model file's name; empty without one (read-only).")
@@ -147,7 +135,5 @@ void export_Model() {
             .value("RandomFrame", Model::RandomFrame)
             .value("ForceStart", Model::ForceStart);
     }
-    bp::implicitly_convertible<std::shared_ptr<Model>, std::shared_ptr<Entity>>();
-    bp::register_ptr_to_python<std::shared_ptr<Model>>();
     RegisterScriptClass("c_model", model.ptr(), 4);
 }

@@ -1,7 +1,7 @@
 // Script class Sprite, with its nested InnerSpace and FrameInfo and the enums Flag and Align.
 #include <boost/python.hpp>
-#include "core/EntityWrapper.h"
 #include "core/EventBinding.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "render/Sprite.h"
 
@@ -10,20 +10,11 @@ using client::Sprite;
 
 namespace {
 
-// A sprite made by a script: Boost.Python hands in its Python object first. Left-out vectors
-// and the colour arrive as None.
-class ScriptSprite : public Sprite {
-public:
-    ScriptSprite(PyObject* self, const std::string& id, const bp::object& position, const bp::object& scale,
-                 const bp::object& color, const bp::object& size, const std::string& source, int flags,
-                 int frame, const bp::object& slice, float offset, Sprite::Align align,
-                 const std::string& animation)
-        : Sprite(self, id, client::ScriptArgument(position, math::Vector3(0, 0, 0)),
-                 client::ScriptArgument(scale, math::Vector3(1, 1, 1)),
-                 client::ScriptArgument(color, math::Color()), client::ScriptArgument(size, math::Vector2(1, 1)),
-                 source, flags, frame, client::ScriptArgument(slice, math::Vector2(0, 0)), offset, align,
-                 animation) {}
-};
+// Left out, a sprite has its natural size and shows the whole picture.
+math::Vector2 NaturalSize() { return math::Vector2(1, 1); }
+math::Vector2 WholeSlice() { return math::Vector2(0, 0); }
+using SizeKeyword = client::Keyword<math::Vector2, &NaturalSize>;
+using SliceKeyword = client::Keyword<math::Vector2, &WholeSlice>;
 
 void SetAnimation(Sprite& s, const std::string& name) { s.SetAnimation(name); }
 math::Vector2 GetSize(Sprite& s) { return s.GetSize(); }
@@ -40,7 +31,7 @@ void SetRate(Sprite& s, float v) { s.rate = v; }
 }  // namespace
 
 void export_Sprite() {
-    bp::class_<Sprite, std::shared_ptr<ScriptSprite>, bp::bases<client::Entity>, boost::noncopyable> sprite(
+    client::ScriptClass<Sprite, client::Entity> sprite(
         "Sprite", "A flat picture facing the camera: a frame of a sprite file's animation, or the whole texture of its material.",
         bp::no_init);
     {
@@ -72,8 +63,9 @@ void export_Sprite() {
             .value("AxisZ", Sprite::AxisZ);
     }
 
-    sprite.def(bp::init<std::string, bp::object, bp::object, bp::object, bp::object, std::string, int, int,
-                        bp::object, float, Sprite::Align, std::string>(
+    // The align default is one of the sprite's own enums, declared above.
+    sprite.Init(bp::init<std::string, client::PositionKeyword, client::ScaleKeyword, client::ColorKeyword,
+                         SizeKeyword, std::string, int, int, SliceKeyword, float, Sprite::Align, std::string>(
         (bp::arg("id") = "Sprite#", bp::arg("position") = bp::object(), bp::arg("scale") = bp::object(),
          bp::arg("color") = bp::object(), bp::arg("size") = bp::object(), bp::arg("source") = std::string(),
          bp::arg("flags") = 0, bp::arg("frame") = 0, bp::arg("slice") = bp::object(), bp::arg("offset") = 0.0f,
@@ -98,7 +90,4 @@ void export_Sprite() {
     client::DefEvent(sprite, "AnimationFinished", &Sprite::AnimationFinished,
                     "Fires when an animation played by PlayAnimation ends; handlers take no arguments.");
     RegisterScriptClass("c_sprite", sprite.ptr(), client::CoreClass);
-
-    bp::register_ptr_to_python<std::shared_ptr<Sprite>>();
-    bp::implicitly_convertible<std::shared_ptr<ScriptSprite>, std::shared_ptr<client::Entity>>();
 }

@@ -114,17 +114,5 @@ public:
     void WndProc(std::uint32_t message, std::uint32_t wparam, std::intptr_t lparam);
 };
 
-// A widget made by a script: it keeps its script object, which owns it.
-template <class T>
-class ScriptWidget : public T {
-public:
-    template <class... Args>
-    explicit ScriptWidget(PyObject* self_, Args&&... args) : T(std::forward<Args>(args)...), self(self_) {}
-    PyObject* GetPyObject() const override { return self; }
-
-private:
-    PyObject* self;
-};
-
 }  // namespace system
 }  // namespace client

@@ -32,6 +32,7 @@ bool Widget::first_frame_pending = false;
 std::uint64_t Widget::size_changes = 1;
 std::uint64_t Widget::state_changes = 1;
 int Widget::size_scopes = 0;
+int Widget::sheets_held = 0;
 
 namespace {
 
@@ -115,6 +116,17 @@ Widget::Widget(const std::string& id_, const math::Vector2& position_, float wid
     SetImage(std::move(image_));
 }
 
+Widget::Widget(const std::string& id_, const math::Vector2& position_, float width_, float height_,
+               float rotation_, const std::string& text_, std::shared_ptr<const IMaterial> image_,
+               const std::string& stylefilename, const std::string& classes_)
+    : Widget(id_, position_, width_, height_, rotation_, math::Vector2(1, 1), math::Color(0xFFFFFFFFu),
+             text_, std::move(image_)) {
+    // Both only mark the style for the next frame, so nothing here asks for the class name
+    // that a script's subclass gives only once the object is whole.
+    LoadStyle(stylefilename);
+    SetClasses(classes_);
+}
+
 Widget::~Widget() {
     // The children go now rather than with the tree part, and those that nobody else holds are
     // released by the outermost destructor's loop, not each inside its parent's destructor: a
@@ -122,6 +134,7 @@ Widget::~Widget() {
     // The list is never destroyed: widgets held by other static objects may go after it.
     static auto* const orphans = new std::vector<std::shared_ptr<Widget>>;
     static bool releasing = false;
+    if (sheet) --sheets_held;
     for (std::shared_ptr<Widget>& child : children)
         if (child) {
             child->SetParent(nullptr);
@@ -143,6 +156,7 @@ void Widget::SetNextUid(std::uint32_t next) { next_uid = next; }
 // -- identity, transform and colour -----------------------------------------------------------
 
 void Widget::SetId(const std::string& value) {
+    const std::string before = std::move(id);
     id.clear();
     const std::string number = std::to_string(uid);
     for (char c : value) {
@@ -152,6 +166,8 @@ void Widget::SetId(const std::string& value) {
             id += c;
     }
     id_hash = shared::HashString(id.c_str());
+    // Selectors name ids: a new one restyles the widget like a new class would.
+    if (id != before) MarkSelectorsDirty();
 }
 
 void Widget::SetPosition(float x, float y) {
@@ -329,7 +345,10 @@ public:
         : widget(widget), pattern(std::move(pattern)), bucket(std::move(bucket)) {}
     ~TextBinding() override { bucket->RemoveListener(this); }
     void Notify() override {
-        widget->text = bucket->Format(pattern);
+        std::string formatted = bucket->Format(pattern);
+        // A variable set to what the text already shows needs no new layout.
+        if (formatted == widget->text) return;
+        widget->text = std::move(formatted);
         widget->MarkStyleDirty();
     }
     void Listen() { bucket->AddListener(pattern, this); }
@@ -357,6 +376,7 @@ void Widget::SetText(const std::string& value) {
     std::shared_ptr<IBucket> bucket = framework ? framework->GetBucket() : nullptr;
     if (!bucket) {
         text_binding.reset();
+        if (shown == text) return;  // the same words again: the layout stands
         text = shown;
         MarkStyleDirty();
         return;
@@ -385,6 +405,9 @@ bool Widget::Detach() {
 void Widget::SetParent(Widget* parent) {
     StateChanged();
     SizesChanged();
+    // Everything it took over and every ancestor its selectors found may differ under the new
+    // parent: the application that reaches it there restyles its subtree.
+    restyle_below = true;
     tree_with_python_objects<Widget>::SetParent(parent);
     InvalidateTransform(-1);
 }
@@ -528,7 +551,7 @@ void Widget::AddState(const std::string& name) {
     if (HasState(name)) return;
     PlayStateSound(name, style.sounds.mousedown, style.sounds.mouseenter);
     states.push_back(name);
-    MarkStyleDirty();
+    MarkSelectorsDirty();
     InvalidateTransform(-1);
 }
 
@@ -536,7 +559,7 @@ void Widget::RemoveState(const std::string& name) {
     if (!HasState(name)) return;
     PlayStateSound(name, style.sounds.mouseup, style.sounds.mouseleave);
     states.remove_if([&](const std::string& s) { return SameName(s, name); });
-    MarkStyleDirty();
+    MarkSelectorsDirty();
     InvalidateTransform(-1);
 }
 

@@ -7,7 +7,8 @@
 // the property table, the value parsers, selector matching); the size getters, the layout
 // (WidgetLayout.cpp) and hit testing read it, each applying the style first. Application and
 // layout are lazy: they run when something marked the style or the transform dirty, so an
-// unchanged tree costs nothing per frame.
+// unchanged tree costs nothing per frame; and an application restyles only the widgets its
+// change reaches (ApplyStyle says which).
 #pragma once
 #include <Python.h>
 #include <cstdint>
@@ -158,6 +159,12 @@ public:
     Widget(const std::string& id, const math::Vector2& position, float width, float height,
            float rotation, const math::Vector2& scale, math::Color colour, const std::string& text,
            std::shared_ptr<const IMaterial> image);
+    // The form scripts construct: scale and colour come from the style, and the style sheet
+    // and classes are applied at once. A sheet that fails to load raises out of the
+    // constructor, so the script gets no half-made widget.
+    Widget(const std::string& id, const math::Vector2& position, float width, float height,
+           float rotation, const std::string& text, std::shared_ptr<const IMaterial> image,
+           const std::string& stylefilename, const std::string& classes);
     ~Widget() override;
 
     virtual const math::Box3& GetBoundingBox();
@@ -328,11 +335,32 @@ protected:
     void PlaceInGrid();
     void MarkStyleDirty() {
         style_dirty = true;
+        sizes_dirty = true;
         SizesChanged();
     }
+    // A change of what selectors match (a class, a state, the id) rather than of what the
+    // sizes are worked out from.
+    void MarkSelectorsDirty() {
+        style_dirty = true;
+        selectors_dirty = true;
+        SizesChanged();
+    }
+    // What one widget's application changed, for its children: whether what they take over
+    // from it, or what their selectors find in it as an ancestor, or its sizes may differ.
+    struct StyleChange {
+        bool inherited = false, selectors = false, sizes = false;
+    };
     // The part of a style application that concerns this widget alone: its style record, its
     // margins and its cell in the parent's grid (the subtree and the layout follow).
-    void ApplyOwnStyle();
+    // Without compare, what it changed is not worked out (all the children restyle anyway).
+    StyleChange ApplyOwnStyle(bool compare = true);
+    // The same for a widget whose style record still holds: its "auto" margins and its cell,
+    // which follow the sizes of its parent and its siblings.
+    void PlaceOwn();
+    void ResolveAutoMargins();
+    // A change of this widget's classes, states or id reaches the selectors of sheets held
+    // further down, which its own application does not compare: those subtrees restyle whole.
+    void MarkSheetsBelowDirty();
 
     // Cached answers. A size, a world colour, a hover exclusion or the nearest sheet is kept
     // with the count of changes it was worked out at, and holds while that count stands: any
@@ -368,6 +396,9 @@ protected:
     math::Color colour_known{0xFFFFFFFF};
     std::uint64_t sheet_at = 0;
     std::shared_ptr<shared::css::Sheet> sheet_known;
+    // Live widgets holding a sheet of their own: when all of them are the changed widget or
+    // its ancestors, no sheet further down can select on its change.
+    static int sheets_held;
 
     // The pieces of the walks that concern one widget.
     bool AnimateOwn(float dt, float* step);
@@ -379,6 +410,20 @@ protected:
 
     const int uid;
     bool style_dirty = true;
+    // Why the style is dirty, beyond the flag itself: sizes_dirty for the setters whose values
+    // the sizes depend on (text, image, sizes, columns, children), selectors_dirty for classes,
+    // states and the id. restyle_below asks the next application that reaches this widget to
+    // restyle its whole subtree: its sheet was replaced, it moved to another parent, or a
+    // forced application styled widgets below it while its own changes were pending.
+    bool sizes_dirty = true;
+    bool selectors_dirty = true;
+    bool restyle_below = true;
+    // Which of the sheet's ancestor parts (the parts of each rule after its rightmost one, in
+    // sheet order) matched this widget at its last application: the descendants' selectors
+    // can only change when these do. auto_margins: the margins given as "auto", bit 0 left,
+    // 1 right, 2 top, 3 bottom.
+    std::vector<bool> ancestor_matches;
+    std::uint8_t auto_margins = 0;
     math::Vector2 layout_offset{0, 0};
     std::string text;
     std::list<std::string> classes;

@@ -5,14 +5,17 @@
 //   --- the property table ---   name, inheritance, default and acceptor of each property
 //   --- sheets and classes ---   SetClasses, LoadStyle, GetStyleSheet
 //   --- selector matching ---    MatchStyleClass
-//   --- application ---          ApplyStyle, UpdateStyle
+//   --- application ---          ApplyStyle (what a change reaches), ApplyOwnStyle, PlaceOwn,
+//                                UpdateStyle
 #include <boost/lexical_cast.hpp>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 #include "IFramework.h"
 #include "ISoundSystem.h"
@@ -334,7 +337,7 @@ void Widget::SetClasses(const std::string& value) {
         }
     }
     classes.push_back(piece);
-    MarkStyleDirty();
+    MarkSelectorsDirty();
 }
 
 void Widget::LoadStyle(const std::string& file_name) {
@@ -346,8 +349,10 @@ void Widget::LoadStyle(const std::string& file_name) {
         cache ? cache->Get<shared::css::Sheet>(file_name)
               : std::make_shared<shared::css::Sheet>(file_name);
     if (!loaded) throw std::runtime_error("Error loading stylesheet " + file_name);
+    if (!sheet) ++sheets_held;
     sheet = std::move(loaded);
     MarkStyleDirty();
+    restyle_below = true;
     StateChanged();
     InvalidateTransform(-1);
 }
@@ -416,36 +421,100 @@ bool Widget::MatchStyleClass(Widget& widget, shared::css::Class& into,
 
 // --- application -----------------------------------------------------------------------------
 
+namespace {
+
+// Whether two computed classes hand children the same properties to take over: those the
+// table does not know and the inherited ones, compared exactly.
+bool SameInherited(const shared::css::Class::Properties& a, const shared::css::Class::Properties& b) {
+    const auto& index = PropertyIndex();
+    auto taken = [&index](const std::string& name) {
+        auto row = index.find(name);
+        return row == index.end() || row->second->inherited;
+    };
+    auto i = a.begin(), j = b.begin();
+    for (;;) {
+        while (i != a.end() && !taken(i->first)) ++i;
+        while (j != b.end() && !taken(j->first)) ++j;
+        if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+        if (i->first != j->first || i->second != j->second) return false;
+        ++i;
+        ++j;
+    }
+}
+
+enum : std::uint8_t { kAutoLeft = 1, kAutoRight = 2, kAutoTop = 4, kAutoBottom = 8 };
+
+}  // namespace
+
+// An unforced application restyles only what its changes reach. The widget itself is
+// restyled; each widget below it is restyled whole with its subtree (when a selector part
+// that names ancestors matches the changed widget differently, or the widget moved or got a
+// sheet), restyled alone (when what it takes over from its parent differs, or it is dirty
+// itself), placed anew (when its parent's sizes may differ: auto margins and grid cells
+// follow them) or left as it is with its subtree. The selectors of this engine's sheets see
+// only the widget and its ancestors (the descendant combinator; no siblings), so nothing
+// else can change. A forced application restyles the whole subtree.
 void Widget::ApplyStyle(bool force) {
     if (!style_dirty && !force) return;
     SizeScope scope;
     if (!force) {
-        // Dirty ancestors first, from the top down: each one's application restyles its whole
-        // subtree, and the cell of a widget waits on its parent's width, so asking the deepest
-        // of a dirty chain first would nest one application in another for every level.
+        // Dirty ancestors first, from the top down: each one's application restyles what its
+        // changes reach, and the cell of a widget waits on its parent's width, so asking the
+        // deepest of a dirty chain first would nest one application in another for every level.
         std::vector<Widget*> dirty;
         for (Widget* w = GetParent(); w; w = w->GetParent())
             if (w->style_dirty) dirty.push_back(w);
         for (auto it = dirty.rbegin(); it != dirty.rend(); ++it) (*it)->ApplyStyle(false);
         if (!style_dirty) return;
+    } else {
+        // This subtree is styled now with the inputs of ancestors whose own changes wait: their
+        // applications cannot tell from what changed in them alone what this styling saw.
+        for (Widget* w = GetParent(); w; w = w->GetParent())
+            if (w->style_dirty) w->restyle_below = true;
     }
-    // The subtree from a stack of its own: each widget's own style before its children's (each
-    // forced), its layout after theirs. Children are held while they restyle.
-    ApplyOwnStyle();
+
+    enum Reach : std::uint8_t { Skip, Place, Own, Whole };
+    // What reaching a widget does; the result is what its children get at least.
+    auto visit = [](Widget* w, Reach reach) -> Reach {
+        if (reach == Whole) {
+            w->restyle_below = false;
+            w->ApplyOwnStyle(false);
+            return Whole;
+        }
+        if (reach == Place) {
+            w->PlaceOwn();
+            return Place;
+        }
+        const bool selectors_changed = w->selectors_dirty;
+        const StyleChange change = w->ApplyOwnStyle();
+        if (change.selectors) return Whole;
+        if (selectors_changed) w->MarkSheetsBelowDirty();
+        return change.inherited ? Own : change.sizes ? Place : Skip;
+    };
+    auto reach_of = [](Widget* w, Reach given) {
+        const Reach own = w->restyle_below ? Whole : w->style_dirty ? Own : Skip;
+        return std::max(given, own);
+    };
+
+    // The subtree from a stack of its own: each widget reached before its children, its layout
+    // after theirs. Children are held while they restyle.
     struct Frame {
         Widget* widget;
         std::size_t begin, next, end;
+        Reach below;
     };
     std::vector<std::shared_ptr<Widget>> held(children.begin(), children.end());
-    std::vector<Frame> path{{this, 0, 0, held.size()}};
+    std::vector<Frame> path{{this, 0, 0, held.size(), visit(this, force || restyle_below ? Whole : Own)}};
     while (!path.empty()) {
         Frame& top = path.back();
         if (top.next < top.end) {
             Widget* child = held[top.next++].get();
-            child->ApplyOwnStyle();
+            const Reach reach = reach_of(child, top.below);
+            if (reach == Skip) continue;
+            const Reach below = visit(child, reach);
             const std::size_t begin = held.size();
             held.insert(held.end(), child->children.begin(), child->children.end());
-            path.push_back({child, begin, begin, held.size()});
+            path.push_back({child, begin, begin, held.size(), below});
         } else {
             const Frame done = top;
             path.pop_back();
@@ -457,15 +526,19 @@ void Widget::ApplyStyle(bool force) {
     if (!force && !hover_ready) ApplyStyle(true);
 }
 
-void Widget::ApplyOwnStyle() {
-    style_dirty = false;
+Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
+    StyleChange change;
+    change.sizes = sizes_dirty;
+    style_dirty = sizes_dirty = selectors_dirty = false;
     const auto sizes_before = SizeFields(style);
 
     // The parent's computed class less the properties that are not inherited; at the root, a
     // class of no properties. Taken over in one ordered pass rather than copied and pruned.
+    // The class it replaces is kept until the children's share of both is compared.
     Widget* parent = GetParent();
     const auto& index = PropertyIndex();
-    computed.properties.clear();
+    shared::css::Class::Properties before;
+    before.swap(computed.properties);
     if (parent) {
         for (const auto& entry : parent->computed.properties) {
             auto row = index.find(entry.first);
@@ -476,25 +549,32 @@ void Widget::ApplyOwnStyle() {
     for (const Property& p : kProperties)
         if (p.reset) p.reset(style);
     style.background_color = math::Color(0u);
+    auto_margins = 0;
+    std::vector<bool> matches;
 
     if (std::shared_ptr<shared::css::Sheet> found = GetStyleSheet()) {
         std::vector<const shared::css::Class*> matched;
-        for (const shared::css::Class& rule : *found)
+        for (const shared::css::Class& rule : *found) {
             if (MatchStyleClass(*this, computed, rule)) matched.push_back(&rule);
+            if (rule.parts.size() > 1)
+                for (auto part = std::next(rule.parts.begin()); part != rule.parts.end(); ++part)
+                    matches.push_back(PartMatches(*part, *this, classes, states));
+        }
 
         // The acceptors live for this application only; "auto" leaves a field at its default
         // and is resolved below for the margins.
         std::vector<std::unique_ptr<acceptor_t>> acceptors;
-        std::vector<std::string> autos;
         for (const auto& [name, value] : computed.properties) {
             auto row = index.find(name);
             if (row == index.end()) continue;
             try {
                 if (SameIgnoringCase(value, "auto")) {
-                    std::string lower = name;
-                    for (char& c : lower)
-                        if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
-                    autos.push_back(lower);
+                    const std::string_view n = row->second->name;
+                    auto_margins |= n == "margin-left"     ? kAutoLeft
+                                    : n == "margin-right"  ? kAutoRight
+                                    : n == "margin-top"    ? kAutoTop
+                                    : n == "margin-bottom" ? kAutoBottom
+                                                           : 0;
                     continue;
                 }
                 acceptors.push_back(row->second->make(style));
@@ -505,48 +585,91 @@ void Widget::ApplyOwnStyle() {
                 LogError(e.what());
             }
         }
-
-        auto is_auto = [&autos](const char* name) {
-            for (const std::string& a : autos)
-                if (a == name) return true;
-            return false;
-        };
-        // Without a parent there is nothing to centre in: the margins stay 0.
-        if (parent && !autos.empty()) {
-            SizesChangedHere();  // the sizes below see this application's record
-            const int outer_width = GetOuterWidth();
-            const int outer_height = GetOuterHeight(true);
-            auto room = [](std::int64_t space, std::int64_t outer) {
-                const std::int64_t r = space - outer;
-                return int(r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : r);
-            };
-            const int room_x = room(parent->GetWidth() / parent->columns, outer_width);
-            const int room_y = room(parent->GetHeight(), outer_height);
-            if (is_auto("margin-left")) {
-                if (is_auto("margin-right"))
-                    style.margin.left = style.margin.right = room_x / 2;
-                else
-                    style.margin.left = room_x;
-            } else if (is_auto("margin-right")) {
-                style.margin.right = room_x;
-            }
-            if (is_auto("margin-top")) {
-                if (is_auto("margin-bottom"))
-                    style.margin.top = style.margin.bottom = room_y / 2;
-                else
-                    style.margin.top = room_y;
-            } else if (is_auto("margin-bottom")) {
-                style.margin.bottom = room_y;
-            }
-            SizesChangedHere();
-        }
+        ResolveAutoMargins();
     }
-    if (SizeFields(style) != sizes_before) SizesChangedHere();
+    if (SizeFields(style) != sizes_before) {
+        SizesChangedHere();
+        change.sizes = true;
+    }
+    change.selectors = matches != ancestor_matches;
+    ancestor_matches.swap(matches);
+    change.inherited = compare && !children.empty() && !SameInherited(before, computed.properties);
 
     layout_offset = math::Vector2(0, 0);
     if (parent && style.position != FIXED && style.position != ABSOLUTE) {
         InvalidateTransform(0);
         PlaceInGrid();
+    }
+    return change;
+}
+
+void Widget::ResolveAutoMargins() {
+    // Without a parent there is nothing to centre in: the margins stay 0.
+    Widget* parent = GetParent();
+    if (!parent || !auto_margins) return;
+    SizesChangedHere();  // the sizes below see this application's record
+    const int outer_width = GetOuterWidth();
+    const int outer_height = GetOuterHeight(true);
+    auto room = [](std::int64_t space, std::int64_t outer) {
+        const std::int64_t r = space - outer;
+        return int(r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : r);
+    };
+    const int room_x = room(parent->GetWidth() / parent->columns, outer_width);
+    const int room_y = room(parent->GetHeight(), outer_height);
+    if (auto_margins & kAutoLeft) {
+        if (auto_margins & kAutoRight)
+            style.margin.left = style.margin.right = room_x / 2;
+        else
+            style.margin.left = room_x;
+    } else if (auto_margins & kAutoRight) {
+        style.margin.right = room_x;
+    }
+    if (auto_margins & kAutoTop) {
+        if (auto_margins & kAutoBottom)
+            style.margin.top = style.margin.bottom = room_y / 2;
+        else
+            style.margin.top = room_y;
+    } else if (auto_margins & kAutoBottom) {
+        style.margin.bottom = room_y;
+    }
+    SizesChangedHere();
+}
+
+void Widget::PlaceOwn() {
+    if (auto_margins) {
+        // As an application would: the auto margins are 0 while the outer sizes are measured.
+        const auto sizes_before = SizeFields(style);
+        if (auto_margins & kAutoLeft) style.margin.left = 0;
+        if (auto_margins & kAutoRight) style.margin.right = 0;
+        if (auto_margins & kAutoTop) style.margin.top = 0;
+        if (auto_margins & kAutoBottom) style.margin.bottom = 0;
+        ResolveAutoMargins();
+        if (SizeFields(style) != sizes_before) SizesChangedHere();
+    }
+    layout_offset = math::Vector2(0, 0);
+    if (GetParent() && style.position != FIXED && style.position != ABSOLUTE) {
+        InvalidateTransform(0);
+        PlaceInGrid();
+    }
+}
+
+void Widget::MarkSheetsBelowDirty() {
+    int above = 0;
+    for (Widget* w = this; w; w = w->GetParent())
+        if (w->sheet) ++above;
+    if (sheets_held <= above) return;
+    std::vector<Widget*> pending;
+    for (const std::shared_ptr<Widget>& child : children) pending.push_back(child.get());
+    while (!pending.empty()) {
+        Widget* w = pending.back();
+        pending.pop_back();
+        if (w->sheet) {
+            w->style_dirty = true;
+            w->restyle_below = true;
+            SizesChanged();
+            continue;
+        }
+        for (const std::shared_ptr<Widget>& child : w->children) pending.push_back(child.get());
     }
 }
 

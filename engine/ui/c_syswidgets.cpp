@@ -4,6 +4,7 @@
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
 #include "core/EventBinding.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "ui/SysControls.h"
@@ -70,7 +71,7 @@ bp::object Self(bp::object self) {
 }
 
 template <class T>
-using Bound = bp::class_<T, std::shared_ptr<ScriptWidget<T>>, bp::bases<Widget>, boost::noncopyable>;
+using Bound = client::ScriptClass<T, Widget>;
 
 template <class T>
 Bound<T> Control(const char* name, const char* doc) {
@@ -162,7 +163,7 @@ void export_SysWidgets() {
     client::DefEvent(widget, "Click", &Widget::Click, "Fires when the control is clicked: handler(sender, e).");
     Record(widget);
 
-    bp::class_<Window, std::shared_ptr<ScriptWidget<Window>>, bp::bases<Widget>, boost::noncopyable> window(
+    Bound<Window> window(
         "Window", "A native tool window; its controls are reached as its attributes by id.",
         bp::init<std::string, point_t, dim_t>((bp::arg("text"), bp::arg("position"), bp::arg("size")),
                                               "Window(text, position, size): a window titled text at position (Point, screen pixels) of size (Size)."));

@@ -5,19 +5,17 @@
 #include <vector>
 #include "IMaterial.h"
 #include "core/Controller.h"
-#include "core/EntityWrapper.h"
 #include "core/EventBinding.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "core/CoreModule.h"
-#include "ui/WidgetWrapper.h"
+#include "ui/Widget.h"
 
 namespace bp = boost::python;
 using client::Controller;
 using client::Widget;
 using Flags = Widget::Flags;
-
-namespace client {
 
 namespace {
 
@@ -26,26 +24,13 @@ std::shared_ptr<const IMaterial> ImageArgument(const bp::object& image) {
     return bp::extract<std::shared_ptr<IMaterial>>(image)();
 }
 
+math::Vector2 Corner() { return math::Vector2(0, 0); }
+std::shared_ptr<const IMaterial> NoImage() { return nullptr; }
+// Left out, a widget's position is its parent's top left and it shows no image.
+using WidgetPosition = client::Keyword<math::Vector2, &Corner>;
+using WidgetImage = client::Keyword<std::shared_ptr<const IMaterial>, &NoImage, std::shared_ptr<IMaterial>>;
+
 }  // namespace
-
-Widget_ClassWrapper::Widget_ClassWrapper(PyObject* self_, const std::string& id,
-                                         const bp::object& position, float width, float height,
-                                         float rotation, const std::string& text,
-                                         const bp::object& image, const std::string& stylefilename,
-                                         const std::string& classes)
-    : Widget(id, ScriptArgument(position, math::Vector2(0, 0)), width, height, rotation,
-             math::Vector2(1, 1), math::Color(0xFFFFFFFFu), text, ImageArgument(image)),
-      self(self_) {
-    LoadStyle(stylefilename);
-    SetClasses(classes);
-}
-
-std::shared_ptr<Widget> Widget_ClassWrapper::FromPython(PyObject* self) {
-    bp::object object(bp::handle<>(bp::borrowed(self)));
-    return bp::extract<std::shared_ptr<Widget>>(object)();
-}
-
-}  // namespace client
 
 namespace {
 
@@ -138,7 +123,7 @@ std::string Text(Widget& w) { return w.GetId(); }
 std::string Id(Widget& w) { return w.GetId(); }
 std::string GetText(Widget& w) { return w.GetText(); }
 Material GetImage(Widget& w) { return std::const_pointer_cast<IMaterial>(w.GetImage()); }
-void SetImage(Widget& w, const bp::object& image) { w.SetImage(client::ImageArgument(image)); }
+void SetImage(Widget& w, const bp::object& image) { w.SetImage(ImageArgument(image)); }
 math::Color GetColor(Widget& w) { return w.GetColor(); }
 math::Color WorldColor(Widget& w) { return w.GetWorldColor(); }
 math::Vector2 Position(Widget& w) { return w.GetPosition(); }
@@ -189,11 +174,10 @@ void FlagProperty(Class& bound, const char* name, bool writable, const char* doc
 }  // namespace
 
 void export_Widget() {
-    using Bound = bp::class_<Widget, std::shared_ptr<client::Widget_ClassWrapper>, boost::noncopyable>;
-    // A position left out is None, turned into (0, 0) by the wrapper.
+    using Bound = client::ScriptClass<Widget>;
     Bound widget("Widget",
                  "A piece of the interface on the scene's Desktop: placed and drawn by its style sheet's rules, which name its Python class, its id and its classes.",
-                 bp::init<std::string, bp::object, float, float, float, std::string, bp::object,
+                 bp::init<std::string, WidgetPosition, float, float, float, std::string, WidgetImage,
                           std::string, std::string>(
                      (bp::arg("id") = "Widget#", bp::arg("position") = bp::object(),
                       bp::arg("width") = 0.0f, bp::arg("height") = 0.0f, bp::arg("rotation") = 0.0f,
@@ -317,8 +301,8 @@ void export_Widget() {
         DeclareIterator<ClassIterator>();
     }
 
-    bp::register_ptr_to_python<std::shared_ptr<Widget>>();
+    // The kit converts the widget pointers; engine code that hands out const widgets needs
+    // its own pair.
     bp::register_ptr_to_python<std::shared_ptr<const Widget>>();
     bp::converter::shared_ptr_from_python<const Widget, std::shared_ptr>();
-    bp::implicitly_convertible<std::shared_ptr<client::Widget_ClassWrapper>, std::shared_ptr<Widget>>();
 }

@@ -3,7 +3,7 @@
 #include <Python.h>
 #include <cstdlib>
 #include <stdexcept>
-#include "ClientHost.h"
+#include "support/ClientHost.h"
 #include "IBucket.h"
 #include "IRendererObjectManager.h"
 #include "ILocalization.h"

@@ -1,6 +1,6 @@
 // An owner's event as a script attribute.
 #include <gtest/gtest.h>
-#include "ClientHost.h"
+#include "support/ClientHost.h"
 #include "core/EventBinding.h"
 
 namespace bp = boost::python;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <boost/python.hpp>
-#include "ClientHost.h"
+#include "support/ClientHost.h"
 #include "core/Event.h"
 
 namespace bp = boost::python;

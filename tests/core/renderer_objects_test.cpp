@@ -1,7 +1,7 @@
 // The renderer-object manager: lazy creation once per pass, release of unused objects.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "ClientHost.h"
+#include "support/ClientHost.h"
 #include "foundation/framework.h"
 #include "render/RendererObjectManager.h"
 #include "render/RendererObjects.h"

@@ -1,7 +1,7 @@
 // The module core: its submodules and the classes recorded in registration order.
 #include <gtest/gtest.h>
 #include <Python.h>
-#include "ClientHost.h"
+#include "support/ClientHost.h"
 #include "core/ScriptSystem.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <Python.h>
 #include <boost/python.hpp>
-#include "ClientHost.h"
+#include "support/ClientHost.h"
 #include "core/Bucket.h"
 #include "core/Localization.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 #include "foundation/blockfile.h"
 #include "foundation/framework.h"
+#include "support/BlockWriter.h"
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
 
@@ -13,40 +14,15 @@ namespace {
 
 using shared::BlockFile;
 using shared::BlockTag;
-typedef std::vector<unsigned char> Bytes;
+using test::Block;
+using test::Bytes;
+using test::Header;
+using test::Leaf;
+using test::Node;
+using test::operator+;
 
-void Put32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-// A block header with any stored size, for writing broken files too.
-Bytes Header(const char (&tag)[5], std::int32_t size) {
-    Bytes b;
-    Put32(b, BlockTag(tag));
-    Put32(b, static_cast<std::uint32_t>(size));
-    return b;
-}
-
-Bytes Leaf(const char (&tag)[5], const Bytes& payload) {
-    Bytes b = Header(tag, static_cast<std::int32_t>(payload.size()));
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
-
-Bytes Container(const char (&tag)[5], const std::vector<Bytes>& children) {
-    Bytes body;
-    for (const Bytes& c : children)
-        body.insert(body.end(), c.begin(), c.end());
-    Bytes b = Header(tag, -static_cast<std::int32_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+// An empty container: the header alone, stored size 0.
+Block Empty(const std::string& tag) { return Node(tag, std::vector<Block>()); }
 
 class BlockFileTest : public ::testing::Test {
 protected:
@@ -84,9 +60,9 @@ TEST_F(BlockFileTest, EmptyContainer) {
 }
 
 TEST_F(BlockFileTest, NestedContainersInFileOrderAndTrailingBytesIgnored) {
-    Bytes file = Container("ANIM", {Leaf("NAME", {'w', 'a', 'l', 'k'}),
-                                    Container("BONE", {Leaf("RATE", {30, 0, 0, 0}), Leaf("SIZE", {1, 2, 3, 4})}),
-                                    Header("EMPT", 0)}) +
+    Bytes file = Node("ANIM", {Leaf("NAME", Bytes{'w', 'a', 'l', 'k'}),
+                               Node("BONE", {Leaf("RATE", Bytes{30, 0, 0, 0}), Leaf("SIZE", Bytes{1, 2, 3, 4})}),
+                               Empty("EMPT")}).Write() +
                  Bytes{0xDE, 0xAD};  // after the root: never read
     auto loaded = Load(file);
     const BlockFile::Block& root = loaded->GetRoot();
@@ -121,14 +97,14 @@ TEST_F(BlockFileTest, ReadInt) {
         {{1, 2, 3, 4, 5}, -1},
     };
     for (const Case& c : cases) {
-        auto file = Load(Leaf("RATE", c.payload));
+        auto file = Load(Leaf("RATE", c.payload).Write());
         std::int32_t out = 12345;
         file->GetRoot().ReadInt(out);
         EXPECT_EQ(out, c.value) << c.payload.size() << " bytes";
         EXPECT_EQ(file->GetRoot().ReadInt(), c.value);
     }
     // A container holds no payload, whatever its size says.
-    auto container = Load(Container("RATE", {Header("NONE", 0)}));
+    auto container = Load(Node("RATE", {Empty("NONE")}).Write());
     EXPECT_EQ(container->GetRoot().ReadInt(), -1);
 }
 
@@ -140,7 +116,7 @@ TEST_F(BlockFileTest, ReadArray) {
         {{1, 2}, 1},
     };
     for (const Case& c : cases) {
-        auto file = Load(Leaf("BONE", c.payload));
+        auto file = Load(Leaf("BONE", c.payload).Write());
         std::vector<Pair> out(7, Pair{0xAA, 0xAA});
         file->GetRoot().ReadArray(out);
         if (c.records == 0) {
@@ -151,7 +127,7 @@ TEST_F(BlockFileTest, ReadArray) {
         EXPECT_EQ(out[0].a, 1);
         EXPECT_EQ(out.back().b, c.payload[c.records * 2 - 1]);
     }
-    auto container = Load(Container("BONE", {Leaf("X___", {1, 2, 3, 4})}));
+    auto container = Load(Node("BONE", {Leaf("X___", Bytes{1, 2, 3, 4})}).Write());
     std::vector<Pair> untouched(3);
     container->GetRoot().ReadArray(untouched);  // a container has no records to give
     EXPECT_EQ(untouched.size(), 3u);
@@ -175,7 +151,7 @@ TEST_F(BlockFileTest, DeferredReadsNothingUntilAskedThenReadsFromTheStream) {
     EXPECT_EQ(root.GetSize(), 0);
     EXPECT_TRUE(root.children.empty());
 
-    Bytes tree = Container("SPRT", {Leaf("NAME", {'x'})});
+    Bytes tree = Node("SPRT", {Leaf("NAME", Bytes{'x'})}).Write();
     std::string data = "prefix" + std::string(tree.begin(), tree.end());
     std::istringstream in(data);
     in.seekg(6);
@@ -192,10 +168,10 @@ TEST_F(BlockFileTest, CorruptFilesThrow) {
         {"half a header", {'M', 'O', 'D', 'L', 0}},
         {"leaf past the end", Header("NAME", 10) + Bytes{1, 2, 3}},
         {"2 GiB leaf", Header("NAME", std::numeric_limits<std::int32_t>::max()) + Bytes{1, 2, 3}},
-        {"container past the end", Header("MODL", -100) + Leaf("NAME", {1})},
-        {"smallest int", Header("MODL", smallest) + Leaf("NAME", {1})},
+        {"container past the end", Header("MODL", -100) + Leaf("NAME", Bytes{1}).Write()},
+        {"smallest int", Header("MODL", smallest) + Leaf("NAME", Bytes{1}).Write()},
         {"children overrun their container",
-         Header("MODL", -12) + Leaf("NAME", {1, 2, 3, 4, 5, 6, 7, 8})},
+         Header("MODL", -12) + Leaf("NAME", Bytes{1, 2, 3, 4, 5, 6, 7, 8}).Write()},
         {"container too short for a header", Header("MODL", -4) + Bytes{1, 2, 3, 4}},
         {"child container larger than its parent",
          Header("MODL", -16) + Header("SUB_", -32) + Bytes(40, 0)},

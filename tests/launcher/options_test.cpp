@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include "launcher/Options.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -11,14 +13,11 @@ namespace {
 class OptionsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("lm_options_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        temp_ = std::make_unique<TempFolder>("lm-options");
+        folder_ = temp_->path;
         path_ = (folder_ / "options.dat").string();
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override { temp_.reset(); }
 
     void WriteBytes(const std::string& bytes) {
         std::ofstream(path_, std::ios::binary) << bytes;
@@ -28,6 +27,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    std::unique_ptr<TempFolder> temp_;
     fs::path folder_;
     std::string path_;
 };

@@ -9,8 +9,10 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,10 +30,8 @@ std::string ReadFile(const fs::path& path) {
 class LauncherRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        top_ = fs::temp_directory_path() /
-               ("lm_run_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(top_);
+        temp_ = std::make_unique<TempFolder>("lm-run");
+        top_ = temp_->path;
         fs::create_directories(bin_ = top_ / "bin");
         fs::create_directories(home_ = top_ / "home");
         fs::create_directories(work_ = top_ / "work");
@@ -40,7 +40,7 @@ protected:
         fs::copy_file(build / "tests" / "test_engine" / "libengine.so", bin_ / "libengine.so");
         fs::copy_file(build / "bin" / "libcrashdump.so", bin_ / "libcrashdump.so");
     }
-    void TearDown() override { fs::remove_all(top_); }
+    void TearDown() override { temp_.reset(); }
 
     fs::path UserFolder() const { return home_ / ".local/share/Brindlecraft/Lanternmoor"; }
 
@@ -80,6 +80,7 @@ protected:
         return r;
     }
 
+    std::unique_ptr<TempFolder> temp_;
     fs::path top_, bin_, home_, work_;
 };
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-#include "entity/EntityTesting.h"
+#include "support/EntityTesting.h"
 #include "motion/Follow.h"
 #include "motion/Grid.h"
 #include "motion/LookAt.h"
@@ -55,7 +55,7 @@ struct Lines : IHelper {
     void Clear() override {}
 };
 
-class NavigationScene : public test::FakeScene {
+class NavigationScene : public test::RecordingScene {
 public:
     std::shared_ptr<INavigation> navigation;
     std::shared_ptr<INavigation> GetNavigation() override { return navigation; }

@@ -11,8 +11,7 @@
 #include "motion/ColorCurve.h"
 #include "motion/Emitter.h"
 #include "motion/ParticleDisplay.h"
-#include "scene/RenderPlatform.h"
-#include "scene/SceneHost.h"
+#include "support/PixelStage.h"
 #include "support/PixelTesting.h"
 
 namespace {
@@ -47,19 +46,11 @@ Particle Waiting(const math::Vector3& at, float age) {
 }
 
 TEST(ParticlePixels, CurveColoursAtTheParticleCentres) {
-    const std::filesystem::path before = std::filesystem::current_path();
-    char folder[] = "/tmp/lm-particles-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    std::filesystem::current_path(folder);
+    test::ScreenshotClient client;
+    test::PixelStage stage("lm-particles");
+    scene_test::Host& host = stage.host;
+    ASSERT_TRUE(stage.Open(&client));  // particles age 1 s a frame
     {
-        scene_test::Host host;
-        test::ScreenshotClient client;
-        RenderPlatform platform;
-        ASSERT_TRUE(OpenRenderPlatform(platform, &host.framework, &client));
-        host.framework.window = std::shared_ptr<IWindow>(platform.window, [](IWindow*) {});
-        client::Process().renderer = platform.renderer;
-        host.timer->dt = 1.0f;  // the fade-in is over after the first update; particles age 1 s a frame
-
         auto material = std::make_shared<FlatMaterial>();
         auto camera = std::make_shared<client::Camera>();  // at the origin, looking down -z
         // Two updates before the picture: the particles are then at life fractions 1/4, 1/2, 3/4.
@@ -111,11 +102,7 @@ TEST(ParticlePixels, CurveColoursAtTheParticleCentres) {
             // centre is background.
             EXPECT_EQ(0x000000u, shot.At(int(centre.x) + 40, int(centre.y)));
         }
-        client::Process().renderer = nullptr;
-        CloseRenderPlatform(platform);
     }
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -7,31 +7,22 @@
 #include "RenderFixture.h"
 #include "render/BlockMaterial.h"
 #include "render/Material.h"
+#include "support/BlockWriter.h"
 
 namespace {
 
 using Block = shared::BlockFile::Block;
 
-Block Leaf(const char (&tag)[5], const std::string& payload) {
-    Block b;
-    b.tag = shared::BlockTag(tag);
-    b.size = static_cast<std::int32_t>(payload.size());
-    b.data.assign(payload.begin(), payload.end());
-    return b;
-}
-
 // "NAME x" is a NAME leaf, "BTMP" an image leaf.
 Block Txtr(std::initializer_list<std::string> children) {
-    Block txtr;
-    txtr.tag = shared::BlockTag("TXTR");
-    txtr.leaf = false;
+    std::vector<test::Block> blocks;
     for (const std::string& c : children) {
         if (c.rfind("NAME", 0) == 0)
-            txtr.children.push_back(Leaf("NAME", c.size() > 5 ? c.substr(5) : std::string()));
+            blocks.push_back(test::Text("NAME", c.size() > 5 ? c.substr(5) : std::string()));
         else
-            txtr.children.push_back(Leaf("BTMP", std::string(18, '\x02')));
+            blocks.push_back(test::Text("BTMP", std::string(18, '\x02')));
     }
-    return txtr;
+    return test::Node("TXTR", blocks).Read();
 }
 
 class BlockMaterialTest : public RenderFixture {

@@ -3,6 +3,7 @@
 // and advancing 10, "W" advancing 11, the space 5.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include "RenderFixture.h"
 #include "render/Material.h"
@@ -330,6 +331,8 @@ TEST_F(OverlayTest, WordsWrapAtTheBoxWidth) {
         {"abcdefgh xx", 50, {1, 1, 1, 1, 1, 1, 1, 1, 2, 2}, 3},
         {"ab\ncd ef", 30, {0, 0, 1, 1, 2, 2}, 3},
         {"ab\tcd", 100, {0, 0, 0, 0}, 1},
+        {"ab~ cd", 40, {0, 0, 0, 0}, 1},  // the escape takes the separator: it needs no room
+        {"xxxx ab~ cd", 40, {0, 0, 0, 0, 1, 1, 1, 1}, 2},
     };
     for (const auto& c : cases) {
         overlay->Clear();
@@ -373,6 +376,51 @@ TEST_F(OverlayTest, LetterSpacingLineHeightAndTheMatrixPlaceTheBlock) {
     EXPECT_FLOAT_EQ(At(mesh, 2).y, 50 + 20 + 2);
     EXPECT_EQ(size[0], 16);
     EXPECT_EQ(size[1], 40);
+}
+
+TEST_F(OverlayTest, AMovedTextLandsExactlyWhereTheWholeProductPutsIt) {
+    // A matrix that only moves is applied by sums alone; every figure must still be the one
+    // the product of the corner and the whole matrix gives, to the bit, zeros' signs and all.
+    const struct {
+        float x, y, z, shuffle;
+    } cases[] = {{100, 50, 0, 0},     {7.5f, -3.25f, 2, 0.25f}, {-0.0f, 0.0f, -0.0f, 0},
+                 {0.0f, -0.0f, 0, 0}, {1e-7f, 3e7f, -1, 0}};
+    const std::string text = "~iAW~b B\nA~i ~bW A";
+    for (const auto& move : cases) {
+        IOverlay::TextStyle style = Style();
+        style.shuffle = move.shuffle;
+        overlay->Clear();
+        const std::vector<vertex_t> flat = Lay(text, style)->vertices;
+        math::Matrix matrix;
+        math::Matrix::Translation(matrix, move.x, move.y, move.z);
+        const auto* mesh = Lay(text, style, nullptr, matrix);
+        ASSERT_EQ(mesh->vertices.size(), flat.size());
+        const float* m = matrix.m;
+        for (std::size_t i = 0; i < flat.size(); ++i) {
+            const float x = flat[i].position.x, y = flat[i].position.y;
+            const float3_t whole{x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13],
+                                 x * m[2] + y * m[6] + m[14]};
+            vertex_t expected = flat[i];
+            expected.position = whole;
+            EXPECT_EQ(0, std::memcmp(&expected, &mesh->vertices[i], sizeof(vertex_t)))
+                << "vertex " << i << " moved by " << move.x << ", " << move.y << ", " << move.z
+                << " with shuffle " << move.shuffle << ": " << mesh->vertices[i].position.x << ", "
+                << mesh->vertices[i].position.y << ", " << mesh->vertices[i].position.z
+                << " instead of " << whole.x << ", " << whole.y << ", " << whole.z;
+        }
+    }
+
+    // A shuffle without bound sends the glyphs to infinity, where the product by the matrix's
+    // zeros is no number: so it must be with a matrix that only moves, too.
+    IOverlay::TextStyle style = Style();
+    style.shuffle = INFINITY;
+    math::Matrix matrix;
+    math::Matrix::Translation(matrix, 3, 4, 0);
+    for (const vertex_t& v : Lay("AB", style, nullptr, matrix)->vertices) {
+        EXPECT_TRUE(std::isnan(v.position.x)) << v.position.x;
+        EXPECT_TRUE(std::isinf(v.position.y)) << v.position.y;
+        EXPECT_TRUE(std::isnan(v.position.z)) << v.position.z;
+    }
 }
 
 TEST_F(OverlayTest, AMissingGlyphAdvancesByTheOutlineOnly) {

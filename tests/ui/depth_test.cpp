@@ -15,7 +15,7 @@ namespace {
 constexpr int kDepth = 30000;
 
 // Counts what is drawn; the mouse stays at (0, 0).
-struct CountingScene : test::SceneStub {
+struct CountingScene : test::RecordingScene {
     int drawn = 0;
     void Draw(ISurface*, const IMaterial*) override { ++drawn; }
 };

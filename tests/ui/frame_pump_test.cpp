@@ -1,7 +1,7 @@
 // The frame loop pumps the native windows' events where it pumps the game window's, and only
 // once their toolkit runs.
 #include <gtest/gtest.h>
-#include "scene/SceneHost.h"
+#include "support/SceneHost.h"
 #include "support/FakeToolkit.h"
 
 namespace {

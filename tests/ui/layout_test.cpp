@@ -134,6 +134,71 @@ TEST_F(LayoutTest, TextsComeFromTheLocalisationAndFollowBucketVariables) {
     bucket->SetAttribute("score", bp::object(8));  // a released binding has unregistered itself
 }
 
+TEST_F(LayoutTest, TheSameTextAgainIsNotLaidOutAgain) {
+    Styled("#t { font-family: system; }");
+    auto t = Make("t", 0, 0, "Hello");
+    root->AddChild(t);
+    root->UpdateStyle();
+    // A mark on the laid-out text that a new layout would wipe out.
+    auto mark = [&] {
+        auto* mesh = static_cast<client::surface::Mesh*>(t->GetTextSurface());
+        ASSERT_NE(nullptr, mesh);
+        mesh->vertices[0].position.x = 1234;
+    };
+    auto marked = [&] {
+        auto* mesh = static_cast<client::surface::Mesh*>(t->GetTextSurface());
+        return mesh && mesh->vertices[0].position.x == 1234;
+    };
+    // What a frame does for each widget: its style applied and its layout brought up to date,
+    // each only when dirty.
+    auto frame = [&] {
+        for (Widget* w : {root.get(), t.get()}) {
+            w->ApplyStyle(false);
+            w->GetWorldMatrix();
+        }
+    };
+
+    frame();
+    mark();
+    t->SetText("Hello");
+    EXPECT_FALSE(t->IsStyleDirty());
+    frame();
+    EXPECT_TRUE(marked()) << "the same words keep their layout";
+    t->SetText("Hellp");
+    frame();
+    EXPECT_FALSE(marked()) << "new words are laid out";
+
+    // A bound text: a variable set again to what it was, or changed to a value that formats
+    // the same, leaves the text as it is.
+    bucket->SetAttribute("score", bp::object(5));
+    t->SetText("Score {score}");
+    frame();
+    mark();
+    bucket->SetAttribute("score", bp::object(5));
+    bucket->SetAttribute("score", bp::str("5"));
+    t->SetText("Score {score}");
+    EXPECT_FALSE(t->IsStyleDirty());
+    frame();
+    EXPECT_TRUE(marked());
+    bucket->SetAttribute("score", bp::object(6));
+    EXPECT_EQ("Score 6", t->GetText());
+    frame();
+    EXPECT_FALSE(marked()) << "a new score is laid out";
+
+    // Without a bucket the text is kept as given.
+    framework.bucket.reset();
+    t->SetText("Plain");
+    frame();
+    mark();
+    t->SetText("Plain");
+    EXPECT_FALSE(t->IsStyleDirty());
+    frame();
+    EXPECT_TRUE(marked());
+    t->SetText("Plainer");
+    frame();
+    EXPECT_FALSE(marked());
+}
+
 TEST_F(LayoutTest, TextWidthAndHeightComeFromTheFontAndTheLaidOutText) {
     Styled("#t { font-family: system; }\n#big { font-family: system; font-size: 16; }");
     auto t = Make("t", 0, 0, "Hello"), big = Make("big", 0, 0, "Hi");

@@ -11,8 +11,7 @@
 #include "core/Desktop.h"
 #include "core/Scene.h"
 #include "render/RendererObjectManager.h"
-#include "scene/RenderPlatform.h"
-#include "scene/SceneHost.h"
+#include "support/PixelStage.h"
 #include "support/MemoryFileSystem.h"
 #include "support/PixelTesting.h"
 
@@ -36,14 +35,11 @@ const char kSheet[] =
     "#label { width: 200; font-family: system; font-size: 16; text-align: center; color: yellow; }\n";
 
 TEST(UiPixels, ABorderedPanelWithCentredTextReachesTheScreen) {
-    const std::filesystem::path before = std::filesystem::current_path();
-    char folder[] = "/tmp/lm-ui-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    std::filesystem::current_path(folder);
+    NoClient client;
+    test::PixelStage stage("lm-ui");
+    scene_test::Host& host = stage.host;
+    RenderPlatform& platform = stage.platform;
     {
-        scene_test::Host host;
-        NoClient client;
-        RenderPlatform platform;
         auto files = std::make_shared<MemoryFileSystem>();
         const std::string game = std::string(LM_BUILD_DIR) + "/game/";
         for (const char* name : {"fonts/system.fnt", "fonts/system_0.tga", "materials/materials.xml",
@@ -54,10 +50,7 @@ TEST(UiPixels, ABorderedPanelWithCentredTextReachesTheScreen) {
         host.framework.file_system = files;
         host.framework.resources = std::make_shared<Manager<IResource>>();
         host.framework.renderer_objects = objects;
-        ASSERT_TRUE(OpenRenderPlatform(platform, &host.framework, &client));
-        host.framework.window = std::shared_ptr<IWindow>(platform.window, [](IWindow*) {});
-        client::Process().renderer = platform.renderer;
-        host.timer->dt = 1.0f;  // the fade-in is over after the first update
+        ASSERT_TRUE(stage.Open(&client));
 
         std::shared_ptr<Widget> label;
         {
@@ -131,11 +124,7 @@ TEST(UiPixels, ABorderedPanelWithCentredTextReachesTheScreen) {
         label.reset();
         host.framework.resources.reset();
         objects->Clear(platform.renderer);
-        client::Process().renderer = nullptr;
-        CloseRenderPlatform(platform);
     }
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <Python.h>
 #include <boost/python.hpp>
-#include "core/ClientHost.h"
+#include "support/ClientHost.h"
 #include "support/FakeToolkit.h"
 #include "ui/SysControls.h"
 

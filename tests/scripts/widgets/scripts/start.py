@@ -44,6 +44,10 @@ equal(list(wide.classes), ["wide", "big"], "the class list in order")
 wide.class_ = "narrow"
 equal(wide.width, 400, "without the class: the parent's column")
 equal(wide.class_, "Widget", "class_ reads the element name")
+wide.id = "renamed"
+equal(wide.width, 55, "a new id restyles the widget: the rule of that id")
+wide.id = "wide"
+equal(wide.width, 400, "and the old id's style again")
 
 # Descendant selectors and the operators.
 panel = Panel(id="panel")

@@ -1,0 +1,510 @@
+// The entity tree: pruned traversal lists, searches, the per-frame update, triggers, hover and
+// the render and debug walks.
+#include <algorithm>
+#include <functional>
+#include "support/EntityTesting.h"
+#include "support/DropDuringWalk.h"
+
+using client::Entity;
+using Flags = client::Entity::Flags;
+using test::Make;
+using test::Probe;
+namespace bp = boost::python;
+
+namespace {
+
+bool Lists(const client::EntityList& list, const std::shared_ptr<Entity>& e) {
+    return std::find(list.begin(), list.end(), e.get()) != list.end();
+}
+
+TEST(EntityTree, ChildrenWithHooksAreLinkedUpToTheFirstListedAncestor) {
+    auto root = Make(), middle = Make();
+    root->AddChild(middle);
+    middle->AddChild(Make());  // plain: nothing to do below it
+    EXPECT_TRUE(root->GetRenderChildren().empty());
+    EXPECT_TRUE(middle->GetRenderChildren().empty());
+    EXPECT_TRUE(middle->GetUpdateChildren().empty());
+
+    auto drawn = Make<Probe>(Probe::Render);
+    middle->AddChild(drawn);
+    EXPECT_TRUE(Lists(middle->GetRenderChildren(), drawn));
+    EXPECT_TRUE(Lists(root->GetRenderChildren(), middle));
+    EXPECT_TRUE(root->GetUpdateChildren().empty());
+    auto second = Make<Probe>(Probe::Render);
+    middle->AddChild(second);
+    EXPECT_EQ(root->GetRenderChildren().size(), 1u);  // middle is listed once
+
+    auto updated = Make<Probe>(Probe::Intersect);
+    middle->AddChild(updated);
+    EXPECT_TRUE(Lists(root->GetUpdateChildren(), middle));
+
+    // Detaching unlinks each ancestor that has nothing left of the kind.
+    drawn->Detach();
+    EXPECT_TRUE(Lists(root->GetRenderChildren(), middle));  // second still draws
+    second->Detach();
+    EXPECT_TRUE(middle->GetRenderChildren().empty());
+    EXPECT_TRUE(root->GetRenderChildren().empty());
+    EXPECT_FALSE(drawn->GetParent());
+}
+
+// The traversal lists are walked every frame: children attached one after another must lie in
+// order in memory, close together, not wherever each child's own allocations left the heap.
+TEST(EntityTree, ChildrenAttachedInTurnLieInOrderInTheTraversalLists) {
+    auto root = Make<Probe>(Probe::Update);
+    std::vector<std::shared_ptr<Probe>> children;
+    for (int i = 0; i < 64; ++i) {
+        children.push_back(Make<Probe>(Probe::Render | Probe::Update));
+        root->AddChild(children.back());
+    }
+    for (const client::EntityList* list : {&root->GetRenderChildren(), &root->GetUpdateChildren()}) {
+        ASSERT_EQ(list->size(), 64u);
+        std::vector<std::uintptr_t> at;
+        for (Entity* const& child : *list)
+            at.push_back(reinterpret_cast<std::uintptr_t>(&child));
+        EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+        EXPECT_LT(at.back() - at.front(), 64u * 3 * 32);  // a node of each list per child
+    }
+}
+
+TEST(EntityTree, AttachingAnAncestorIsRefused) {
+    FakeFramework framework;
+    SetFramework(&framework);
+    auto root = Make();
+    auto child = Make<Probe>(Probe::Render);
+    root->AddChild(child);
+    child->AddChild(root);
+    child->AddChild(child);
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_TRUE(child->GetChildren().empty());
+    EXPECT_TRUE(child->GetRenderChildren().empty());
+    EXPECT_TRUE(framework.Logged(2, "can't be attached"));
+    root->AddChild(nullptr);
+    EXPECT_EQ(root->GetChildren().size(), 1u);
+    SetFramework(nullptr);
+}
+
+TEST(EntityTree, AttachedChildInheritsNoUpdateAndDisabledButIsNotReEnabled) {
+    auto frozen = Make(), disabled = Make(), enabled = Make();
+    frozen->SetFlag(Flags::NoUpdate, true);
+    disabled->SetFlag(Flags::Enabled, false);
+    auto a = Make(), b = Make(), c = Make();
+    frozen->AddChild(a);
+    disabled->AddChild(b);
+    c->SetFlag(Flags::Enabled, false);
+    enabled->AddChild(c);
+    EXPECT_TRUE(a->HasFlag(Flags::NoUpdate));
+    EXPECT_FALSE(b->HasFlag(Flags::Enabled));
+    EXPECT_FALSE(c->HasFlag(Flags::Enabled));
+}
+
+TEST(EntityTree, FindShowHide) {
+    auto root = Make("root");
+    auto a = Make("a"), a1 = Make("x"), b = Make("x");
+    root->AddChild(a);
+    a->AddChild(a1);
+    root->AddChild(b);
+    EXPECT_EQ(root->FindEntity("x"), a1);  // a child's descendants before its next sibling
+    EXPECT_EQ(root->FindEntity("root"), nullptr);
+    EXPECT_EQ(root->FindEntity("none"), nullptr);
+    EXPECT_TRUE(root->Hide("a"));
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_FALSE(root->Hide("none"));
+    EXPECT_TRUE(root->Show("a"));
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_TRUE(root->Hide(""));
+    EXPECT_FALSE(root->IsVisible());
+    EXPECT_TRUE(root->Show(""));
+    EXPECT_TRUE(root->IsVisible());
+}
+
+TEST(EntityUpdate, ADelayCountsDownWithTheUnscaledStep) {
+    auto root = Make<Probe>(Probe::Update);
+    auto child = Make<Probe>(Probe::Update);
+    auto controller = std::make_shared<test::StepCounter>();
+    root->AddChild(child);
+    root->AttachController(controller);
+    root->xdelay = 0.5f;
+    root->updaterate = 2;
+    for (int i = 0; i < 3; ++i)
+        root->Animate(0.2f);
+    EXPECT_NEAR(root->xdelay, -0.1f, 1e-5);
+    EXPECT_EQ(root->updates, 0);
+    EXPECT_EQ(child->updates, 0);
+    EXPECT_TRUE(controller->steps.empty());
+    root->Animate(0.2f);
+    EXPECT_EQ(root->updates, 1);
+    EXPECT_EQ(child->updates, 1);
+    EXPECT_EQ(controller->steps.size(), 1u);
+}
+
+TEST(EntityUpdate, TheTimeStepIsScaledOnTheWayDown) {
+    auto root = Make<Probe>(Probe::Update), middle = Make<Probe>(Probe::Update);
+    auto leaf = Make<Probe>(Probe::Update);
+    root->AddChild(middle);
+    middle->AddChild(leaf);
+    root->updaterate = 2;
+    middle->updaterate = 0.5f;
+    root->Animate(0.1f);
+    EXPECT_FLOAT_EQ(root->last_step, 0.2f);
+    EXPECT_FLOAT_EQ(middle->last_step, 0.1f);
+    EXPECT_FLOAT_EQ(leaf->last_step, 0.1f);
+    root->SetFlag(Flags::NoUpdate, true);
+    root->Animate(0.1f);
+    EXPECT_EQ(root->updates, 1);
+    EXPECT_EQ(leaf->updates, 1);  // passed down the tree
+}
+
+TEST(EntityUpdate, DisposedChildIsDroppedAtTheNextUpdateButKeepsAWeakParentLink) {
+    auto root = Make<Probe>(Probe::Update);
+    auto stays = Make<Probe>(Probe::Render), goes = Make<Probe>(Probe::Render);
+    root->AddChild(stays);
+    root->AddChild(goes);
+    stays->SetFlag(Flags::Disposed, true);
+    stays->SetFlag(Flags::Disposed, false);  // undisposed before the update
+    goes->SetFlag(Flags::Disposed, true);
+    root->Animate(0.1f);
+    ASSERT_EQ(root->GetChildren().size(), 1u);
+    EXPECT_EQ(root->GetChildren().front(), stays);
+    EXPECT_EQ(root->GetRenderChildren().size(), 1u);
+    EXPECT_EQ(goes->GetParent(), root.get());  // not told
+    // A child that comes disposed leaves at the next update too.
+    auto late = Make();
+    late->SetFlag(Flags::Disposed, true);
+    root->AddChild(late);
+    root->Animate(0.1f);
+    EXPECT_EQ(root->GetChildren().size(), 1u);
+    EXPECT_EQ(goes->GetParentPtr(), root);
+    root.reset();
+    EXPECT_EQ(goes->GetParent(), nullptr);  // never reaches the destroyed parent
+    EXPECT_EQ(goes->GetParentPtr(), nullptr);
+    EXPECT_EQ(goes->GetRoot(), goes.get());
+    goes->SetPosition(math::Vector3(1, 0, 0));
+    EXPECT_EQ(goes->GetWorldMatrix().GetTranslation(), math::Vector3(1, 0, 0));
+}
+
+// An update hook that drops a later sibling's last owner does not free it under the walk: the
+// sibling still gets its update and goes only when the walk is over.
+TEST(EntityUpdate, ASiblingDroppedDuringTheWalkLivesUntilTheWalkEnds) {
+    auto root = Make<Probe>(Probe::Update);
+    test::DropDuringWalk siblings;
+    siblings.AttachTo(*root);
+    root->Animate(0.1f);
+    EXPECT_FALSE(siblings.gone_at_drop);
+    EXPECT_EQ(siblings.dropped_updates, 1);
+    EXPECT_TRUE(siblings.gone);
+    EXPECT_EQ(root->GetChildren().size(), 1u);
+}
+
+TEST(EntityUpdate, ControllersRunUnlessPausedAndLeaveWhenDisposed) {
+    test::World world;
+    auto root = Make<Probe>(Probe::Update);
+    auto holder = Make();
+    root->AddChild(holder);
+    auto first = std::make_shared<test::StepCounter>(), second = std::make_shared<test::StepCounter>();
+    auto refusing = std::make_shared<test::StepCounter>();
+    refusing->refuse = true;
+    EXPECT_FALSE(holder->AttachController(refusing));
+    EXPECT_TRUE(holder->GetControllers().empty());
+    EXPECT_TRUE(root->GetUpdateChildren().empty());
+
+    EXPECT_TRUE(holder->AttachController(first));
+    EXPECT_TRUE(holder->AttachController(second));
+    EXPECT_TRUE(Lists(root->GetUpdateChildren(), holder));
+    root->Animate(0.1f);
+    EXPECT_EQ(first->steps.size(), 1u);
+
+    world.scene->paused = true;
+    root->Animate(0.1f);
+    EXPECT_EQ(first->steps.size(), 1u);
+    EXPECT_EQ(root->updates, 2);  // hooks and children still run
+    holder->SetFlag(Flags::NoPause, true);
+    root->Animate(0.1f);
+    EXPECT_EQ(first->steps.size(), 2u);
+    world.scene->paused = false;
+
+    first->Dispose();
+    root->Animate(0.1f);
+    EXPECT_EQ(first->steps.size(), 2u);
+    EXPECT_EQ(holder->GetControllers().size(), 1u);
+    holder->ClearControllers();
+    EXPECT_TRUE(second->IsDisposed());
+    root->Animate(0.1f);
+    // With nothing left to update, the holder leaves its parent's update list.
+    EXPECT_TRUE(holder->GetControllers().empty());
+    EXPECT_TRUE(root->GetUpdateChildren().empty());
+}
+
+// The controllers' walk: one attached during a step first runs at the next update; one
+// disposed during a step stays in the list, and alive, until an update that is not nested in
+// the walk (a nested update of the same entity used to free it under the walk).
+TEST(EntityUpdate, ControllersAttachedOrDisposedDuringAStep) {
+    test::World world;
+    struct Hook : test::StepCounter {
+        std::function<void()> step;
+        void Step(float dt) override {
+            StepCounter::Step(dt);
+            if (step) step();
+        }
+    };
+    struct Mortal : test::StepCounter {
+        bool* gone;
+        explicit Mortal(bool* flag) : gone(flag) {}
+        ~Mortal() override { *gone = true; }
+    };
+    auto holder = Make();
+    auto first = std::make_shared<Hook>();
+    auto late = std::make_shared<test::StepCounter>();
+    bool gone = false;
+    auto second = std::make_shared<Mortal>(&gone);
+    Mortal* watched = second.get();
+    ASSERT_TRUE(holder->AttachController(first));
+    ASSERT_TRUE(holder->AttachController(second));
+    second.reset();
+
+    first->step = [&] { holder->AttachController(late); };
+    holder->Animate(0.1f);
+    EXPECT_TRUE(late->steps.empty());
+    EXPECT_EQ(watched->steps.size(), 1u);
+    first->step = nullptr;
+    holder->Animate(0.1f);
+    EXPECT_EQ(late->steps.size(), 1u);
+
+    bool gone_in_walk = true, nested = false;
+    first->step = [&] {
+        if (nested)
+            return;
+        nested = true;
+        watched->Dispose();
+        holder->Animate(0.1f);  // nested: its own walk runs, nothing leaves the list
+        gone_in_walk = gone;
+    };
+    holder->Animate(0.1f);
+    EXPECT_FALSE(gone_in_walk);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(holder->GetControllers().size(), 3u);
+    EXPECT_EQ(first->steps.size(), 4u);  // the nested update stepped it once more
+    first->step = nullptr;
+    holder->Animate(0.1f);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(holder->GetControllers().size(), 2u);
+}
+
+// Many attached during one step move the list the walk reads: every controller there before
+// still steps once, in order, and the new ones wait for the next update.
+TEST(EntityUpdate, ControllersAttachedInBulkDuringAStepLeaveTheWalkWhole) {
+    test::World world;
+    std::vector<int> order;
+    struct Logged : test::StepCounter {
+        std::vector<int>* order;
+        int id;
+        std::function<void()> step;
+        Logged(std::vector<int>* o, int i) : order(o), id(i) {}
+        void Step(float dt) override {
+            StepCounter::Step(dt);
+            order->push_back(id);
+            if (step) step();
+        }
+    };
+    auto holder = Make();
+    std::vector<std::shared_ptr<Logged>> before, added;
+    for (int i = 0; i < 6; ++i) {
+        before.push_back(std::make_shared<Logged>(&order, i));
+        ASSERT_TRUE(holder->AttachController(before.back()));
+    }
+    before[1]->step = [&] {
+        for (int i = 0; i < 100; ++i) {
+            added.push_back(std::make_shared<Logged>(&order, 100 + i));
+            holder->AttachController(added.back());
+        }
+    };
+    holder->Animate(0.1f);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    before[1]->step = nullptr;
+    order.clear();
+    holder->Animate(0.1f);
+    ASSERT_EQ(order.size(), 106u);
+    for (int i = 0; i < 106; ++i)
+        EXPECT_EQ(order[i], i < 6 ? i : 100 + i - 6);
+}
+
+TEST(EntityUpdate, AnimateWorksWithoutAFrameworkOrScene) {
+    SetFramework(nullptr);
+    auto root = Make<Probe>(Probe::Update | Probe::Intersect);
+    root->Animate(0.1f);
+    EXPECT_EQ(root->updates, 1);
+    EXPECT_FALSE(root->HasFlag(Flags::Hovered));
+}
+
+TEST(EntityRender, InvisibleTransparentAndNoRenderSubtrees) {
+    auto root = Make<Probe>(Probe::Render | Probe::Debug);
+    auto hidden = Make<Probe>(Probe::Render | Probe::Debug), under_hidden = Make<Probe>(Probe::Render | Probe::Debug);
+    auto clear = Make<Probe>(Probe::Render), under_clear = Make<Probe>(Probe::Render);
+    auto skipped = Make<Probe>(Probe::Render), under_skipped = Make<Probe>(Probe::Render);
+    root->AddChild(hidden);
+    hidden->AddChild(under_hidden);
+    root->AddChild(clear);
+    clear->AddChild(under_clear);
+    root->AddChild(skipped);
+    skipped->AddChild(under_skipped);
+    hidden->SetFlag(Flags::Visible, false);
+    clear->SetTransparency(0);
+    under_clear->SetFlag(Flags::NoColor, true);
+    skipped->SetFlag(Flags::NoRender, true);
+
+    root->RenderTree(nullptr);
+    EXPECT_EQ(root->renders, 1);
+    EXPECT_EQ(hidden->renders + under_hidden->renders, 0);
+    EXPECT_EQ(clear->renders + under_clear->renders, 0);
+    EXPECT_EQ(skipped->renders, 0);
+    EXPECT_EQ(under_skipped->renders, 1);
+
+    root->DebugDrawTree(nullptr);
+    EXPECT_EQ(root->debug_draws, 1);
+    EXPECT_EQ(hidden->debug_draws, 0);
+
+    // A background entity is drawn only in the background pass.
+    root->background = true;
+    root->RenderTree(nullptr);
+    EXPECT_EQ(root->renders, 1);
+    Entity::background_pass = true;
+    root->RenderTree(nullptr);
+    Entity::background_pass = false;
+    EXPECT_EQ(root->renders, 2);
+}
+
+// ---- with the interpreter: events of the traversals ----
+
+class EntityEvents : public ::testing::Test {
+protected:
+    void SetUp() override { test::StartPython(); }
+    test::World world;
+    // Records every firing of the entity's events named in the list into calls.
+    void Record(const std::shared_ptr<Entity>& e, const std::string& name, const char* events) {
+        bp::dict names;
+        names["obj"] = Entity::ToPython(e.get());
+        test::Run("if 'calls' not in globals(): calls = []\n"
+                  "for event in '" + std::string(events) + "'.split():\n"
+                  "    getattr(obj, event).__iadd__((lambda ev: lambda **kw: calls.append(('" + name +
+                      "', ev, str(kw['sender']) if 'sender' in kw else None, kw.get('e'))))(event))\n",
+                  names);
+    }
+    std::vector<std::string> Calls() {
+        bp::object globals = test::Run("");
+        std::vector<std::string> out;
+        bp::list calls(globals["calls"]);
+        for (bp::ssize_t i = 0; i < bp::len(calls); ++i)
+            out.push_back(bp::extract<std::string>(bp::str(calls[i])));
+        return out;
+    }
+};
+
+TEST_F(EntityEvents, TriggerEnterFiresOnceAndLeaveOnExit) {
+    auto watcher = Make<Probe>(Probe::Update, "W");
+    watcher->box = math::Box3(-1, -1, -1, 1, 1, 1);
+    auto mover = Make("M", math::Vector3(5, 0, 0));
+    watcher->AddTrigger(mover);
+    Record(watcher, "W", "TriggerEnter TriggerLeave");
+    watcher->Animate(0.1f);
+    mover->SetPosition(math::Vector3(0.5f, 0, 0));
+    watcher->Animate(0.1f);
+    watcher->Animate(0.1f);  // staying inside fires nothing
+    mover->SetPosition(math::Vector3(1, 0, 0));  // on a face: outside
+    watcher->Animate(0.1f);
+    const std::vector<std::string> calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[0].find("'TriggerEnter', 'W'"), std::string::npos);
+    EXPECT_NE(calls[1].find("'TriggerLeave', 'W'"), std::string::npos);
+    bp::object globals = test::Run("");
+    EXPECT_EQ(bp::extract<std::string>(bp::str(globals["calls"][0][3]))(), "M");
+}
+
+TEST_F(EntityEvents, HoverPrefersTheNearerUnlessTheOtherIsTopmost) {
+    world.camera->SetPosition(math::Vector3(0, 0, 0));
+    auto root = Make("root");
+    auto far = Make("far", math::Vector3(0, 0, -5)), near = Make("near", math::Vector3(0, 0, -3));
+    root->AddChild(far);
+    root->AddChild(near);
+    far->SetFlag(Flags::Hovered, true);
+    near->SetFlag(Flags::Hovered, true);
+    EXPECT_EQ(root->GetHoverList().front(), near);
+    far->SetFlag(Flags::Hovered, false);
+    near->SetFlag(Flags::Hovered, false);
+    far->topmost = true;
+    near->SetFlag(Flags::Hovered, true);
+    far->SetFlag(Flags::Hovered, true);
+    EXPECT_EQ(root->GetHoverList().front(), far);
+}
+
+TEST_F(EntityEvents, HoverChangeFiresLeaveThenEnterOnRootAndEntities) {
+    auto root = Make<Probe>(Probe::Update, "root");
+    auto a = Make<Probe>(Probe::Intersect, "A"), b = Make<Probe>(Probe::Intersect, "B");
+    root->AddChild(a);
+    root->AddChild(b);
+    for (auto& e : {a, b}) {
+        bp::dict names;
+        names["obj"] = Entity::ToPython(e.get());
+        test::Run("obj.Click += lambda **kw: None\n", names);
+    }
+    Record(root, "root", "MouseEnter MouseLeave");
+    Record(a, "A", "MouseEnter MouseLeave");
+    Record(b, "B", "MouseEnter MouseLeave");
+    a->hit = true;
+    root->Animate(0.1f);
+    a->hit = false;
+    b->hit = true;
+    root->Animate(0.1f);
+    const std::vector<std::string> expected = {
+        "('root', 'MouseEnter', 'A', 0)", "('A', 'MouseEnter', 'A', 0)",
+        "('root', 'MouseLeave', 'A', 0)", "('A', 'MouseLeave', 'A', 0)",
+        "('root', 'MouseEnter', 'B', 0)", "('B', 'MouseEnter', 'B', 0)"};
+    EXPECT_EQ(Calls(), expected);
+    EXPECT_EQ(world.window->cursors,
+              (std::vector<IWindow::Cursor>{IWindow::Hand, IWindow::Arrow, IWindow::Hand}));
+    EXPECT_EQ(root->GetHoveredEntity(), b);
+
+    // nosignals on the root: only the root hears of the change.
+    root->SetFlag(Flags::NoSignals, true);
+    b->hit = false;
+    root->Animate(0.1f);
+    EXPECT_EQ(Calls().back(), "('root', 'MouseLeave', 'B', 0)");
+}
+
+TEST_F(EntityEvents, NoHoverBlocksTheSubtreeAndNoHoverSoloOnlyTheEntity) {
+    auto root = Make<Probe>(Probe::Update, "root");
+    auto group = Make<Probe>(Probe::Intersect, "G"), inner = Make<Probe>(Probe::Intersect, "I");
+    root->AddChild(group);
+    group->AddChild(inner);
+    for (auto& e : {group, inner}) {
+        e->hit = true;
+        bp::dict names;
+        names["obj"] = Entity::ToPython(e.get());
+        test::Run("obj.Click += lambda **kw: None\n", names);
+    }
+    group->SetFlag(Flags::NoHoverSolo, true);
+    root->Animate(0.1f);
+    EXPECT_FALSE(group->HasFlag(Flags::Hovered));
+    EXPECT_TRUE(inner->HasFlag(Flags::Hovered));
+    group->SetFlag(Flags::NoHover, true);
+    root->Animate(0.1f);
+    EXPECT_FALSE(inner->HasFlag(Flags::Hovered));
+    EXPECT_EQ(root->GetHoveredEntity(), nullptr);
+}
+
+TEST_F(EntityEvents, CreatedOnceParentChangedAtEveryAttachAndInitializingInANewScene) {
+    auto first = Make("first"), second = Make("second");
+    auto child = Make<Probe>(Probe::Update, "child");
+    Record(child, "child", "Created ParentChanged Initializing");
+    first->AddChild(child);
+    second->AddChild(child);
+    Entity::new_scene = true;
+    child->Animate(0.1f);
+    Entity::new_scene = false;
+    child->Animate(0.1f);
+    const std::vector<std::string> expected = {"('child', 'Created', 'child', True)",
+                                               "('child', 'ParentChanged', None, None)",
+                                               "('child', 'ParentChanged', None, None)",
+                                               "('child', 'Initializing', None, None)"};
+    EXPECT_EQ(Calls(), expected);
+}
+
+}  // namespace

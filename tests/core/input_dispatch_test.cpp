@@ -1,0 +1,305 @@
+// Input dispatch: which script events a click, a button, a move, a key or an activation fires,
+// in which order and with which sender, as the hover state of the last frame decides.
+#include <gtest/gtest.h>
+#include "PlayFakes.h"
+#include "core/Console.h"
+#include "core/Desktop.h"
+#include "support/SceneHost.h"
+
+namespace bp = boost::python;
+using client::Entity;
+using client::Scene;
+
+namespace {
+
+// Codes of IClientScene::OnInput.
+enum { LeftDown = 0, LeftUp = 1, RightDown = 2, RightUp = 3, MiddleDown = 4, MouseMove = 6,
+       KeyDown = 7, Activate = 8, Character = 9 };
+
+// Scripts cannot give an entity a hit test; this one is hit wherever the mouse points.
+struct HitEntity : Entity {
+    bool hit = true;
+    HitEntity() {
+        intersect_hook = [this](const math::Line&) { return hit; };
+    }
+};
+
+const char* kRecorder =
+    "log = []\n"
+    "def who(sender):\n"
+    "    return None if sender is None else sender.uid\n"
+    "def describe(e):\n"
+    "    if hasattr(e, 'button'):\n"
+    "        return (int(e.button), e.x, e.y)\n"
+    "    return e\n"
+    "def rec(name):\n"
+    "    def handler(sender, e):\n"
+    "        log.append((name, who(sender), describe(e)))\n"
+    "    return handler\n";
+
+struct InputTest : ::testing::Test {
+    scene_test::Host host;
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>();
+    std::shared_ptr<HitEntity> h = std::make_shared<HitEntity>();
+    std::shared_ptr<Entity> s = std::make_shared<Entity>();
+    bp::dict py = scene_test::Python(kRecorder);
+
+    void SetUp() override {
+        host.framework.scene = scene;
+        host.window->mouse = {300, 200};
+        scene->AddChild(h);
+        scene->AddChild(s);
+        Listen(*scene, "scene");
+        Listen(*h, "H");
+        Listen(*s, "S");
+        scene->UpdateFade(1.0f);  // open
+    }
+    void TearDown() override { client::Process().developer = false; }
+
+    void Listen(Entity& e, const std::string& name) {
+        e.Click += py["rec"](name + ".Click");
+        e.MouseDown += py["rec"](name + ".MouseDown");
+        e.MouseUp += py["rec"](name + ".MouseUp");
+        e.MouseMove += py["rec"](name + ".MouseMove");
+    }
+    // The frame's hover tracking picks the entity under the mouse.
+    void Hover() {
+        scene->Update(0.01f, 1.0f);
+        ASSERT_EQ(scene->GetHoveredEntity(), h);
+    }
+    // The events fired since the last call: (name, sender uid or -1 for None).
+    std::vector<std::pair<std::string, int>> Fired() {
+        std::vector<std::pair<std::string, int>> out;
+        bp::list log = bp::extract<bp::list>(py["log"]);
+        for (int i = 0; i < bp::len(log); ++i) {
+            bp::object who = log[i][1];
+            out.emplace_back(bp::extract<std::string>(log[i][0]), who.is_none() ? -1 : bp::extract<int>(who)());
+        }
+        py["log"] = bp::list();
+        return out;
+    }
+    bp::object LastE() {
+        bp::list log = bp::extract<bp::list>(py["log"]);
+        return log[bp::len(log) - 1][2];
+    }
+};
+
+typedef std::vector<std::pair<std::string, int>> Events;
+
+}  // namespace
+
+TEST_F(InputTest, ALeftClickOnTheHoveredEntityFiresClickThenMouseDown) {
+    Hover();
+    scene->OnInput(LeftDown, 0x00640032);
+    const int H = h->uid;
+    EXPECT_EQ(Fired(), (Events{{"H.Click", H}, {"scene.Click", H}, {"H.MouseDown", H},
+                               {"scene.MouseDown", H}}));
+    scene->OnInput(LeftUp, 0);
+    EXPECT_EQ(LastE(), bp::make_tuple(1, 300, 200));  // the window's mouse, not the message's
+    EXPECT_EQ(Fired(), (Events{{"H.MouseUp", H}, {"scene.MouseUp", H}}));
+}
+
+TEST_F(InputTest, WithNoSignalsOnlyTheScenesEventsFire) {
+    Hover();
+    scene->SetFlag(Entity::Flags::NoSignals, true);
+    scene->OnInput(LeftDown, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.Click", h->uid}, {"scene.MouseDown", h->uid}}));
+}
+
+TEST_F(InputTest, SelectedEntitiesHearTheHoveredOnesEventsOnce) {
+    h->SetSelected(true);
+    s->SetSelected(true);
+    Hover();
+    scene->OnInput(RightDown, 0);
+    const int H = h->uid;
+    EXPECT_EQ(LastE()[0], bp::object(2));
+    EXPECT_EQ(Fired(), (Events{{"H.MouseDown", H}, {"S.MouseDown", H}, {"scene.MouseDown", H}}));
+    scene->OnInput(MiddleDown, 0);
+    EXPECT_EQ(LastE()[0], bp::object(4));
+}
+
+TEST_F(InputTest, AClickOverNothingHasTheSenderNone) {
+    h->hit = false;
+    scene->Update(0.01f, 1.0f);
+    ASSERT_FALSE(scene->GetHoveredEntity());
+    scene->OnInput(LeftDown, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.Click", -1}, {"scene.MouseDown", -1}}));
+}
+
+TEST_F(InputTest, DuringTheFadeInOnlyTheSceneHearsAndDuringTheFadeOutNothing) {
+    auto opening = std::make_shared<Scene>();
+    host.framework.scene = opening;
+    auto e = std::make_shared<HitEntity>();
+    opening->AddChild(e);
+    Listen(*opening, "scene");
+    Listen(*e, "E");
+    opening->Update(0.01f, 1.0f);
+    ASSERT_EQ(opening->GetFadeState(), Scene::FadeState::Opening);
+    ASSERT_EQ(opening->GetHoveredEntity(), e);
+    opening->OnInput(LeftDown, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.Click", e->uid}, {"scene.MouseDown", e->uid}}));
+
+    Hover();
+    scene->SetResult("next");
+    for (int code : {LeftDown, LeftUp, RightDown, MouseMove, KeyDown, Activate, Character})
+        scene->OnInput(code, 0);
+    EXPECT_TRUE(Fired().empty());
+}
+
+TEST_F(InputTest, MouseMovesFireOnlyWhenAskedFor) {
+    Hover();
+    scene->OnInput(MouseMove, 0);
+    EXPECT_TRUE(Fired().empty());
+    scene->process_mousemove = true;
+    scene->OnInput(MouseMove, 0);
+    EXPECT_EQ(Fired(), (Events{{"H.MouseMove", h->uid}, {"scene.MouseMove", h->uid}}));
+    scene->process_mousemove = false;
+    scene->SetFlag(Entity::Flags::NoSignals, true);
+    scene->OnInput(MouseMove, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.MouseMove", h->uid}}));
+}
+
+TEST_F(InputTest, UnknownCodesAreIgnored) {
+    Hover();
+    scene->OnInput(-1, 0);
+    scene->OnInput(10, 0);
+    EXPECT_TRUE(Fired().empty());
+}
+
+namespace {
+
+struct KeyTest : InputTest {
+    void SetUp() override {
+        InputTest::SetUp();
+        scene->KeyDown += py["rec"]("scene.KeyDown");
+        scene->Command += py["rec"]("scene.Command");
+        scene->Activate += py["rec"]("scene.Activate");
+    }
+    // The e of every event fired since the last call.
+    std::vector<bp::object> Keys() {
+        std::vector<bp::object> out;
+        bp::list log = bp::extract<bp::list>(py["log"]);
+        for (int i = 0; i < bp::len(log); ++i)
+            out.push_back(log[i][2]);
+        py["log"] = bp::list();
+        return out;
+    }
+    void Press(int scan) { scene->OnInput(KeyDown, play_test::Key(scan)); }
+    void Type(const std::string& scans) {
+        for (unsigned char scan : scans)
+            Press(scan);
+    }
+};
+
+bp::object Text(const std::string& s) { return bp::object(s); }
+
+}  // namespace
+
+TEST_F(KeyTest, KeysBecomeOneCharacterTexts) {
+    Press(0x1E);               // a
+    Press(0x48);               // Up
+    Press(0x50);               // Down
+    Press(0x45);               // Num Lock
+    Press(0xC8);               // above 127: no character
+    scene->OnInput(Character, 0x141);  // the low byte only
+    const std::vector<bp::object> keys = Keys();
+    ASSERT_EQ(keys.size(), 6u);
+    EXPECT_EQ(keys[0], Text("a"));
+    EXPECT_EQ(keys[1], bp::eval("'\\x80'"));
+    EXPECT_EQ(keys[2], bp::eval("'\\x81'"));
+    EXPECT_EQ(keys[3], bp::eval("'\\xff'"));
+    EXPECT_EQ(keys[4], bp::eval("'\\x00'"));
+    EXPECT_EQ(keys[5], Text("A"));
+}
+
+TEST_F(KeyTest, WithDeveloperTheConsoleTakesKeysFirst) {
+    client::Process().developer = true;
+    Press(0x1E);  // the console is hidden: the scene gets the key
+    EXPECT_EQ(Keys().size(), 1u);
+    Press(0x29);  // back-quote opens the console
+    // s e t _ d e b u g _ 1 Enter
+    Type("\x1f\x12\x14\x39\x20\x12\x30\x16\x22\x39\x02\x1c");
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_EQ(host.variables->values["debug"], "1");
+    EXPECT_TRUE(host.framework.Logged(0, "> set debug 1"));
+    Type("\x39\x1f\x12\x14\x39\x20\x12\x30\x16\x22\x39\x02\x1c");  // " set debug 1"
+    EXPECT_EQ(Fired(), (Events{{"scene.Command", scene->uid}}));
+    scene->OnCommand("again");
+    EXPECT_EQ(Keys(), (std::vector<bp::object>{Text("again")}));
+    host.variables->values.clear();
+    client::Process().developer = false;
+    Press(0x29);  // without -developer the back-quote is the scene's
+    EXPECT_EQ(Keys(), (std::vector<bp::object>{Text("`")}));
+}
+
+TEST_F(KeyTest, ACommandLineKeepsItsLeadingBlank) {
+    scene->console->Exec(" set debug 1");
+    EXPECT_EQ(Keys(), (std::vector<bp::object>{Text(" set debug 1")}));
+    EXPECT_TRUE(host.variables->values.empty());
+}
+
+TEST_F(KeyTest, DeactivationFiresActivateFalseAndMutesTheMusic) {
+    auto sounds = std::make_shared<play_test::SoundSystem>();
+    sounds->music = std::make_shared<play_test::Music>();
+    host.framework.sound_system = sounds;
+    scene->OnInput(Activate, 0);
+    EXPECT_FALSE(scene->IsActive());
+    EXPECT_FALSE(sounds->music->enabled);
+    EXPECT_EQ(Keys(), (std::vector<bp::object>{bp::object(false)}));
+    scene->OnInput(Activate, 1);
+    EXPECT_TRUE(scene->IsActive());
+    EXPECT_TRUE(sounds->music->enabled);
+    EXPECT_EQ(Keys(), (std::vector<bp::object>{bp::object(true)}));
+    sounds->music.reset();  // without music only the event fires
+    scene->OnInput(Activate, 0);
+    EXPECT_EQ(Keys().size(), 1u);
+}
+
+namespace {
+
+// A desktop with one widget under the mouse at (300, 200).
+struct WidgetTest : KeyTest {
+    std::shared_ptr<client::Desktop> desktop = std::make_shared<client::Desktop>();
+    std::shared_ptr<client::Widget> w = std::make_shared<client::Widget>(
+        "button", math::Vector2(250, 150), 200.0f, 100.0f, 0.0f, math::Vector2(1, 1),
+        math::Color(0xFFFFFFFFu), "", nullptr);
+
+    void SetUp() override {
+        KeyTest::SetUp();
+        desktop->AddChild(w);
+        scene->ui = desktop;
+        w->Click += py["rec"]("W.Click");
+        w->MouseDown += py["rec"]("W.MouseDown");
+        w->MouseUp += py["rec"]("W.MouseUp");
+        w->KeyDown += py["rec"]("W.KeyDown");
+        for (int i = 0; i < 3 && !desktop->GetHoveredWidget(); ++i)
+            scene->Update(0.01f, 1.0f);
+        Fired();
+    }
+};
+
+}  // namespace
+
+TEST_F(WidgetTest, ALeftClickOnTheHoveredWidgetGoesToTheSceneThenTheWidget) {
+    ASSERT_EQ(desktop->GetHoveredWidget(), w);
+    ASSERT_FALSE(scene->GetHoveredEntity());  // a hovered widget drops the entity candidates
+    scene->OnInput(LeftDown, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.Click", -1}, {"W.Click", -1}, {"scene.MouseDown", -1},
+                               {"W.MouseDown", -1}}));
+    EXPECT_TRUE(w->HasState("click"));
+    scene->OnInput(LeftUp, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.MouseUp", -1}, {"W.MouseUp", -1}}));
+    EXPECT_FALSE(w->HasState("click"));
+
+    scene->SetFlag(Entity::Flags::NoSignals, true);
+    scene->OnInput(LeftDown, 0);
+    EXPECT_EQ(Fired(), (Events{{"scene.Click", -1}, {"scene.MouseDown", -1}}));
+}
+
+TEST_F(WidgetTest, SelectedWidgetsHearKeys) {
+    Press(0x1E);
+    EXPECT_EQ(Fired(), (Events{{"scene.KeyDown", scene->uid}}));
+    w->SetFlag(client::Widget::Flags::Selected, true);
+    Press(0x1E);
+    EXPECT_EQ(Fired(), (Events{{"scene.KeyDown", scene->uid}, {"W.KeyDown", -1}}));
+}

@@ -1,0 +1,555 @@
+// The file system over loose folders and numbered packages, fed with packages the tests
+// write themselves: good ones, and ones broken in exactly one place.
+#include <gtest/gtest.h>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include "launcher/FileSystem.h"
+#include "support/TempFolder.h"
+#include "support/ZipWriter.h"
+#include "support/FakeFramework.h"
+
+using namespace ziptest;
+
+namespace {
+
+// About 1 MiB of text that compresses the way game data does: words repeating unevenly.
+std::string MegabyteOfText() {
+    static const char* words[] = {"lantern", "moor ", "fog\n", "the ", "old ", "road ", "0x7F ", "\t"};
+    std::string text;
+    uint32_t s = 12345;
+    while (text.size() < (1u << 20)) {
+        s = s * 1103515245 + 12345;
+        text += words[(s >> 16) % 8];
+    }
+    text.resize(1u << 20);
+    return text;
+}
+
+std::string EveryByte() {
+    std::string bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes += char(b);
+    return bytes;
+}
+
+std::string Text(const std::shared_ptr<IFile>& file) {
+    return std::string(reinterpret_cast<const char*>(file->GetData()), size_t(file->GetSize()));
+}
+
+void WritePackage(const TempFolder& root, const std::string& path, ZipWriter zip,
+                  const std::function<void(std::string&, ZipWriter&)>& spoil = nullptr) {
+    std::string bytes = zip.Build();
+    if (spoil)
+        spoil(bytes, zip);
+    WriteFile(root.Make(path), bytes);
+}
+
+struct Read {
+    std::string name;
+    std::optional<std::string> bytes;  // nullopt: read as missing
+};
+
+struct PackageCase {
+    const char* title;
+    std::function<void(const TempFolder&)> write;
+    std::vector<std::string> folders;  // mounted in this order, relative to the scratch folder
+    std::vector<Read> reads;
+    std::vector<std::string> errors;   // level-2 lines expected; "@" stands for the scratch folder
+    std::vector<std::string> infos;    // level-0 lines expected
+    std::vector<std::string> never;    // texts that no line may contain
+};
+
+void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.title; }
+
+ZipWriter TwoMembers() {
+    ZipWriter zip;
+    zip.Add("first.txt", "first member").Add("second.txt", "second member", stored);
+    return zip;
+}
+
+const std::string big = MegabyteOfText();
+
+const PackageCase package_cases[] = {
+    {"loose file beats packed member",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter().Add("x.txt", "packed").Add("y.txt", "only packed"));
+         WriteFile(r.Make("b/x.txt"), "loose");
+     },
+     {"a", "b"},
+     {{"x.txt", "loose"}, {"y.txt", "only packed"}},
+     {},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {"Error"}},
+    {"numbering stops at the first gap",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter().Add("zero.txt", "0"));
+         WritePackage(r, "a/pak2.pak", ZipWriter().Add("two.txt", "2"));
+     },
+     {"a"},
+     {{"zero.txt", "0"}, {"two.txt", std::nullopt}},
+     {"File two.txt is not found"},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {"pak2"}},
+    {"stored and deflated members read byte-exact",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak",
+                      ZipWriter().Add("bytes.bin", EveryByte(), stored).Add("big.txt", big, deflated));
+     },
+     {"a"},
+     {{"bytes.bin", EveryByte()}, {"big.txt", big}},
+     {},
+     {},
+     {"Error"}},
+    {"zero-byte members",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter().Add("empty.txt", "", stored).Add("empty.z", "", deflated));
+     },
+     {"a"},
+     {{"empty.txt", ""}, {"empty.z", ""}},
+     {},
+     {},
+     {"Error", "not found"}},
+    {"archive comment hides the end record",
+     [](const TempFolder& r) {
+         ZipWriter zip = ZipWriter().Add("x.txt", "x");
+         zip.comment = "made for a test";
+         WritePackage(r, "a/pak0.pak", zip);
+         WritePackage(r, "a/pak1.pak", ZipWriter().Add("next.txt", "next"));
+     },
+     {"a"},
+     {{"x.txt", std::nullopt}, {"next.txt", "next"}},
+     {"Error in package @/a/pak0.pak"},
+     {"Package @/a/pak1.pak was successfuly added"},
+     {"@/a/pak0.pak was successfuly added"}},
+    {"bad central header keeps the entries before it",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put32(b, z.members[1].central, 0x12345678); });
+     },
+     {"a"},
+     {{"first.txt", "first member"}, {"second.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {}},
+    {"entry count beyond the directory",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put16(b, z.end + 8, 9); });
+     },
+     {"a"},
+     {{"first.txt", "first member"}, {"second.txt", "second member"}},
+     {"Error in package @/a/pak0.pak"},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {}},
+    {"directory offset outside the file",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put32(b, z.end + 16, 0xFFFFFF00); });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {}},
+    {"data-descriptor member",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak",
+                      ZipWriter().Add("streamed.txt", "written without seeking", deflated, true).Add("ok.txt", "ok"));
+     },
+     {"a"},
+     {{"streamed.txt", std::nullopt}, {"ok.txt", "ok"}},
+     {"Error in package @/a/pak0.pak", "File streamed.txt is not found"},
+     {},
+     {}},
+    {"imploded member is unsupported",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put16(b, z.members[0].local + 8, 6); });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}, {"second.txt", "second member"}},
+     {"Unsupported compression method 6 of first.txt in package @/a/pak0.pak",
+      "File first.txt is not found"},
+     {},
+     {"Error in package"}},
+    {"shrunk member is unsupported",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put16(b, z.members[1].local + 8, 1); });
+     },
+     {"a"},
+     {{"second.txt", std::nullopt}},
+     {"Unsupported compression method 1 of second.txt"},
+     {},
+     {}},
+    {"corrupt deflate stream",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter().Add("big.txt", big),
+                      [](std::string& b, ZipWriter& z) { b[z.members[0].payload] = char(0xFF); });
+     },
+     {"a"},
+     {{"big.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak", "File big.txt is not found"},
+     {},
+     {}},
+    {"deflate stream cut short",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter().Add("big.txt", big), [](std::string& b, ZipWriter& z) {
+             Put32(b, z.members[0].local + 18, 100);  // only the first 100 bytes of the stream
+         });
+     },
+     {"a"},
+     {{"big.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"CRC-32 mismatch",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { b[z.members[1].payload + 3] ^= 0x20; });
+     },
+     {"a"},
+     {{"first.txt", "first member"}, {"second.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"file shorter than an end record",
+     [](const TempFolder& r) {
+         WriteFile(r.Make("a/pak0.pak"), std::string("PK\x05\x06 short", 10));
+         WritePackage(r, "a/pak1.pak", ZipWriter().Add("next.txt", "next"));
+     },
+     {"a"},
+     {{"next.txt", "next"}},
+     {"Error in package @/a/pak0.pak"},
+     {"Package @/a/pak1.pak was successfuly added"},
+     {"@/a/pak0.pak was successfuly added"}},
+    {"package cut in its directory",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { b.resize(z.members[1].central + 10); });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {"successfuly added"}},
+    {"member offset outside the file",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put32(b, z.members[0].central + 42, 0xFFFFFFF0); });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}, {"second.txt", "second member"}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"local header with a wrong signature",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put32(b, z.members[0].local, 0x02014b50); });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"compressed size beyond the file",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put32(b, z.members[0].local + 18, 0x7FFFFFFF); });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"size claims beyond what deflate can give",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(), [](std::string& b, ZipWriter& z) {
+             Put32(b, z.members[0].local + 22, 400u << 20);
+             Put32(b, z.members[0].central + 24, 400u << 20);
+         });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"local and central sizes disagree",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put32(b, z.members[0].central + 24, 100000); });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"stored member whose sizes differ",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put32(b, z.members[1].local + 18, 3); });
+     },
+     {"a"},
+     {{"second.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"encrypted member",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(),
+                      [](std::string& b, ZipWriter& z) { Put16(b, z.members[0].local + 6, 1); });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak"},
+     {},
+     {}},
+    {"member names match exactly",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter().Add("Data/a.xml", "<a/>").Add(std::string(2000, 'n'), "long"));
+     },
+     {"a"},
+     {{"Data/a.xml", "<a/>"},
+      {"data/a.xml", std::nullopt},
+      {"Data\\a.xml", std::nullopt},
+      {std::string(2000, 'n'), "long"}},
+     {"File data/a.xml is not found"},
+     {},
+     {}},
+    {"packages of earlier folders come first",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter().Add("x.txt", "from a"));
+         WritePackage(r, "b/pak0.pak", ZipWriter().Add("x.txt", "from b").Add("y.txt", "from b"));
+         WritePackage(r, "a/pak1.pak", ZipWriter().Add("y.txt", "from a1"));
+     },
+     {"a", "b"},
+     {{"x.txt", "from a"}, {"y.txt", "from a1"}},
+     {},
+     {},
+     {}},
+};
+
+std::string Fill(std::string text, const std::string& root) {
+    for (size_t at; (at = text.find('@')) != std::string::npos;)
+        text.replace(at, 1, root);
+    return text;
+}
+
+class Packages : public ::testing::TestWithParam<PackageCase> {};
+
+TEST_P(Packages, ReadAndLogAsExpected) {
+    const PackageCase& c = GetParam();
+    TempFolder root;
+    c.write(root);
+    FakeFramework registry;
+    FileSystem files(&registry);
+    for (const std::string& folder : c.folders)
+        files.AddPath(root.path + "/" + folder);
+
+    for (const Read& read : c.reads) {
+        std::shared_ptr<IFile> file = files.Open(read.name, true);
+        if (!read.bytes) {
+            EXPECT_FALSE(file) << read.name.substr(0, 40);
+            continue;
+        }
+        ASSERT_TRUE(file) << read.name.substr(0, 40);
+        EXPECT_EQ(file->GetName(), read.name);
+        EXPECT_TRUE(Text(file) == *read.bytes) << read.name.substr(0, 40) << " differs";
+        EXPECT_EQ(file->GetData() == nullptr, read.bytes->empty());
+        EXPECT_TRUE(files.CheckFile(read.name));
+    }
+    for (const std::string& line : c.errors)
+        EXPECT_TRUE(registry.Logged(2, Fill(line, root.path))) << Fill(line, root.path);
+    for (const std::string& line : c.infos)
+        EXPECT_TRUE(registry.Logged(0, Fill(line, root.path))) << Fill(line, root.path);
+    for (const std::string& text : c.never)
+        for (const FakeFramework::Line& line : registry.lines)
+            EXPECT_EQ(line.text.find(Fill(text, root.path)), std::string::npos) << line.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Packages, ::testing::ValuesIn(package_cases),
+                         [](const ::testing::TestParamInfo<PackageCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.title; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// Every byte of a small package spoiled in turn, and every length it can be cut to: each
+// member either reads exactly or reads as missing. Under the sanitizers this is the
+// proof that no header field makes the reader touch memory it should not.
+TEST(PackageDamage, EverySpoiledByteAndEveryCutReadsExactOrMissing) {
+    ZipWriter zip;
+    zip.Add("a.txt", "alpha alpha alpha alpha", deflated).Add("b.bin", EveryByte().substr(0, 40), stored)
+        .Add("c.txt", "", deflated);
+    const std::string good = zip.Build();
+    const std::map<std::string, std::string> contents = {
+        {"a.txt", zip.members[0].data}, {"b.bin", zip.members[1].data}, {"c.txt", ""}};
+
+    TempFolder root;
+    std::string path = root.Make("p/pak0.pak");
+    auto check = [&](const std::string& bytes) {
+        WriteFile(path, bytes);
+        FakeFramework registry;
+        FileSystem files(&registry);
+        files.AddPath(root.path + "/p");
+        for (const auto& member : contents) {
+            std::shared_ptr<IFile> file = files.Open(member.first, true);
+            if (file) {
+                ASSERT_TRUE(Text(file) == member.second) << member.first;
+            }
+        }
+    };
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (unsigned char flip : {0x01, 0xFF}) {
+            std::string bad = good;
+            bad[at] = char(bad[at] ^ flip);
+            check(bad);
+        }
+    }
+    for (size_t length = 0; length < good.size(); ++length)
+        check(good.substr(0, length));
+}
+
+// A package made by another writer than ours: Python's zipfile.
+TEST(PackageInterop, PythonZipfilePackageReadsByteExact) {
+    TempFolder root;
+    std::string script = root.Make("make.py");
+    WriteFile(script,
+              "import sys, zipfile\n"
+              "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+              "    z.writestr('text/readme.txt', 'hello from zipfile\\n' * 1000, zipfile.ZIP_DEFLATED)\n"
+              "    z.writestr('raw.bin', bytes(range(256)), zipfile.ZIP_STORED)\n"
+              "    z.writestr('empty', b'', zipfile.ZIP_DEFLATED)\n");
+    std::string command = "/usr/bin/python3.11 " + script + " " + root.Make("game/pak0.pak");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    FakeFramework registry;
+    FileSystem files(&registry);
+    files.AddPath(root.path + "/game");
+    std::string readme;
+    for (int i = 0; i < 1000; ++i)
+        readme += "hello from zipfile\n";
+    std::shared_ptr<IFile> file = files.Open("text/readme.txt", true);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(Text(file) == readme);
+    file = files.Open("raw.bin", true);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(Text(file) == EveryByte().substr(0, 256));
+    file = files.Open("empty", true);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetSize(), 0);
+    EXPECT_FALSE(registry.Logged(2, "Error"));
+}
+
+class LooseFiles : public ::testing::Test {
+protected:
+    void Mount() {
+        files = std::make_shared<FileSystem>(&registry);
+        files->AddPath(root.path + "/a");
+        files->AddPath(root.path + "/b");
+    }
+    TempFolder root;
+    FakeFramework registry;
+    std::shared_ptr<FileSystem> files;
+};
+
+TEST_F(LooseFiles, StartsByLoggingAndMountingTheCurrentFolder) {
+    Mount();
+    ASSERT_FALSE(registry.lines.empty());
+    EXPECT_EQ(registry.lines[0].level, 0);
+    EXPECT_EQ(registry.lines[0].text, "Standard filesystem initialized");
+    WriteFile(root.Make("a/here.txt"), "x");
+    std::string relative = std::filesystem::relative(root.path + "/a/here.txt").string();
+    EXPECT_TRUE(files->Open(relative, true));  // found through "."
+}
+
+TEST_F(LooseFiles, EmptyLooseFileHidesLaterCopiesWithoutALogLine) {
+    WriteFile(root.Make("a/x.txt"), "");
+    WriteFile(root.Make("b/x.txt"), "later copy");
+    WritePackage(root, "b/pak0.pak", ZipWriter().Add("x.txt", "packed copy"));
+    Mount();
+    size_t before = registry.lines.size();
+    EXPECT_FALSE(files->Open("x.txt", true));
+    EXPECT_EQ(registry.lines.size(), before);
+    EXPECT_TRUE(files->CheckFile("x.txt"));
+}
+
+TEST_F(LooseFiles, MissingNameIsLoggedAndEmpty) {
+    Mount();
+    EXPECT_FALSE(files->Open("nowhere/none.txt", false));
+    EXPECT_TRUE(registry.Logged(2, "File nowhere/none.txt is not found"));
+    size_t before = registry.lines.size();
+    EXPECT_FALSE(files->CheckFile("nowhere/none.txt"));
+    EXPECT_EQ(registry.lines.size(), before);  // CheckFile never logs
+}
+
+TEST_F(LooseFiles, CaseAndBackslashesAreForgivenForLooseFilesOnly) {
+    WriteFile(root.Make("b/Data/Sub/File.TXT"), "loose");
+    WritePackage(root, "a/pak0.pak", ZipWriter().Add("Pack/Member.txt", "packed"));
+    Mount();
+    for (const char* name : {"Data/Sub/File.TXT", "data/sub/file.txt", "DATA\\SUB\\FILE.txt", "Data\\Sub/file.TXT"}) {
+        std::shared_ptr<IFile> file = files->Open(name, true);
+        ASSERT_TRUE(file) << name;
+        EXPECT_EQ(Text(file), "loose");
+        EXPECT_EQ(file->GetName(), name);
+        EXPECT_TRUE(files->CheckFile(name)) << name;
+    }
+    EXPECT_TRUE(files->Open("Pack/Member.txt", true));
+    EXPECT_FALSE(files->Open("pack/member.txt", true));
+    EXPECT_FALSE(files->CheckFile("pack/member.txt"));
+}
+
+TEST_F(LooseFiles, OnlyRegularFilesOpen) {
+    std::filesystem::create_directories(root.Make("a/x.txt"));
+    std::filesystem::create_directories(root.Make("a/y.txt"));
+    WriteFile(root.Make("b/x.txt"), "the file");
+    Mount();
+    std::shared_ptr<IFile> file = files->Open("x.txt", true);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Text(file), "the file");
+    EXPECT_FALSE(files->Open("y.txt", true));
+    EXPECT_FALSE(files->CheckFile("y.txt"));
+}
+
+struct TextCase {
+    std::string stored;
+    std::string raw;
+    std::string text;
+};
+
+TEST_F(LooseFiles, TextModeReducesUtf16WithAByteOrderMark) {
+    const TextCase cases[] = {
+        {std::string("\xFF\xFE" "A\0B\0", 6), std::string("\xFF\xFE" "A\0B\0", 6), "AB"},
+        {"\xFF\xFE", "\xFF\xFE", ""},
+        {std::string("\xFF\xFE" "A\0B", 5), std::string("\xFF\xFE" "A\0B", 5), "A"},
+        {std::string("\xFF\xFE" "A\x04", 4), std::string("\xFF\xFE" "A\x04", 4), "A"},  // high bytes dropped unchecked
+        {"plain text", "plain text", "plain text"},
+        {std::string("\xFE\xFF\0A", 4), std::string("\xFE\xFF\0A", 4), std::string("\xFE\xFF\0A", 4)},  // big-endian: left alone
+    };
+    WritePackage(root, "a/pak0.pak", ZipWriter().Add("0", cases[0].stored).Add("1", cases[1].stored));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        WriteFile(root.Make("b/loose" + std::to_string(i)), cases[i].stored);
+    Mount();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (std::string name : {"loose" + std::to_string(i), std::to_string(i)}) {
+            if (i > 1 && name.size() == 1)
+                continue;  // only the first two are also packed
+            std::shared_ptr<IFile> raw = files->Open(name, true);
+            std::shared_ptr<IFile> text = files->Open(name, false);
+            ASSERT_TRUE(raw && text) << name;
+            EXPECT_TRUE(Text(raw) == cases[i].raw) << name;
+            EXPECT_TRUE(Text(text) == cases[i].text) << name;
+            EXPECT_EQ(text->GetData() == nullptr, cases[i].text.empty()) << name;
+        }
+    }
+}
+
+}  // namespace

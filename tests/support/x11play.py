@@ -1,0 +1,65 @@
+"""What the tests that play a game on a real X server share: xdotool, the pointer moved so the
+game sees it, F12 screenshots waited for and kept, and BMP files read back."""
+import os
+import shutil
+import struct
+import subprocess
+import time
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True,
+                          text=True, timeout=20)
+
+
+class Bitmap:
+    """A 24- or 32-bit BMP, read for its size and its pixels as (red, green, blue)."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+        self.offset, = struct.unpack_from("<I", self.data, 10)
+        self.width, height, _, bits = struct.unpack_from("<iiHH", self.data, 18)
+        self.height, self.bottom_up = abs(height), height > 0
+        self.step = bits // 8
+        self.row = (self.width * self.step + 3) & ~3
+
+    def pixel(self, x, y):
+        if self.bottom_up:
+            y = self.height - 1 - y
+        at = self.offset + y * self.row + x * self.step
+        b, g, r = self.data[at:at + 3]
+        return r, g, b
+
+    def colours(self):
+        return len({self.pixel(x, y) for y in range(0, self.height, 4)
+                    for x in range(0, self.width, 4)})
+
+
+def near(colour, expected, slack=24):
+    return all(abs(a - b) <= slack for a, b in zip(colour, expected))
+
+
+def keep_screenshot(shots, before, kept):
+    """Waits for the screenshot F12 writes (a file not in before) and moves it to kept; gives
+    None when none came."""
+    shot = None
+    end = time.monotonic() + 10
+    while shot is None and time.monotonic() < end:
+        new = set(os.listdir(shots)) - before if os.path.isdir(shots) else set()
+        shot = os.path.join(shots, sorted(new)[0]) if new else None
+        time.sleep(0.1)
+    if shot:
+        time.sleep(0.3)  # let the writer finish
+        os.makedirs(os.path.dirname(kept), exist_ok=True)
+        shutil.move(shot, kept)
+    return shot
+
+
+def point_at(window, point):
+    """Moves the pointer there so that the scene sees it: a warp alone moves no device, so the
+    last pixel is a relative (device) move; then a few frames to resolve the hover."""
+    x, y = point
+    xdotool("mousemove", "--window", window, x - 1, y)
+    xdotool("mousemove_relative", "--", 1, 0)
+    time.sleep(0.6)
