@@ -563,23 +563,21 @@ void Entity::Animate(float dt) {
     // While the controllers run, nothing takes one out of the list: the disposed leave at the
     // next update that is not nested in their walk.
     if (!running_controllers)
-        controllers.remove_if([](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); });
+        controllers.erase(std::remove_if(controllers.begin(), controllers.end(),
+                                         [](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); }),
+                          controllers.end());
 
     if (!controllers.empty() && !IsPaused()) {
         // The list is walked in place, up to the controller that was last when the walk began:
-        // those attached meanwhile wait for the next update.
+        // those attached meanwhile wait for the next update (they may move the list, which
+        // the walk reaches anew for each).
         struct Running {
             bool& flag;
             const bool before;
             explicit Running(bool& f) : flag(f), before(f) { flag = true; }
             ~Running() { flag = before; }
         } running(running_controllers);
-        const auto last = std::prev(controllers.end());
-        for (auto it = controllers.begin();; ++it) {
-            (*it)->Update(step);
-            if (it == last)
-                break;
-        }
+        Controller::UpdateEach(controllers, 0, controllers.size(), step);
     }
 
     if (!update_children.empty()) {

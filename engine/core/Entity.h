@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include "IClientScene.h"
 #include "IObject.h"
 #include "core/Event.h"
@@ -189,7 +190,7 @@ public:
     const EntityList& GetRenderChildren() const { return render_children; }
     const EntityList& GetUpdateChildren() const { return update_children; }
     const EntityList& GetDebugChildren() const { return debug_children; }
-    const std::list<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
+    const std::vector<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
     const std::list<std::shared_ptr<Entity>>& GetHoverList() const { return hover_list; }
     const std::shared_ptr<Entity>& GetHoveredEntity() const { return hovered_entity; }
     const Replication<Entity>& GetReplication() const { return replication; }
@@ -244,7 +245,7 @@ public:
 protected:
     // Ordered by pointer value.
     std::map<std::shared_ptr<Entity>, bool> triggers;
-    std::list<std::shared_ptr<Controller>> controllers;
+    std::vector<std::shared_ptr<Controller>> controllers;
     std::list<std::shared_ptr<Entity>> hover_list;
     std::shared_ptr<Entity> hovered_entity;
 

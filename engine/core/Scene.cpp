@@ -8,6 +8,7 @@
 //   what scripts call
 //   entity trees from block files
 #include "core/Scene.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -194,7 +195,9 @@ void Scene::Update(float dt, float scale) {
             if (child->HasFlag(Flags::Disposed)) child->Detach();
         }
     }
-    controllers.remove_if([](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); });
+    controllers.erase(std::remove_if(controllers.begin(), controllers.end(),
+                                     [](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); }),
+                      controllers.end());
     if (!IsPaused() && !controllers.empty()) {
         // A copy: controllers may attach or remove controllers while they run.
         running.assign(controllers.begin(), controllers.end());

@@ -1,5 +1,5 @@
 // Script class Object, the script face of every entity, with its distribution classes and the
-// iterators of its children, descendants and controllers.
+// iterators of its children, descendants and controllers (core/TreeBindings.h).
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "core/FlagProperties.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
+#include "core/TreeBindings.h"
 #include "foundation/framework.h"
 
 namespace bp = boost::python;
@@ -19,50 +20,6 @@ using Flags = client::Entity::Flags;
 namespace {
 
 using EntityPtr = std::shared_ptr<Entity>;
-
-// --- iterators: snapshots, so a script may change the tree while it walks ------------------------
-
-template <int Kind, class Item>
-struct SequenceIterator {
-    std::vector<std::shared_ptr<Item>> items;
-    std::size_t at = 0;
-
-    std::shared_ptr<Item> Next() {
-        if (at >= items.size()) {
-            PyErr_SetNone(PyExc_StopIteration);
-            bp::throw_error_already_set();
-        }
-        return items[at++];
-    }
-};
-using LinkedIterator = SequenceIterator<0, Entity>;
-using NodesIterator = SequenceIterator<1, Entity>;
-using ControllerIterator = SequenceIterator<2, Controller>;
-
-template <class Iterator>
-bp::object DeclareIterator() {
-    bp::class_<Iterator> iterator(
-        "iterator", "An iterator over children, descendants, controllers or classes, as the property that made it says.", bp::no_init);
-    iterator.def("__iter__", +[](bp::object self) { return self; })
-        .def("__next__", &Iterator::Next);
-    RegisterScriptClass("c_entity", iterator.ptr(), client::SubmoduleClass);
-    return iterator;
-}
-
-LinkedIterator Linked(Entity& e) {
-    return LinkedIterator{{e.GetChildren().begin(), e.GetChildren().end()}};
-}
-
-NodesIterator Nodes(Entity& e) {
-    NodesIterator it;
-    for (auto node = e.DepthBegin(), end = e.DepthEnd(); node != end; ++node)
-        it.items.push_back(*node);
-    return it;
-}
-
-ControllerIterator Controllers(Entity& e) {
-    return ControllerIterator{{e.GetControllers().begin(), e.GetControllers().end()}};
-}
 
 // --- methods -------------------------------------------------------------------------------------
 
@@ -102,17 +59,6 @@ bp::object AddControllerOperator(bp::object self, std::shared_ptr<Controller> co
     parent.AttachController(controller);
     return self;
 }
-
-bool Equal(Entity& a, bp::object other) {
-    bp::extract<Entity&> b(other);
-    return b.check() && a.GetUid() == b().GetUid();
-}
-
-bool NotEqual(Entity& a, bp::object other) { return !Equal(a, other); }
-
-long Hash(Entity& e) { return e.GetUid(); }
-
-std::string Text(Entity& e) { return e.GetId(); }
 
 void Dispose(Entity& e) { e.SetFlag(Flags::Disposed, true); }
 void Undispose(Entity& e) { e.SetFlag(Flags::Disposed, false); }
@@ -191,11 +137,8 @@ void export_Entity() {
         .def("__rshift__", &FindByText)
         .def("__rshift__", &AttachTo)
         .def("__lshift__", &AddControllerOperator)
-        .def("__lshift__", &AddChildOperator)
-        .def("__eq__", &Equal)
-        .def("__ne__", &NotEqual)
-        .def("__hash__", &Hash)
-        .def("__str__", &Text);
+        .def("__lshift__", &AddChildOperator);
+    client::DefTreeMembers<Entity>(object);
 
     object.add_property("position", &Position, &Entity::SetPosition, "The position (Vector3, world units) in the parent's space.")
         .add_property("rotation", &Rotation, &Entity::SetRotation, "The rotation (Quaternion; a tuple of yaw, pitch, roll in degrees will do).")
@@ -213,10 +156,7 @@ void export_Entity() {
         .add_property("transparency", &Entity::GetTransparency, &Entity::SetTransparency, "How see-through the entity is, from 0 (opaque) to 1.")
         .add_property("childless", &Childless, "Whether the entity has no children (read-only).")
         .add_property("selected", &IsSelected, &Entity::SetSelected, "Whether the entity is selected: it gets KeyDown, GotFocus and LostFocus.")
-        .add_property("parent", &Parent, "The parent entity, or None (read-only).")
-        .add_property("linked", &Linked, "The direct children, in order (an iterator).")
-        .add_property("nodes", &Nodes, "Every descendant, depth first (an iterator).")
-        .add_property("controllers", &Controllers, "The controllers attached, in order (an iterator).");
+        .add_property("parent", &Parent, "The parent entity, or None (read-only).");
 
     client::FlagPropertyDocs flag_docs;
     flag_docs.disposed = "Whether the entity was disposed of (read-only).";
@@ -253,12 +193,7 @@ void export_Entity() {
 
     RegisterScriptClass("c_entity", object.ptr(), client::CoreClass);
 
-    {
-        bp::scope inside(object);
-        DeclareIterator<LinkedIterator>();
-        DeclareIterator<NodesIterator>();
-        DeclareIterator<ControllerIterator>();
-    }
+    client::DeclareTreeIterators<Entity>(object);
 
     // The kit converts the entity pointers; engine code that hands out const entities needs
     // its own pair.

@@ -4,14 +4,6 @@ namespace bp = boost::python;
 
 namespace client::controller {
 
-PyObject* ControllerTarget::GetScriptObject() const {
-    if (std::shared_ptr<Entity> e = entity.lock())
-        return e->GetPyObject();
-    if (std::shared_ptr<Widget> w = widget.lock())
-        return w->GetPyObject();
-    return nullptr;
-}
-
 bp::object ControllerTarget::ToPython() const {
     if (std::shared_ptr<Entity> e = entity.lock())
         return Entity::ToPython(e.get());

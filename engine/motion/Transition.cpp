@@ -2,6 +2,8 @@
 #include <boost/python.hpp>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <type_traits>
 #include "IClientScene.h"
 #include "core/ScriptSystem.h"
 #include "foundation/math/Box.h"
@@ -65,32 +67,45 @@ math::Color Lerp(float k, const math::Color& a, const math::Color& b) {
 
 }  // namespace
 
-template <class T, class Name>
-class Transition::Worker : public Transition::IWorker {
-public:
-    // The attribute's name is interned once: every step assigns through it.
-    Worker(const Name& name_, const T& end_)
-        : name(bp::handle<>(PyUnicode_InternFromString(name_.c_str()))), end(end_) {}
+// A worker's functions for values of type T, which live in its byte arrays.
+template <class T>
+struct Transition::Typed {
+    static_assert(sizeof(T) <= kValueBytes && alignof(T) <= 8, "a worker's value fits its storage");
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                  "worker values are copied and dropped as bytes");
 
-    void Apply(const bp::object& target, float k) override {
-        if (!started) {
-            start = bp::extract<T>(bp::getattr(target, name))();
-            started = true;
-        }
-        bp::setattr(target, name, bp::object(Lerp(k, start, end)));
+    static T& Value(unsigned char* bytes) { return *std::launder(reinterpret_cast<T*>(bytes)); }
+    static const T& Value(const unsigned char* bytes) {
+        return *std::launder(reinterpret_cast<const T*>(bytes));
     }
-    void Finalize(const bp::object& target) override { bp::setattr(target, name, bp::object(end)); }
 
-private:
-    bp::object name;
-    T start{};
-    T end;
-    bool started = false;
+    // The start value is read at the first applied step.
+    static void Apply(Worker& w, const bp::object& target, float k) {
+        if (!w.started) {
+            Value(w.start) = bp::extract<T>(bp::getattr(target, w.name))();
+            w.started = true;
+        }
+        bp::setattr(target, w.name, bp::object(Lerp(k, Value(w.start), Value(w.end))));
+    }
+    static void Finalize(const Worker& w, const bp::object& target) {
+        bp::setattr(target, w.name, bp::object(Value(w.end)));
+    }
 };
 
 template <class T>
 void Transition::Add(const std::string& name, const T& end) {
-    workers.push_back(std::make_unique<Worker<T>>(name, end));
+    Worker w;
+    w.name = bp::object(bp::handle<>(PyUnicode_InternFromString(name.c_str())));
+    w.apply = &Typed<T>::Apply;
+    w.finalize = &Typed<T>::Finalize;
+    new (w.start) T{};
+    new (w.end) T(end);
+    if (!has_first) {
+        first = std::move(w);
+        has_first = true;
+    } else {
+        more.push_back(std::make_unique<Worker>(std::move(w)));
+    }
 }
 
 template void Transition::Add<int>(const std::string&, const int&);
@@ -119,6 +134,13 @@ bp::object Transition::Target() const {
     return self ? bp::object(bp::handle<>(bp::borrowed(self))) : bp::object();
 }
 
+void Transition::Prefetch() const {
+    // The lines past the two a walk asked for: the first worker's values and type.
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + 128, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&first.finalize), 1);
+    target.Prefetch();
+}
+
 float Transition::Fraction() const {
     switch (flags) {
         case math::EaseFlags::In: return easer->In(elapsed, 0, 1, time);
@@ -140,8 +162,7 @@ void Transition::Step(float dt) {
             return;
         }
         if (!object.is_none())
-            for (const std::unique_ptr<IWorker>& worker : workers)
-                worker->Apply(object, k);
+            ForEachWorker([&](Worker& worker) { worker.apply(worker, object, k); });
     } catch (const bp::error_already_set&) {
         PrintScriptError();
         Dispose();
@@ -151,8 +172,7 @@ void Transition::Step(float dt) {
 void Transition::Finalize() {
     bp::object object = Target();
     if (!object.is_none())
-        for (const std::unique_ptr<IWorker>& worker : workers)
-            worker->Finalize(object);
+        ForEachWorker([&](Worker& worker) { worker.finalize(worker, object); });
     Finished.Invoke();
     Dispose();
 }

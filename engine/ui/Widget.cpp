@@ -743,13 +743,15 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
         child->SetParent(nullptr);
         return true;
     });
-    controllers.remove_if([](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); });
+    controllers.erase(std::remove_if(controllers.begin(), controllers.end(),
+                                     [](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); }),
+                      controllers.end());
     if (!controllers.empty()) {
         // A local stack, since a controller may update another widget that uses its own.
         const std::size_t base = running.size();
         running.insert(running.end(), controllers.begin(), controllers.end());
         const std::size_t end = running.size();
-        for (std::size_t i = base; i < end; ++i) running[i]->Update(step);
+        Controller::UpdateEach(running, base, end, step);
         running.resize(base);
     }
     return true;

@@ -273,7 +273,7 @@ public:
     // --- the frame -------------------------------------------------------------------------------
     void Animate(float dt);
     bool AddController(std::shared_ptr<Controller> controller);
-    const std::list<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
+    const std::vector<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
     void ClearControllers();
     std::shared_ptr<Widget> FindEntity(const std::string& id);
     std::shared_ptr<Widget> FindDescendant(std::uint32_t hash);
@@ -433,7 +433,7 @@ protected:
     int columns = 1;
     math::Box2 uv{0, 0, 1, 1};
     int text_size[2] = {0, 0};
-    std::list<std::shared_ptr<Controller>> controllers;
+    std::vector<std::shared_ptr<Controller>> controllers;
     std::vector<std::shared_ptr<Controller>> running;  // reused: a frame allocates nothing
     HoverList hover;
     math::Vector3 position;

@@ -9,6 +9,7 @@
 #include "core/FlagProperties.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
+#include "core/TreeBindings.h"
 #include "foundation/framework.h"
 #include "core/CoreModule.h"
 #include "ui/Widget.h"
@@ -38,48 +39,8 @@ namespace {
 using WidgetPtr = std::shared_ptr<Widget>;
 using Material = std::shared_ptr<IMaterial>;
 
-// --- iterators: snapshots, so a script may change the tree while it walks ------------------------
-
-template <int Kind, class Item>
-struct SequenceIterator {
-    std::vector<Item> items;
-    std::size_t at = 0;
-
-    Item Next() {
-        if (at >= items.size()) {
-            PyErr_SetNone(PyExc_StopIteration);
-            bp::throw_error_already_set();
-        }
-        return items[at++];
-    }
-};
-using LinkedIterator = SequenceIterator<0, WidgetPtr>;
-using NodesIterator = SequenceIterator<1, WidgetPtr>;
-using ControllerIterator = SequenceIterator<2, std::shared_ptr<Controller>>;
-using ClassIterator = SequenceIterator<3, std::string>;
-
-template <class Iterator>
-void DeclareIterator() {
-    bp::class_<Iterator> iterator(
-        "iterator", "An iterator over children, descendants, controllers or classes, as the property that made it says.", bp::no_init);
-    iterator.def("__iter__", +[](bp::object self) { return self; }).def("__next__", &Iterator::Next);
-    RegisterScriptClass("c_entity", iterator.ptr(), client::SubmoduleClass);
-}
-
-LinkedIterator Linked(Widget& w) {
-    return LinkedIterator{{w.GetChildren().begin(), w.GetChildren().end()}};
-}
-
-NodesIterator Nodes(Widget& w) {
-    NodesIterator it;
-    for (auto node = w.DepthBegin(), end = w.DepthEnd(); node != end; ++node) it.items.push_back(*node);
-    return it;
-}
-
-ControllerIterator Controllers(Widget& w) {
-    return ControllerIterator{{w.GetControllers().begin(), w.GetControllers().end()}};
-}
-
+// The style classes: a snapshot, as the tree's iterators are.
+using ClassIterator = client::SequenceIterator<Widget, 3, std::string>;
 ClassIterator Classes(Widget& w) { return ClassIterator{{w.GetClasses().begin(), w.GetClasses().end()}}; }
 
 // --- the tree ------------------------------------------------------------------------------------
@@ -111,13 +72,6 @@ bp::object FindByText(Widget& w, const std::string& id) {
     return found ? bp::object(found) : bp::object();
 }
 
-bool Equal(Widget& a, bp::object other) {
-    bp::extract<Widget&> b(other);
-    return b.check() && a.GetUid() == b().GetUid();
-}
-bool NotEqual(Widget& a, bp::object other) { return !Equal(a, other); }
-long Hash(Widget& w) { return w.GetUid(); }
-std::string Text(Widget& w) { return w.GetId(); }
 
 // --- properties ----------------------------------------------------------------------------------
 
@@ -187,11 +141,8 @@ void export_Widget() {
         .def("__rshift__", &FindByText)
         .def("__rshift__", &AttachTo)
         .def("__lshift__", &AddControllerOperator)
-        .def("__lshift__", &AddChildOperator)
-        .def("__eq__", &Equal)
-        .def("__ne__", &NotEqual)
-        .def("__hash__", &Hash)
-        .def("__str__", &Text);
+        .def("__lshift__", &AddChildOperator);
+    client::DefTreeMembers<Widget>(widget);
 
     client::FlagPropertyDocs flag_docs;
     flag_docs.visible = "Whether the widget is drawn and can be hovered; a change fires VisibleChanged.";
@@ -220,9 +171,6 @@ void export_Widget() {
     widget.add_property("selected", &IsSelected, &Widget::SetSelected, "Whether the widget has the keyboard focus (the state focus; GotFocus and LostFocus).")
         .add_property("parent", &Parent, "The parent widget, or None (read-only).")
         .add_property("childless", &Childless, "Whether the widget has no children (read-only).")
-        .add_property("controllers", &Controllers, "The controllers attached, in order (an iterator).")
-        .add_property("nodes", &Nodes, "Every descendant, depth first (an iterator).")
-        .add_property("linked", &Linked, "The direct children, in order (an iterator).")
         .add_property("classes", &Classes, "The widget's style classes (an iterator of texts).")
         .add_property("class", &ClassName, &Widget::SetClasses, "Reads the element name the style sheet matches (the Python class); setting it sets the style classes (blank-separated).")
         .add_property("class_", &ClassName, &Widget::SetClasses, "The same as class, for code where class is a keyword.")
@@ -257,12 +205,10 @@ void export_Widget() {
     client::DefNodeEvents<Widget>(widget);
 
     RegisterScriptClass("c_entity", widget.ptr(), client::CoreClass);
+    client::DeclareTreeIterators<Widget>(widget);
     {
         bp::scope inside(widget);
-        DeclareIterator<LinkedIterator>();
-        DeclareIterator<NodesIterator>();
-        DeclareIterator<ControllerIterator>();
-        DeclareIterator<ClassIterator>();
+        client::DeclareIterator<ClassIterator>();
     }
 
     // The kit converts the widget pointers; engine code that hands out const widgets needs

@@ -1,5 +1,7 @@
 // The controller base: the delay before the first step, disabling and disposal.
 #include "support/EntityTesting.h"
+#include <tuple>
+#include "core/Controller.h"
 
 namespace {
 
@@ -38,6 +40,29 @@ TEST(Controller, ZeroStepsDisabledAndDisposedDoNothing) {
     EXPECT_TRUE(disposed.IsDisposed());
     EXPECT_FALSE(disposed.AttachWidget(nullptr));
     EXPECT_FLOAT_EQ(disposed.GetValue(), 0);
+}
+
+// An owner's walk over a range of its list: each controller in the range once, in order, and
+// none outside it, for ranges shorter and longer than the walk's look-ahead.
+TEST(Controller, UpdateEachStepsTheRangeOnceInOrder) {
+    struct Logged : client::Controller {
+        std::vector<int>* order;
+        int id;
+        Logged(std::vector<int>* o, int i) : order(o), id(i) {}
+        void Step(float) override { order->push_back(id); }
+    };
+    for (const auto& [size, begin, end] : std::vector<std::tuple<int, int, int>>{
+             {0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {5, 0, 5}, {9, 0, 9}, {9, 3, 9}, {9, 2, 7}, {9, 4, 4}}) {
+        std::vector<int> order;
+        client::ControllerList list;
+        for (int i = 0; i < size; ++i)
+            list.push_back(std::make_shared<Logged>(&order, i));
+        client::Controller::UpdateEach(list, begin, end, 0.1f);
+        std::vector<int> want;
+        for (int i = begin; i < end; ++i)
+            want.push_back(i);
+        EXPECT_EQ(order, want) << size << " controllers, from " << begin << " to " << end;
+    }
 }
 
 }  // namespace

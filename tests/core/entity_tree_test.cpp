@@ -297,6 +297,44 @@ TEST(EntityUpdate, ControllersAttachedOrDisposedDuringAStep) {
     EXPECT_EQ(holder->GetControllers().size(), 2u);
 }
 
+// Many attached during one step move the list the walk reads: every controller there before
+// still steps once, in order, and the new ones wait for the next update.
+TEST(EntityUpdate, ControllersAttachedInBulkDuringAStepLeaveTheWalkWhole) {
+    test::World world;
+    std::vector<int> order;
+    struct Logged : test::StepCounter {
+        std::vector<int>* order;
+        int id;
+        std::function<void()> step;
+        Logged(std::vector<int>* o, int i) : order(o), id(i) {}
+        void Step(float dt) override {
+            StepCounter::Step(dt);
+            order->push_back(id);
+            if (step) step();
+        }
+    };
+    auto holder = Make();
+    std::vector<std::shared_ptr<Logged>> before, added;
+    for (int i = 0; i < 6; ++i) {
+        before.push_back(std::make_shared<Logged>(&order, i));
+        ASSERT_TRUE(holder->AttachController(before.back()));
+    }
+    before[1]->step = [&] {
+        for (int i = 0; i < 100; ++i) {
+            added.push_back(std::make_shared<Logged>(&order, 100 + i));
+            holder->AttachController(added.back());
+        }
+    };
+    holder->Animate(0.1f);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    before[1]->step = nullptr;
+    order.clear();
+    holder->Animate(0.1f);
+    ASSERT_EQ(order.size(), 106u);
+    for (int i = 0; i < 106; ++i)
+        EXPECT_EQ(order[i], i < 6 ? i : 100 + i - 6);
+}
+
 TEST(EntityUpdate, AnimateWorksWithoutAFrameworkOrScene) {
     SetFramework(nullptr);
     auto root = Make<Probe>(Probe::Update | Probe::Intersect);

@@ -134,6 +134,37 @@ TEST(ControllerKinds, ATweenWithoutAScriptObjectAppliesNothingAndStillFinishes) 
     EXPECT_EQ(entity->GetColor().internal, 0xFFFFFFFFu);
 }
 
+// An entity whose script object comes later, as one made by the engine before a script
+// takes it up.
+struct LateScriptEntity : client::Entity {
+    LateScriptEntity()
+        : Entity("late", math::Vector3(0, 0, 0), math::Quaternion(), math::Vector3(1, 1, 1), math::Color()) {}
+    PyObject* GetPyObject() const override { return self ? self->ptr() : nullptr; }
+    std::unique_ptr<bp::object> self;
+};
+
+// The tween finds its target's script object once it has one, and keeps assigning to it.
+TEST(ControllerKinds, ATweenReachesAScriptObjectTheTargetGainsLater) {
+    StartPython();
+    bp::object holder = bp::eval("type('Holder', (), {'v': 0.0})")();
+    auto entity = std::make_shared<LateScriptEntity>();
+    auto tween = std::make_shared<Transition>();
+    tween->Add<float>("v", 8.0f);
+    tween->time = 1;
+    entity->AttachController(tween);
+    entity->Animate(0.25f);
+    EXPECT_EQ(bp::extract<float>(holder.attr("v"))(), 0.0f);
+    entity->self = std::make_unique<bp::object>(holder);
+    entity->Animate(0.25f);  // k at 0.25 of the way: the start value read now, 0
+    EXPECT_FLOAT_EQ(bp::extract<float>(holder.attr("v"))(), 2.0f);
+    entity->Animate(0.25f);
+    EXPECT_FLOAT_EQ(bp::extract<float>(holder.attr("v"))(), 4.0f);
+    entity->Animate(0.25f);
+    EXPECT_FLOAT_EQ(bp::extract<float>(holder.attr("v"))(), 8.0f);
+    EXPECT_TRUE(tween->IsDisposed());
+    entity->self.reset();
+}
+
 TEST(ControllerKinds, ATargetThatDiesLeavesTheControllerWithoutOne) {
     StartPython();
     auto animator = std::make_shared<Animator>();

@@ -1,0 +1,92 @@
+// The script face that entities and widgets share as nodes of a tree: the iterators over a
+// node's children, descendants and controllers, and identity by the node's uid. Each class's
+// binding file declares its own members; these are the ones written once for both.
+#pragma once
+#include <boost/python.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+#include "core/Controller.h"
+#include "core/ScriptSystem.h"
+
+namespace client {
+
+// A snapshot of a sequence, so a script may change the tree while it walks. Owner keeps each
+// class's iterators types of their own: Boost.Python registers one class per C++ type.
+template <class Owner, int Kind, class Item>
+struct SequenceIterator {
+    std::vector<Item> items;
+    std::size_t at = 0;
+
+    Item Next() {
+        if (at >= items.size()) {
+            PyErr_SetNone(PyExc_StopIteration);
+            boost::python::throw_error_already_set();
+        }
+        return items[at++];
+    }
+};
+
+// The iterator class, declared in the current scope (the class whose property makes it).
+template <class Iterator>
+void DeclareIterator() {
+    namespace bp = boost::python;
+    bp::class_<Iterator> iterator(
+        "iterator", "An iterator over children, descendants, controllers or classes, as the property that made it says.", bp::no_init);
+    iterator.def("__iter__", +[](bp::object self) { return self; }).def("__next__", &Iterator::Next);
+    RegisterScriptClass("c_entity", iterator.ptr(), SubmoduleClass);
+}
+
+template <class Node>
+struct TreeIterators {
+    using Linked = SequenceIterator<Node, 0, std::shared_ptr<Node>>;
+    using Nodes = SequenceIterator<Node, 1, std::shared_ptr<Node>>;
+    using Controllers = SequenceIterator<Node, 2, std::shared_ptr<Controller>>;
+
+    static Linked LinkedOf(Node& node) { return Linked{{node.GetChildren().begin(), node.GetChildren().end()}}; }
+
+    static Nodes NodesOf(Node& node) {
+        Nodes it;
+        for (auto n = node.DepthBegin(), end = node.DepthEnd(); n != end; ++n)
+            it.items.push_back(*n);
+        return it;
+    }
+
+    static Controllers ControllersOf(Node& node) {
+        return Controllers{{node.GetControllers().begin(), node.GetControllers().end()}};
+    }
+
+    // Two script objects are the same node when they stand for the same engine object.
+    static bool Equal(Node& a, boost::python::object other) {
+        boost::python::extract<Node&> b(other);
+        return b.check() && a.GetUid() == b().GetUid();
+    }
+    static bool NotEqual(Node& a, boost::python::object other) { return !Equal(a, other); }
+    static long Hash(Node& node) { return node.GetUid(); }
+    static std::string Text(Node& node) { return node.GetId(); }
+};
+
+// The properties linked, nodes and controllers, and the comparison, hash and str of a node.
+template <class Node, class Class>
+void DefTreeMembers(Class& bound) {
+    using T = TreeIterators<Node>;
+    bound.def("__eq__", &T::Equal)
+        .def("__ne__", &T::NotEqual)
+        .def("__hash__", &T::Hash)
+        .def("__str__", &T::Text)
+        .add_property("linked", &T::LinkedOf, "The direct children, in order (an iterator).")
+        .add_property("nodes", &T::NodesOf, "Every descendant, depth first (an iterator).")
+        .add_property("controllers", &T::ControllersOf, "The controllers attached, in order (an iterator).");
+}
+
+// The iterator classes of those properties, inside the node's class.
+template <class Node, class Class>
+void DeclareTreeIterators(const Class& bound) {
+    using T = TreeIterators<Node>;
+    boost::python::scope inside(bound);
+    DeclareIterator<typename T::Linked>();
+    DeclareIterator<typename T::Nodes>();
+    DeclareIterator<typename T::Controllers>();
+}
+
+}  // namespace client

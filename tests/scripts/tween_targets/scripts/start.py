@@ -1,0 +1,227 @@
+# How tweens reach their targets and how their owners step them: a target the script lets go
+# of mid-tween, tweens stopped by another tween's event in the middle of a step, and many
+# tweens on one target stepping and finishing in the order they were attached. Each case runs
+# with an entity and with a widget as the owner, since the two keep their controllers apart.
+import gc
+import weakref
+
+import core
+import core.geom as g
+import core.mod as mod
+from lmtest import check, equal, report
+
+writes = []
+
+
+class RecObject(core.Object):
+    """An entity whose attribute v records every value assigned, with its own name."""
+    def __init__(self, name):
+        core.Object.__init__(self)
+        self.name = name
+        self._v = 0.0
+
+    @property
+    def v(self):
+        return self._v
+
+    @v.setter
+    def v(self, x):
+        writes.append((self.name, round(x, 4)))
+        self._v = x
+
+
+class RecWidget(core.Widget):
+    """The same on a widget."""
+    def __init__(self, name):
+        core.Widget.__init__(self, id=name)
+        self.name = name
+        self._v = 0.0
+
+    @property
+    def v(self):
+        return self._v
+
+    @v.setter
+    def v(self, x):
+        writes.append((self.name, round(x, 4)))
+        self._v = x
+
+
+def tween(end, time=1.0):
+    t = mod.Tween().Variable("v", end)
+    t.time = time
+    t.easer = g.Interpolation.Linear
+    return t
+
+
+for kind in (RecObject, RecWidget):
+    label = kind.__name__
+
+    # --- a target let go of mid-tween -------------------------------------------------------------
+    # The tween is stepped by one owner and targets another (the last attach names the
+    # target): when the script drops the target, the target really goes, nothing more is
+    # written, no error is printed, and Finished still fires at the end.
+    del writes[:]
+    owner, target = kind("owner"), kind("target")
+    t = tween(4.0)
+    fired = []
+    t.Finished += lambda: fired.append("finished")
+    owner.Attach(t)
+    target.Attach(t)
+    owner.Animate(0.25)
+    owner.Animate(0.25)
+    equal(writes, [("target", 0.0), ("target", 1.0)], label + ": the tween writes its target")
+    gone = weakref.ref(target)
+    del target
+    gc.collect()
+    check(gone() is None, label + ": a tween keeps no hold on its target")
+    owner.Animate(0.25)
+    equal((writes[2:], fired, t.disposed), ([], [], False), label + ": no write once the target is gone")
+    owner.Animate(0.25)
+    equal((writes[2:], fired, t.disposed), ([], ["finished"], True),
+          label + ": Finished fires without a target")
+    equal(owner.v, 0.0, label + ": the owner was never written")
+
+    # The target dropped by its own assignment, between two of the tween's attributes: the
+    # step in progress completes on it, later steps write nothing.
+    del writes[:]
+    holder = []
+
+    class Dropping(kind):
+        @property
+        def w(self):
+            return 0.0
+
+        @w.setter
+        def w(self, x):
+            writes.append(("dropped", round(x, 4)))
+            holder.clear()
+
+    owner = kind("owner")
+    holder.append(Dropping("target"))
+    t = tween(4.0).Variable("w", 8.0)
+    owner.Attach(t)
+    holder[0].Attach(t)
+    gone = weakref.ref(holder[0])
+    owner.Animate(0.25)
+    gc.collect()
+    check(gone() is None, label + ": the target dropped during the step is gone after it")
+    owner.Animate(0.25)
+    owner.Animate(0.5)
+    equal((writes, t.disposed), ([("target", 0.0), ("dropped", 0.0)], True),
+          label + ": the step finished on the dropped target, later steps wrote nothing")
+
+    # An attribute added by the assignment of another during a step joins at the next step;
+    # the attributes added before it keep their places.
+    del writes[:]
+
+    class Growing(kind):
+        @property
+        def u(self):
+            return 1.0
+
+        @u.setter
+        def u(self, x):
+            writes.append(("u", round(x, 4)))
+            if len(writes) == 1:
+                grown.Variable("v", 3.0)
+
+    o = Growing("o")
+    grown = mod.Tween().Variable("u", 5.0).Variable("w", 2.0)
+    grown.time = 1.0
+    grown.easer = g.Interpolation.Linear
+    o.w = 0.0
+    o.Attach(grown)
+    o.Animate(0.5)
+    equal(writes, [("u", 1.0)], label + ": the attribute added mid-step waits")
+    o.Animate(0.25)
+    equal(writes[1:], [("u", 3.0), ("o", 1.5)], label + ": and steps after the ones before it")
+    equal((o.w, grown.disposed), (1.0, False), label + ": the attribute after the first still steps")
+
+    # --- tweens stopped from another tween's event during a step ----------------------------------
+    del writes[:]
+    o = kind("o")
+    first, second, third = tween(1.0, 0.0), tween(2.0), tween(3.0)
+    events = []
+    first.Finished += lambda: (events.append("first"), second.Dispose())
+    second.Finished += lambda: events.append("second")
+    third.Finished += lambda: events.append("third")
+    for t in (first, second, third):
+        o.Attach(t)
+    o.Animate(0.25)
+    # The first wrote its end; the third starts from it; the second wrote nothing.
+    equal(writes, [("o", 1.0), ("o", 1.0)], label + ": the disposed tween did not step after the event")
+    equal((events, second.disposed, third.disposed), (["first"], True, False),
+          label + ": disposed from the event, without its Finished")
+    o.Animate(0.25)
+    equal(len(list(o.controllers)), 1, label + ": both finished tweens left at the next update")
+
+    # A tween finalized from another's event writes its end and fires once; the walk then
+    # passes it by.
+    del writes[:]
+    o = kind("o")
+    first, second = tween(1.0, 0.0), tween(2.0)
+    events = []
+    first.Finished += lambda: (events.append("first"), second.Finalize())
+    second.Finished += lambda: events.append("second")
+    o.Attach(first)
+    o.Attach(second)
+    o.Animate(0.25)
+    o.Animate(0.25)
+    equal((writes, events), ([("o", 1.0), ("o", 2.0)], ["first", "second"]),
+          label + ": finalized from the event, once")
+
+    # A tween disposing one that came before it in the same walk, and attaching a new one:
+    # the earlier one has stepped already; the new one waits for the next update.
+    del writes[:]
+    o = kind("o")
+    early, late = tween(5.0), tween(6.0, 0.0)
+    added = tween(7.0, 0.0)
+    late.Finished += lambda: (early.Dispose(), o.Attach(added))
+    o.Attach(early)
+    o.Attach(late)
+    o.Animate(0.5)
+    equal(writes, [("o", 0.0), ("o", 6.0)], label + ": an earlier tween stepped before its disposal")
+    o.Animate(0.5)
+    equal(writes[2:], [("o", 7.0)], label + ": the attached tween ran at the next update")
+    equal(early.disposed, True, label + ": the earlier tween is disposed")
+
+    # --- many tweens on one target ----------------------------------------------------------------
+    # They step in the order attached, and those ending on the same update fire in that order.
+    del writes[:]
+    o = kind("o")
+    count = 40
+    order = []
+    tweens = []
+    for i in range(count):
+        t = tween(float(i + 1), 1.0)
+        t.Finished += (lambda i=i: order.append(i))
+        o.Attach(t)
+        tweens.append(t)
+    o.Animate(0.5)
+    equal(writes, [("o", 0.0)] * count, label + ": every tween starts from the value before it")
+    del writes[:]
+    o.Animate(0.25)
+    equal(writes, [("o", round((i + 1) * 0.5, 4)) for i in range(count)],
+          label + ": each step writes in the order attached")
+    del writes[:]
+    o.Animate(0.25)
+    equal(writes, [("o", float(i + 1)) for i in range(count)], label + ": the ends in the order attached")
+    equal(order, list(range(count)), label + ": Finished in the order attached")
+    equal(o.v, float(count), label + ": the last attached has the last word")
+
+    # Tweens on many targets, interleaved with the stepping of others, stay apart.
+    del writes[:]
+    targets = [kind("t%d" % i) for i in range(10)]
+    stepper = kind("stepper")
+    for i, target in enumerate(targets):
+        t = tween(float(i), 1.0)
+        stepper.Attach(t)
+        target.Attach(t)
+    stepper.Animate(0.5)
+    del writes[:]
+    stepper.Animate(0.25)
+    equal(writes, [("t%d" % i, round(i * 0.5, 4)) for i in range(10)],
+          label + ": one owner steps tweens of ten targets in order")
+
+report()
