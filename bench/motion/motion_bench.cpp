@@ -1,11 +1,12 @@
 // The cost of stepping N tweens a frame (10 000 unless told), each carrying one float
 // attribute of a script widget along a curve, against the floor of that work: a plain C++ loop
 // of the same easing evaluations and interpolations, each result assigned to the same
-// attribute of the same script objects with PyObject_SetAttr. The widgets share the one cached
-// system font as in the running game (a framework with a resource cache is set), so the
-// figures are of tweens, not of fonts. The same tweens without a script target, and the curve
-// and interpolation alone, show the parts. All are warmed up, then taken in turn each round;
-// the figures are the medians of the rounds.
+// attribute of the same script objects with PyObject_SetAttr. The tweens are made as a game
+// makes them, by a script that attaches one to each widget, and stepped from one array as an
+// owner steps its list. The widgets share the one cached system font as in the running game
+// (a framework with a resource cache is set), so the figures are of tweens, not of fonts. The
+// same tweens without a script target, and the curve and interpolation alone, show the parts.
+// All are warmed up, then taken in turn each round; the figures are the medians of the rounds.
 //   motion_bench [N] [frames=F] [rounds=R]   (F defaults to 2 000 000 / N, at least 5 and at most 200)
 #include <Python.h>
 #include <boost/python.hpp>
@@ -52,7 +53,7 @@ std::vector<unsigned char> ReadFile(const std::string& name) {
 std::shared_ptr<Transition> MakeTween(float end) {
     auto t = std::make_shared<Transition>();
     t->time = kLength;
-    t->SetEaser(math::InterpolationType::Quad);
+    t->SetEaser(math::InterpolationType::Cubic);
     t->Add<float>("v", end);
     return t;
 }
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     try {
         bp::object main = bp::import("__main__");
         bp::object globals = main.attr("__dict__");
+        // As a game makes them: the widgets first, then a tween for each, attached to it.
         bp::exec("import core\n"
                  "class Target(core.Widget):\n"
                  "    pass\n"
@@ -92,23 +94,33 @@ int main(int argc, char** argv) {
                  "        t = Target()\n"
                  "        t.v = 0.0\n"
                  "        out.append(t)\n"
-                 "    return out\n",
+                 "    return out\n"
+                 "def tween(widgets, length):\n"
+                 "    for i, w in enumerate(widgets):\n"
+                 "        t = core.mod.Tween().Variable('v', float(i))\n"
+                 "        t.time = length\n"
+                 "        t.easer = core.geom.Interpolation.Cubic\n"
+                 "        w.Attach(t)\n",
                  globals, globals);
         bp::list objects(globals["make"](kTweens));
+        globals["tween"](objects, kLength);
 
-        std::vector<std::shared_ptr<Transition>> scripted, bare;
-        std::vector<std::shared_ptr<client::Entity>> plain;
+        std::vector<std::shared_ptr<client::Controller>> scripted;
         std::vector<PyObject*> targets;
         for (int i = 0; i < kTweens; ++i) {
             bp::object o = objects[i];
             targets.push_back(o.ptr());
-            client::Widget& w = bp::extract<client::Widget&>(o);
-            scripted.push_back(MakeTween(float(i)));
-            scripted.back()->AttachWidget(&w);
+            const client::Widget& w = bp::extract<client::Widget&>(o);
+            scripted.push_back(w.GetControllers().at(0));
+        }
+        // The same tweens on plain entities, which have no script object to write to.
+        std::vector<std::shared_ptr<Transition>> bare;
+        std::vector<std::shared_ptr<client::Entity>> plain;
+        for (int i = 0; i < kTweens; ++i) {
             plain.push_back(std::make_shared<client::Entity>("plain", math::Vector3(), math::Quaternion(),
                                                              math::Vector3(1, 1, 1), math::Color()));
             bare.push_back(MakeTween(float(i)));
-            bare.back()->AttachEntity(plain.back().get());
+            plain.back()->AttachController(bare.back());
         }
 
         // The floor: per tween the curve, the interpolation from its start to its end, and the
@@ -116,13 +128,13 @@ int main(int argc, char** argv) {
         std::vector<float> elapsed(kTweens, 0), start(kTweens, 0), end(kTweens), value(kTweens);
         for (int i = 0; i < kTweens; ++i)
             end[i] = float(i);
-        const math::Easing& quad = math::GetEasing(math::InterpolationType::Quad);
+        const math::Easing& cubic = math::GetEasing(math::InterpolationType::Cubic);
         PyObject* name = PyUnicode_InternFromString("v");
         bool failed = false;
         auto floor_frame = [&] {
             return MicrosecondsPerFrame([&] {
                 for (int i = 0; i < kTweens; ++i) {
-                    const float k = quad.InOut(elapsed[i], 0, 1, kLength);
+                    const float k = cubic.InOut(elapsed[i], 0, 1, kLength);
                     elapsed[i] += kFrame;
                     PyObject* v = PyFloat_FromDouble((1 - k) * start[i] + k * end[i]);
                     failed |= !v || PyObject_SetAttr(targets[i], name, v) != 0;
@@ -134,7 +146,7 @@ int main(int argc, char** argv) {
         auto loop_frame = [&] {
             return MicrosecondsPerFrame([&] {
                 for (int i = 0; i < kTweens; ++i) {
-                    const float k = quad.InOut(loop_elapsed[i], 0, 1, kLength);
+                    const float k = cubic.InOut(loop_elapsed[i], 0, 1, kLength);
                     loop_elapsed[i] += kFrame;
                     value[i] = (1 - k) * start[i] + k * end[i];
                 }

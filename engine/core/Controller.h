@@ -3,7 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
+#include "foundation/blockpool.h"
 
 namespace client {
 
@@ -19,25 +21,46 @@ class Controller {
 public:
     virtual ~Controller() = default;
 
+    // Controllers are made from pooled blocks (foundation/blockpool.h), so that those made
+    // together lie together and an owner's walk over thousands reads memory in order. No kind
+    // asks for more than a cache line's alignment.
+    static void* operator new(std::size_t size) { return shared::AllocateBlock(size); }
+    static void* operator new(std::size_t size, std::align_val_t) { return shared::AllocateBlock(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { shared::FreeBlock(block, size); }
+    static void operator delete(void* block, std::size_t size, std::align_val_t) noexcept {
+        shared::FreeBlock(block, size);
+    }
+
     // Binds the controller to its target; false means this kind can't drive such a target
     // and the owner does not add it.
     virtual bool AttachWidget(Widget* widget);
     virtual bool AttachEntity(Entity* entity);
-    // The per-frame entry, one implementation for every kind: waits out the delay, then steps.
+    // The per-frame entry: waits out the delay, then steps. Every kind does it as UpdateWith
+    // does; a kind stepped by the ten thousand overrides it only to step without another call.
     virtual void Update(float dt);
     virtual void Finalize();
     virtual float GetValue();
     virtual void SetValue(float value);
     virtual void Step(float dt) = 0;
-    // Asks the processor for what the next Update of this controller reads beyond the
-    // controller itself (its target, say), a few controllers before a walk reaches it.
-    virtual void Prefetch() const {}
+    // An owner tells each controller when it takes it into its list (true) and when it lets it
+    // go (false: dropped once disposed, or the owner itself going away). While its target holds
+    // it, the target lives, so a controller stepped every frame need not ask each time.
+    virtual void HeldBy(const Entity* owner, bool held);
+    virtual void HeldBy(const Widget* owner, bool held);
 
-    // Updates the controllers of list from begin up to end, in order, asking the processor
-    // for each a few places ahead: a frame may step tens of thousands, each in memory of its
-    // own. Each is reached through the list anew, so the list may grow (and move) while they
-    // run; nothing may take from it below end meanwhile.
+    // Updates the controllers of list from begin up to end, in order. Each is reached through
+    // the list anew, so the list may grow (and move) while they run; nothing may take from it
+    // below end meanwhile.
     static void UpdateEach(const ControllerList& list, std::size_t begin, std::size_t end, float dt);
+    // Takes the disposed controllers out of an owner's list, telling each it is let go.
+    template <class Owner>
+    static void DropDisposed(ControllerList& list, const Owner* owner);
+    // Tells every controller of a list that its owner is going away.
+    template <class Owner>
+    static void ReleaseAll(const ControllerList& list, const Owner* owner) {
+        for (const std::shared_ptr<Controller>& c : list)
+            c->HeldBy(owner, false);
+    }
 
     // Owners drop a disposed controller at their next update.
     bool IsDisposed() const { return disposed; }
@@ -51,10 +74,37 @@ public:
     // the list yet, so it never disposes itself.
     void DisposeOthersOfKind(const ControllerList& list) const;
 
+protected:
+    // Update's rule, with step standing for Step: nothing runs while disposed or disabled, and
+    // only the time left after the delay ran out is stepped, so a frame of dt 0 never steps.
+    template <class StepFunction>
+    void UpdateWith(float dt, StepFunction step) {
+        if (disposed || !enabled)
+            return;
+        delay -= dt;
+        if (delay < 0) {
+            step(-delay);
+            delay = 0;
+        }
+    }
+
+public:
     float delay = 0;
     float rate = 1.0f;
     bool enabled = true;
     bool disposed = false;
 };
+
+template <class Owner>
+void Controller::DropDisposed(ControllerList& list, const Owner* owner) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->IsDisposed())
+            list[i]->HeldBy(owner, false);
+        else if (kept++ != i)
+            list[kept - 1] = std::move(list[i]);
+    }
+    list.resize(kept);
+}
 
 }  // namespace client

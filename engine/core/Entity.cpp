@@ -130,7 +130,10 @@ Entity::Entity(const std::string& id_, const math::Vector3& position_,
     ++live_count;
 }
 
-Entity::~Entity() { --live_count; }
+Entity::~Entity() {
+    Controller::ReleaseAll(controllers, this);
+    --live_count;
+}
 
 int Entity::GetLiveCount() { return live_count; }
 
@@ -499,6 +502,7 @@ bool Entity::AttachController(std::shared_ptr<Controller> controller) {
         return false;
     const bool qualified = Qualifies(UpdateList);
     controllers.push_back(std::move(controller));
+    controllers.back()->HeldBy(this, true);
     if (!qualified && GetParent())
         Link(UpdateList);
     return true;
@@ -563,9 +567,7 @@ void Entity::Animate(float dt) {
     // While the controllers run, nothing takes one out of the list: the disposed leave at the
     // next update that is not nested in their walk.
     if (!running_controllers)
-        controllers.erase(std::remove_if(controllers.begin(), controllers.end(),
-                                         [](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); }),
-                          controllers.end());
+        Controller::DropDisposed(controllers, this);
 
     if (!controllers.empty() && !IsPaused()) {
         // The list is walked in place, up to the controller that was last when the walk began:

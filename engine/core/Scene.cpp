@@ -195,9 +195,7 @@ void Scene::Update(float dt, float scale) {
             if (child->HasFlag(Flags::Disposed)) child->Detach();
         }
     }
-    controllers.erase(std::remove_if(controllers.begin(), controllers.end(),
-                                     [](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); }),
-                      controllers.end());
+    Controller::DropDisposed(controllers, static_cast<const Entity*>(this));
     if (!IsPaused() && !controllers.empty()) {
         // A copy: controllers may attach or remove controllers while they run.
         running.assign(controllers.begin(), controllers.end());

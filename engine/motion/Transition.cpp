@@ -80,12 +80,14 @@ struct Transition::Typed {
     }
 
     // The start value is read at the first applied step.
-    static void Apply(Worker& w, const bp::object& target, float k) {
+    static void Apply(Worker& w, PyObject* target, float k) {
         if (!w.started) {
-            Value(w.start) = bp::extract<T>(bp::getattr(target, w.name))();
+            Value(w.start) = bp::extract<T>(bp::object(bp::handle<>(PyObject_GetAttr(target, w.name.ptr()))))();
             w.started = true;
         }
-        bp::setattr(target, w.name, bp::object(Lerp(k, Value(w.start), Value(w.end))));
+        const bp::object value(Lerp(k, Value(w.start), Value(w.end)));
+        if (PyObject_SetAttr(target, w.name.ptr(), value.ptr()) != 0)
+            bp::throw_error_already_set();
     }
     static void Finalize(const Worker& w, const bp::object& target) {
         bp::setattr(target, w.name, bp::object(Value(w.end)));
@@ -105,6 +107,7 @@ void Transition::Add(const std::string& name, const T& end) {
         has_first = true;
     } else {
         more.push_back(std::make_unique<Worker>(std::move(w)));
+        has_more = true;
     }
 }
 
@@ -121,53 +124,62 @@ template void Transition::Add<math::Color>(const std::string&, const math::Color
 
 bool Transition::AttachWidget(Widget* widget) {
     target.SetWidget(widget);
+    widget_script = nullptr;
+    widget_holds = false;
     return true;
 }
 
 bool Transition::AttachEntity(Entity* entity) {
     target.SetEntity(entity);
+    entity_script = nullptr;
+    entity_holds = false;
+    has_entity = entity != nullptr;
     return true;
 }
 
 bp::object Transition::Target() const {
-    PyObject* self = target.GetScriptObject();
+    PyObject* self = ScriptTarget();
     return self ? bp::object(bp::handle<>(bp::borrowed(self))) : bp::object();
 }
 
-void Transition::Prefetch() const {
-    // The lines past the two a walk asked for: the first worker's values and type.
-    __builtin_prefetch(reinterpret_cast<const char*>(this) + 128, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(&first.finalize), 1);
-    target.Prefetch();
-}
-
-float Transition::Fraction() const {
-    switch (flags) {
-        case math::EaseFlags::In: return easer->In(elapsed, 0, 1, time);
-        case math::EaseFlags::Out: return easer->Out(elapsed, 0, 1, time);
-        case math::EaseFlags::InOut: return easer->InOut(elapsed, 0, 1, time);
-    }
-    return 0;
-}
-
-void Transition::Step(float dt) {
+inline void Transition::StepTween(float dt) {
     // A worker's script error ends this tween, printed, without Finished; the frame and
     // the owner's other controllers go on.
     try {
-        bp::object object = Target();
+        PyObject* object = ScriptTarget();
         const float k = Fraction();
         elapsed += static_cast<float>(rate * dt);
         if (!(elapsed < time)) {
             Finalize();
             return;
         }
-        if (!object.is_none())
-            ForEachWorker([&](Worker& worker) { worker.apply(worker, object, k); });
+        if (!object || !has_first)
+            return;
+        // The common step, one worker that has its start: its assignment is the last thing
+        // the step does with the target.
+        if (first.started && !has_more) {
+            // A number, the most common kind, is written without a call through the pointer.
+            if (first.apply == &Typed<float>::Apply)
+                Typed<float>::Apply(first, object, k);
+            else
+                first.apply(first, object, k);
+            return;
+        }
+        // Otherwise a getter or a setter may let go of the target before the others have
+        // written: it is held until they have.
+        const bp::object held(bp::handle<>(bp::borrowed(object)));
+        ForEachWorker([&](Worker& worker) { worker.apply(worker, object, k); });
     } catch (const bp::error_already_set&) {
         PrintScriptError();
         Dispose();
     }
 }
+
+void Transition::Update(float dt) {
+    UpdateWith(dt, [this](float step) { StepTween(step); });
+}
+
+void Transition::Step(float dt) { StepTween(dt); }
 
 void Transition::Finalize() {
     bp::object object = Target();

@@ -139,6 +139,7 @@ Widget::~Widget() {
     // The list is never destroyed: widgets held by other static objects may go after it.
     static auto* const orphans = new std::vector<std::shared_ptr<Widget>>;
     static bool releasing = false;
+    Controller::ReleaseAll(controllers, this);
     if (sheet) --sheets_held;
     for (std::shared_ptr<Widget>& child : children)
         if (child) {
@@ -743,9 +744,7 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
         child->SetParent(nullptr);
         return true;
     });
-    controllers.erase(std::remove_if(controllers.begin(), controllers.end(),
-                                     [](const std::shared_ptr<Controller>& c) { return c->IsDisposed(); }),
-                      controllers.end());
+    Controller::DropDisposed(controllers, this);
     if (!controllers.empty()) {
         // A local stack, since a controller may update another widget that uses its own.
         const std::size_t base = running.size();
@@ -839,6 +838,7 @@ void Widget::SetTime(float seconds) {
 bool Widget::AddController(std::shared_ptr<Controller> controller) {
     if (!controller || !controller->AttachWidget(this)) return false;
     controllers.push_back(std::move(controller));
+    controllers.back()->HeldBy(this, true);
     return true;
 }
 

@@ -4,8 +4,11 @@
 #include <boost/python.hpp>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include "core/Entity.h"
+#include "core/ScriptObject.h"
+#include "foundation/blockpool.h"
 #include "motion/Animator.h"
 #include "motion/Timer.h"
 #include "motion/Transition.h"
@@ -163,6 +166,28 @@ TEST(ControllerKinds, ATweenReachesAScriptObjectTheTargetGainsLater) {
     EXPECT_FLOAT_EQ(bp::extract<float>(holder.attr("v"))(), 8.0f);
     EXPECT_TRUE(tween->IsDisposed());
     entity->self.reset();
+}
+
+// Tweens a script makes one after another lie in the controllers' pool in the order made, so
+// that an owner's walk over them reads memory in order.
+TEST(ControllerKinds, TweensMadeInTurnLieInOrderInThePool) {
+    StartPython();
+    const std::size_t size = sizeof(client::ScriptObject<Transition>);
+    const std::size_t before = shared::GetBlockPoolFigures(size).blocks;
+    bp::list tweens;
+    for (int i = 0; i < 50; ++i)
+        tweens.append(bp::import("core.mod").attr("Tween")());
+    EXPECT_EQ(shared::GetBlockPoolFigures(size).blocks, before + 50);
+    std::uintptr_t last = 0;
+    for (int i = 0; i < 50; ++i) {
+        const Transition* t = bp::extract<Transition*>(tweens[i]);
+        const auto at = reinterpret_cast<std::uintptr_t>(t);
+        EXPECT_EQ(at % shared::kBlockAlignment, 0u);
+        EXPECT_GT(at, last) << "tween " << i << " lies below the one made before it";
+        last = at;
+    }
+    tweens = bp::list();
+    EXPECT_EQ(shared::GetBlockPoolFigures(size).blocks, before);
 }
 
 TEST(ControllerKinds, ATargetThatDiesLeavesTheControllerWithoutOne) {

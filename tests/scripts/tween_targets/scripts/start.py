@@ -224,4 +224,77 @@ for kind in (RecObject, RecWidget):
     equal(writes, [("t%d" % i, round(i * 0.5, 4)) for i in range(10)],
           label + ": one owner steps tweens of ten targets in order")
 
+    # --- a target's hold on its tweens ------------------------------------------------------------
+    # A tween its target has dropped (disposed, gone at the next update) still writes the ends
+    # when finalized while the target lives, and nothing once the target is gone.
+    del writes[:]
+    target = kind("target")
+    t = tween(4.0)
+    fired = []
+    t.Finished += lambda: fired.append("finished")
+    target.Attach(t)
+    target.Animate(0.25)
+    t.Dispose()
+    target.Animate(0.25)
+    equal(len(list(target.controllers)), 0, label + ": the disposed tween left its target")
+    t.Finalize()
+    equal((writes, fired), ([("target", 0.0), ("target", 4.0)], ["finished"]),
+          label + ": a dropped tween finalized on its living target writes the end")
+    del writes[:]
+    gone = weakref.ref(target)
+    del target
+    gc.collect()
+    check(gone() is None, label + ": the target is gone")
+    t.Finalize()
+    equal((writes, fired), ([], ["finished", "finished"]), label + ": finalized after the target went, nothing is written")
+
+    # A tween moved to a second target: the first, still stepping it, goes away and the
+    # second goes on being written; when the second goes, nothing is.
+    del writes[:]
+    first, second, stepper = kind("first"), kind("second"), kind("stepper")
+    t = tween(4.0)
+    stepper.Attach(t)
+    first.Attach(t)
+    second.Attach(t)
+    stepper.Animate(0.25)
+    del first
+    gc.collect()
+    stepper.Animate(0.25)
+    equal(writes, [("second", 0.0), ("second", 1.0)], label + ": the earlier target going leaves the later one written")
+    gone = weakref.ref(second)
+    del second
+    gc.collect()
+    check(gone() is None, label + ": the later target is gone")
+    stepper.Animate(0.25)
+    equal((writes[2:], t.disposed), ([], False), label + ": and then nothing is written")
+
+
+
+# --- an entity and a widget as targets of one tween -----------------------------------------------
+# The entity is written while it lives, then the widget; each holds the tween in its list.
+del writes[:]
+entity, widget = RecObject("entity"), RecWidget("widget")
+t = tween(4.0)
+widget.Attach(t)
+entity.Attach(t)
+widget.Animate(0.25)
+entity.Animate(0.25)
+equal(writes, [("entity", 0.0), ("entity", 1.0)], "the entity wins over the widget")
+del entity
+gc.collect()
+widget.Animate(0.25)
+equal(writes[2:], [("widget", 2.0)], "once the entity is gone, the widget is written")
+
+# The entity still wins when it has dropped the tween and the widget has not.
+del writes[:]
+entity, widget = RecObject("entity"), RecWidget("widget")
+t = tween(4.0)
+widget.Attach(t)
+entity.Attach(t)
+entity.Animate(0.25)
+t.Dispose()
+entity.Animate(0.25)
+t.Finalize()
+equal(writes, [("entity", 0.0), ("entity", 4.0)], "a living entity that dropped the tween still wins when it is finalized")
+
 report()
