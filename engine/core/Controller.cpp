@@ -13,8 +13,16 @@ void Controller::Update(float dt) {
 }
 
 void Controller::UpdateEach(const ControllerList& list, std::size_t begin, std::size_t end, float dt) {
-    for (std::size_t i = begin; i < end; ++i)
+    // A frame may step tens of thousands: each controller's first two lines, where a step finds
+    // what it reads first, are asked for six places ahead.
+    for (std::size_t i = begin; i < end; ++i) {
+        if (i + 6 < end) {
+            const char* ahead = reinterpret_cast<const char*>(list[i + 6].get());
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 0);
+        }
         list[i]->Update(dt);
+    }
 }
 
 void Controller::HeldBy(const Entity*, bool) {}

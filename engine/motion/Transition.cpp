@@ -106,7 +106,9 @@ void Transition::Add(const std::string& name, const T& end) {
         first = std::move(w);
         has_first = true;
     } else {
-        more.push_back(std::make_unique<Worker>(std::move(w)));
+        if (!more)
+            more = std::make_unique<std::vector<std::unique_ptr<Worker>>>();
+        more->push_back(std::make_unique<Worker>(std::move(w)));
         has_more = true;
     }
 }

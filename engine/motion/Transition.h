@@ -128,15 +128,17 @@ private:
     void ForEachWorker(F f) {
         if (!has_first)
             return;
-        const std::size_t count = more.size();
+        const std::size_t count = has_more ? more->size() : 0;
         f(first);
         for (std::size_t i = 0; i < count; ++i) {
-            Worker* w = more[i].get();
+            Worker* w = (*more)[i].get();
             f(*w);
         }
     }
 
-    std::vector<std::unique_ptr<Worker>> more;  // adding one moves none of the others
+    // The others, made with the second: adding one moves none of them, and a tween of one
+    // worker spends a pointer on them, which keeps a script's tween within four lines.
+    std::unique_ptr<std::vector<std::unique_ptr<Worker>>> more;
 };
 
 }  // namespace client::controller
