@@ -747,8 +747,9 @@ TEST(PathFollowing, TheLookAtTurnsAtMostAsFastAsTheSquareRootRule) {
     float fastest = 0;
     for (std::size_t i = 0; i < turns.size(); ++i) {
         EXPECT_LE(turns[i], 80 * h + 1e-3f) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(turns[i] - turns[i - 1], 240 * h * h + 1e-3f) << i;
+        }
         fastest = std::max(fastest, turns[i]);
     }
     EXPECT_GT(fastest, 80 * h * 0.9f) << "it did reach the top speed of the turn";
