@@ -1,5 +1,4 @@
 #include "core/Desktop.h"
-#include <boost/python.hpp>
 #include "IFramework.h"
 #include "core/Scene.h"
 #include "foundation/framework.h"
