@@ -102,9 +102,8 @@ void Transition::Add(const std::string& name, const T& end) {
     w.finalize = &Typed<T>::Finalize;
     new (w.start) T{};
     new (w.end) T(end);
-    if (!has_first) {
+    if (!first.apply) {
         first = std::move(w);
-        has_first = true;
     } else {
         if (!more)
             more = std::make_unique<std::vector<std::unique_ptr<Worker>>>();
@@ -155,7 +154,7 @@ inline void Transition::StepTween(float dt) {
             Finalize();
             return;
         }
-        if (!object || !has_first)
+        if (!object || !first.apply)
             return;
         // The common step, one worker that has its start: its assignment is the last thing
         // the step does with the target.

@@ -50,8 +50,9 @@ private:
     mutable PyObject* widget_script = nullptr;
     bool entity_holds = false;
     bool widget_holds = false;
-    bool has_entity = false;  // an entity was attached, which wins over a widget
-    bool has_first = false;
+    // Kept here though the cold fields below could answer them, so a step need not read
+    // those: an entity was attached (it wins over a widget), and more is set.
+    bool has_entity = false;
     bool has_more = false;
     // The second line: the first worker, most tweens' only one.
     alignas(64) Worker first;
@@ -126,7 +127,7 @@ private:
     // the next step, and those walked stay where they are.
     template <class F>
     void ForEachWorker(F f) {
-        if (!has_first)
+        if (!first.apply)
             return;
         const std::size_t count = has_more ? more->size() : 0;
         f(first);

@@ -617,22 +617,16 @@ void Widget::ResolveAutoMargins() {
     };
     const int room_x = room(parent->GetWidth() / parent->columns, outer_width);
     const int room_y = room(parent->GetHeight(), outer_height);
-    if (auto_margins & kAutoLeft) {
-        if (auto_margins & kAutoRight)
-            style.margin.left = style.margin.right = room_x / 2;
-        else
-            style.margin.left = room_x;
-    } else if (auto_margins & kAutoRight) {
-        style.margin.right = room_x;
-    }
-    if (auto_margins & kAutoTop) {
-        if (auto_margins & kAutoBottom)
-            style.margin.top = style.margin.bottom = room_y / 2;
-        else
-            style.margin.top = room_y;
-    } else if (auto_margins & kAutoBottom) {
-        style.margin.bottom = room_y;
-    }
+    // On each axis, two "auto" sides share the room left and one alone takes all of it.
+    auto share = [](bool first_auto, bool second_auto, int room, int& first, int& second) {
+        if (first_auto)
+            first = second_auto ? room / 2 : room;
+        if (second_auto)
+            second = first_auto ? room / 2 : room;
+    };
+    const auto is = [&](int side) { return (auto_margins & side) != 0; };
+    share(is(kAutoLeft), is(kAutoRight), room_x, style.margin.left, style.margin.right);
+    share(is(kAutoTop), is(kAutoBottom), room_y, style.margin.top, style.margin.bottom);
     SizesChangedHere();
 }
 

@@ -12,9 +12,8 @@
 #include "motion/Animator.h"
 #include "motion/Timer.h"
 #include "motion/Transition.h"
+#include "support/EntityTesting.h"
 #include "ui/Widget.h"
-
-extern "C" PyObject* PyInit_core();
 
 namespace {
 
@@ -23,13 +22,7 @@ using client::controller::Animator;
 using client::controller::Timer;
 using client::controller::Transition;
 
-void StartPython() {
-    if (!Py_IsInitialized()) {
-        PyImport_AppendInittab("core", &PyInit_core);
-        Py_Initialize();
-        bp::import("core");
-    }
-}
+using test::StartPython;
 
 std::shared_ptr<client::Widget> MakeWidget() {
     return std::make_shared<client::Widget>("w", math::Vector2(0, 0), 10, 10, 0.0f, math::Vector2(2, 3),

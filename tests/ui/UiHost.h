@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "IMaterial.h"
@@ -85,6 +86,24 @@ inline std::vector<unsigned char> Tga(int width, int height) {
     bytes[15] = height >> 8;
     bytes[16] = 32;
     return bytes;
+}
+
+// What the style tests compare style fields by: a colour as hex, a material or a sound by
+// its name ("none" when unset, "?" when it has none).
+inline std::string Hex(const math::Color& c) {
+    std::ostringstream out;
+    out << std::hex << std::uppercase << c.internal;
+    return out.str();
+}
+
+inline std::string Name(const std::shared_ptr<const IMaterial>& m) {
+    const auto* r = dynamic_cast<const IResource*>(m.get());
+    return m ? (r ? r->GetName() : "?") : "none";
+}
+
+inline std::string Name(const std::shared_ptr<const ISound>& s) {
+    const auto* n = dynamic_cast<const NamedSound*>(s.get());
+    return s ? (n ? n->name : "?") : "none";
 }
 
 class UiTest : public ::testing::Test {

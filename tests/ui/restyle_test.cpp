@@ -11,27 +11,13 @@
 #include "ui/UiHost.h"
 
 using client::Widget;
+using ui_test::Hex;
+using ui_test::Name;
 using ui_test::UiTest;
 
 namespace {
 
 using Style = Widget::Style;
-
-std::string Hex(const math::Color& c) {
-    std::ostringstream out;
-    out << std::hex << std::uppercase << c.internal;
-    return out.str();
-}
-
-std::string Name(const std::shared_ptr<const IMaterial>& m) {
-    const auto* r = dynamic_cast<const IResource*>(m.get());
-    return m ? (r ? r->GetName() : "?") : "none";
-}
-
-std::string Name(const std::shared_ptr<const ISound>& s) {
-    const auto* n = dynamic_cast<const ui_test::NamedSound*>(s.get());
-    return s ? (n ? n->name : "?") : "none";
-}
 
 // Every field of the style record, in one line.
 std::string Dump(const Style& s) {

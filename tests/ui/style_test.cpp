@@ -8,27 +8,13 @@
 
 namespace bp = boost::python;
 using client::Widget;
+using ui_test::Hex;
+using ui_test::Name;
 using ui_test::UiTest;
 
 namespace {
 
 using Style = Widget::Style;
-
-std::string Hex(const math::Color& c) {
-    std::ostringstream out;
-    out << std::hex << std::uppercase << c.internal;
-    return out.str();
-}
-
-std::string Name(const std::shared_ptr<const IMaterial>& m) {
-    const auto* r = dynamic_cast<const IResource*>(m.get());
-    return r ? r->GetName() : "none";
-}
-
-std::string Name(const std::shared_ptr<const ISound>& s) {
-    const auto* n = dynamic_cast<const ui_test::NamedSound*>(s.get());
-    return n ? n->name : "none";
-}
 
 struct Row {
     const char* property;

@@ -54,33 +54,26 @@ def creatable(cls):
 
 # --- the ways back --------------------------------------------------------------------------------
 
-def as_entity(obj):
-    """A child's parent, the VisibleChanged sender, FindEntity and the linked list."""
-    child = core.Object(id="identity_child")
-    obj.Attach(child)
-    senders = []
-    obj.VisibleChanged += lambda **kw: senders.append(kw["sender"])
-    obj.visible = not obj.visible
-    holder = core.Object(id="identity_holder")
-    holder.Attach(obj)
-    return [("a child's parent", child.parent),
-            ("VisibleChanged's sender", senders[0] if senders else None),
-            ("FindEntity", holder.FindEntity(obj.id)),
-            ("linked", next(iter(holder.linked), None))]
+def tree_ways_back(kind):
+    """A child's parent, the VisibleChanged sender, FindEntity and the linked list, with
+    children and holders of the tree's own kind (core.Object or core.Widget)."""
+    def ways_back(obj):
+        child = kind(id="identity_child")
+        obj.Attach(child)
+        senders = []
+        obj.VisibleChanged += lambda **kw: senders.append(kw["sender"])
+        obj.visible = not obj.visible
+        holder = kind(id="identity_holder")
+        holder.Attach(obj)
+        return [("a child's parent", child.parent),
+                ("VisibleChanged's sender", senders[0] if senders else None),
+                ("FindEntity", holder.FindEntity(obj.id)),
+                ("linked", next(iter(holder.linked), None))]
+    return ways_back
 
 
-def as_widget(obj):
-    child = core.Widget(id="identity_child")
-    obj.Attach(child)
-    senders = []
-    obj.VisibleChanged += lambda **kw: senders.append(kw["sender"])
-    obj.visible = not obj.visible
-    holder = core.Widget(id="identity_holder")
-    holder.Attach(obj)
-    return [("a child's parent", child.parent),
-            ("VisibleChanged's sender", senders[0] if senders else None),
-            ("FindEntity", holder.FindEntity(obj.id)),
-            ("linked", next(iter(holder.linked), None))]
+as_entity = tree_ways_back(core.Object)
+as_widget = tree_ways_back(core.Widget)
 
 
 def as_controller(obj):

@@ -13,10 +13,9 @@ from lmtest import check, equal, report
 writes = []
 
 
-class RecObject(core.Object):
-    """An entity whose attribute v records every value assigned, with its own name."""
-    def __init__(self, name):
-        core.Object.__init__(self)
+class Recording:
+    """Its attribute v records every value assigned, with the object's own name."""
+    def recording(self, name):
         self.name = name
         self._v = 0.0
 
@@ -30,21 +29,18 @@ class RecObject(core.Object):
         self._v = x
 
 
-class RecWidget(core.Widget):
+class RecObject(Recording, core.Object):
+    """An entity that records its v."""
+    def __init__(self, name):
+        core.Object.__init__(self)
+        self.recording(name)
+
+
+class RecWidget(Recording, core.Widget):
     """The same on a widget."""
     def __init__(self, name):
         core.Widget.__init__(self, id=name)
-        self.name = name
-        self._v = 0.0
-
-    @property
-    def v(self):
-        return self._v
-
-    @v.setter
-    def v(self, x):
-        writes.append((self.name, round(x, 4)))
-        self._v = x
+        self.recording(name)
 
 
 def tween(end, time=1.0):
