@@ -5,19 +5,10 @@
 #include <memory>
 #include <vector>
 #include "DrawObjects.h"
+#include "support/ColourNear.h"
 #include "support/RendererFixture.h"
 
-inline ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance) {
-            char text[64];
-            std::snprintf(text, sizeof text, "0x%08X is not 0x%08X", unsigned(actual), unsigned(expected));
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
+using test::ColourNear;
 
 class DrawTest : public RendererTest {
 protected:

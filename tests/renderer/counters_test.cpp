@@ -143,12 +143,12 @@ TEST_F(DrawTest, SurfacesWithTheirOwnBuffersSkipTheRing) {
     Draw(own);
     EXPECT_EQ(renderer->GetNextVertex(), 0);
     EXPECT_EQ(Triangles(), 2);
-    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FFFF));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4), 0xFF00FFFF));
     // A streamed surface after it binds the ring again.
     TestSurface streamed;
     streamed.AddRect(8, 0, 16, 8, 0xFFFF00FF);
     Draw(streamed);
-    EXPECT_TRUE(Near(Pixel(12, 4), 0xFFFF00FF));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4), 0xFFFF00FF));
     renderer->ReleaseBuffer(&vertices);
     renderer->ReleaseBuffer(&indices);
     EXPECT_EQ(renderer->GetInfo()->vram_bytes, 0);
@@ -302,19 +302,19 @@ float4 ps_main(float4 c : COLOR0) : COLOR { return c.bgra; }
         Draw(b);
     };
     frame();
-    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
-    EXPECT_TRUE(Near(Pixel(12, 4), 0xFF0000FF));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4), 0xFF00FF00));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4), 0xFF0000FF));
     renderer->EndFrame();  // lost, and reset: every device state back to its default
     ASSERT_EQ(renderer->GetDevice()->TestCooperativeLevel(), D3D_OK);
     float projection[16] = {2.0f / kSize, 0, 0, 0, 0, -2.0f / kSize, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
     renderer->SetTransform(0, projection);
     renderer->BeginFrame();
     dirty = true;
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0));
     frame();
     EXPECT_EQ(Draws(), 2);
-    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
-    EXPECT_TRUE(Near(Pixel(12, 4), 0xFF0000FF));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4), 0xFF00FF00));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4), 0xFF0000FF));
 }
 
 TEST_F(DrawTest, WithoutFrameResourcesDrawDoesNothing) {

@@ -81,10 +81,10 @@ TEST_F(DrawTest, VertexColourOnly) {
     TestSurface surface;
     surface.AddRect(10, 10, 30, 20, 0xFF20C040);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(10, 10), 0xFF20C040));
-    EXPECT_TRUE(Near(Pixel(29, 19), 0xFF20C040));
-    EXPECT_TRUE(Near(Pixel(30, 19) & 0xFFFFFF, 0));
-    EXPECT_TRUE(Near(Pixel(29, 20) & 0xFFFFFF, 0));
+    EXPECT_TRUE(ColourNear(Pixel(10, 10), 0xFF20C040));
+    EXPECT_TRUE(ColourNear(Pixel(29, 19), 0xFF20C040));
+    EXPECT_TRUE(ColourNear(Pixel(30, 19) & 0xFFFFFF, 0));
+    EXPECT_TRUE(ColourNear(Pixel(29, 20) & 0xFFFFFF, 0));
     EXPECT_EQ(Draws(), 1);
     EXPECT_EQ(Triangles(), 2);
 }
@@ -97,7 +97,7 @@ TEST_F(DrawTest, TextureTimesVertexColourAndA8TakesOnlyAlpha) {
     surface.material = &material;
     surface.AddRect(0, 0, 8, 8, 0xFFFF8000);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF808000));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4), 0xFF808000));
 
     const std::uint8_t alpha = 0x80;
     TestMaterial glyphs;
@@ -106,7 +106,7 @@ TEST_F(DrawTest, TextureTimesVertexColourAndA8TakesOnlyAlpha) {
     text.material = &glyphs;
     text.AddRect(8, 0, 16, 8, 0xFF3060FF);
     Draw(text);
-    EXPECT_TRUE(Near(Pixel(12, 4), 0x803060FF));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4), 0x803060FF));
 }
 
 TEST_F(DrawTest, SurfaceAlphaForcesBlendingAndOneZeroTurnsItOff) {
@@ -120,12 +120,12 @@ TEST_F(DrawTest, SurfaceAlphaForcesBlendingAndOneZeroTurnsItOff) {
     translucent.AddRect(0, 0, 8, 8, 0xC8FF0000);
     Draw(translucent);
     // 200/255 red over blue.
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0xC80037));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0xC80037));
     TestSurface opaque;
     opaque.material = &material;
     opaque.AddRect(8, 0, 16, 8, 0xC8FF0000);
     Draw(opaque);
-    EXPECT_TRUE(Near(Pixel(12, 4), 0xC8FF0000));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4), 0xC8FF0000));
     // A layer's own factors blend an opaque surface.
     TestMaterial additive;
     TestLayer& layer = additive.AddLayer(Solid(0xFFFFFFFF));
@@ -135,7 +135,7 @@ TEST_F(DrawTest, SurfaceAlphaForcesBlendingAndOneZeroTurnsItOff) {
     added.material = &additive;
     added.AddRect(16, 0, 24, 8, 0xFF00FF00);
     Draw(added);
-    EXPECT_TRUE(Near(Pixel(20, 4) & 0xFFFFFF, 0x00FFFF));
+    EXPECT_TRUE(ColourNear(Pixel(20, 4) & 0xFFFFFF, 0x00FFFF));
 }
 
 TEST_F(DrawTest, LightmapPairIsOneDrawAndNoMultitextureTwo) {
@@ -153,7 +153,7 @@ TEST_F(DrawTest, LightmapPairIsOneDrawAndNoMultitextureTwo) {
     surface.AddRect(0, 0, 8, 8, 0xFFFFFFFF);
     Draw(surface);
     EXPECT_EQ(Draws(), 1);
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0x804020));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0x804020));
 
     material.flags = IMaterial::NO_MULTITEXTURE;
     TestSurface apart = surface;
@@ -162,7 +162,7 @@ TEST_F(DrawTest, LightmapPairIsOneDrawAndNoMultitextureTwo) {
     Draw(apart);
     EXPECT_EQ(Draws(), 3);
     // The light map multiplies what the first draw left, through blending.
-    EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0x804020));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4) & 0xFFFFFF, 0x804020));
 }
 
 // --- culling, depth and stencil ------------------------------------------------------------------
@@ -194,7 +194,7 @@ TEST_F(DrawTest, DepthFunctionZeroDrawsWithoutTheTest) {
     a.material = &tested;
     a.AddRect(0, 0, 8, 8, 0xFFFFFFFF);
     Draw(a);
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0));
     TestMaterial untested;
     untested.AddLayer();
     untested.depth_func = 0;
@@ -202,7 +202,7 @@ TEST_F(DrawTest, DepthFunctionZeroDrawsWithoutTheTest) {
     b.material = &untested;
     b.AddRect(8, 0, 16, 8, 0xFFFFFFFF);
     Draw(b);
-    EXPECT_TRUE(Near(Pixel(12, 4), 0xFFFFFFFF));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4), 0xFFFFFFFF));
 }
 
 // The device keeps whole-area depth and stencil clears until a draw tests depth or stencil;
@@ -271,7 +271,7 @@ TEST_F(DrawTest, StencilMasksTheSecondSurface) {
     a.material = &mask;
     a.AddRect(0, 0, 8, 16, 0xFFFF0000);
     Draw(a);
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0));  // no colour written
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0));  // no colour written
 
     TestMaterial masked;
     masked.AddLayer();
@@ -281,8 +281,8 @@ TEST_F(DrawTest, StencilMasksTheSecondSurface) {
     b.material = &masked;
     b.AddRect(0, 0, 16, 16, 0xFF00FF00);
     Draw(b);
-    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
-    EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4), 0xFF00FF00));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4) & 0xFFFFFF, 0));
 
     // Two-sided: back faces (counter-clockwise) follow the back function.
     TestMaterial two;
@@ -295,14 +295,14 @@ TEST_F(DrawTest, StencilMasksTheSecondSurface) {
     c.material = &two;
     c.AddRect(0, 16, 16, 32, 0xFF0000FF);
     Draw(c);  // stencil 0 there: the front faces pass NOTEQUAL
-    EXPECT_TRUE(Near(Pixel(4, 20), 0xFF0000FF));
+    EXPECT_TRUE(ColourNear(Pixel(4, 20), 0xFF0000FF));
     TestSurface d;
     d.material = &two;
     d.AddRect(0, 0, 16, 16, 0xFFFFFF00);
     for (size_t i = 0; i < d.vertices.size(); i += 3) std::swap(d.vertices[i + 1], d.vertices[i + 2]);
     Draw(d);  // wound the other way: EQUAL 1 passes only where the mask was written
-    EXPECT_TRUE(Near(Pixel(4, 4), 0xFFFFFF00));
-    EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4), 0xFFFFFF00));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4) & 0xFFFFFF, 0));
 }
 
 // --- alpha test and light ------------------------------------------------------------------------
@@ -342,18 +342,18 @@ TEST_F(DrawTest, DirectionalLightWithModulate2x) {
     surface.AddRect(0, 0, 8, 8, 0xFFFFFFFF);
     Draw(surface);
     // 0x40 of light, doubled by the stage.
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0x808080));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0x808080));
     // The surface colour tints the light; a disabled light leaves the vertex colour alone.
     surface.colour = 0xFFFF0000;
     surface.vertices.clear();
     surface.AddRect(8, 0, 16, 8, 0xFFFFFFFF);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0x800000));
+    EXPECT_TRUE(ColourNear(Pixel(12, 4) & 0xFFFFFF, 0x800000));
     light.enabled = false;
     surface.vertices.clear();
     surface.AddRect(16, 0, 24, 8, 0xFF00FF00);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(20, 4) & 0xFFFFFF, 0x00FF00));
+    EXPECT_TRUE(ColourNear(Pixel(20, 4) & 0xFFFFFF, 0x00FF00));
 }
 
 // --- texels, shaders and skinning ----------------------------------------------------------------
@@ -369,7 +369,7 @@ TEST_F(DrawTest, PointFilteredTexelsLandOnePerPixel) {
     surface.AddRect(40, 50, 72, 82, 0xFFFFFFFF);
     Draw(surface);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) ASSERT_TRUE(Near(Pixel(40 + x, 50 + y), texels[y * 32 + x], 0)) << x << "," << y;
+        for (int x = 0; x < 32; ++x) ASSERT_TRUE(ColourNear(Pixel(40 + x, 50 + y), texels[y * 32 + x], 0)) << x << "," << y;
 }
 
 TEST_F(DrawTest, ShaderQuadMovedByWorldViewProj) {
@@ -389,10 +389,10 @@ TEST_F(DrawTest, ShaderQuadMovedByWorldViewProj) {
     surface.AddConstant(shader_constant_t::FloatArray, "NotInTheShader", tint, 4);
     surface.AddRect(0, 0, 8, 8, 0xFFFFFFFF);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0));
-    EXPECT_TRUE(Near(Pixel(32, 16), 0xFFFF8040));
-    EXPECT_TRUE(Near(Pixel(39, 23), 0xFFFF8040));
-    EXPECT_TRUE(Near(Pixel(40, 23) & 0xFFFFFF, 0));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0));
+    EXPECT_TRUE(ColourNear(Pixel(32, 16), 0xFFFF8040));
+    EXPECT_TRUE(ColourNear(Pixel(39, 23), 0xFFFF8040));
+    EXPECT_TRUE(ColourNear(Pixel(40, 23) & 0xFFFFFF, 0));
 }
 
 TEST_F(DrawTest, TwoBoneSkinLandsWhereTheCpuPutsIt) {
@@ -454,8 +454,8 @@ TEST_F(DrawTest, TeamColourWithoutPixelShader20) {
     surface.AddConstant(shader_constant_t::VectorArray, "TeamColor", team, 1);
     surface.AddRect(0, 0, 16, 8, 0xFFFFFFFF);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0x0080FF));   // the team colour shows through
-    EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0xFFFFFF));  // the texture covers it
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0x0080FF));   // the team colour shows through
+    EXPECT_TRUE(ColourNear(Pixel(12, 4) & 0xFFFFFF, 0xFFFFFF));  // the texture covers it
 
     // An overlay colour wins over the team colour and replaces the texture.
     const float overlay[4] = {1, 0, 0, 1};
@@ -465,8 +465,8 @@ TEST_F(DrawTest, TeamColourWithoutPixelShader20) {
     surface.vertices.clear();
     surface.AddRect(0, 8, 16, 16, 0xFFFFFFFF);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(4, 12) & 0xFFFFFF, 0xFF0000));
-    EXPECT_TRUE(Near(Pixel(12, 12) & 0xFFFFFF, 0xFF0000));
+    EXPECT_TRUE(ColourNear(Pixel(4, 12) & 0xFFFFFF, 0xFF0000));
+    EXPECT_TRUE(ColourNear(Pixel(12, 12) & 0xFFFFFF, 0xFF0000));
 }
 
 TEST_F(DrawTest, ABrokenShaderDrawsWithFixedFunction) {
@@ -481,7 +481,7 @@ TEST_F(DrawTest, ABrokenShaderDrawsWithFixedFunction) {
     surface.material = &material;
     surface.AddRect(0, 0, 8, 8, 0xFF00FF00);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF00FF00));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4), 0xFF00FF00));
 }
 
 // --- materials, stages and layer frames ----------------------------------------------------------
@@ -515,7 +515,7 @@ TEST_F(DrawTest, LitDiffuseFromTheVertexColourAmbientFromTheMaterialNoSpecular) 
         surface.light = reinterpret_cast<const math::Light*>(&light);
         surface.AddRect(float(x), 0, float(x + 8), 8, c.vertex);
         Draw(surface);
-        EXPECT_TRUE(Near(Pixel(x + 4, 4) & 0xFFFFFF, c.expected)) << std::hex << c.surface << " " << c.vertex;
+        EXPECT_TRUE(ColourNear(Pixel(x + 4, 4) & 0xFFFFFF, c.expected)) << std::hex << c.surface << " " << c.vertex;
         x += 8;
     }
 }
@@ -541,8 +541,8 @@ TEST_F(DrawTest, APairReadsEachStagesOwnTextureCoordinates) {
     for (vertex_t& v : surface.vertices) v.uv1 = {0.75f, 0.5f};  // the red texel everywhere
     Draw(surface);
     EXPECT_EQ(Draws(), 1);
-    EXPECT_TRUE(Near(Pixel(4, 4) & 0xFFFFFF, 0xFF0000));   // white x red
-    EXPECT_TRUE(Near(Pixel(12, 4) & 0xFFFFFF, 0x800000));  // grey x red
+    EXPECT_TRUE(ColourNear(Pixel(4, 4) & 0xFFFFFF, 0xFF0000));   // white x red
+    EXPECT_TRUE(ColourNear(Pixel(12, 4) & 0xFFFFFF, 0x800000));  // grey x red
 }
 
 namespace {
@@ -598,7 +598,7 @@ TEST_F(DrawTest, AnyAnimationSpeedAndTimePickAFrameOfTheLayer) {
         surface.time = c.time;
         surface.AddRect(float(x), 0, float(x + 8), 8, 0xFFFFFFFF);
         Draw(surface);
-        EXPECT_TRUE(Near(Pixel(x + 4, 4), colours[c.frame])) << c.fps << " x " << c.time;
+        EXPECT_TRUE(ColourNear(Pixel(x + 4, 4), colours[c.frame])) << c.fps << " x " << c.time;
         x += 8;
     }
 }

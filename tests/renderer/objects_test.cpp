@@ -152,7 +152,7 @@ TEST_F(DrawTest, TextureFromMemoryWritesTheImagesDescriptionBack) {
     surface.material = &material;
     surface.AddRect(0, 0, 8, 8, 0xFFFFFFFF);
     Draw(surface);
-    EXPECT_TRUE(Near(Pixel(4, 4), 0xFF1080F0));
+    EXPECT_TRUE(ColourNear(Pixel(4, 4), 0xFF1080F0));
     renderer->ReleaseTexture(&texture);
     EXPECT_EQ(renderer->GetInfo()->vram_bytes, 0);
 
@@ -331,7 +331,7 @@ TEST_F(DrawTest, ImagesFromMemoryKeepTheirFormatAndOrientation) {
         surface.AddRect(float(x), 0, float(x + 16), 16, 0xFFFFFFFF);
         Draw(surface);
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(Near(Pixel(x + 4 + 8 * (i % 2), 4 + 8 * (i / 2)), c.texels[i])) << c.what << " texel " << i;
+            EXPECT_TRUE(ColourNear(Pixel(x + 4 + 8 * (i % 2), 4 + 8 * (i / 2)), c.texels[i])) << c.what << " texel " << i;
         renderer->ReleaseTexture(&texture);
         x += 16;
     }

@@ -15,24 +15,12 @@
 #include "ITimer.h"
 #include "IWindow.h"
 #include "support/FakeFramework.h"
+#include "support/MemoryFileSystem.h"
 #include "support/NullRenderer.h"
 #include "support/NullWindow.h"
 #include "support/TempFolder.h"
 
 namespace test {
-
-class File : public IFile {
-public:
-    File(const std::string& name, std::vector<unsigned char> bytes) : name(name), bytes(std::move(bytes)) {}
-    const std::string& GetName() const override { return name; }
-    const unsigned char* GetData() const override { return bytes.empty() ? nullptr : bytes.data(); }
-    int GetSize() const override { return static_cast<int>(bytes.size()); }
-    std::vector<unsigned char>& GetBytes() override { return bytes; }
-
-private:
-    std::string name;
-    std::vector<unsigned char> bytes;
-};
 
 // Loose files only, searched in the order the folders were added.
 class FileSystem : public IFileSystem {
@@ -46,7 +34,7 @@ public:
             return nullptr;
         std::ifstream in(path, std::ios::binary);
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return std::make_shared<File>(name, std::move(bytes));
+        return std::make_shared<MemoryFile>(name, std::move(bytes));
     }
 
 private:

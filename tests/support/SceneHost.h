@@ -3,6 +3,7 @@
 #pragma once
 #include <Python.h>
 #include <boost/python.hpp>
+#include <functional>
 #include <map>
 #include "IVariables.h"
 #include "ITimer.h"
@@ -14,6 +15,7 @@
 #include "render/IOverlay.h"
 #include "support/SceneFakes.h"
 #include "support/FakeFramework.h"
+#include "support/NullWindow.h"
 
 namespace scene_test {
 
@@ -28,22 +30,13 @@ struct Timer : ITimer {
     void Reset() override { ++resets; }
 };
 
-struct Window : IWindow {
-    point_t mouse{0, 0};
+// Counts its pumps and can deliver the quit message at a given one; the pointer stays where
+// the test puts it, whatever the engine asks.
+struct Window : NullWindow {
     int pumps = 0;
     int quit_at = -1;  // the pump with this number delivers the quit message
     std::function<void()> on_pump;
-    void Show(bool) override {}
-    bool Reserved() override { return false; }
-    bool Place() override { return true; }
-    bool IsFullscreen() override { return false; }
-    void* GetHandle() override { return nullptr; }
-    void* GetDC() override { return nullptr; }
-    dim_t size() override { return {1024, 768}; }
-    point_t GetMouse() override { return mouse; }
     void SetMouse(const point_t&) override {}
-    void SetCursor(Cursor) override {}
-    Cursor GetCursor() override { return Arrow; }
     bool PumpMessages() override {
         ++pumps;
         if (on_pump) on_pump();
