@@ -133,7 +133,8 @@ void AddQuadIndices(surface::Mesh& mesh) {
 }
 
 // --- widths --------------------------------------------------------------------------------------
-// MeasureText's width, taken one character at a time in the order of the text.
+// MeasureText's width, taken one character at a time in the order of the text; a "~" takes the
+// character after it, which adds nothing.
 class WidthFold {
 public:
     explicit WidthFold(const int* advance_, int spacing_) : advance(advance_), spacing(spacing_) {}
@@ -161,31 +162,11 @@ private:
     bool skip = false;
 };
 
-// The width of a wrapped line as it grows, and whether its last character is an escape that
-// takes the next one.
-struct LineWidth {
-    int width = 0;
-    bool skip = false;
-};
-
-// Adds the characters from p to end to a wrapped line's width; its separators count as spaces.
-void Widen(LineWidth& line, const int* advance, const char* p, const char* end, int spacing) {
-    for (; p < end; ++p) {
-        if (line.skip) {
-            line.skip = false;
-            continue;
-        }
-        char c = *p;
-        if (c == 1)
-            continue;
-        if (c == '~') {
-            line.skip = true;
-            continue;
-        }
-        if (IsBlank(c))
-            c = ' ';
-        line.width += advance[static_cast<unsigned char>(c)] + spacing;
-    }
+// Adds the characters from p to end to a wrapped line's width as it grows; its separators
+// count as spaces.
+void Widen(WidthFold& line, const char* p, const char* end) {
+    for (; p < end; ++p)
+        line.Take(static_cast<unsigned char>(IsBlank(*p) ? ' ' : *p));
 }
 
 }  // namespace
@@ -283,29 +264,30 @@ void Overlay::SplitLines(const char* begin, const char* end, bool wrap, int widt
             // each word it takes: a character is measured once as the line grows and once more
             // only when its word starts the next line.
             LineRange line{paragraph, paragraph, true};
-            LineWidth line_width;
+            const WidthFold no_width(advances, spacing);
+            WidthFold line_width = no_width;
             const char* word = paragraph;
             for (;;) {
                 const char* word_end = word;
                 while (word_end < stop && !IsBlank(*word_end))
                     ++word_end;
-                LineWidth candidate_width;
+                WidthFold candidate_width = no_width;
                 LineRange candidate{word, word_end, true};
                 if (line.begin != line.end) {
                     candidate.begin = line.begin;
                     candidate_width = line_width;
-                    Widen(candidate_width, advances, line.end, word_end, spacing);
+                    Widen(candidate_width, line.end, word_end);
                 } else {
-                    Widen(candidate_width, advances, word, word_end, spacing);
+                    Widen(candidate_width, word, word_end);
                 }
-                if (static_cast<unsigned>(candidate_width.width) <= static_cast<unsigned>(width)) {
+                if (static_cast<unsigned>(candidate_width.Width()) <= static_cast<unsigned>(width)) {
                     line = candidate;
                     line_width = candidate_width;
                 } else {
                     lines.push_back(line);
                     line = {word, word_end, true};
-                    line_width = LineWidth{};
-                    Widen(line_width, advances, word, word_end, spacing);
+                    line_width = no_width;
+                    Widen(line_width, word, word_end);
                 }
                 if (word_end >= stop)
                     break;
