@@ -325,6 +325,9 @@ protected:
 
     // Walks the parent's children in rows and sets the layout offset to this widget's cell.
     void PlaceInGrid();
+    // Takes the cell again, unless the widget is placed by position alone (fixed, absolute)
+    // or has no parent.
+    void PlaceInParent();
     void MarkStyleDirty() {
         style_dirty = true;
         sizes_dirty = true;

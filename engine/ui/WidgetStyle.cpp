@@ -596,11 +596,7 @@ Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
     ancestor_matches.swap(matches);
     change.inherited = compare && !children.empty() && !SameInherited(before, computed.properties);
 
-    layout_offset = math::Vector2(0, 0);
-    if (parent && style.position != FIXED && style.position != ABSOLUTE) {
-        InvalidateTransform(0);
-        PlaceInGrid();
-    }
+    PlaceInParent();
     return change;
 }
 
@@ -641,6 +637,10 @@ void Widget::PlaceOwn() {
         ResolveAutoMargins();
         if (SizeFields(style) != sizes_before) SizesChangedHere();
     }
+    PlaceInParent();
+}
+
+void Widget::PlaceInParent() {
     layout_offset = math::Vector2(0, 0);
     if (GetParent() && style.position != FIXED && style.position != ABSOLUTE) {
         InvalidateTransform(0);
