@@ -210,10 +210,32 @@ struct ScriptCollection {
                 object->ClearScript();
         return ClearDictionary(self);
     }
-    // The engine object, or null before the constructor made it.
+    // The engine object when this script object made it and alone owns it; null before the
+    // constructor made it, for a wrapper of an engine-made object (or a second wrapper), which
+    // answers for none of what the object holds, and while the engine shares the object (a
+    // walk's hold, a graph's node), since the object then outlives its script object and keeps
+    // what it holds.
     static T* Find(PyObject* self) {
         namespace bp = boost::python;
-        return static_cast<T*>(bp::converter::get_lvalue_from_python(self, bp::converter::registered<T>::converters));
+        using Holder = bp::objects::pointer_holder_back_reference<std::shared_ptr<ScriptObject<T>>, T>;
+        auto* instance = reinterpret_cast<bp::objects::instance<>*>(self);
+        for (bp::instance_holder* holder = instance->objects; holder; holder = holder->next()) {
+            if (!dynamic_cast<Holder*>(holder))
+                continue;
+            T* object = static_cast<T*>(holder->holds(bp::type_id<T>(), false));
+            if (object && SolelyOwned(*object, 0))
+                return object;
+            return nullptr;
+        }
+        return nullptr;
+    }
+    template <class U>
+    static auto SolelyOwned(const U& object, int) -> decltype(object.weak_from_this(), true) {
+        return object.weak_from_this().use_count() <= 1;
+    }
+    template <class U>
+    static bool SolelyOwned(const U&, long) {
+        return true;  // nothing but its script object can own it
     }
     static void Install(PyObject* class_object) {
         InstallDictionaries();

@@ -8,6 +8,7 @@ import weakref
 import core
 import core.anim as anim
 import core.mod as mod
+import core.system
 from lmtest import check, equal, report
 
 
@@ -102,6 +103,31 @@ def node_naming_itself():
     return n
 
 
+def node_child_naming_parent():
+    p, c = Node("weight"), Node("weight")
+    c >> p
+    c.owner = p
+    return p
+
+
+def node_handler_naming_itself():
+    n = anim.Switch("weight")
+    n.StateStarted += lambda sender, e: n.Reset()
+    return n
+
+
+def system_button_handler_naming_itself():
+    b = core.system.Button()
+    b.Click += lambda sender, e: b.Dispose()
+    return b
+
+
+def event_naming_itself():
+    ev = core.Event()
+    ev += lambda: ev.Clear()
+    return ev
+
+
 def scene_lambda_on_own_event():
     s = core.Scene()
     s.SceneOpen += lambda: s.Dispose()
@@ -122,7 +148,9 @@ def bound_method_on_own_event():
 patterns = [naming_itself, child_naming_parent, child_naming_parent_only_held_by_it,
             lambda_on_own_event, lambda_on_plain_entity, tween_naming_owner,
             tween_finished_naming_owner, timer_calling_owner, widget_child_naming_parent,
-            widget_lambda_on_own_event, node_naming_itself, scene_lambda_on_own_event]
+            widget_lambda_on_own_event, node_naming_itself, node_child_naming_parent,
+            node_handler_naming_itself, system_button_handler_naming_itself,
+            scene_lambda_on_own_event, event_naming_itself]
 
 for make in patterns:
     gone = weakref.ref(make())
