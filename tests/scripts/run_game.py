@@ -18,6 +18,8 @@ test.txt in the game folder adjusts that, one setting a line:
   traceback: expected   a traceback is part of the test
   report: none          the game prints no report
   status: N             the expected exit status (default 0)
+  memory: MB            the launcher's address space is capped at MB megabytes (not under
+                        AddressSanitizer, whose shadow takes terabytes of address space)
 The files in the game's cwd/ folder (language.txt, say) are placed in the current folder.
 A game that cannot run here prints "REPORT skipped: why"; when nothing failed before it (no
 failed check, no traceback, exit status 0) the runner exits with 77, which CTest shows as a
@@ -26,6 +28,7 @@ is only for a need outside the system (a tool missing when run by hand), never a
 """
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -36,7 +39,7 @@ REPORT_OK = re.compile(r"REPORT ok: (\d+) checks?\b")
 
 def settings(folder):
     result = {"args": [], "expect": [], "expect-stderr": [], "expect-before-quit": [],
-              "traceback": "", "report": "ok", "status": "0", "stderr": "apart"}
+              "traceback": "", "report": "ok", "status": "0", "stderr": "apart", "memory": ""}
     path = os.path.join(folder, "test.txt")
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
@@ -75,12 +78,19 @@ def main():
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null",
                    HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"))
         env.pop("DISPLAY", None)  # a failed start must not wait on a message box
+        cap = None
+        if config["memory"] and "ASAN_OPTIONS" not in env:
+            # glibc reserves 64 MB of address space for each thread's arena: two arenas keep
+            # the cap about the memory used, not the threads the drivers start.
+            env["MALLOC_ARENA_MAX"] = "2"
+            limit = int(config["memory"]) << 20
+            cap = lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         try:
             merged = config["stderr"] == "merged"
             run = subprocess.run([launcher, "-g=game"] + config["args"], cwd=top, env=env,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT if merged else subprocess.PIPE,
-                                 timeout=60)
+                                 timeout=60, preexec_fn=cap)
         except subprocess.TimeoutExpired:
             print("%s: the launcher did not end within 60 s" % name)
             return 1
