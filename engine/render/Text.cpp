@@ -101,15 +101,17 @@ ISurface* Text::LayOutDrawable() {
     const std::size_t drawn = DrawableLength(text, kMaxGlyphs);
     if (drawn < text.size() && !cut_logged) {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Warning, "Text %s: %zu characters are more than one surface draws; the first %zu are laid out",
+            framework->Log(LogLevel::Warning,
+                           "Text %s: %zu characters are more than one surface draws; the first %zu are laid out",
                            GetId().c_str(), text.size(), drawn);
         cut_logged = true;
     }
     const math::Color colour = GetWorldColor();
     const TextStyle style{Left, NORMAL, -1, 0, -1, 0, 0};
     try {
-        ISurface* laid = AddText(drawn < text.size() ? text.substr(0, drawn) : text, math::Matrix(), font,
-                                 ColorPair{colour, colour}, ColorPair{math::Color(), math::Color()}, style, nullptr);
+        const std::string start = drawn < text.size() ? text.substr(0, drawn) : std::string();
+        ISurface* laid = AddText(drawn < text.size() ? start : text, math::Matrix(), font, ColorPair{colour, colour},
+                                 ColorPair{math::Color(), math::Color()}, style, nullptr);
         // Bold glyphs are drawn twice: what passes the surface's room is left out.
         if (auto* laid_mesh = static_cast<surface::Mesh*>(laid);
             laid_mesh && laid_mesh->vertices.size() > 4 * kMaxGlyphs) {
