@@ -100,6 +100,17 @@ PyObject* Call(const Event::Handler& entry, const FiringArguments& a) {
     return result;
 }
 
+// A handler's error is printed where the firing caught it, which may be at the interpreter's
+// recursion limit (a handler that fires its own event): the printing gets room above the
+// limit, or the interpreter would give up on the traceback and dump only the error's repr.
+void PrintHandlerError() {
+    constexpr int kPrintingRoom = 200;
+    const int limit = Py_GetRecursionLimit();
+    Py_SetRecursionLimit(limit + kPrintingRoom);
+    PrintScriptError();
+    Py_SetRecursionLimit(limit);
+}
+
 // Calls every unmarked entry; false when a plain handler raised, which ends the firing.
 bool Walk(std::list<Event::Handler>& list, const FiringArguments& a) {
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -110,7 +121,7 @@ bool Walk(std::list<Event::Handler>& list, const FiringArguments& a) {
         if (result) {
             Py_DECREF(result);
         } else {
-            PrintScriptError();
+            PrintHandlerError();
             if (it->weak_self.ptr() == Py_None)
                 return false;
         }

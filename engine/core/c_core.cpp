@@ -4,6 +4,7 @@
 #include <boost/python.hpp>
 #include <functional>
 #include "core/CoreModule.h"
+#include "core/MemoryShortage.h"
 #include "core/ScriptErrors.h"
 
 namespace bp = boost::python;
@@ -75,4 +76,6 @@ BOOST_PYTHON_MODULE(core) {
     });
 
     client::NameScriptErrors();
+    bp::register_exception_translator<client::MemoryShortage>(
+        [](const client::MemoryShortage& shortage) { PyErr_SetString(PyExc_MemoryError, shortage.what()); });
 }

@@ -1,4 +1,9 @@
 #include "motion/Birth.h"
+#include <stdexcept>
+#include "IFramework.h"
+#include "LogLevel.h"
+#include "core/MemoryShortage.h"
+#include "foundation/framework.h"
 #include "foundation/math/Random.h"
 
 namespace client::pflow {
@@ -7,17 +12,43 @@ Birth::Birth(const std::string& id) : EmitterParameter(id) {}
 
 void Birth::SetParent(Entity* parent) {
     if (auto* emitter = dynamic_cast<Emitter*>(parent))
-        Spawn(*emitter);
+        Spawn(*emitter, "parent");
     EmitterParameter::SetParent(parent);
 }
 
-void Birth::Spawn(Emitter& emitter) {
+void Birth::Respawn(const char* property) {
+    if (auto* emitter = dynamic_cast<Emitter*>(GetParent()))
+        Spawn(*emitter, property);
+    EmitterParameter::SetParent(GetParent());
+}
+
+void Birth::Spawn(Emitter& emitter, const char* property) {
     // A negative count makes nothing (reserving for it would ask for an absurd size).
     if (count <= 0)
         return;
-    const std::size_t n = static_cast<std::size_t>(count);
-    emitter.particles.reserve(emitter.particles.size() + n);
-    emitter.initial_particles.reserve(emitter.initial_particles.size() + n);
+    std::size_t n = static_cast<std::size_t>(count);
+    if (n > kMaxSpawn) {
+        if (!cap_logged) {
+            if (IClientFramework* framework = GetFramework())
+                framework->Log(LogLevel::Warning, "Birth %s: count %d is more than %zu particles; %zu are born",
+                               GetId().c_str(), count, kMaxSpawn, kMaxSpawn);
+            cap_logged = true;
+        }
+        n = kMaxSpawn;
+    }
+    // Room for both lists first: an emitter that cannot hold them all gets none of them.
+    auto shortage = [&] {
+        return MemoryShortage("Birth." + std::string(property) + ": no memory for " + std::to_string(n) +
+                             " more particles in emitter " + emitter.GetId() + " (birth " + GetId() + ")");
+    };
+    try {
+        emitter.particles.reserve(emitter.particles.size() + n);
+        emitter.initial_particles.reserve(emitter.initial_particles.size() + n);
+    } catch (const std::bad_alloc&) {
+        throw shortage();
+    } catch (const std::length_error&) {
+        throw shortage();
+    }
     for (std::size_t i = 0; i < n; ++i) {
         // The order of the draws is part of the result: a seed gives the same particles.
         Particle p;
@@ -34,22 +65,22 @@ void Birth::Spawn(Emitter& emitter) {
 
 void Birth::SetCount(int value) {
     count = value;
-    SetParent(GetParent());
+    Respawn("count");
 }
 
 void Birth::SetSize(const math::Vector2& value) {
     size = value;
-    SetParent(GetParent());
+    Respawn("size");
 }
 
 void Birth::SetLifespan(const math::Vector2& value) {
     lifespan = value;
-    SetParent(GetParent());
+    Respawn("lifespan");
 }
 
 void Birth::SetDuration(const math::Vector2& value) {
     duration = value;
-    SetParent(GetParent());
+    Respawn("duration");
 }
 
 // --- shapes --------------------------------------------------------------------------------------

@@ -9,6 +9,11 @@ namespace client::pflow {
 
 class Birth : public EmitterParameter {
 public:
+    // The most particles one spawn makes: a count beyond it would take seconds and gigabytes
+    // for an effect no frame could draw. A birth asked for more makes this many and says so
+    // once.
+    static constexpr std::size_t kMaxSpawn = 1000000;
+
     explicit Birth(const std::string& id);
 
     // Spawns when the new parent is an emitter, then takes the parent as usual.
@@ -28,7 +33,13 @@ public:
     int count = 0;
 
 private:
-    void Spawn(Emitter& emitter);
+    // `property` names what asked for the particles: an emitter without room for them throws
+    // a MemoryShortage that names it.
+    void Spawn(Emitter& emitter, const char* property);
+    // Takes the current parent again after `property` changed.
+    void Respawn(const char* property);
+
+    bool cap_logged = false;
 };
 
 class Box : public Birth {

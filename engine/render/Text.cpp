@@ -1,10 +1,34 @@
 #include "render/Text.h"
 #include <algorithm>
+#include <new>
+#include "IFramework.h"
+#include "LogLevel.h"
 #include "Manager.h"
+#include "core/MemoryShortage.h"
+#include "core/RenderList.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
 
 namespace client {
+
+namespace {
+
+// The renderer draws a surface whole or not at all, and a text is one surface: glyphs beyond
+// what one surface holds (four vertices each) would make the text vanish, not grow.
+constexpr std::size_t kMaxGlyphs = RenderLists::MaxBatchVertices / 4;
+
+// The length of the longest start of the text that makes at most `glyphs` glyphs; line breaks
+// make none.
+std::size_t DrawableLength(const std::string& text, std::size_t glyphs) {
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r' && ++made > glyphs)
+            return i;
+    }
+    return text.size();
+}
+
+}  // namespace
 
 Text::Text(const std::string& id, const math::Vector3& position,
            const math::Quaternion& rotation, const math::Vector3& scale, const math::Color& color,
@@ -21,7 +45,12 @@ Text::~Text() = default;
 void Text::SetText(const std::string& value) {
     if (value == text)
         return;
-    text = value;
+    try {
+        text = value;
+    } catch (const std::bad_alloc&) {
+        throw MemoryShortage("Text.text: no memory to hold " + std::to_string(value.size()) +
+                             " characters (text " + GetId() + ")");
+    }
     Layout();
 }
 
@@ -67,14 +96,41 @@ std::shared_ptr<IMaterial> Text::WorldPage(const std::shared_ptr<IMaterial>& pag
     return copy;
 }
 
+// Lays out what one surface can draw: a longer text shows its start, and says so once.
+ISurface* Text::LayOutDrawable() {
+    const std::size_t drawn = DrawableLength(text, kMaxGlyphs);
+    if (drawn < text.size() && !cut_logged) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(LogLevel::Warning,
+                           "Text %s: %zu characters are more than one surface draws; the first %zu are laid out",
+                           GetId().c_str(), text.size(), drawn);
+        cut_logged = true;
+    }
+    const math::Color colour = GetWorldColor();
+    const TextStyle style{Left, NORMAL, -1, 0, -1, 0, 0};
+    try {
+        const std::string start = drawn < text.size() ? text.substr(0, drawn) : std::string();
+        ISurface* laid = AddText(drawn < text.size() ? start : text, math::Matrix(), font, ColorPair{colour, colour},
+                                 ColorPair{math::Color(), math::Color()}, style, nullptr);
+        // Bold glyphs are drawn twice: what passes the surface's room is left out.
+        if (auto* laid_mesh = static_cast<surface::Mesh*>(laid);
+            laid_mesh && laid_mesh->vertices.size() > 4 * kMaxGlyphs) {
+            laid_mesh->vertices.resize(4 * kMaxGlyphs);
+            laid_mesh->indices.resize(6 * kMaxGlyphs);
+        }
+        return laid;
+    } catch (const std::bad_alloc&) {
+        Overlay::Clear();
+        throw MemoryShortage("Text: no memory to lay out " + std::to_string(drawn) + " of " +
+                             std::to_string(text.size()) + " characters (text " + GetId() + ")");
+    }
+}
+
 void Text::Layout() {
     Overlay::Clear();
     mesh = nullptr;
     width = 0;
-    const math::Color colour = GetWorldColor();
-    const TextStyle style{Left, NORMAL, -1, 0, -1, 0, 0};
-    ISurface* laid = AddText(text, math::Matrix(), font, ColorPair{colour, colour},
-                             ColorPair{math::Color(), math::Color()}, style, nullptr);
+    ISurface* laid = LayOutDrawable();
     if (!laid)
         return;
     std::shared_ptr<Font2> face = GetFont(font);

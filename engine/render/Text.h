@@ -1,7 +1,8 @@
 // The text entity: a line or block of text lying in the entity's x-z plane (x to the right,
 // following lines toward -z, the first line's middle on z = 0), laid out once whenever its
 // text, font, size or alignment changes and drawn each frame with the entity's world matrix
-// and colour.
+// and colour. A text is one surface, and the renderer draws a surface whole or not at all: a
+// text longer than one surface holds lays out its first glyphs only (and says so once).
 //
 // Watch: a text draws with its own copy of each font page material (one copy per page, shared
 // by all texts), set to the alpha pass without depth writes. Changing the shared page instead
@@ -42,6 +43,7 @@ public:
 
 private:
     void Layout();
+    ISurface* LayOutDrawable();
 
     Align align;
     std::string text;
@@ -49,6 +51,7 @@ private:
     surface::Mesh* mesh = nullptr;
     float size;
     float width = 0;
+    bool cut_logged = false;
 };
 
 }  // namespace client

@@ -334,6 +334,8 @@ protected:
     // Takes the cell again, unless the widget is placed by position alone (fixed, absolute)
     // or has no parent.
     void PlaceInParent();
+    // The nine cells of the border image around a content box of inner_w by inner_h.
+    void AddBorderImage(int inner_w, int inner_h, const math::Color& wc);
     void MarkStyleDirty() {
         style_dirty = true;
         sizes_dirty = true;
@@ -457,6 +459,7 @@ protected:
     math::Matrix local_matrix;
     std::uint32_t transform_mask = 0;
     bool hover_ready = false;
+    bool tiles_logged = false;  // the border image's tiles passed the limit, and a line said so
 };
 
 }  // namespace client

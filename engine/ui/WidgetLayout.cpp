@@ -7,6 +7,7 @@
 //   sizes
 //   grid placement
 //   layout
+//   border image
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 #include "IFramework.h"
 #include "IMaterial.h"
+#include "LogLevel.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
 #include "ui/Widget.h"
@@ -53,6 +55,12 @@ int Sum(std::initializer_list<std::int64_t> terms) {
     for (std::int64_t t : terms) total += t;
     return Saturate(total);
 }
+
+// A tile is a surface of its own: a large cell and a small slice would make millions of them
+// (a 2-pixel texture over a 99999-pixel widget). A widget tiles up to this many; a cell that
+// would pass it is drawn as one piece instead (tiled by the texture's wrap when the slice is
+// the whole texture, else stretched), and the first such cell is logged.
+constexpr double kMaxBorderTiles = 4096;
 
 }  // namespace
 
@@ -341,50 +349,7 @@ void Widget::Layout() {
 
     const int inner_w = Sum({s.padding.left, w, s.padding.right});
     const int inner_h = Sum({s.padding.top, h, s.padding.bottom});
-    if (const std::shared_ptr<const IMaterial>& border = s.borders.image) {
-        const int repeat = s.repeat;
-        if (repeat >= IOverlay::ROUND && repeat <= IOverlay::STRETCH) {
-            const float tw = Extent(border->width()), th = Extent(border->height());
-            const float cut_x[4] = {0, s.borders.left.width / tw, 1 - s.borders.right.width / tw, 1};
-            const float cut_y[4] = {0, s.borders.top.width / th, 1 - s.borders.bottom.width / th, 1};
-            const int widths[3] = {s.borders.left.width, inner_w, s.borders.right.width};
-            const int heights[3] = {s.borders.top.width, inner_h, s.borders.bottom.width};
-            float x = float(s.margin.left);
-            for (int i = 0; i < 3; ++i) {
-                float y = float(s.margin.top);
-                const float cw = float(widths[i]);
-                for (int j = 0; j < 3; ++j) {
-                    const float ch = float(heights[j]);
-                    const float u0 = cut_x[i], u1 = cut_x[i + 1], v0 = cut_y[j], v1 = cut_y[j + 1];
-                    if (repeat == IOverlay::STRETCH) {
-                        AddImage(Drawable(border), math::Box2(x, y, x + cw, y + ch),
-                                 math::Box2(u0, v0, u1, v1), wc, &world_matrix);
-                    } else {
-                        // A slice of no pixels would never advance the tiles: it gets none.
-                        const float sw = (u1 - u0) * tw, sh = (v1 - v0) * th;
-                        if (sw > 0 && sh > 0) {
-                            for (float t = 0; t < cw; t += sw) {
-                                const float right = std::min(t + sw, cw);
-                                for (float q = 0; q < ch; q += sh) {
-                                    const float bottom = std::min(q + sh, ch);
-                                    math::Box2 slice(u0, v0, u1, v1);
-                                    if (repeat == IOverlay::ROUND) {
-                                        slice.max.x = u0 + (u1 - u0) * ((right - t) / sw);
-                                        slice.max.y = v0 + (v1 - v0) * ((bottom - q) / sh);
-                                    }
-                                    AddImage(Drawable(border),
-                                             math::Box2(x + t, y + q, x + right, y + bottom), slice,
-                                             wc, &world_matrix);
-                                }
-                            }
-                        }
-                    }
-                    y += ch;
-                }
-                x += cw;
-            }
-        }
-    }
+    AddBorderImage(inner_w, inner_h, wc);
 
     if (s.background_image || s.background_color.internal >> 24 != 0) {
         const std::int64_t bp = s.background_padding;
@@ -403,6 +368,68 @@ void Widget::Layout() {
     }
 
     ReverseSurfaces();
+}
+
+// --- border image --------------------------------------------------------------------------------
+
+void Widget::AddBorderImage(int inner_w, int inner_h, const math::Color& wc) {
+    const Style& s = style;
+    const std::shared_ptr<const IMaterial>& border = s.borders.image;
+    const int repeat = s.repeat;
+    if (!border || repeat < IOverlay::ROUND || repeat > IOverlay::STRETCH) return;
+    const float tw = Extent(border->width()), th = Extent(border->height());
+    const float cut_x[4] = {0, s.borders.left.width / tw, 1 - s.borders.right.width / tw, 1};
+    const float cut_y[4] = {0, s.borders.top.width / th, 1 - s.borders.bottom.width / th, 1};
+    const int widths[3] = {s.borders.left.width, inner_w, s.borders.right.width};
+    const int heights[3] = {s.borders.top.width, inner_h, s.borders.bottom.width};
+    double tiles = 0;
+    float x = float(s.margin.left);
+    for (int i = 0; i < 3; ++i) {
+        float y = float(s.margin.top);
+        const float cw = float(widths[i]);
+        for (int j = 0; j < 3; ++j) {
+            const float ch = float(heights[j]);
+            const float u0 = cut_x[i], u1 = cut_x[i + 1], v0 = cut_y[j], v1 = cut_y[j + 1];
+            // A slice of no pixels would never advance the tiles: it gets none.
+            const float sw = (u1 - u0) * tw, sh = (v1 - v0) * th;
+            const bool tiled = repeat != IOverlay::STRETCH;
+            const double cell_tiles = tiled && sw > 0 && sh > 0 && cw > 0 && ch > 0
+                                          ? std::ceil(double(cw) / sw) * std::ceil(double(ch) / sh)
+                                          : 0;
+            if (!tiled || tiles + cell_tiles > kMaxBorderTiles) {
+                if (tiled && !tiles_logged) {
+                    if (IClientFramework* framework = GetFramework())
+                        framework->Log(LogLevel::Warning,
+                                       "Widget %s: a border image cell of %.0f tiles passes the %.0f a widget "
+                                       "draws; it is drawn as one piece",
+                                       id.c_str(), cell_tiles, kMaxBorderTiles);
+                    tiles_logged = true;
+                }
+                // A slice that is the whole texture tiles by the texture's own wrap in one piece.
+                math::Box2 slice(u0, v0, u1, v1);
+                if (tiled && cell_tiles > 0 && u0 == 0 && u1 == 1 && v0 == 0 && v1 == 1)
+                    slice = math::Box2(0, 0, cw / sw, ch / sh);
+                AddImage(Drawable(border), math::Box2(x, y, x + cw, y + ch), slice, wc, &world_matrix);
+            } else if (cell_tiles > 0) {
+                tiles += cell_tiles;
+                for (float t = 0; t < cw; t += sw) {
+                    const float right = std::min(t + sw, cw);
+                    for (float q = 0; q < ch; q += sh) {
+                        const float bottom = std::min(q + sh, ch);
+                        math::Box2 slice(u0, v0, u1, v1);
+                        if (repeat == IOverlay::ROUND) {
+                            slice.max.x = u0 + (u1 - u0) * ((right - t) / sw);
+                            slice.max.y = v0 + (v1 - v0) * ((bottom - q) / sh);
+                        }
+                        AddImage(Drawable(border), math::Box2(x + t, y + q, x + right, y + bottom), slice, wc,
+                                 &world_matrix);
+                    }
+                }
+            }
+            y += ch;
+        }
+        x += cw;
+    }
 }
 
 }  // namespace client

@@ -1,11 +1,15 @@
 // A steady particle effect allocates nothing per frame: every allocation of the process is
 // counted here, and the counter must stand still over whole frames of updating and drawing.
+// Refused allocations play an emitter that cannot take the particles a script asks for.
+#include <Python.h>
+#include <boost/python.hpp>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include "ParticleTesting.h"
 #include "support/CountingAllocator.h"
 
+extern "C" PyObject* PyInit_core();
 
 namespace {
 
@@ -73,6 +77,40 @@ TEST(ParticleFrames, ASteadyEffectAllocatesNothing) {
         // points fill a surface's 32768 indices, so 15 surfaces and no light spots.
         EXPECT_EQ(scene->surfaces, trail ? 20 * 15 : 20 * 4);
     }
+}
+
+// The particles' room is refused: the script gets a MemoryError that names the class, the
+// property and the number asked for, and the emitter keeps none of the set.
+TEST(ParticleShortage, ARefusedSpawnRaisesAMemoryErrorThatSaysWhat) {
+    namespace bp = boost::python;
+    World world;
+    if (!Py_IsInitialized()) {
+        PyImport_AppendInittab("core", &PyInit_core);
+        Py_Initialize();
+    }
+    bp::dict names;
+    names["__builtins__"] = bp::import("builtins");
+    bp::exec("import core.pflow as pflow\n"
+             "e = pflow.Emitter()\n"
+             "b = pflow.BirthBox()\n"
+             "b.id = 'sparks'\n"
+             "e.Attach(b)\n",
+             names, names);
+    test::RefuseAllocationsAbove(1 << 20);
+    bp::exec("try:\n"
+             "    b.count = 100000\n"
+             "    message = 'no error'\n"
+             "except MemoryError as error:\n"
+             "    message = str(error)\n",
+             names, names);
+    test::RefuseAllocationsAbove(SIZE_MAX);
+    const std::string message = bp::extract<std::string>(names["message"]);
+    EXPECT_NE(message.find("Birth.count"), std::string::npos) << message;
+    EXPECT_NE(message.find("100000"), std::string::npos) << message;
+    EXPECT_NE(message.find("sparks"), std::string::npos) << message;
+    Emitter& emitter = bp::extract<Emitter&>(names["e"]);
+    EXPECT_TRUE(emitter.particles.empty());
+    EXPECT_TRUE(emitter.initial_particles.empty());
 }
 
 }  // namespace

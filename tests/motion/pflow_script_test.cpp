@@ -108,4 +108,27 @@ TEST(PflowScripts, ResetEmitterRestartsClocksAndRestoresParticles) {
     }
 }
 
+// A count no frame could draw: each spawn makes the limit's worth, and the birth says so once.
+TEST(PflowScripts, ACountBeyondTheLimitSpawnsTheLimitWithOneLine) {
+    World world;
+    bp::dict names = RunScript(
+        "e = pflow.Emitter()\n"
+        "b = pflow.BirthBox()\n"
+        "b.id = 'flood'\n"
+        "e << b\n"
+        "b.count = 10 ** 7\n"
+        "b.count = 10 ** 9\n");
+    Emitter& e = EmitterOf(names, "e");
+    EXPECT_EQ(e.particles.size(), 2 * Birth::kMaxSpawn);
+    EXPECT_EQ(e.initial_particles.size(), 2 * Birth::kMaxSpawn);
+    EXPECT_EQ(Birth::kMaxSpawn, 1000000u);
+    int lines = 0;
+    for (const FakeFramework::Line& line : world.framework.lines)
+        if (line.text.find("Birth flood") != std::string::npos) {
+            ++lines;
+            EXPECT_NE(line.text.find("10000000"), std::string::npos) << line.text;
+        }
+    EXPECT_EQ(lines, 1);
+}
+
 }  // namespace

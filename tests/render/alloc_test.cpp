@@ -7,6 +7,7 @@
 #include "RenderFixture.h"
 #include "render/Material.h"
 #include "render/Overlay.h"
+#include "render/Text.h"
 #include "support/CountingAllocator.h"
 
 
@@ -66,6 +67,25 @@ TEST_F(SteadyFrameTest, RebuildingTheSameOverlayAllocatesNothing) {
     for (int i = 0; i < 10; ++i)
         frame();
     EXPECT_EQ(test::AllocationCount() - before, 0);
+}
+
+// A text that cannot get the memory for its characters says which text and how long it was.
+TEST_F(SteadyFrameTest, ATextWithoutRoomNamesItselfAndItsLength) {
+    client::Text text("scroll", math::Vector3(), math::Quaternion(0, 0, 0, 1), math::Vector3(1, 1, 1),
+                      math::Color(), "A", "system", IOverlay::Left, 10);
+    const std::string words(4 << 20, 'A');
+    std::string message;
+    test::RefuseAllocationsAbove(1 << 20);
+    try {
+        text.SetText(words);
+    } catch (const std::bad_alloc& shortage) {
+        message = shortage.what();
+    }
+    test::RefuseAllocationsAbove(SIZE_MAX);
+    EXPECT_NE(message.find("Text"), std::string::npos) << message;
+    EXPECT_NE(message.find("scroll"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(words.size())), std::string::npos) << message;
+    EXPECT_EQ(text.GetText(), "A") << "the text it had stays";
 }
 
 }  // namespace

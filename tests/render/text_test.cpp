@@ -182,4 +182,47 @@ TEST_F(TextTest, NothingToDraw) {
     EXPECT_TRUE(scene->drawn.empty());
 }
 
+// A text longer than one surface draws lays out the glyphs one surface holds (16384 vertices)
+// and says so once, naming the text and its length; line breaks cost no glyph.
+TEST_F(TextTest, ALongTextLaysOutWhatOneSurfaceDraws) {
+    constexpr std::size_t kGlyphs = 16384 / 4;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t vertices;
+        bool cut;
+    };
+    std::string lines;
+    for (std::size_t i = 0; i < kGlyphs; ++i)
+        lines += i % 8 == 7 ? "A\n" : "A";
+    const Case cases[] = {
+        {"100000 letters", std::string(100000, 'A'), 4 * kGlyphs, true},
+        {"as many letters as a surface holds", std::string(kGlyphs, 'A'), 4 * kGlyphs, false},
+        {"that many letters in lines", lines, 4 * kGlyphs, false},
+        {"bold letters", "~b" + std::string(kGlyphs, 'A'), 4 * kGlyphs, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        framework.lines.clear();
+        auto t = Make(c.text, IOverlay::Left);
+        ASSERT_NE(t->GetMesh(), nullptr);
+        EXPECT_EQ(t->GetMesh()->vertices.size(), c.vertices);
+        EXPECT_EQ(t->GetMesh()->indices.size(), c.vertices / 4 * 6);
+        EXPECT_EQ(t->GetText().size(), c.text.size()) << "the text itself is kept whole";
+        int said = 0;
+        for (const auto& line : framework.lines)
+            said += line.text.find("Text t:") != std::string::npos &&
+                    line.text.find(std::to_string(c.text.size())) != std::string::npos;
+        EXPECT_EQ(said, c.cut ? 1 : 0);
+        t->SetText(std::string(c.text.rbegin(), c.text.rend()));
+        int again = 0;
+        for (const auto& line : framework.lines)
+            again += line.text.find("Text t:") != std::string::npos;
+        EXPECT_EQ(again, said) << "a text says it once";
+    }
+    // The glyphs laid out are the text's first: 4096 letters 10 apart, each 1 to 9 from its pen.
+    auto t = Make(std::string(100000, 'A'), IOverlay::Left);
+    EXPECT_FLOAT_EQ(t->GetWidth(), 10.0f * (kGlyphs - 1) + 9);
+}
+
 }  // namespace

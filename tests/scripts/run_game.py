@@ -91,6 +91,9 @@ def main():
                 return 1
         cap = None
         if config["memory"] and "ASAN_OPTIONS" not in env:
+            # glibc reserves 64 MB of address space for each thread's arena: two arenas keep
+            # the cap about the memory used, not the threads the drivers start.
+            env["MALLOC_ARENA_MAX"] = "2"
             limit = int(config["memory"]) << 20
             cap = lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         try:

@@ -1,8 +1,11 @@
 // Counts every C++ heap allocation of the program, so that a steady frame can be shown to make
-// none. It defines the program's global operator new and delete, so exactly one source file of
-// a program includes it; other files of the same program declare test::AllocationCount().
+// none, and refuses the ones above a size when a test asks, so that running out of memory can
+// be played without running out of it. It defines the program's global operator new and
+// delete, so exactly one source file of a program includes it; other files of the same program
+// declare test::AllocationCount().
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -10,6 +13,7 @@ namespace test {
 namespace {
 std::atomic<long> g_allocation_count{0};
 std::atomic<std::size_t> g_largest_allocation{0};
+std::atomic<std::size_t> g_refused_above{SIZE_MAX};
 }
 
 long AllocationCount() { return g_allocation_count.load(); }
@@ -17,6 +21,8 @@ long AllocationCount() { return g_allocation_count.load(); }
 // a file no more memory than its bytes back.
 std::size_t LargestAllocation() { return g_largest_allocation.load(); }
 void ResetLargestAllocation() { g_largest_allocation = 0; }
+// From now on an allocation of more than `bytes` throws std::bad_alloc; SIZE_MAX ends that.
+void RefuseAllocationsAbove(std::size_t bytes) { g_refused_above = bytes; }
 }  // namespace test
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -26,6 +32,8 @@ void ResetLargestAllocation() { g_largest_allocation = 0; }
 
 void* operator new(std::size_t size) {
     ++test::g_allocation_count;
+    if (size > test::g_refused_above)
+        throw std::bad_alloc();
     for (std::size_t seen = test::g_largest_allocation.load();
          size > seen && !test::g_largest_allocation.compare_exchange_weak(seen, size);) {
     }

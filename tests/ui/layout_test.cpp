@@ -7,6 +7,7 @@
 //   text passes
 //   marking and adoption
 //   backgrounds and borders
+#include <algorithm>
 #include <cmath>
 #include "ui/UiHost.h"
 
@@ -479,6 +480,37 @@ TEST_F(BorderTest, ASliceOfNoPixelsGetsNoTiles) {
             << "a tile in the middle cell at " << q.left << "," << q.top;
     }
     EXPECT_EQ(4u, Quads(*w).size()) << "only the four corners";
+}
+
+// A 2x2 texture without borders around a 400x100 content: the middle cell would take 200 by 50
+// tiles. The widget tiles up to its limit, draws the rest as one piece that the texture's wrap
+// tiles, and says so in one line, however often it is laid out.
+TEST_F(BorderTest, TilesStopAtTheLimitWithOneLine) {
+    Texture("textures/tiny", 2, 2);
+    Styled("#big { border-image: textures/tiny ROUND; width: 400; height: 100; }");
+    auto big = Make("big");
+    root->AddChild(big);
+    root->UpdateStyle();
+    const std::vector<Quad> quads = Quads(*big);
+    EXPECT_LE(quads.size(), 4096u + 9u) << "tiles beyond the limit";
+    auto lines_about = [&] {
+        return std::count_if(framework.lines.begin(), framework.lines.end(), [](const auto& line) {
+            return line.text.find("Widget big:") != std::string::npos &&
+                   line.text.find("border image") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(1, lines_about());
+    // The middle cell in one piece, the texture repeated 200 by 50 times across it.
+    ASSERT_FALSE(quads.empty());
+    const auto piece = std::find_if(quads.begin(), quads.end(), [](const Quad& q) { return q.right - q.left == 400; });
+    ASSERT_NE(piece, quads.end());
+    EXPECT_FLOAT_EQ(100, piece->bottom - piece->top);
+    EXPECT_FLOAT_EQ(200, piece->u1 - piece->u0);
+    EXPECT_FLOAT_EQ(50, piece->v1 - piece->v0);
+    big->SetPosition(5, 0);
+    big->Layout();
+    EXPECT_EQ(quads.size(), Quads(*big).size());
+    EXPECT_EQ(1, lines_about()) << "a second layout says nothing more";
 }
 
 // An image that reports 0 by 0 pixels.

@@ -1,0 +1,151 @@
+# Values a script can give that no frame could carry: a birth of a billion particles, a text of
+# ten million characters, a border image tiled a pixel at a time over a 99999-pixel widget, a
+# handler that fires its own event. Each plays for two seconds of a running scene under a 2 GB
+# cap: nothing raises unexplained, the launcher goes on, no frame after the first takes 100 ms,
+# and each limit says so in one line that names the object.
+import io
+import os
+import sys
+import time
+
+import bitmapfont
+import core
+import core.mod as mod
+import core.pflow as pflow
+from lmtest import check, equal, report
+from tga import Image, write_tga
+
+SECONDS = 2.0
+# The sanitizers' build runs every instruction a few times slower.
+FRAME_LIMIT = 0.3 if "ASAN_OPTIONS" in os.environ else 0.1
+
+os.makedirs("game/fonts", exist_ok=True)
+bitmapfont.Font("system", 1).write("game/fonts")
+os.makedirs("game/textures", exist_ok=True)
+os.makedirs("game/ui", exist_ok=True)
+write_tga("game/textures/dots.tga", Image(2, 2, (255, 255, 255, 255)))
+with open("game/ui/tiles.css", "w") as sheet:
+    sheet.write("#tiles { width: 99999; height: 99999; border-image: textures/dots round; }\n")
+
+
+def play(name, build, first_frame=None):
+    """Runs a scene with what build made for SECONDS of its clock; answers the frames' lengths
+    after the first."""
+    scene = core.Scene()
+    core.Lib.scene = scene
+    build(scene)
+    frames = []  # (scene time, wall clock) at each new frame
+    start = []
+
+    def tick(target):
+        if frames and frames[-1][0] == scene.time:
+            return
+        frames.append((scene.time, time.perf_counter()))
+        if first_frame and len(frames) == 1:
+            first_frame()
+        if not start:
+            start.append(scene.time)
+        elif scene.time - start[0] >= SECONDS and not scene.result:
+            scene.result = "done"
+
+    clock = core.Object()
+    timer = mod.Timer()
+    timer.time = 0.001
+    timer.repeats = 0  # for as long as it lives
+    timer.callback = tick
+    clock.Attach(timer)
+    scene << clock
+    equal(scene.Run(), "done", name + ": the scene ran to its end")
+    core.Lib.scene = None
+    # Stamped as each frame updates: the first step holds the first frame's render, the second
+    # the second's, in which the device compiles what it draws with (an empty scene takes as
+    # long there). The frames after those are judged.
+    lengths = [b[1] - a[1] for a, b in zip(frames, frames[1:])]
+    check(len(lengths) >= 3, name + ": frames were played (%d)" % len(lengths))
+    slowest = max(lengths[2:], default=0)
+    slow = [round(l * 1000) for l in lengths[2:] if l >= FRAME_LIMIT]
+    # A loaded machine stalls a process now and then: one late frame is the machine's, a case
+    # that costs its frames makes every one late.
+    check(len(slow) <= 1 and slowest < 5 * FRAME_LIMIT,
+          name + ": no frame after the first takes %.0f ms (late: %s)" % (FRAME_LIMIT * 1000, slow))
+    print("%s: %d frames, the slowest after the first %.1f ms" % (name, len(lengths), slowest * 1000))
+    return scene
+
+
+# --- particles ------------------------------------------------------------------------------------
+def particles(scene):
+    emitter = pflow.Emitter()
+    emitter.dispose_when_finished = False
+    birth = pflow.BirthBox()
+    birth.id = "flood"
+    emitter << birth
+    started = time.perf_counter()
+    birth.count = 10 ** 9
+    print("count = 10 ** 9 took %.0f ms" % ((time.perf_counter() - started) * 1000))
+    equal(birth.count, 10 ** 9, "the count keeps what was asked")
+    scene << emitter
+
+
+play("particles", particles)
+
+
+# --- text -----------------------------------------------------------------------------------------
+def long_text(scene):
+    words = "0123456789" * (10 ** 6)
+    started = time.perf_counter()
+    text = core.Text(id="scroll", text=words)
+    print("a text of 10 ** 7 characters took %.0f ms" % ((time.perf_counter() - started) * 1000))
+    equal(len(text.text), 10 ** 7, "the text keeps every character")
+    check(0 < text.width, "its first glyphs are laid out")
+    scene << text
+
+
+play("text", long_text)
+
+
+# --- border image ---------------------------------------------------------------------------------
+def tiles(scene):
+    desktop = core.Desktop()
+    desktop.LoadStyle("ui/tiles.css")
+    scene.ui = desktop
+    widget = core.Widget(id="tiles")
+    desktop << widget
+    equal(widget.width, 99999, "the widget is as wide as its sheet says")
+
+
+play("border image", tiles)
+
+
+# --- a handler that fires its own event -----------------------------------------------------------
+echo = core.Event()
+
+
+def again():
+    echo()
+
+
+echo += again
+printed = []
+
+
+def fire_and_read():
+    """Fires the event with the script error stream read into a text: the traceback must reach
+    it, not the interpreter's last-resort dump."""
+    stream, sys.stderr = sys.stderr, io.StringIO()
+    try:
+        echo()
+    finally:
+        captured, sys.stderr = sys.stderr.getvalue(), stream
+    if not printed:
+        printed.append(captured)
+
+
+# The firing costs the recursion and its traceback's printing: it runs in the first frame, and
+# the scene then plays on with the handler in place.
+play("recursion", lambda scene: None, fire_and_read)
+report_text = printed[0] if printed else ""
+check("Traceback (most recent call last)" in report_text, "the handler's error is printed with its traceback")
+check("RecursionError" in report_text, "it names the error: %r" % report_text[-200:])
+check("in again" in report_text and "echo()" in report_text, "it shows the handler and the firing")
+print("Event recursion: %s" % report_text.strip().splitlines()[-1] if report_text else "Event recursion: nothing printed")
+report()
