@@ -234,8 +234,8 @@ def each_frame(target):
     elif frames[0] == 20:
         entity.Dispose()
         widget.Dispose()
-    elif frames[0] >= 60:
-        scene.result = "done"
+    elif frames[0] >= 60 and scene.time > 1.5 and ("core.Scene", "SceneOpen") in got:
+        scene.result = "done"   # past the fade-in and the animator's first second, however fast
 
 
 keeper = core.Object(id="keeper")
