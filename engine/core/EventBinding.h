@@ -47,11 +47,11 @@ void DefNodeEvents(Class& bound) {
     DefEvent(bound, "KeyDown", &Node::KeyDown,
              "Fires for a key pressed while this object is selected: handler(sender, e), e the key as a one-character text.");
     DefEvent(bound, "KeyUp", &Node::KeyUp,
-             "Fires for a key released while this object is selected: handler(sender, e), e the key as a one-character text.");
+             "Never fires: the window reports key presses only (KeyDown, repeated while a key is held); kept for handlers that name it.");
     DefEvent(bound, "Created", &Node::Created, "Fires the first time the object is attached to a parent: handler(sender, e), e True.");
     DefEvent(bound, "Disposed", &Node::Disposed, "Fires when the object is disposed of (its disposed flag set): handler(sender, e), e True.");
     DefEvent(bound, "Initializing", &Node::Initializing,
-             "Fires before the object's first update; handlers take no arguments.");
+             "Fires as the object updates in the first frame of a newly made scene (one that does not update then, or comes later, gets none); handlers take no arguments.");
 }
 
 // The keywords of Attach(object, **keywords), for entities and widgets alike: show="Event" and

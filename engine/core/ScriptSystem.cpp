@@ -53,13 +53,19 @@ void SetStaticPropertyDoc(PyObject* type, const char* name, const char* doc) {
     PyErr_Clear();
 }
 
+namespace {
+const char* registering_family = nullptr;
+}  // namespace
+
 void RegisterScriptClass(const char* source, PyObject* type, int kind) {
-    Classes().push_back({source, type, kind});
+    Classes().push_back({source, type, kind, registering_family ? registering_family : ""});
 }
 
 namespace client {
 
 const std::list<ScriptClassRecord>& GetScriptClasses() { return Classes(); }
+
+void SetRegisteringFamily(const char* source) { registering_family = source; }
 
 void PrintScriptError() {
     if (PyErr_Occurred())

@@ -17,7 +17,12 @@ struct ScriptClassRecord {
     const char* source;   // the binding file that declared it, e.g. "c_event"
     PyObject* type;       // not referenced: the list never reads it back
     int kind;
+    const char* family;   // the family the module body was registering then (its tag), or ""
 };
+
+// The module body names the family whose registration function it calls next, so each record
+// also says which family made it; nullptr after the last.
+void SetRegisteringFamily(const char* source);
 
 // Starts the interpreter with core as a built-in module; throws std::runtime_error.
 void StartScriptSystem();

@@ -27,14 +27,15 @@ struct SequenceIterator {
     }
 };
 
-// The iterator class, declared in the current scope (the class whose property makes it).
+// The iterator class, declared in the current scope (the class whose property makes it) and
+// recorded under the tag of the binding file that declares that class.
 template <class Iterator>
-void DeclareIterator() {
+void DeclareIterator(const char* source) {
     namespace bp = boost::python;
     bp::class_<Iterator> iterator(
         "iterator", "An iterator over children, descendants, controllers or classes, as the property that made it says.", bp::no_init);
     iterator.def("__iter__", +[](bp::object self) { return self; }).def("__next__", &Iterator::Next);
-    RegisterScriptClass("c_entity", iterator.ptr(), SubmoduleClass);
+    RegisterScriptClass(source, iterator.ptr(), SubmoduleClass);
 }
 
 template <class Node>
@@ -81,12 +82,12 @@ void DefTreeMembers(Class& bound) {
 
 // The iterator classes of those properties, inside the node's class.
 template <class Node, class Class>
-void DeclareTreeIterators(const Class& bound) {
+void DeclareTreeIterators(const Class& bound, const char* source) {
     using T = TreeIterators<Node>;
     boost::python::scope inside(bound);
-    DeclareIterator<typename T::Linked>();
-    DeclareIterator<typename T::Nodes>();
-    DeclareIterator<typename T::Controllers>();
+    DeclareIterator<typename T::Linked>(source);
+    DeclareIterator<typename T::Nodes>(source);
+    DeclareIterator<typename T::Controllers>(source);
 }
 
 }  // namespace client

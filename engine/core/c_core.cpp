@@ -1,80 +1,83 @@
 // The module core: its submodules and the order in which every script-facing family
-// registers. A class is registered after its bases, so this order is fixed; this file is
-// the one place that lists it. A family adds its call at its place below when it lands.
+// registers. A class is registered after its bases, so this order is fixed; CoreFamilies is
+// the one place that lists it (the registry's test reads it too). A family adds its row at
+// its place when it lands.
 #include <boost/python.hpp>
-#include <functional>
+#include <string>
 #include "core/CoreModule.h"
 #include "core/MemoryShortage.h"
 #include "core/ScriptErrors.h"
+#include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 
 namespace {
 
-// Makes core.<name> a real sys.modules entry and an attribute of core, and registers its
-// families with it as the current scope.
-void Submodule(const char* name, const std::function<void()>& families) {
+// Makes core.<name> a real sys.modules entry and an attribute of core, to be the current scope
+// of its families.
+bp::object Submodule(const char* name) {
     const std::string full = std::string("core.") + name;
     bp::object module(bp::handle<>(bp::borrowed(PyImport_AddModule(full.c_str()))));
     bp::scope().attr(name) = module;
-    bp::scope inside(module);
-    families();
+    return module;
 }
 
 }  // namespace
+
+const std::vector<CoreFamily>& CoreFamilies() {
+    static const std::vector<CoreFamily> families = {
+        {"geom", "c_math", export_MathLib},
+        {"xml", "c_xml", export_Xml},
+        {"text", "c_localization", export_Localization},
+        // core itself
+        {nullptr, "c_writers", export_Writers},
+        {nullptr, "c_file", export_File},
+        {nullptr, "c_random", export_Random},
+        {nullptr, "c_lib", export_Lib},
+        {nullptr, "c_bucket", export_Bucket},
+        {nullptr, "c_event", export_Event},
+        {nullptr, "c_material", export_Material},
+        {nullptr, "c_overlay", export_Overlay},
+        {nullptr, "c_helper", export_Helper},
+        {nullptr, "c_entity", export_Entity},
+        {nullptr, "c_widget", export_Widget},
+        {nullptr, "c_sprite", export_Sprite},
+        {nullptr, "c_text", export_Text},
+        {nullptr, "c_model", export_Model},
+        {nullptr, "c_staticmesh", export_StaticMesh},
+        {nullptr, "c_primitive", export_Primitive},
+        {nullptr, "c_grid", export_Grid},
+        {nullptr, "c_scene", export_Scene},
+        {nullptr, "c_effect", export_Effect},
+        {nullptr, "c_console", export_Console},
+        {"system", "c_syswidgets", export_SysWidgets},
+        {"mod", "c_controller", export_Controllers},
+        {"anim", "c_animation", export_Animation},
+        {"media", "c_camera", export_Camera},
+        {"media", "c_sound", export_Sound},
+        {"pflow", "c_emitter", export_Emitter},
+    };
+    return families;
+}
 
 // The body of core (init_module_core), run on its first import. The same function makes the
 // library importable as the extension module core (core.so).
 BOOST_PYTHON_MODULE(core) {
     bp::scope().attr("__path__") = "core";
-
-    Submodule("geom", [] {
-        export_MathLib();
-    });
-    Submodule("xml", [] {
-        export_Xml();
-    });
-    Submodule("text", [] { export_Localization(); });
-
-    // core itself
-    export_Writers();
-    export_File();
-    export_Random();
-    export_Lib();
-    export_Bucket();
-    export_Event();
-    export_Material();
-    export_Overlay();
-    export_Helper();
-    export_Entity();
-    export_Widget();
-    export_Sprite();
-    export_Text();
-    export_Model();
-    export_StaticMesh();
-    export_Primitive();
-    export_Grid();
-    export_Scene();
-    export_Effect();
-    export_Console();
-
-    Submodule("system", [] {
-        export_SysWidgets();
-    });
-    Submodule("mod", [] {
-        export_Controllers();
-    });
-    Submodule("anim", [] {
-        export_Animation();
-    });
-    Submodule("media", [] {
-        export_Camera();
-        export_Sound();
-    });
-    Submodule("pflow", [] {
-        export_Emitter();
-    });
-
+    for (const CoreFamily& family : CoreFamilies()) {
+        client::SetRegisteringFamily(family.source);
+        if (!family.submodule) {
+            family.exporter();
+            continue;
+        }
+        bp::object core = bp::scope();
+        bp::object module = PyObject_HasAttrString(core.ptr(), family.submodule)
+                                ? core.attr(family.submodule)
+                                : Submodule(family.submodule);
+        bp::scope inside(module);
+        family.exporter();
+    }
+    client::SetRegisteringFamily(nullptr);
     client::NameScriptErrors();
     bp::register_exception_translator<client::MemoryShortage>(
         [](const client::MemoryShortage& shortage) { PyErr_SetString(PyExc_MemoryError, shortage.what()); });

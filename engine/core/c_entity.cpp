@@ -101,7 +101,7 @@ void export_Entity() {
     using Bound = client::ScriptClass<Entity>;
     Bound object("Object", "An entity of the scene: a position, rotation, scale and colour in a tree of children, with controllers and events. The base of everything in the world.", bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword>(
                                client::EntityKeywords("Object#"),
-                               "Makes an entity: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale (Vector3), color (Color or 0xAARRGGBB)."));
+                               "Makes an entity: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale (Vector3), color (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB')."));
     {
         bp::scope inside(object);
         bp::class_<Entity::DistributionCategory> category(
@@ -152,7 +152,7 @@ void export_Entity() {
         .add_property("bbox", &BoundingBox, "The entity's box (Box3, world units; read-only).")
         .add_property("matrix", &Matrix, &SetMatrix, "The entity's world matrix (Matrix).")
         .add_property("world_color", &WorldColor, "The colour drawn: the entity's times its parents' (read-only).")
-        .add_property("color", &Color, &Entity::SetColor, "The entity's colour (Color or 0xAARRGGBB).")
+        .add_property("color", &Color, &Entity::SetColor, "The entity's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB').")
         .add_property("transparency", &Entity::GetTransparency, &Entity::SetTransparency, "How see-through the entity is, from 0 (opaque) to 1.")
         .add_property("childless", &Childless, "Whether the entity has no children (read-only).")
         .add_property("selected", &IsSelected, &Entity::SetSelected, "Whether the entity is selected: it gets KeyDown, GotFocus and LostFocus.")
@@ -193,7 +193,7 @@ void export_Entity() {
 
     RegisterScriptClass("c_entity", object.ptr(), client::CoreClass);
 
-    client::DeclareTreeIterators<Entity>(object);
+    client::DeclareTreeIterators<Entity>(object, "c_entity");
 
     // The kit converts the entity pointers; engine code that hands out const entities needs
     // its own pair.

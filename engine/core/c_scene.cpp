@@ -55,7 +55,7 @@ void LoadEntities(Scene& s, const std::string& file_name) {
 
 void export_Scene() {
     client::ScriptClass<Pauser> pauser(
-        "Pauser", "Pauses a scene while it is attached: only entities marked nopause keep their controllers running.", bp::init<>());
+        "Pauser", "Pauses the current scene (Lib.scene) while a reference to it is kept; the scene runs again when the last pauser is gone. It is not attached to anything. While paused the scene's clock stands still and only entities marked nopause keep their controllers running.", bp::init<>());
     RegisterScriptClass("c_scene", pauser.ptr(), client::CoreClass);
 
     // Everything else of the desktop comes from its base, the script class Widget.
@@ -75,7 +75,7 @@ void export_Scene() {
         .add_property("background_color",
                       bp::make_getter(&Scene::background_color, bp::return_internal_reference<>()),
                       bp::make_setter(&Scene::background_color),
-                      "The colour of the background and its pieces (Color or 0xAARRGGBB).")
+                      "The colour of the background and its pieces (a Color or colour text).")
         .add_property("light", bp::make_function(&GetLight, bp::return_internal_reference<>()),
                       &SetLight, "The scene's light (core.geom.Light): change its fields in place.")
         .def_readwrite("sleep", &Scene::sleep, "Milliseconds slept after every frame.")
@@ -97,6 +97,6 @@ void export_Scene() {
              (bp::arg("self"), bp::arg("screen"), bp::arg("uv"), bp::arg("material")), "Adds a background piece: the rectangle uv of the material's texture (Rectangle, texture pixels) stretched over screen (Rectangle, screen pixels).")
         .def("ClearBackgroundPieces", &Scene::ClearBackgroundPieces, "Removes every background piece.")
         .def("ResetBackground", &Scene::ResetBackground, "Puts back the background material set last through background.")
-        .def("LoadEntities", &LoadEntities, "LoadEntities(name): makes the entity tree of a block file (NAME, PACK, CHLD; tools/assets/blockfile.py entities) under the scene.");
+        .def("LoadEntities", &LoadEntities, "LoadEntities(name): makes the entity trees of a block file under the scene: the root block stands for the scene, and each CHLD under it is an entity (NAME its class, PACK its module, CHLD its children; tools/assets/blockfile.py entity_file, or its entities command).");
     RegisterScriptClass("c_scene", scene.ptr(), client::CoreClass);
 }

@@ -177,7 +177,7 @@ void export_Animation() {
         .def_readwrite("frame", &Sequence::frame, "The play position in frames.")
         .def_readwrite("startframe", &Sequence::start_frame, "The frame the loop starts from.")
         .def_readwrite("rate", &Sequence::rate, "A factor on the file's frame rate.")
-        .def_readwrite("SequenceFinished", &Sequence::SequenceFinished, "Fires when a ForceStart sequence reaches its end; handlers take no arguments.");
+        .def_readwrite("SequenceFinished", &Sequence::SequenceFinished, "Fires each time the sequence passes its end (every loop; once, holding the last frame, with ForceStart): handler(sender, e), sender the sequence, e the animation file's name.");
     Record(sequence);
 
     client::ScriptClass<TransitionSequence, ITransition, Sequence> bridge(

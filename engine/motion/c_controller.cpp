@@ -72,7 +72,7 @@ void ExportTween() {
         .def("AddRotation", &AddRotation<math::Quaternion>, "Adds the rotation to reach (Quaternion, or yaw, pitch, roll in degrees); returns the tween.")
         .def("AddScale", &AddScale<math::Vector2>, "Adds the scale to reach (Vector2); returns the tween.")
         .def("AddScale", &AddScale<math::Vector3>, "Adds the scale to reach (Vector3); returns the tween.")
-        .def("AddColor", &AddColor, "Adds the colour to reach (Color or 0xAARRGGBB); returns the tween.")
+        .def("AddColor", &AddColor, "Adds the colour to reach (a Color or colour text); returns the tween.")
         .def("AddTransparency", &AddTransparency, "Adds the transparency to reach (0 opaque to 1 invisible); returns the tween.")
         .def("Variable", &Variable<int>, "Adds the attribute of that name to move to an integer end; returns the tween.")
         .def("Variable", &Variable<float>, "Adds the attribute of that name to move to a number; returns the tween.")
@@ -157,9 +157,9 @@ void ExportFollow() {
 void ExportTimer() {
     client::ScriptClass<Timer, Controller> timer(
         "Timer", "Calls its callback with the object it is attached to every time seconds, repeats times.", bp::init<>());
-    timer.add_property("time", &Timer::GetTime, &Timer::SetTime, "Seconds between two calls of the callback.")
+    timer.add_property("time", &Timer::GetTime, &Timer::SetTime, "Seconds between two calls of the callback; 0 calls it once a frame.")
         .add_property("repeats", &Timer::GetRepeats, &Timer::SetRepeats, "How many times the callback is called; 0 for as long as the timer lives.")
-        .add_property("callback", &Timer::GetCallback, &Timer::SetCallback, "Called with the object the timer is attached to: callback(target).")
+        .add_property("callback", &Timer::GetCallback, &Timer::SetCallback, "Called with the object the timer is attached to: callback(target). An exception in it is logged and ends the timer (Finished does not fire).")
         .add_property("condition", &Timer::GetCondition, &Timer::SetCondition, "Called as condition(target) after each call: the timer goes on while it answers true and ends on false or None (with repeats 1 it runs until then).");
     client::DefEvent(timer, "Finished", &Timer::Finished, "Fires after the last repeat; handlers take no arguments.");
     RegisterScriptClass("c_controller", timer.ptr(), client::SubmoduleClass);

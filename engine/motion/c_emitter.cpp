@@ -142,6 +142,6 @@ void export_Emitter() {
     auto value = Declare<ColorCurveValue>("ColorCurveValue", "One key of a colour curve: a colour at a fraction of the particles' life.");
     value.def_readwrite("time", &ColorCurveValue::time, "The key's place in the particles' life, from 0 at birth to 1 at death.")
         .add_property("color", +[](ColorCurveValue& v) { return v.colour; },
-                      +[](ColorCurveValue& v, const math::Color& c) { v.colour = c; }, "The key's colour (Color or 0xAARRGGBB).");
+                      +[](ColorCurveValue& v, const math::Color& c) { v.colour = c; }, "The key's colour (a Color or colour text).");
     Record(value);
 }

@@ -26,6 +26,6 @@ void export_Helper() {
         bp::no_init);
     helper.def("Line", &Line,
                (bp::arg("a"), bp::arg("b"), bp::arg("color"), bp::arg("matrix") = bp::object()),
-               "Draws a line from a to b (Vector3, world units) in color (Color or 0xAARRGGBB) this frame, through matrix when given.");
+               "Draws a line from a to b (Vector3, world units) in color (a Color or colour text) this frame, through matrix when given.");
     RegisterScriptClass("c_helper", helper.ptr(), client::CoreClass);
 }

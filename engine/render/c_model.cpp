@@ -92,7 +92,7 @@ void export_Model() {
                          MaterialKeyword, int>(
                     (client::EntityKeywords("Model#"), bp::arg("source") = "",
                      bp::arg("sequence") = "", bp::arg("material") = bp::object(), bp::arg("team") = -1),
-                    "Makes a model: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale, color (0xAARRGGBB), source (the .mdl file), sequence (an animation file to play), material (over the first mesh's), team (a number kept for scripts)."));
+                    "Makes a model: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale, color (a Color or colour text), source (the .mdl file), sequence (an animation file to play), material (over the first mesh's), team (a number kept for scripts)."));
     model.add_property("source", &GetSource, "The model file's name; empty without one (read-only).")
         .add_property("material", &GetMaterial, &SetMaterial, "The first mesh's material; setting it replaces that material.")
         .def_readwrite("time", &Model::time, "The model's clock in seconds.")
@@ -104,7 +104,7 @@ void export_Model() {
         .def_readwrite("EmotionChanged", &Model::EmotionChanged, "Fires when the animation's emotion changes: handler(sender, e), e the emotion's name.")
         .add_property("host_model", &GetHost, &SetHost, "The model this one is a prop of, or None.")
         .add_property("shadowmaterial", &GetShadowMaterial, &SetShadowMaterial, "The material shadows are drawn with, or None.");
-    Define<math::Color, &Model::overlay>(model, "overlay", "A colour laid over the model by its shader (Color or 0xAARRGGBB; default 0x00FFFFFF, none).");
+    Define<math::Color, &Model::overlay>(model, "overlay", "A colour laid over the model by its shader (a Color or colour text; default '#00FFFFFF', none).");
     Define<bool, &Model::hack_every_frame>(model, "hack_every_frame", "True refills the bone palette every visible frame, even without an animation step.");
     Define<float, &Model::hack_z>(model, "hack_z", "A height added to the first animated bone at every animation step, in world units.");
     Define<bool, &Model::castshadow>(model, "castshadow", "Whether the model casts its shadow when the scene has a light.");
@@ -135,5 +135,5 @@ void export_Model() {
             .value("RandomFrame", Model::RandomFrame)
             .value("ForceStart", Model::ForceStart);
     }
-    RegisterScriptClass("c_model", model.ptr(), 4);
+    RegisterScriptClass("c_model", model.ptr(), client::CoreClass);
 }

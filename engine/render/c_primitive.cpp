@@ -34,12 +34,12 @@ void export_Primitive() {
                                        UvKeyword, MaterialKeyword>(
                                   (client::EntityKeywords("Plane#"), bp::arg("size") = bp::object(),
                                    bp::arg("uv") = bp::object(), bp::arg("material") = bp::object()),
-                                  "Makes a plane: position (Vector3, world units), rotation, scale, color (0xAARRGGBB), size (Vector2, world units, default 100 by 100), uv (Box2 of texture coordinates, default 0,0 to 1,1), material (a material or its name)."));
+                                  "Makes a plane: position (Vector3, world units), rotation, scale, color (a Color or colour text), size (Vector2, world units, default 100 by 100: size.x along the plane's y axis, size.y along its x axis), uv (Box2 of texture coordinates, default 0,0 to 1,1), material (a material or its name)."));
     plane.add_property("material", &GetMaterial, &SetMaterial, "The material the plane is drawn with (a Material, or its name); None draws nothing.")
         .add_property("uv", bp::make_getter(&Plane::uv, bp::return_internal_reference<>()),
                       bp::make_setter(&Plane::uv), "The texture rectangle shown (Box2 of texture coordinates, 0 to 1).")
         .add_property("size", bp::make_getter(&Plane::size, bp::return_internal_reference<>()),
-                      bp::make_setter(&Plane::size), "The plane's width and height (Vector2, world units).");
+                      bp::make_setter(&Plane::size), "The plane's size (Vector2, world units): size.x spans its y axis, size.y its x axis.");
     RegisterScriptClass("c_primitive", plane.ptr(), client::CoreClass);
 
     // The box has always taken the plane's id prefix.

@@ -70,7 +70,7 @@ void export_Sprite() {
          bp::arg("color") = bp::object(), bp::arg("size") = bp::object(), bp::arg("source") = std::string(),
          bp::arg("flags") = 0, bp::arg("frame") = 0, bp::arg("slice") = bp::object(), bp::arg("offset") = 0.0f,
          bp::arg("align") = Sprite::Camera, bp::arg("animation") = std::string()),
-        "Makes a sprite: position (Vector3, world units), scale, color (0xAARRGGBB), size (Vector2 in screen pixels, or world units with Flag.NonFixed; 1, 1 is the natural size), source (a sprite file: .spr or a .tga with its description; its material is the name without the extension), flags (Flag bits), frame, slice (start and end angle in degrees), offset (world units toward the camera), align (Sprite.Align), animation (a name in the file)."));
+        "Makes a sprite: position (Vector3, world units), scale, color (a Color or colour text), size (Vector2 in screen pixels, or world units with Flag.NonFixed; 1, 1 is the natural size), source (a sprite file: .spr or a .tga with its description; its material is the name without the extension), flags (Flag bits), frame, slice (start and end angle in degrees), offset (world units toward the camera), align (Sprite.Align), animation (a name in the file)."));
 
     sprite.def("PlayAnimation", &Sprite::PlayAnimation, "Plays the animation of that name once, then goes back to the current one; False when the file has no such animation.")
         .def("GetFrameInfo", &Sprite::GetFrameInfo, "The FrameInfo of frame index of the named animation; all zero when there is none.")

@@ -23,7 +23,7 @@ void export_Text() {
                     (client::EntityKeywords("Model#"),
                      bp::arg("text") = std::string(), bp::arg("font") = std::string("system"),
                      bp::arg("align") = IOverlay::Center, bp::arg("size") = 50.0f),
-                    "Makes a text: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale, color (Color or 0xAARRGGBB), text, font (the name of fonts/NAME.fnt), align (core.Align), size (the line height in world units)."));
+                    "Makes a text: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale, color (a Color or colour text), text, font (the name of fonts/NAME.fnt), align (core.Align), size (the line height in world units)."));
     text.add_property("text", &GetText, &Text::SetText, "The text shown; a line feed starts a new line.")
         .add_property("font", &GetFont, &Text::SetFontName, "The font's name: fonts/NAME.fnt, its pages drawn by the materials fonts/NAME_N.")
         .add_property("size", &Text::GetSize, &Text::SetSize, "The height of a line in world units.")

@@ -21,6 +21,9 @@ using Flags = Widget::Flags;
 
 namespace {
 
+// The tag the widget's classes are recorded with.
+const char* const kSource = "c_widget";
+
 std::shared_ptr<const IMaterial> ImageArgument(const bp::object& image) {
     if (image.is_none()) return nullptr;
     return bp::extract<std::shared_ptr<IMaterial>>(image)();
@@ -177,7 +180,7 @@ void export_Widget() {
         .add_property("id", &Id, &Widget::SetId, "The widget's id: #id in style sheets, FindEntity.")
         .add_property("text", &GetText, &Widget::SetText, "The text the widget shows.")
         .add_property("image", &GetImage, &SetImage, "The picture the widget shows (a Material or its name), or None.")
-        .add_property("color", &GetColor, &Widget::SetColor, "The widget's colour (Color or 0xAARRGGBB), times its parent's.")
+        .add_property("color", &GetColor, &Widget::SetColor, "The widget's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB'), times its parent's.")
         .add_property("world_color", &WorldColor, "The colour drawn: the widget's times its parents' (read-only).")
         .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency, "How see-through the widget is, from 0 (opaque) to 1.")
         .add_property("position", &Position, &SetPosition, "The position (Vector2, pixels) from the parent's top left.")
@@ -194,7 +197,7 @@ void export_Widget() {
         .add_property("uv", &GetUV, &Widget::SetUV, "The part of the image shown (Box2, texture coordinates 0 to 1).")
         .add_property("iuv", &GetIUV, &Widget::SetIUV, "The part of the image shown in pixels of the image (Rectangle).")
         .add_property("columns", &Widget::GetColumns, &Widget::SetColumns, "How many columns the children are laid out in (at least 1).")
-        .add_property("window", &Window, "The nearest ancestor marked workspace, or the root (read-only).")
+        .add_property("window", &Window, "The nearest of the widget and its ancestors marked workspace; without one, its ancestor right under the root (the widget itself when it is there; the root for the root) (read-only).")
         .add_property("time", bp::make_getter(&Widget::time), &Widget::SetTime, "The widget's clock in seconds; setting it also clears notime.")
         .def_readwrite("textshuffle", &Widget::textshuffle, "A value the text layout reads to shuffle the text (0: plain).")
         .add_property("uid", &Uid, "The widget's unique number (read-only).")
@@ -204,11 +207,11 @@ void export_Widget() {
 
     client::DefNodeEvents<Widget>(widget);
 
-    RegisterScriptClass("c_entity", widget.ptr(), client::CoreClass);
-    client::DeclareTreeIterators<Widget>(widget);
+    RegisterScriptClass(kSource, widget.ptr(), client::CoreClass);
+    client::DeclareTreeIterators<Widget>(widget, kSource);
     {
         bp::scope inside(widget);
-        client::DeclareIterator<ClassIterator>();
+        client::DeclareIterator<ClassIterator>(kSource);
     }
 
     // The kit converts the widget pointers; engine code that hands out const widgets needs

@@ -34,7 +34,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x11play import Bitmap, keep_screenshot, near, point_at, xdotool  # noqa: E402
+from x11play import Bitmap, GameRun, keep_screenshot, near, point_at, xdotool  # noqa: E402
 
 SKIP = 77
 AMBER = (255, 176, 48)
@@ -117,57 +117,9 @@ def window_geometry(window):
 
 
 # --- the run --------------------------------------------------------------------------------------
-class Run:
-    def __init__(self, build, home, args=()):
-        self.out_path = os.path.join(home, "launcher.out")
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-                   SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null")
-        self.out = open(self.out_path, "wb")
-        self.process = subprocess.Popen([os.path.join(build, "bin", "Lanternmoor"), "-g=game",
-                                         "-window"] + list(args), cwd=build, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=self.out, stderr=subprocess.STDOUT)
-
-    def output(self):
-        with open(self.out_path, "rb") as f:
-            return f.read().decode("utf-8", "replace")
-
-    def wait_for(self, text, seconds=15):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if text in self.output():
-                return True
-            if self.process.poll() is not None:
-                return text in self.output()
-            time.sleep(0.05)
-        return False
-
-    def wait_for_count(self, text, count, seconds=15):
-        """Waits until text has appeared count times in the output."""
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if self.output().count(text) >= count:
-                return True
-            if self.process.poll() is not None:
-                break
-            time.sleep(0.05)
-        return self.output().count(text) >= count
-
-    def window(self):
-        end = time.monotonic() + 20
-        while time.monotonic() < end:
-            found = xdotool("search", "--onlyvisible", "--name", "^Lanternmoor$").stdout.split()
-            if found:
-                return found[0]
-            if self.process.poll() is not None:
-                return None
-            time.sleep(0.1)
-        return None
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.out.close()
+def Run(build, home, args=()):
+    """The demo as tools/run.sh starts it: <build>/bin/Lanternmoor in <build>."""
+    return GameRun(os.path.join(build, "bin", "Lanternmoor"), build, home, args)
 
 
 def lit_pixels(image, left, top, right, bottom):

@@ -2,8 +2,11 @@
 #include <boost/python.hpp>
 #include <gtest/gtest.h>
 #include <Python.h>
+#include <map>
 #include <new>
+#include <set>
 #include "support/ClientHost.h"
+#include "core/CoreModule.h"
 #include "core/ScriptErrors.h"
 #include "core/ScriptSystem.h"
 
@@ -13,6 +16,18 @@ std::string TypeName(PyObject* type) {
     return reinterpret_cast<PyTypeObject*>(type)->tp_name;
 }
 
+std::string ModuleOf(PyObject* type) {
+    PyObject* module = PyObject_GetAttrString(type, "__module__");
+    const char* text = module ? PyUnicode_AsUTF8(module) : nullptr;
+    std::string result = text ? text : "";
+    Py_XDECREF(module);
+    PyErr_Clear();
+    return result;
+}
+
+// Each class is recorded under its family's tag, in the order of the module's one list of
+// families, with a kind that fits where it was declared; a class with a drifted tag, a family
+// out of its place or a record of no class the module has fails here.
 TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
     test::Host host;
     std::unique_ptr<IClient> client(host.Create());
@@ -22,50 +37,48 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
     PyObject* again = PyImport_ImportModule("core");
     EXPECT_EQ(again, core);
 
-    std::vector<std::pair<std::string, int>> got;
-    for (const auto& record : client::GetScriptClasses())
-        got.emplace_back(TypeName(record.type), record.kind);
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"Vector2", 3}, {"Vector3", 3}, {"Vector4", 3}, {"Quaternion", 3},  // core.geom
-        {"Matrix", 3}, {"Box2", 3}, {"Box3", 3}, {"Triangle", 3}, {"Line", 3}, {"Color", 3},
-        {"Range", 2}, {"Attenuation", 2}, {"Angle", 2}, {"Light", 3},
-        {"Node", 3}, {"iterator", 3}, {"iterator", 3}, {"Reader", 3},       // core.xml
-        {"ILocalization", 3}, {"Localization", 3},                    // core.text
-        {"MSG_ERROR_writer", 5}, {"MSG_LOG_writer", 5},               // writers
-        {"File", 4},                                                  // files
-        {"Random", 4},                                                // random numbers
-        {"Point", 4}, {"Size", 4}, {"Range", 4}, {"Rectangle", 4},    // services
-        {"StringList", 4}, {"Resources", 4}, {"ISoundSystem", 4}, {"IFileSystem", 4},
-        {"ITimer", 4}, {"IWindow", 4}, {"IScene", 4}, {"IBucket", 4}, {"Lib", 4},
-        {"Bucket", 4},                                                // variables
-        {"Event", 4}, {"MouseEventArgs", 4},                          // events
-        {"Material", 4},                                              // materials
-        {"Helper", 4},                                                // debug lines
-        {"DistributionCategory", 2}, {"Distribution", 2}, {"Object", 4},  // entities
-        {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
-        {"Widget", 4}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3}, {"iterator", 3},
-        {"InnerSpace", 2}, {"FrameInfo", 2}, {"Sprite", 4},           // renderables
-        {"Text", 4}, {"Model", 4}, {"StaticMesh", 4},
-        {"Plane", 4}, {"Box", 4},                                     // primitives
-        {"Route", 4}, {"Navigation", 4}, {"Grid", 4},                 // navigation
-        {"Pauser", 4}, {"Desktop", 4}, {"Scene", 4},                  // the scene
-        {"Effect", 4},                                                // effects
-        {"Console", 4},                                               // console
-        {"Widget", 3}, {"Window", 3}, {"Label", 3}, {"GroupBox", 3},  // core.system
-        {"TextBox", 3}, {"Button", 3}, {"ComboBox", 3}, {"ListBox", 3},
-        {"RadioButton", 3}, {"CheckBox", 3}, {"TrackBar", 3}, {"ProgressBar", 3},
-        {"iterator", 3},
-        {"Controller", 3}, {"LookAt", 3}, {"PathFollower", 3}, {"Follow", 3},  // core.mod
-        {"Timer", 3}, {"Tween", 3}, {"Animator", 3},
-        {"IAnimation", 3}, {"ITransition", 3}, {"IProp", 3}, {"Prop", 3},  // core.anim
-        {"Base", 3}, {"Switch", 3}, {"Blend", 3}, {"Sequence", 3}, {"Bridge", 3},
-        {"ICamera", 3}, {"Camera", 3},                                // core.media
-        {"Sound", 3},
-        {"Emitter", 3}, {"Sprite", 3}, {"Trail", 3}, {"Birth", 3},    // core.pflow
-        {"BirthBox", 3}, {"BirthSphere", 3}, {"BirthCylinder", 3}, {"Wind", 3}, {"Gravity", 3},
-        {"Motor", 3}, {"Explosion", 3}, {"Plane", 3}, {"ColorCurve", 3}, {"ColorCurveValue", 3},
-    };
-    EXPECT_EQ(got, expected);
+    const std::vector<CoreFamily>& families = CoreFamilies();
+    std::map<std::string, std::size_t> place;
+    for (std::size_t i = 0; i < families.size(); ++i)
+        EXPECT_TRUE(place.emplace(families[i].source, i).second) << families[i].source << " twice";
+    std::size_t at = 0;
+    std::map<std::size_t, int> recorded;
+    std::set<std::string> names;
+    for (const auto& record : client::GetScriptClasses()) {
+        const std::string name = TypeName(record.type);
+        SCOPED_TRACE(name + " recorded by " + record.source);
+        names.insert(name);
+        auto family = place.find(record.source);
+        ASSERT_NE(family, place.end()) << "a tag that names no family of the module";
+        EXPECT_STREQ(record.source, record.family) << "recorded with another family's tag";
+        EXPECT_GE(family->second, at) << "recorded after a later family's classes";
+        at = family->second;
+        ++recorded[at];
+        const CoreFamily& f = families[at];
+        const std::string module = ModuleOf(record.type);
+        EXPECT_EQ(module, f.submodule ? std::string("core.") + f.submodule : std::string("core"));
+        if (f.submodule) {
+            EXPECT_TRUE(record.kind == client::SubmoduleClass || record.kind == client::NestedClass);
+        } else {
+            EXPECT_TRUE(record.kind == client::CoreClass || record.kind == client::NestedClass ||
+                        record.kind == client::WriterClass ||
+                        (record.kind == client::SubmoduleClass && name == "iterator"));
+        }
+        if (record.kind == client::CoreClass || (f.submodule && record.kind == client::SubmoduleClass &&
+                                                 name != "iterator")) {
+            PyObject* scope = f.submodule ? PyObject_GetAttrString(core, f.submodule) : core;
+            EXPECT_TRUE(scope && PyObject_HasAttrString(scope, name.c_str())) << "not an attribute of its module";
+            if (scope != core)
+                Py_XDECREF(scope);
+        }
+    }
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        if (std::string(families[i].source) != "c_overlay") {  // enums only: no class to record
+            EXPECT_GT(recorded[i], 0) << families[i].source << " recorded no class";
+        }
+    }
+    for (const char* name : {"Object", "Widget", "Scene", "Color", "Timer", "Sequence", "Emitter", "Window"})
+        EXPECT_EQ(names.count(name), 1u) << name;
     Py_DECREF(again);
     Py_DECREF(core);
 }

@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x11play import Bitmap, keep_screenshot, near, point_at, xdotool  # noqa: E402
+from x11play import Bitmap, GameRun, keep_screenshot, near, point_at, xdotool  # noqa: E402
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -66,34 +66,14 @@ def main():
         game = os.path.join(top, "game")
         shutil.copytree(GAME, game)
         subprocess.run([sys.executable, "-B", os.path.join(GAME, "make_assets.py"), game], check=True)
-        out_path = os.path.join(top, "launcher.out")
-        env = dict(os.environ, HOME=top, XDG_DATA_HOME=os.path.join(top, "data"),
-                   SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null")
-        with open(out_path, "wb") as out:
-            process = subprocess.Popen([launcher, "-g=game", "-window"], cwd=top, env=env,
-                                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
-
-        def output():
-            with open(out_path, "rb") as f:
-                return f.read().decode("utf-8", "replace")
-
-        def wait_for(text, seconds=20):
-            end = time.monotonic() + seconds
-            while time.monotonic() < end:
-                if text in output():
-                    return True
-                if process.poll() is not None:
-                    break
-                time.sleep(0.05)
-            return text in output()
-
+        run = GameRun(launcher, top, top)
+        output, wait_for = run.output, run.wait_for
         shots = os.path.join(top, "screenshots")
         artifacts = os.path.join(build, "test-artifacts")
         try:
-            if expect(wait_for("First game ready"), "the scene never opened"):
-                window = xdotool("search", "--onlyvisible", "--name", "^Lanternmoor$").stdout.split()
+            if expect(wait_for("First game ready", 20), "the scene never opened"):
+                window = run.window()
                 if expect(window, "no Lanternmoor window"):
-                    window = window[0]
                     time.sleep(0.5)
                     before, start = set(), (0, 0)
                     xdotool("key", "--window", window, "F12")
@@ -128,20 +108,15 @@ def main():
                                "the star did not move")
                     xdotool("key", "--window", window, "Escape")
                     expect(wait_for("Escape: leaving"), "Escape was not heard")
-            try:
-                status = process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                status = None
-                problems.append("the game did not end after Escape")
+            status = run.wait()
+            expect(status is not None, "the game did not end after Escape")
             text = output()
             expect("First game finished: 'quit'" in text, "the scene's result was not 'quit'")
             expect(text.rstrip().endswith("Launcher quit"), "no 'Launcher quit' at the end")
             expect(status == 0, "exit status %r" % status)
             expect("Traceback" not in text, "a script error")
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+            run.stop()
         print(output())
     for p in problems:
         print("first game: %s" % p)

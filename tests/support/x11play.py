@@ -1,10 +1,70 @@
-"""What the tests that play a game on a real X server share: xdotool, the pointer moved so the
-game sees it, F12 screenshots waited for and kept, and BMP files read back."""
+"""What the tests that play a game on a real X server share: the launcher started on a game
+with -window and its output read as it runs (GameRun), xdotool, the pointer moved so the game
+sees it, F12 screenshots waited for and kept, and BMP files read back."""
 import os
 import shutil
 import struct
 import subprocess
 import time
+
+
+class GameRun:
+    """The launcher playing folder/game on the X server (-g=game -window and args) in folder,
+    with HOME and XDG_DATA_HOME under home and no sound device; standard output and error go
+    to home/launcher.out, which output() reads back while the game runs."""
+
+    def __init__(self, launcher, folder, home, args=()):
+        self.out_path = os.path.join(home, "launcher.out")
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                   SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null")
+        self.out = open(self.out_path, "wb")
+        self.process = subprocess.Popen([launcher, "-g=game", "-window"] + list(args), cwd=folder,
+                                        env=env, stdin=subprocess.DEVNULL, stdout=self.out,
+                                        stderr=subprocess.STDOUT)
+
+    def output(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_for(self, text, seconds=15):
+        return self.wait_for_count(text, 1, seconds)
+
+    def wait_for_count(self, text, count, seconds=15):
+        """Waits until text has appeared count times in the output (or the game ended)."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.output().count(text) >= count:
+                return True
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        return self.output().count(text) >= count
+
+    def window(self, seconds=20):
+        """The game's X window once it is shown, or None."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            found = xdotool("search", "--onlyvisible", "--name", "^Lanternmoor$").stdout.split()
+            if found:
+                return found[0]
+            if self.process.poll() is not None:
+                return None
+            time.sleep(0.1)
+        return None
+
+    def wait(self, seconds=20):
+        """The exit status once the game ends, or None (the game is then killed)."""
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.stop()
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.out.close()
 
 
 def xdotool(*args):

@@ -350,8 +350,11 @@ class BlockFileTest(unittest.TestCase):
             run_tool("blockfile.py", "entities", out, "m1", "A", "m2", "B")
             root = blockfile.read(out)
             dump = run_tool("blockfile.py", "dump", out).stdout
-        self.assertEqual(root.find("NAME")[0].data, b"A\0")
-        self.assertEqual(root.find("CHLD")[0].find("PACK")[0].data, b"m2\0")
+        # The file's root stands for the scene: the first entity is its child.
+        self.assertEqual((root.tag, root.find("NAME")), (b"ROOT", []))
+        (first,) = root.find("CHLD")
+        self.assertEqual(first.find("NAME")[0].data, b"A\0")
+        self.assertEqual(first.find("CHLD")[0].find("PACK")[0].data, b"m2\0")
         self.assertIn("PACK 3:", dump)
 
     def test_sprite_file_trailer(self):

@@ -8,12 +8,14 @@ leaf). No padding anywhere. A file is one root block.
 
     blockfile.py dump FILE            prints a file's block tree
     blockfile.py entities OUT MODULE CLASS [MODULE CLASS ...]
-                                      writes an entity tree: the first entity at the top,
-                                      each following one a child of the one before
+                                      writes an entity file (scene.LoadEntities): the first
+                                      entity under the scene, each following one a child
+                                      of the one before
 
 Building blocks in Python:
     leaf("RATE", int16(12)), container("ANIM", leaf("NAME", text("walk")), ...)
     entity_tree("game.objects", "Lantern", [entity_tree("game.objects", "Flame")])
+    entity_file([entity_tree(...), ...]).write(path)
     sprite_file([("walk", 12, [frame(...), ...])], prefix=image_bytes)
 """
 import argparse
@@ -122,6 +124,13 @@ def entity_tree(module, cls, children=(), tag="CHLD"):
     return Block(tag, children=[leaf("NAME", text(cls)), leaf("PACK", text(module))] + kids)
 
 
+def entity_file(trees):
+    """A file scene.LoadEntities reads: its root block stands for the scene itself (the scene
+    makes only its children), so the trees (made by entity_tree) hang under a root of their
+    own."""
+    return Block("ROOT", children=[Block("CHLD", children=t.children) for t in trees])
+
+
 # Sprite files: an SPRT tree at the end of the file, behind its length and "SPRT" ----------
 
 def frame(size, pack, rect, name=""):
@@ -182,7 +191,7 @@ def main(argv=None):
         tree = None
         for module, cls in reversed(pairs):
             tree = entity_tree(module, cls, [tree] if tree else [])
-        tree.write(args.out)
+        entity_file([tree]).write(args.out)
 
 
 if __name__ == "__main__":

@@ -502,7 +502,7 @@ bp::object ColorDiffers(const Color& c, const bp::object& other) {
 
 void ExportColor() {
     bp::class_<Color> c(
-        "Color", "A colour: Color(0xAARRGGBB), Color(red, green, blue, alpha) from 0 to 1, Color('name' or '#AARRGGBB'); a number 0xAARRGGBB will do wherever one is taken.", bp::init<>());
+        "Color", "A colour: Color(0xAARRGGBB), Color(red, green, blue, alpha) from 0 to 1, Color('name', '#AARRGGBB' or '#RRGGBB'; an unknown name is opaque white); a colour text will do wherever one is taken, a number only here.", bp::init<>());
     c.def(bp::init<float, float, float, float>(
               (bp::arg("red"), bp::arg("green"), bp::arg("blue"), bp::arg("alpha"))))
         .def(bp::init<std::uint32_t>())

@@ -55,6 +55,15 @@ first = things.made[0]
 check(first.parent is None or first.parent.uid == scene.uid, "the first tree hangs under the scene")
 check(things.made[1].parent.uid == first.uid, "its children hang under it")
 raises(Exception, scene.LoadEntities, "missing.bin")
+# The same from the asset writer's entity trees, as the guide writes them.
+import blockfile  # noqa: E402
+written = blockfile.entity_tree("things", "Thing", [blockfile.entity_tree("things", "Thing")])
+blockfile.entity_file([written]).write("game/written.blk")
+before = len(things.made)
+scene.LoadEntities("written.blk")
+equal(len(things.made) - before, 2, "the writer's tree builds its two entities")
+check(things.made[-1].parent.uid == things.made[-2].uid, "the writer's child hangs under its parent")
+check(things.made[-2].parent.uid == scene.uid, "the writer's tree hangs under the scene")
 # Attributes that give a view into the scene change the scene itself.
 colour = scene.background_color
 colour.red = 0.0

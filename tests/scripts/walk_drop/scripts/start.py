@@ -84,7 +84,7 @@ def build(parent, n):
         del victim
 
 
-# --- a plain walk --------------------------------------------------------------------------------
+# --- a plain walk ---------------------------------------------------------------------------------
 root = core.Object()
 build(root, ROUNDS)
 root.Animate(0.1)
@@ -96,7 +96,7 @@ equal(sorted(name for name, ref in refs.items() if ref() is not None), [],
 root.Animate(0.1)
 check(all(alive for _, alive in log), "the next walk writes nothing dropped")
 
-# --- a running scene -----------------------------------------------------------------------------
+# --- a running scene ------------------------------------------------------------------------------
 log.clear()
 refs.clear()
 frames = []

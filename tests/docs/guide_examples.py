@@ -1,0 +1,130 @@
+#!/usr/bin/python3.11
+"""Runs every fenced Python example of the authors' guide inside the real engine:
+
+  guide_examples.py LAUNCHER [GUIDE]
+
+Each ```python block of docs/authoring.md becomes the start script of a small game, run by the
+script tests' runner (tests/scripts/run_game.py), so an example that raises, prints a
+traceback from a handler or a timer, or leaves the frame loop stuck fails the test.
+
+An example is written as a game author would write part of a game, so the game around it
+gives what the guide takes as given: `core` imported, `scene` a core.Scene that is the
+current scene (Lib.scene), the first game's scripts, pictures and style sheet
+(docs/examples/first-game), and `things`, a module of the game with a class Thing. After the
+example the scene runs its frame loop unless the example ran one itself; a frame loop ends
+after a few frames with the result "example" (the one the example ran gives it to its
+caller as a quit would give ""). The game then reports how many frames ran: none is a failure.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.normpath(os.path.join(HERE, "..", ".."))
+FIRST_GAME = os.path.join(TOP, "docs", "examples", "first-game")
+RUNNER = os.path.join(TOP, "tests", "scripts", "run_game.py")
+FRAMES = 30
+
+PRELUDE = '''\
+import core
+import core.mod as _harness_mod
+from lmtest import check as _harness_check, report as _harness_report
+
+_harness_frames = [0]
+_harness_run = core.Scene.Run
+
+
+def _harness_limited_run(self):
+    """Scene.Run, ended after a few frames by a timer on an entity that no pause stops."""
+    def tick(target):
+        _harness_frames[0] += 1
+        if _harness_frames[0] %% %(frames)d == 0:
+            self.result = "example"
+    keeper = core.Object(id="harness")
+    keeper.nopause = True
+    timer = _harness_mod.Timer()
+    timer.time = 0
+    timer.repeats = 0
+    timer.callback = tick
+    keeper.Attach(timer)
+    self << keeper
+    return _harness_run(self)
+
+
+core.Scene.Run = _harness_limited_run
+scene = core.Scene()
+core.Lib.scene = scene
+print("EXAMPLE %(index)d starts")
+# --- the example ----------------------------------------------------------------------------------
+'''
+
+EPILOGUE = '''
+# --- after the example ----------------------------------------------------------------------------
+print("EXAMPLE %(index)d ran")
+if not _harness_frames[0]:
+    core.Lib.scene = scene
+    scene.Run()
+_harness_check(_harness_frames[0] >= %(frames)d, "the frame loop ran with the example's work in it")
+_harness_report()
+'''
+
+THINGS = '''\
+import core
+
+
+class Thing(core.Object):
+    def __init__(self):
+        core.Object.__init__(self)
+'''
+
+FENCE = re.compile(r"^```python\n(.*?)^```$", re.S | re.M)
+
+
+def examples(guide):
+    with open(guide, encoding="utf-8") as f:
+        text = f.read()
+    return [(text.count("\n", 0, m.start()) + 2, m.group(1)) for m in FENCE.finditer(text)]
+
+
+def game_for(index, code, top):
+    game = os.path.join(top, "example-%d" % index)
+    shutil.copytree(FIRST_GAME, game)
+    subprocess.run([sys.executable, "-B", os.path.join(FIRST_GAME, "make_assets.py"), game],
+                   check=True, stdout=subprocess.DEVNULL)
+    scripts = os.path.join(game, "scripts")
+    values = {"index": index, "frames": FRAMES}
+    with open(os.path.join(scripts, "start.py"), "w", encoding="utf-8") as f:
+        f.write(PRELUDE % values + code + EPILOGUE % values)
+    with open(os.path.join(scripts, "things.py"), "w", encoding="utf-8") as f:
+        f.write(THINGS)
+    return game
+
+
+def main():
+    launcher = os.path.abspath(sys.argv[1])
+    guide = sys.argv[2] if len(sys.argv) > 2 else os.path.join(TOP, "docs", "authoring.md")
+    found = examples(guide)
+    if not found:
+        print("the guide has no Python example")
+        return 1
+    failed = []
+    with tempfile.TemporaryDirectory(prefix="lm-guide-") as top:
+        for index, (line, code) in enumerate(found, 1):
+            game = game_for(index, code, top)
+            run = subprocess.run([sys.executable, "-B", RUNNER, launcher, game],
+                                 capture_output=True, text=True, timeout=120)
+            verdict = "ok" if run.returncode == 0 else "FAILED"
+            print("example %d (the guide's line %d): %s" % (index, line, verdict))
+            if run.returncode != 0:
+                failed.append(index)
+                print(code)
+                print(run.stdout[-6000:])
+    print("%d passed, %d failed" % (len(found) - len(failed), len(failed)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,60 @@
+# Keys as the window reports them, played by tests/docs/keys_run.py with xdotool: KeyDown for a
+# press and again while the key is held, never KeyUp; and the guide's way of moving while a
+# key is held (each KeyDown keeps the walker going a little longer than a repeat's gap); keys
+# still arrive while a pauser holds the scene, so P pauses and P again resumes.
+import core
+import core.mod as mod
+
+RIGHT, ESCAPE = "\x83", "\x1b"
+HOLD = 0.6
+
+scene = core.Scene()
+core.Lib.scene = scene
+desktop = core.Desktop()
+scene.ui = desktop
+field = core.Widget(id="field")
+desktop << field
+field.selected = True
+walker = core.Object(id="walker")
+scene << walker
+walker.selected = True
+until = [0.0]
+last = [scene.time]
+pause = [None]
+
+
+def on_key(sender, e):
+    print("KeyDown %r at %.3f" % (e, scene.time))
+    if e == RIGHT:
+        until[0] = scene.time + HOLD
+    elif e == "p":
+        pause[0] = None if pause[0] else core.Pauser()
+        print("paused %s" % scene.paused)
+    elif e == ESCAPE:
+        print("walker at %.1f" % walker.position.x)
+        scene.result = "quit"
+
+
+def on_up(sender, e):
+    print("KeyUp %r" % (e,))
+
+
+def step(target):
+    dt = scene.time - last[0]
+    last[0] = scene.time
+    if scene.time < until[0]:
+        target.position = target.position + core.geom.Vector3(100 * dt, 0, 0)
+
+
+scene.KeyDown += on_key
+field.KeyUp += on_up
+walker.KeyUp += on_up
+mover = mod.Timer()
+mover.time, mover.repeats, mover.callback = 0, 0, step
+walker.Attach(mover)
+reporter = mod.Timer()
+reporter.time, reporter.repeats = 0.25, 0
+reporter.callback = lambda target: print("walker at %.1f" % target.position.x)
+walker.Attach(reporter)
+print("Keys ready")
+print("Keys finished: %r" % scene.Run())

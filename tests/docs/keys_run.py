@@ -1,0 +1,89 @@
+#!/usr/bin/python3.11
+"""Holds a key down on the X server and lets it go, as a player does, in tests/docs/keys:
+
+  keys_run.py LAUNCHER
+
+Right held for 1.5 s must give KeyDown at the press and more while it is held (the system's
+repeat), no KeyUp at all, and a walker that moves while the key is held and stops within the
+guide's HOLD (0.6 s) of its release; P pauses the scene and, heard while it is paused, P
+resumes it; Escape ends the game with status 0. Without DISPLAY or
+xdotool the test is skipped (77).
+"""
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from x11play import GameRun, xdotool  # noqa: E402
+
+SKIP = 77
+
+
+def walker_at(text):
+    found = re.findall(r"walker at (-?[\d.]+)", text)
+    return float(found[-1]) if found else None
+
+
+def main():
+    launcher = os.path.abspath(sys.argv[1])
+    if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
+        print("skipped: no X display or no xdotool")
+        return SKIP
+    problems = []
+
+    def expect(condition, what):
+        if not condition:
+            problems.append(what)
+        return condition
+
+    with tempfile.TemporaryDirectory(prefix="lm-keys-") as top:
+        shutil.copytree(os.path.join(HERE, "keys"), os.path.join(top, "game"))
+        run = GameRun(launcher, top, top)
+        try:
+            window = run.window()
+            if expect(window and run.wait_for("Keys ready"), "the game never showed its window"):
+                xdotool("windowactivate", "--sync", window)
+                time.sleep(0.5)
+                xdotool("keydown", "--window", window, "Right")
+                time.sleep(1.5)
+                held = walker_at(run.output())
+                xdotool("keyup", "--window", window, "Right")
+                time.sleep(0.3)
+                released = walker_at(run.output())
+                time.sleep(1.0)
+                settled = walker_at(run.output())
+                time.sleep(0.5)
+                later = walker_at(run.output())
+                xdotool("key", "--window", window, "p")
+                expect(run.wait_for("paused True"), "P did not pause the scene")
+                xdotool("key", "--window", window, "p")
+                expect(run.wait_for("paused False"), "P was not heard while the scene was paused")
+                xdotool("key", "--window", window, "Escape")
+                expect(run.wait_for("Keys finished: 'quit'"), "Escape did not end the game")
+                text = run.output()
+                downs = text.count("KeyDown '\\x83'")
+                print("Right: %d KeyDown, walker at %r held, %r released, %r settled, %r later"
+                      % (downs, held, released, settled, later))
+                expect(downs >= 3, "a held key gave %d KeyDown, not one and its repeats" % downs)
+                expect("KeyUp" not in text, "a KeyUp fired")
+                expect(held is not None and held > 50, "the walker did not move while the key was held")
+                expect(settled is not None and released is not None and settled >= released,
+                       "the walker went back")
+                expect(settled is not None and later == settled, "the walker did not stop after the release")
+            status = run.wait()
+            expect(status == 0, "exit status %r" % status)
+            expect("Traceback" not in run.output(), "a script error")
+        finally:
+            run.stop()
+        print(run.output())
+    for p in problems:
+        print("keys: %s" % p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

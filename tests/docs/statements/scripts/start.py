@@ -1,0 +1,176 @@
+# What the guide and the reference say of colours, the plane's axes, timers, pausing, style
+# sheet errors, Widget.window and missing files, checked against the engine.
+import os
+
+import core
+import core.media
+import core.mod as mod
+import core.pflow as pflow
+from core.geom import Color, Line, Vector3
+from lmtest import check, equal, raises, report
+
+RED = Color(0xFFFF0000).internal
+
+
+def logged_between(first, last):
+    """The lines of system.log between the two lines a script printed."""
+    path = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = [line.rstrip("\n") for line in f]
+    return lines[lines.index(first) + 1:lines.index(last)]
+
+
+HALF_RED = Color(0x80FF0000).internal
+
+# --- colours: a Color or a colour text wherever one is taken; a number or a tuple raises ----------
+scene = core.Scene()
+core.Lib.scene = scene
+
+
+def colour_of(make, value):
+    return make(value).internal
+
+
+takers = {
+    "Object(color=)": lambda v: core.Object(color=v).color,
+    "Text(color=)": lambda v: core.Text(color=v).color,
+    "Object.color": lambda v: (lambda o: (setattr(o, "color", v), o.color)[1])(core.Object()),
+    "Widget.color": lambda v: (lambda w: (setattr(w, "color", v), w.color)[1])(core.Widget()),
+    "Scene.background_color": lambda v: (setattr(scene, "background_color", v), scene.background_color)[1],
+    "Model.overlay": lambda v: (lambda m: (setattr(m, "overlay", v), m.overlay)[1])(core.Model()),
+    "ColorCurveValue.color": lambda v: (lambda c: (setattr(c, "color", v), c.color)[1])(pflow.ColorCurveValue()),
+}
+for name, take in takers.items():
+    equal(colour_of(take, "#80FF0000"), HALF_RED, name + " takes '#AARRGGBB'")
+    equal(colour_of(take, "#FF0000"), RED, name + " takes '#RRGGBB' as opaque")
+    equal(colour_of(take, "red"), RED, name + " takes a name")
+    equal(colour_of(take, Color(0x80FF0000)), HALF_RED, name + " takes a Color")
+    raises(TypeError, take, 0x80FF0000)
+    raises(TypeError, take, (1.0, 0.0, 0.0, 1.0))
+tween = mod.Tween()
+check(tween.AddColor("#80FF0000") is not None, "Tween.AddColor takes a colour text")
+raises(TypeError, tween.AddColor, 0x80FF0000)
+equal(Color(1, 0, 0, 1).internal, RED, "Color(red, green, blue, alpha) from 0 to 1")
+equal(Color("nosuch").internal, Color(0xFFFFFFFF).internal, "an unknown name is opaque white")
+
+# --- the plane: size.x spans its y axis, size.y its x axis ----------------------------------------
+plane = core.Plane(size=(600, 200))
+
+
+def hits(x, y):
+    return plane.Intersect(Line(Vector3(x, y, 10), Vector3(x, y, -10))) is not None
+
+
+check(hits(0, 290) and hits(0, -290), "600 spans the plane's y axis")
+check(not hits(0, 310), "the plane ends 300 out along y")
+check(hits(90, 0) and hits(-90, 0), "200 spans the plane's x axis")
+check(not hits(110, 0), "the plane ends 100 out along x")
+
+# --- Widget.window: the nearest workspace, else the ancestor right under the root -----------------
+desktop = core.Desktop()
+top, middle, leaf = core.Widget(id="top"), core.Widget(id="middle"), core.Widget(id="leaf")
+desktop << top
+top << middle
+middle << leaf
+equal(leaf.window.id, "top", "without a workspace: the ancestor right under the root")
+equal(top.window.id, "top", "a widget right under the root is its own window")
+equal(desktop.window.id, "desktop", "the root is its own")
+middle.workspace = True
+equal(leaf.window.id, "middle", "the nearest ancestor marked workspace")
+equal(middle.window.id, "middle", "a workspace is its own window")
+
+# --- style sheets: the line named lies before the fault, at the end of the last rule read ---------
+os.makedirs("game/ui", exist_ok=True)
+with open("game/ui/faulty.css", "w") as f:
+    f.write("Menu {\n  width: 100;\n  height: 50;\n}\n\nTitle {\n  width: 10;\n  colour: red;\n}\n")
+try:
+    desktop.LoadStyle("ui/faulty.css")
+    check(False, "an unknown property fails LoadStyle")
+except RuntimeError as error:
+    equal(str(error), "Parsing of ui/faulty.css failed at line 3",
+          "the line where the last rule read whole ends, five lines before the fault")
+raises(RuntimeError, desktop.LoadStyle, "ui/missing.css")
+
+# --- missing files: which raise, which are logged, which are silent -------------------------------
+raises(RuntimeError, core.Sprite, source="sprites/missing.spr")
+raises(RuntimeError, core.Model, source="models/missing.mdl")
+raises(RuntimeError, scene.LoadEntities, "missing.blk")
+raises(RuntimeError, core.Plane, material="no/such/material")
+check(not core.media.Sound("sounds/missing.ogg").loaded, "a missing sound is not loaded")
+print("A TEXT")
+scene << core.Text(text="x", font="missingfont")
+print("A TEXT MADE")
+equal(logged_between("A TEXT", "A TEXT MADE"), ["File fonts/missingfont.fnt is not found",
+      "Font missingfont can't be read from fonts/missingfont.fnt"], "a missing font is logged")
+print("SILENT FROM HERE")
+scene << core.StaticMesh(source="meshes/missing.stm")
+scene << core.Effect(source="effects/missing.efc")
+print("SILENT TO HERE")
+equal(logged_between("SILENT FROM HERE", "SILENT TO HERE"), [],
+      "a missing static mesh or effect is not logged")
+
+# --- timers and pausing, over a run of the frame loop ---------------------------------------------
+keeper = core.Object(id="keeper")
+keeper.nopause = True
+walker = core.Object(id="walker")
+scene << keeper
+scene << walker
+seen = {"keeper": [], "twin": [], "walker": [], "bad": 0, "finished": 0}
+pauser = [None]
+attach = []
+
+
+def keep(target):
+    seen["keeper"].append(scene.time)
+    n = len(seen["keeper"])
+    if n == 10:
+        pauser[0] = core.Pauser()
+        check(scene.paused, "a pauser pauses the current scene while it is kept")
+        seen["walker at pause"] = len(seen["walker"])
+        seen["time at pause"] = scene.time
+    elif n == 20:
+        equal(len(seen["walker"]), seen["walker at pause"], "a paused scene's entities stand still")
+        equal(scene.time, seen["time at pause"], "a paused scene's clock stands still")
+        pauser[0] = None
+        check(not scene.paused, "the scene runs again once the pauser is gone")
+    elif n == 40:
+        scene.result = "done"
+
+
+def twin(target):
+    seen["twin"].append(scene.time)
+
+
+def bad(target):
+    seen["bad"] += 1
+    raise ValueError("a deliberate error in a timer's callback")
+
+
+def finished():
+    seen["finished"] += 1
+
+
+for target, callback in ((keeper, keep), (keeper, twin), (walker, lambda t: seen["walker"].append(1)),
+                         (walker, bad)):
+    timer = mod.Timer()
+    timer.time = 0
+    timer.repeats = 0
+    timer.callback = callback
+    if callback is bad:
+        timer.Finished += finished
+    target.Attach(timer)
+print("ATTACHING A PAUSER")
+walker.Attach(core.Pauser())
+print("ATTACHED A PAUSER")
+equal(logged_between("ATTACHING A PAUSER", "ATTACHED A PAUSER"),
+      ["Can't create an unsupported class instance"], "attaching a pauser is logged")
+check(not scene.paused, "a pauser that is not kept pauses nothing")
+equal(scene.Run(), "done", "the scene ran to its result")
+times = seen["keeper"][:40]
+check(len(times) == 40, "the keeper's timer ran every frame")
+check(all(b > a for a, b in zip(times[:9], times[1:10])), "a time-0 timer runs once a frame, never twice in one")
+equal(seen["twin"][:40], times, "two time-0 timers run in the same frames")
+equal(seen["bad"], 1, "an error in a timer's callback ends that timer")
+equal(seen["finished"], 0, "a timer ended by an error does not fire Finished")
+check(len(seen["walker"]) > 20, "the game went on after the error")
+report()
