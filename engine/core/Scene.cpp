@@ -183,7 +183,7 @@ void Scene::SwapBuffers() {
 void Scene::Update(float dt, float scale) {
     if (!IsPaused()) time += dt * scale;
     UpdateFade(dt);
-    hover_list.clear();
+    ClearHoverList();
     if (ui) ui->Animate(dt);
     const float scaled = dt * scale;
 
@@ -218,7 +218,7 @@ void Scene::Update(float dt, float scale) {
         if (const std::shared_ptr<Entity> child = std::move(animating[i])) child->Animate(scaled);
     }
     animating.clear();
-    if (ui && ui->GetHoveredWidget()) hover_list.clear();
+    if (ui && ui->GetHoveredWidget()) ClearHoverList();
     UpdateHover();
 }
 
