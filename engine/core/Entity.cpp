@@ -119,7 +119,7 @@ void Entity::Distribution::Select(const std::string& category, const std::string
 
 Entity::Entity(const std::string& id_, const math::Vector3& position_,
                const math::Quaternion& rotation_, const math::Vector3& scale_, math::Color color_)
-    : vars(this), uid(TakeUid()) {
+    : uid(TakeUid()) {
     SetId(id_);
     position = position_;
     InvalidateTransform(HasPosition);
@@ -129,12 +129,23 @@ Entity::Entity(const std::string& id_, const math::Vector3& position_,
     InvalidateTransform(HasScale);
     color = color_;
     NotifyColorChanged();
-    replication.Register(&Entity::id)
-        .Register(&Entity::position)
-        .Register(&Entity::rotation)
-        .Register(&Entity::scale)
-        .Register(&Entity::color);
     ++live_count;
+}
+
+const Replication<Entity>& Entity::GetReplication() {
+    static const Replication<Entity> members = [] {
+        Replication<Entity> r;
+        r.Register(&Entity::id).Register(&Entity::position).Register(&Entity::rotation).Register(&Entity::scale)
+            .Register(&Entity::color);
+        return r;
+    }();
+    return members;
+}
+
+Entity::Distribution& Entity::GetDistribution() {
+    if (!vars)
+        vars = std::make_unique<Distribution>(this);
+    return *vars;
 }
 
 Entity::~Entity() {
@@ -341,8 +352,9 @@ void Entity::SetFlag(std::uint32_t mask, bool value) {
         } else if (HasFlag(Flags::Hovered)) {
             Entity* parent = GetParent();
             Entity* root = parent ? parent->GetRoot() : this;
-            root->hover_list.remove_if(
-                [this](const std::shared_ptr<Entity>& e) { return e.get() == this; });
+            if (root->contacts)
+                root->contacts->hover_list.remove_if(
+                    [this](const std::shared_ptr<Entity>& e) { return e.get() == this; });
             flag_word &= ~mask;
         }
     } else if (value) {
@@ -522,7 +534,7 @@ void Entity::ClearControllers() {
 
 void Entity::AddTrigger(std::shared_ptr<Entity> entity) {
     if (entity)
-        triggers[entity] = false;
+        MakeContacts().triggers[entity] = false;
 }
 
 bool Entity::IsPaused() const {
@@ -560,15 +572,15 @@ void Entity::Animate(float dt) {
     const float step = dt * updaterate;
     // Emptying what is empty, or zeroing what is zero, would only dirty a cache line of every
     // entity every frame.
-    if (!hover_list.empty())
-        hover_list.clear();
+    if (contacts && !contacts->hover_list.empty())
+        contacts->hover_list.clear();
     if (update_hook && !HasFlag(Flags::NoUpdate))
         update_hook(step);
     static const math::Vector3 origin(0, 0, 0);
     if (!math::SameBits(hit_point, origin))
         hit_point = origin;
     HoverTest();
-    if (!triggers.empty())
+    if (contacts && !contacts->triggers.empty())
         RunTriggers();
     RemoveDisposedChildren();
     // While the controllers run, nothing takes one out of the list: the disposed leave at the
@@ -637,7 +649,7 @@ void Entity::HoverTest() {
 void Entity::RunTriggers() {
     math::Matrix inverse;
     math::Matrix::Invert(inverse, GetWorldMatrix());
-    for (auto& entry : triggers) {
+    for (auto& entry : contacts->triggers) {
         math::Vector3 p;
         math::Vector3::Multiply(p, entry.first->GetWorldMatrix().GetTranslation(), inverse);
         const bool now = math::Box3::Contains(GetBoundingBox(), p);
@@ -681,6 +693,7 @@ void Entity::InsertHover(std::shared_ptr<Entity> entity) {
             math::Vector3::Multiply(point, e->hit_point, world);
         return math::Vector3::Length(point - eye);
     };
+    std::list<std::shared_ptr<Entity>>& hover_list = MakeContacts().hover_list;
     hover_list.push_back(std::move(entity));
     hover_list.sort([&](const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b) {
         if (a->topmost != b->topmost)
@@ -700,12 +713,12 @@ void Entity::FireHoverChange(Event Entity::*event, const std::shared_ptr<Entity>
 }
 
 void Entity::UpdateHover() {
-    std::shared_ptr<Entity> front = hover_list.empty() ? nullptr : hover_list.front();
-    if (front == hovered_entity)
+    std::shared_ptr<Entity> front = GetHoverList().empty() ? nullptr : GetHoverList().front();
+    if (front == GetHoveredEntity())
         return;
     IClientFramework* framework = GetFramework();
     std::shared_ptr<IWindow> window = framework ? framework->GetWindow() : nullptr;
-    if (std::shared_ptr<Entity> previous = hovered_entity) {
+    if (std::shared_ptr<Entity> previous = GetHoveredEntity()) {
         FireHoverChange(&Entity::MouseLeave, previous);
         if (previous->HasClickHandlers() && window)
             window->SetCursor(IWindow::Arrow);
@@ -715,7 +728,23 @@ void Entity::UpdateHover() {
         if (front->HasClickHandlers() && window)
             window->SetCursor(IWindow::Hand);
     }
-    hovered_entity = front;
+    MakeContacts().hovered_entity = front;
+}
+
+const std::list<std::shared_ptr<Entity>>& Entity::GetHoverList() const {
+    static const std::list<std::shared_ptr<Entity>> none;
+    return contacts ? contacts->hover_list : none;
+}
+
+const std::shared_ptr<Entity>& Entity::GetHoveredEntity() const {
+    static const std::shared_ptr<Entity> none;
+    return contacts ? contacts->hovered_entity : none;
+}
+
+Entity::Contacts& Entity::MakeContacts() {
+    if (!contacts)
+        contacts = std::make_unique<Contacts>();
+    return *contacts;
 }
 
 // --- render and debug traversals -----------------------------------------------------------------
@@ -763,10 +792,8 @@ void Entity::Prefetch(Walk walk) const {
     PrefetchField(update_children);
     PrefetchField(intersect_hook);
     PrefetchField(update_hook);
-    PrefetchField(triggers);
+    PrefetchField(contacts);
     PrefetchField(controllers);
-    PrefetchField(hover_list);
-    PrefetchField(hovered_entity);
     PrefetchField(position);
     PrefetchField(xdelay);
     PrefetchField(world_matrix);

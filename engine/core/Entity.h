@@ -14,6 +14,7 @@
 #include "IClientScene.h"
 #include "IObject.h"
 #include "core/Event.h"
+#include "core/Hook.h"
 #include "core/ObjectFlags.h"
 #include "core/NodePool.h"
 #include "core/PyTree.h"
@@ -124,7 +125,8 @@ public:
     void SetTransparency(float x);
     int GetTeam() const { return team; }
     void SetTeam(int t);
-    Distribution& GetDistribution() { return vars; }
+    // Made when first asked for: few entities have vars.
+    Distribution& GetDistribution();
     std::uint32_t GetFlags() const { return flag_word; }
     bool IsDirty() const { return dirty; }
     std::uint32_t GetTransformMask() const { return transform_mask; }
@@ -198,9 +200,10 @@ public:
     const EntityList& GetUpdateChildren() const { return update_children; }
     const EntityList& GetDebugChildren() const { return debug_children; }
     const std::vector<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
-    const std::list<std::shared_ptr<Entity>>& GetHoverList() const { return hover_list; }
-    const std::shared_ptr<Entity>& GetHoveredEntity() const { return hovered_entity; }
-    const Replication<Entity>& GetReplication() const { return replication; }
+    const std::list<std::shared_ptr<Entity>>& GetHoverList() const;
+    const std::shared_ptr<Entity>& GetHoveredEntity() const;
+    // The members written to and read from a stream: the same for every entity.
+    static const Replication<Entity>& GetReplication();
 
     // Process-wide: the live-entity count; the scene's background-pass and new-scene flags.
     static int GetLiveCount();
@@ -216,12 +219,10 @@ public:
     // The kinds of the traversal lists.
     enum ListKind { RenderList, DebugList, UpdateList };
 
-protected:
-    friend class Replication<Entity>;
-    Replication<Entity> replication;
+private:
+    std::unique_ptr<Distribution> vars;
 
 public:
-    Distribution vars;
     const int uid;
     float updaterate = 1.0f;
     math::Vector3 pivot;
@@ -237,24 +238,34 @@ public:
 
     // Filled by subclass constructors only, never changed afterwards: the traversal lists are
     // built from which hooks are set when a child is attached.
-    std::function<bool(const math::Line&)> intersect_hook;
-    std::function<void(float)> update_hook;
-    std::function<void(IClientScene*)> render_hook;
-    std::function<void(IHelper*)> debug_hook;
-    std::function<void()> transform_hook;
-    std::function<void(int)> team_hook;
-    std::function<void()> color_hook;
+    Hook<bool(const math::Line&)> intersect_hook;
+    Hook<void(float)> update_hook;
+    Hook<void(IClientScene*)> render_hook;
+    Hook<void(IHelper*)> debug_hook;
+    Hook<void()> transform_hook;
+    Hook<void(int)> team_hook;
+    Hook<void()> color_hook;
 
     Event TriggerEnter, TriggerLeave, Click, DoubleClick, MouseMove, MouseEnter, MouseLeave,
         MouseDown, MouseUp, GotFocus, LostFocus, ParentChanged, VisibleChanged, KeyDown, KeyUp,
         Created, Initializing, Disposed;
 
 protected:
-    // Ordered by pointer value.
-    std::map<std::shared_ptr<Entity>, bool> triggers;
+    // What few entities use, made when first needed: the entities whose coming and going this
+    // one watches (ordered by pointer value), and a root's hover list and hovered entity.
+    struct Contacts {
+        std::map<std::shared_ptr<Entity>, bool> triggers;
+        std::list<std::shared_ptr<Entity>> hover_list;
+        std::shared_ptr<Entity> hovered_entity;
+    };
+    Contacts& MakeContacts();
+    void ClearHoverList() {
+        if (contacts)
+            contacts->hover_list.clear();
+    }
+
+    std::unique_ptr<Contacts> contacts;
     std::vector<std::shared_ptr<Controller>> controllers;
-    std::list<std::shared_ptr<Entity>> hover_list;
-    std::shared_ptr<Entity> hovered_entity;
 
     math::Vector3 position;
     math::Quaternion rotation;

@@ -14,6 +14,7 @@ namespace client {
 // of these lists is under way nothing is erased; entries are only marked, and the outermost
 // firing erases them when it completes.
 struct Event::State {
+    int holders = 1;  // the event, and every firing under way
     int hitcount = 0;
     int firing = 0;
     std::list<Handler> handlers;        // declared first so the TriggerOnce list dies first
@@ -27,6 +28,24 @@ struct FiringArguments {
     PyObject** args;
     Py_ssize_t count;   // the positional ones; one value per keyword name follows them
     PyObject* kwnames;  // a tuple of the keyword names, or null
+};
+
+// A firing's share of the lists: `this` may be gone when a handler returns.
+class Event::Hold {
+public:
+    explicit Hold(State* state) : state(state) { ++state->holders; }
+    ~Hold() { Release(state); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    State* operator->() const { return state; }
+
+    static void Release(State* state) {
+        if (--state->holders == 0)
+            delete state;
+    }
+
+private:
+    State* state;
 };
 
 namespace {
@@ -145,51 +164,96 @@ PyObject* SenderAndE() {
     return names;
 }
 
+PyObject* last_keyword_names = nullptr;
+
+// The interpreter frees the kept tuple with everything else when it ends; one started later
+// makes its own.
+void ForgetKeywordNames() { last_keyword_names = nullptr; }
+
+// The names of a script firing's keywords as the vector call takes them, a tuple, with their
+// values written to `values` in the same order. A place in a script fires with the same names
+// every time, so the last tuple made is kept and handed out again while the names are the very
+// same objects in the same order (the tuple holds them, so none can be another name at a
+// reused address); only other names make a new one.
+bp::object KeywordNames(PyObject* kwargs, PyObject** values) {
+    PyObject*& last = last_keyword_names;
+    const Py_ssize_t count = PyDict_GET_SIZE(kwargs);
+    bool same = last && PyTuple_GET_SIZE(last) == count;
+    Py_ssize_t position = 0, i = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(kwargs, &position, &key, &value)) {
+        same = same && PyTuple_GET_ITEM(last, i) == key;
+        values[i++] = value;
+    }
+    if (same)
+        return bp::object(bp::handle<>(bp::borrowed(last)));
+    bp::object names(bp::handle<>(PyTuple_New(count)));
+    position = 0;
+    i = 0;
+    while (PyDict_Next(kwargs, &position, &key, &value)) {
+        Py_INCREF(key);
+        PyTuple_SET_ITEM(names.ptr(), i++, key);
+    }
+    if (!last && Py_AtExit(&ForgetKeywordNames) != 0)
+        return names;  // no way to learn of the interpreter's end: keep nothing
+    Py_XDECREF(last);
+    last = names.ptr();
+    Py_INCREF(last);
+    return names;
+}
+
 }  // namespace
 
 std::uint64_t Event::growth = 1;
 
 Event::Event() = default;
 
-Event::Event(const Event& other) : state(CopyLists(other)), idle_hits(other.state ? 0 : other.idle_hits) {}
+Event::Event(const Event& other) {
+    State* copy = CopyLists(other);
+    word = copy ? reinterpret_cast<std::uintptr_t>(copy) : IdleWord(other.IdleHits());
+}
 
 Event& Event::operator=(const Event& other) {
-    if (this == &other || (state && state == other.state))
+    if (this == &other || (Lists() && Lists() == other.Lists()))
         return *this;
-    std::shared_ptr<State> copy = CopyLists(other);
+    State* copy = CopyLists(other);
     // A firing of the old lists may still be walking them: nothing of them runs any more.
-    if (state) {
-        MarkAll(state->handlers);
-        MarkAll(state->once_handlers);
+    if (State* old = Lists()) {
+        MarkAll(old->handlers);
+        MarkAll(old->once_handlers);
+        Hold::Release(old);
     }
-    state = copy;
-    idle_hits = other.state ? 0 : other.idle_hits;
+    word = copy ? reinterpret_cast<std::uintptr_t>(copy) : IdleWord(other.IdleHits());
     return *this;
 }
 
-std::shared_ptr<Event::State> Event::CopyLists(const Event& other) {
-    if (!other.state)
+Event::State* Event::CopyLists(const Event& other) {
+    const State* lists = other.Lists();
+    if (!lists)
         return nullptr;
-    std::shared_ptr<State> copy = std::make_shared<State>();
-    copy->hitcount = other.state->hitcount;
-    copy->handlers = other.state->handlers;
-    copy->once_handlers = other.state->once_handlers;
+    State* copy = new State;
+    copy->hitcount = lists->hitcount;
+    copy->handlers = lists->handlers;
+    copy->once_handlers = lists->once_handlers;
     if (!copy->handlers.empty())
         ++growth;
     return copy;
 }
 
 Event::~Event() {
-    if (!state)
+    State* lists = Lists();
+    if (!lists)
         return;
-    MarkAll(state->handlers);
-    MarkAll(state->once_handlers);
+    MarkAll(lists->handlers);
+    MarkAll(lists->once_handlers);
+    Hold::Release(lists);
 }
 
 int Event::Traverse(visitproc visit, void* arg) const {
-    if (!state)
+    const State* lists = Lists();
+    if (!lists)
         return 0;
-    for (const std::list<Handler>* list : {&state->handlers, &state->once_handlers})
+    for (const std::list<Handler>* list : {&lists->handlers, &lists->once_handlers})
         for (const Handler& entry : *list) {
             Py_VISIT(entry.callable.ptr());
             Py_VISIT(entry.weak_self.ptr());
@@ -198,26 +262,35 @@ int Event::Traverse(visitproc visit, void* arg) const {
 }
 
 void Event::ReleaseHandlers() {
-    if (!state)
+    State* lists = Lists();
+    if (!lists)
         return;
-    idle_hits = state->hitcount;
-    MarkAll(state->handlers);
-    MarkAll(state->once_handlers);
-    std::shared_ptr<State> lists = std::move(state);
+    // A firing under way holds its own share of the lists and lets go of them when it ends.
+    word = IdleWord(lists->hitcount);
+    MarkAll(lists->handlers);
+    MarkAll(lists->once_handlers);
+    Hold::Release(lists);
 }
 
-Event::State& Event::Lists() {
-    if (!state) {
-        state = std::make_shared<State>();
-        state->hitcount = idle_hits;
-    }
-    return *state;
+Event::State* Event::Lists() const {
+    return (word & 1) ? nullptr : reinterpret_cast<State*>(word);
+}
+
+int Event::IdleHits() const { return static_cast<int>(static_cast<unsigned>(word >> 1)); }
+
+Event::State& Event::MakeLists() {
+    if (State* lists = Lists())
+        return *lists;
+    State* lists = new State;
+    lists->hitcount = IdleHits();
+    word = reinterpret_cast<std::uintptr_t>(lists);
+    return *lists;
 }
 
 Event& Event::operator+=(const bp::object& handler) {
     try {
         Handler entry = MakeHandler(handler);
-        Lists().handlers.push_back(std::move(entry));
+        MakeLists().handlers.push_back(std::move(entry));
         ++growth;
     } catch (const bp::error_already_set&) {
         PrintScriptError();
@@ -228,9 +301,10 @@ Event& Event::operator+=(const bp::object& handler) {
 Event& Event::operator-=(const bp::object& handler) {
     try {
         const Handler wanted = MakeHandler(handler);
-        if (!state)
+        State* lists = Lists();
+        if (!lists)
             return *this;
-        for (Handler& entry : state->handlers) {
+        for (Handler& entry : lists->handlers) {
             if (!entry.removed && Equal(entry.callable, wanted.callable) &&
                 Equal(entry.weak_self, wanted.weak_self)) {
                 entry.removed = true;
@@ -246,19 +320,20 @@ Event& Event::operator-=(const bp::object& handler) {
 void Event::TriggerOnce(const bp::object& handler) {
     try {
         Handler entry = MakeHandler(handler);
-        Lists().once_handlers.push_back(std::move(entry));
+        MakeLists().once_handlers.push_back(std::move(entry));
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }
 }
 
 void Event::Clear() {
-    if (!state)
+    State* lists = Lists();
+    if (!lists)
         return;
-    if (state->firing)
-        MarkAll(state->handlers);
+    if (lists->firing)
+        MarkAll(lists->handlers);
     else
-        state->handlers.clear();
+        lists->handlers.clear();
 }
 
 bp::object Event::Invoke(const bp::tuple& args, const bp::dict& kwargs) {
@@ -267,8 +342,9 @@ bp::object Event::Invoke(const bp::tuple& args, const bp::dict& kwargs) {
 }
 
 void Event::InvokeFromScript(PyObject* args, PyObject* kwargs) {
-    // The positional values, then the keyword values, each held by the firing; a script's
-    // firing rarely passes more than a few, so they fit the buffer on the stack.
+    // The positional values, then the keyword values, each held by the firing (a dict of
+    // keywords may be the script's own, which a handler can empty); a script's firing rarely
+    // passes more than a few, so they fit the buffer on the stack.
     const Py_ssize_t positional = PyTuple_GET_SIZE(args);
     const Py_ssize_t keywords = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
     const std::size_t size = static_cast<std::size_t>(1 + positional + keywords);
@@ -283,17 +359,8 @@ void Event::InvokeFromScript(PyObject* args, PyObject* kwargs) {
     for (Py_ssize_t i = 0; i < positional; ++i)
         stack[1 + i] = PyTuple_GET_ITEM(args, i);
     bp::object kwnames;
-    if (keywords) {
-        kwnames = bp::object(bp::handle<>(PyTuple_New(keywords)));
-        Py_ssize_t position = 0, i = 0;
-        PyObject *key, *value;
-        while (PyDict_Next(kwargs, &position, &key, &value)) {
-            Py_INCREF(key);
-            PyTuple_SET_ITEM(kwnames.ptr(), i, key);
-            stack[1 + positional + i] = value;
-            ++i;
-        }
-    }
+    if (keywords)
+        kwnames = KeywordNames(kwargs, stack + 1 + positional);
     for (std::size_t i = 1; i < size; ++i)
         Py_INCREF(stack[i]);
     Fire(FiringArguments{stack + 1, positional, keywords ? kwnames.ptr() : nullptr});
@@ -312,12 +379,12 @@ void Event::Invoke(const bp::object& sender, const bp::object& e) {
 }
 
 void Event::Fire(const FiringArguments& arguments) {
-    if (!state) {
+    if (!Lists()) {
         // Nobody ever listened: nothing runs, and the firing completes.
-        ++idle_hits;
+        word = IdleWord(IdleHits() + 1);
         return;
     }
-    std::shared_ptr<State> lists = state;  // `this` may be gone when a handler returns
+    Hold lists(Lists());
     const bool outermost = lists->firing == 0;
     EraseOrMark(lists->handlers, outermost, Dead);
     EraseOrMark(lists->once_handlers, outermost, Dead);
@@ -335,8 +402,14 @@ void Event::Fire(const FiringArguments& arguments) {
     ++lists->hitcount;
 }
 
-int Event::Count() const { return state ? static_cast<int>(state->handlers.size()) : 0; }
+int Event::Count() const {
+    const State* lists = Lists();
+    return lists ? static_cast<int>(lists->handlers.size()) : 0;
+}
 
-int Event::GetHitCount() const { return state ? state->hitcount : idle_hits; }
+int Event::GetHitCount() const {
+    const State* lists = Lists();
+    return lists ? lists->hitcount : IdleHits();
+}
 
 }  // namespace client

@@ -59,16 +59,21 @@ public:
 
 private:
     struct State;
+    class Hold;
 
     void Fire(const FiringArguments& arguments);
-    State& Lists();  // made when the first handler comes
+    State* Lists() const;  // null while there are none
+    State& MakeLists();    // made when the first handler comes
+    int IdleHits() const;
     // Fresh lists with the other's entries and count; none when the other has none.
-    static std::shared_ptr<State> CopyLists(const Event& other);
+    static State* CopyLists(const Event& other);
+    static std::uintptr_t IdleWord(int hits) { return (std::uintptr_t(unsigned(hits)) << 1) | 1; }
 
-    // None until a handler is added: most events of most entities are never listened to, and
-    // asking whether one has handlers then reads nothing beyond the event itself.
-    std::shared_ptr<State> state;
-    int idle_hits = 0;  // firings completed while there were no lists
+    // The lists, or while there are none the firings completed so far, shifted left with the
+    // low bit set: most events of most objects are never listened to, and an object holds
+    // many events, so an event is one word and asking whether it has handlers reads nothing
+    // beyond it.
+    std::uintptr_t word = IdleWord(0);
 
     static std::uint64_t growth;
 };

@@ -187,7 +187,7 @@ void Scene::SwapBuffers() {
 void Scene::Update(float dt, float scale) {
     if (!IsPaused()) time += dt * scale;
     UpdateFade(dt);
-    hover_list.clear();
+    ClearHoverList();
     if (ui) ui->Animate(dt);
     const float scaled = dt * scale;
 
@@ -232,7 +232,7 @@ void Scene::Update(float dt, float scale) {
     }
     PopDownTo(animating, base);
     PopDownTo(animating_scripts, script_base);
-    if (ui && ui->GetHoveredWidget()) hover_list.clear();
+    if (ui && ui->GetHoveredWidget()) ClearHoverList();
     UpdateHover();
 }
 

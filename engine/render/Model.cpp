@@ -94,7 +94,7 @@ Model::Model(const std::string& id, const math::Vector3& position, const math::Q
     render_hook = [this](IClientScene* scene) { Render(scene); };
     debug_hook = [this](IHelper* helper) { DrawDebug(helper); };
     color_hook = [this] { OnColorChanged(); };
-    vars.change_hook = [this] { OnParameterChanged(); };
+    GetDistribution().change_hook = [this] { OnParameterChanged(); };
 
     team = team_;
     FillSurfaces();
@@ -207,7 +207,7 @@ int Model::GetBoneIndex(const std::string& name) {
 }
 
 float& Model::GetParameter(const std::string& group, const std::string& name) {
-    return vars.Get(group).options[name];
+    return GetDistribution().Get(group).options[name];
 }
 
 // --- animation -----------------------------------------------------------------------------------

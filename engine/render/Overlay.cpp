@@ -171,7 +171,22 @@ void Widen(WidthFold& line, const char* p, const char* end) {
 
 }  // namespace
 
+struct Overlay::TextState {
+    std::vector<LineRange> lines;
+    std::string last_font_name;
+    const Font2* last_font = nullptr;
+    const Font2* advance_font = nullptr;
+    float advance_scale = 0;
+    int advances[Font2::kGlyphCount] = {};
+};
+
 Overlay::Overlay() { GetFont("system"); }
+
+Overlay::TextState& Overlay::Text() {
+    if (!text_state)
+        text_state = std::make_unique<TextState>();
+    return *text_state;
+}
 
 // --- fonts and meshes ----------------------------------------------------------------------------
 Overlay::~Overlay() {
@@ -197,11 +212,12 @@ std::shared_ptr<Overlay::Font2> Overlay::GetFont(const std::string& name) {
 
 const Overlay::Font2& Overlay::FontNamed(const std::string& name) {
     // Texts come in runs of the same font: the last name is compared before the map is asked.
-    if (!last_font || name != last_font_name) {
-        last_font = GetFont(name).get();
-        last_font_name = name;
+    TextState& text = Text();
+    if (!text.last_font || name != text.last_font_name) {
+        text.last_font = GetFont(name).get();
+        text.last_font_name = name;
     }
-    return *last_font;
+    return *text.last_font;
 }
 
 surface::Mesh& Overlay::NewMesh() {
@@ -219,21 +235,24 @@ void Overlay::Clear() {
 }
 
 const int* Overlay::Advances(const Font2& font, float scale) {
-    if (advance_font != &font || advance_scale != scale) {
+    TextState& text = Text();
+    int* const advances = text.advances;
+    if (text.advance_font != &font || text.advance_scale != scale) {
         // A font's figures are 16-bit, but a size asked for may scale them beyond what a line's
         // sum of advances can hold: no advance is taken as wider than a 16-bit page.
         for (int c = 0; c < Font2::kGlyphCount; ++c)
             advances[c] = static_cast<int>(std::clamp(
                 std::ceil((double(font.glyphs[c].xadvance) + font.outline) * scale), -65535.0,
                 65535.0));
-        advance_font = &font;
-        advance_scale = scale;
+        text.advance_font = &font;
+        text.advance_scale = scale;
     }
     return advances;
 }
 
 // --- line breaking -------------------------------------------------------------------------------
 int Overlay::AlignedWidth(const LineRange& line, bool bold, int spacing) const {
+    const int* const advances = text_state->advances;  // set by the text's Advances
     int width = 0;
     for (const char* p = line.begin; p < line.end; ++p) {
         if (*p == 1)
@@ -250,6 +269,8 @@ int Overlay::AlignedWidth(const LineRange& line, bool bold, int spacing) const {
 }
 
 void Overlay::SplitLines(const char* begin, const char* end, bool wrap, int width, int spacing) {
+    std::vector<LineRange>& lines = Text().lines;
+    const int* const advances = text_state->advances;
     lines.clear();
     const char* paragraph = begin;
     for (;;) {
@@ -336,6 +357,7 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
 
     if (wrap)
         SplitLines(begin, end, true, style.width, spacing);
+    const std::vector<LineRange>& lines = Text().lines;
     surface::Mesh& mesh = NewMesh();
     mesh.vertices.reserve(4 * text.size());
 

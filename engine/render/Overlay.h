@@ -69,12 +69,11 @@ private:
     // Cleared meshes wait here with their arrays, so rebuilding the same text each frame
     // allocates nothing.
     std::list<surface::Mesh> spare;
-    std::vector<LineRange> lines;
-    std::string last_font_name;
-    const Font2* last_font = nullptr;
-    const Font2* advance_font = nullptr;
-    float advance_scale = 0;
-    int advances[256] = {};
+    // What laying out and measuring text keeps between calls, made at the first: most
+    // overlays (every widget is one) never hold a text.
+    struct TextState;
+    TextState& Text();
+    std::unique_ptr<TextState> text_state;
 };
 
 class Overlay::Font2 : public IResource {

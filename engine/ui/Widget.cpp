@@ -515,8 +515,9 @@ bool Widget::SetOwnFlag(std::uint32_t mask, bool value) {
             if (self) root->InsertHover(self);
             flag_word |= mask;
         } else if (HasFlag(Flags::Hovered)) {
-            GetRoot()->hover.candidates.remove_if(
-                [this](const std::shared_ptr<Widget>& w) { return w.get() == this; });
+            if (Widget* root = GetRoot(); root->hover)
+                root->hover->candidates.remove_if(
+                    [this](const std::shared_ptr<Widget>& w) { return w.get() == this; });
             flag_word &= ~mask;
         }
     } else {
@@ -531,9 +532,10 @@ bool Widget::SetOwnFlag(std::uint32_t mask, bool value) {
 }
 
 void Widget::InsertHover(const std::shared_ptr<Widget>& widget) {
-    auto it = hover.candidates.begin();
-    while (it != hover.candidates.end() && (*it)->update_order >= widget->update_order) ++it;
-    hover.candidates.insert(it, widget);
+    if (!hover) hover = std::make_unique<HoverList>();
+    auto it = hover->candidates.begin();
+    while (it != hover->candidates.end() && (*it)->update_order >= widget->update_order) ++it;
+    hover->candidates.insert(it, widget);
 }
 
 bool Widget::HasState(const std::string& name) const {
@@ -665,9 +667,9 @@ bool Widget::IsMouseOver() {
 }
 
 void Widget::UpdateHover() {
-    const std::shared_ptr<Widget> old = hover.hovered;
+    const std::shared_ptr<Widget> old = GetHoveredWidget();
     const std::shared_ptr<Widget> now =
-        hover.candidates.empty() ? nullptr : hover.candidates.front();
+        !hover || hover->candidates.empty() ? nullptr : hover->candidates.front();
     if (old != now) {
         const bool root = GetParent() == nullptr;
         if (old) {
@@ -686,7 +688,7 @@ void Widget::UpdateHover() {
             }
         }
     }
-    hover.hovered = now;
+    if (hover) hover->hovered = now;  // without a list, none was hovered and none is
 }
 
 // --- the frame -----------------------------------------------------------------------------------
@@ -719,7 +721,7 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
     *step_out = step;
     ApplyStyle(false);
     update_order = update_order_counter++;
-    hover.candidates.clear();
+    if (hover) hover->candidates.clear();
     // The layout runs here when the transform is dirty, so the surfaces are current when drawn
     // (the hit test would run it too, but only with a scene to test against).
     UpdateTransform();
@@ -728,12 +730,15 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
     if (!HasFlag(Flags::NoTime)) {
         const float old = time;
         time = old + step;
-        for (const TimeHandler& handler : time_handlers) {
+        // By index: a handler may add others, which this walk still reaches.
+        for (std::size_t i = 0; time_handlers && i < time_handlers->in_order.size(); ++i) {
+            const TimeHandler& handler = time_handlers->in_order[i];
             if (handler.time < old || handler.time >= time) continue;
             PyObject* self = GetPyObject();
             if (!self) continue;
+            const std::string name = handler.name;  // the handler may grow the list
             try {
-                bp::object(bp::handle<>(bp::borrowed(self))).attr(handler.name.c_str())();
+                bp::object(bp::handle<>(bp::borrowed(self))).attr(name.c_str())();
             } catch (const bp::error_already_set&) {
                 PrintScriptError();
             }
@@ -849,10 +854,15 @@ bool Widget::AddTimeHandler(float sec, const std::string& code) {
     if (!CompileHandler(name, code, true, true)) return false;
     // One entry per name: the event already holds every handler of that time, and a second
     // entry would call each of them twice.
-    for (const TimeHandler& handler : time_handlers)
-        if (handler.name == name) return true;
-    time_handlers.push_back({sec, name});
+    if (!time_handlers) time_handlers = std::make_unique<TimeHandlers>();
+    if (time_handlers->msecs.insert(static_cast<std::int64_t>(msec)).second)
+        time_handlers->in_order.push_back({sec, name});
     return true;
+}
+
+const std::vector<Widget::TimeHandler>& Widget::GetTimeHandlers() const {
+    static const std::vector<TimeHandler> none;
+    return time_handlers ? time_handlers->in_order : none;
 }
 
 void Widget::SetTime(float seconds) {

@@ -26,6 +26,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 #include "IClientScene.h"
 #include "core/Event.h"
@@ -143,6 +144,12 @@ public:
         float time;
         std::string name;
     };
+    // The time handlers in the order they were first added, one per millisecond count, and
+    // those counts, so that adding one more costs the same however many there are.
+    struct TimeHandlers {
+        std::vector<TimeHandler> in_order;
+        std::unordered_set<std::int64_t> msecs;
+    };
 
     // --- construction ----------------------------------------------------------------------------
     Widget(const std::string& id, const math::Vector2& position, float width, float height,
@@ -230,7 +237,7 @@ public:
     void UpdateStyle();
     bool IsStyleDirty() const { return style_dirty; }
     const Style& GetStyle() const { return style; }
-    const shared::css::Class& GetComputedStyle() const { return computed; }
+    const shared::css::Class& GetComputedStyle() const;
     // True when the rule's selector matches the widget; then the rule is merged into computed.
     static bool MatchStyleClass(Widget& widget, shared::css::Class& computed,
                                 const shared::css::Class& rule);
@@ -268,7 +275,7 @@ public:
     bool IsHoverExcluded(bool as_ancestor) const;
     bool IsClickable() const;
     void UpdateHover();
-    std::shared_ptr<Widget> GetHoveredWidget() const { return hover.hovered; }
+    std::shared_ptr<Widget> GetHoveredWidget() const { return hover ? hover->hovered : nullptr; }
 
     // --- the frame -------------------------------------------------------------------------------
     void Animate(float dt);
@@ -290,7 +297,7 @@ public:
     // A handler the update calls once when the widget's clock passes sec. False for a time
     // below 0, not finite, or past what 32 bits of milliseconds hold.
     bool AddTimeHandler(float sec, const std::string& code);
-    const std::list<TimeHandler>& GetTimeHandlers() const { return time_handlers; }
+    const std::vector<TimeHandler>& GetTimeHandlers() const;
     // The script's "time": the clock runs again.
     void SetTime(float seconds);
 
@@ -437,16 +444,16 @@ protected:
     int width = 0;
     int height = 0;
     std::shared_ptr<shared::css::Sheet> sheet;
-    shared::css::Class computed;
+    std::unique_ptr<shared::css::Class> computed_style;  // none until the first application
     ISurface* text_surface = nullptr;
-    std::list<TimeHandler> time_handlers;
+    std::unique_ptr<TimeHandlers> time_handlers;  // none until the first is added
     int update_order = 0;
     int columns = 1;
     math::Box2 uv{0, 0, 1, 1};
     int text_size[2] = {0, 0};
     std::vector<std::shared_ptr<Controller>> controllers;
     std::vector<std::shared_ptr<Controller>> running;  // reused: a frame allocates nothing
-    HoverList hover;
+    std::unique_ptr<HoverList> hover;  // made when a first widget comes under the mouse
     math::Vector3 position;
     math::Quaternion rotation;
     math::Vector3 scale{1, 1, 1};

@@ -528,6 +528,11 @@ void Widget::ApplyStyle(bool force) {
     if (!force && !hover_ready) ApplyStyle(true);
 }
 
+const shared::css::Class& Widget::GetComputedStyle() const {
+    static const shared::css::Class unstyled;
+    return computed_style ? *computed_style : unstyled;
+}
+
 Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
     StyleChange change;
     change.sizes = sizes_dirty;
@@ -539,10 +544,13 @@ Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
     // The class it replaces is kept until the children's share of both is compared.
     Widget* parent = GetParent();
     const auto& index = PropertyIndex();
+    if (!computed_style)
+        computed_style = std::make_unique<shared::css::Class>();
+    shared::css::Class& computed = *computed_style;
     shared::css::Class::Properties before;
     before.swap(computed.properties);
     if (parent) {
-        for (const auto& entry : parent->computed.properties) {
+        for (const auto& entry : parent->GetComputedStyle().properties) {
             auto row = index.find(entry.first);
             if (row == index.end() || row->second->inherited)
                 computed.properties.emplace_hint(computed.properties.end(), entry);

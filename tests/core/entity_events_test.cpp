@@ -177,4 +177,32 @@ TEST_F(EntityHandlers, UnlistenedEventsCountTheirFirings) {
     EXPECT_EQ(assigned.GetHitCount(), 3);
 }
 
+// The count of an event without lists is kept in the event itself: it runs past what a
+// small field would hold, and what it reached goes on into lists, copies and assignments.
+TEST_F(EntityHandlers, AnUnlistenedEventsCountRunsHighAndGoesOnIntoItsLists) {
+    const bp::object handler = test::Run("def handler(**kw):\n    pass\n")["handler"];
+    constexpr int kFirings = 70000;  // more than 16 bits
+    client::Event e;
+    for (int i = 0; i < kFirings; ++i)
+        e.Invoke();
+    EXPECT_EQ(e.GetHitCount(), kFirings);
+    client::Event copy(e), assigned;
+    assigned = e;
+    EXPECT_EQ(copy.GetHitCount(), kFirings);
+    EXPECT_EQ(assigned.GetHitCount(), kFirings);
+    e += handler;
+    e.Invoke();
+    EXPECT_EQ(e.GetHitCount(), kFirings + 1);
+    EXPECT_EQ(e.Count(), 1);
+    e -= handler;
+    e.Invoke();  // the lists stay, empty, and go on counting
+    EXPECT_EQ(e.GetHitCount(), kFirings + 2);
+    EXPECT_EQ(e.Count(), 0);
+    copy = e;
+    EXPECT_EQ(copy.GetHitCount(), kFirings + 2);
+    copy.Invoke();
+    EXPECT_EQ(copy.GetHitCount(), kFirings + 3);
+    EXPECT_EQ(e.GetHitCount(), kFirings + 2) << "a copy's lists are its own";
+}
+
 }  // namespace

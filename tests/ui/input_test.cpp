@@ -345,6 +345,48 @@ TEST_F(InputTest, TimeHandlersFireOnceWhenTheClockPassesThem) {
     EXPECT_EQ(4u, w->GetTimeHandlers().size());
 }
 
+TEST_F(InputTest, ManyTimeHandlersFireInTheOrderTheyWereFirstAdded) {
+    // 3 300 handlers over 300 milliseconds, added out of time order, each millisecond eleven
+    // times over three passes: a frame fires its span's milliseconds in the order each was
+    // first added, and every handler of a millisecond once.
+    Run("w = core.Widget(id='w')\n"
+        "w.log = log\n"
+        "order = [(i * 7919) % 300 for i in range(300)]\n"
+        "for repeat in range(3):\n"
+        "    for ms in (order if repeat != 1 else reversed(order)):\n"
+        "        for k in range(3 if repeat == 0 else 4):\n"
+        "            assert w.AddTimeHandler((ms + 0.5) / 1000.0, '    self.log.append(%d)\\n' % ms)\n"
+        "expected = []\n"
+        "for lo, hi in ((0, 100), (100, 200), (200, 300)):\n"
+        "    expected.append([ms for ms in order if lo <= ms < hi for _ in range(11)])\n");
+    auto w = W("w");
+    EXPECT_EQ(300u, w->GetTimeHandlers().size());
+    Widget::first_frame_pending = false;
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame(w, 0.1f);
+        Run("equal = (log == expected[" + std::to_string(frame) + "])\n"
+            "first = log[:12]\n"
+            "log.clear()\n");
+        EXPECT_TRUE(bp::extract<bool>(ns["equal"])()) << "frame " << frame << " began "
+                                                      << std::string(bp::extract<std::string>(bp::str(ns["first"])));
+    }
+}
+
+TEST_F(InputTest, ATimeHandlerAddedByAnotherFiresInTheSameFrameWhenDue) {
+    Run("w = core.Widget(id='w')\n"
+        "w.log = log\n"
+        "assert w.AddTimeHandler(0.0, '    self.log.append(\"first\")\\n'\n"
+        "                             '    self.AddTimeHandler(0.05, \"    self.log.append(\\'added\\')\\\\n\")\\n'\n"
+        "                             '    self.AddTimeHandler(0.5, \"    self.log.append(\\'later\\')\\\\n\")\\n')\n");
+    auto w = W("w");
+    Widget::first_frame_pending = false;
+    Frame(w, 0.1f);
+    EXPECT_EQ("first\nadded\n", Log());
+    Frame(w, 0.5f);
+    EXPECT_EQ("later\n", Log());
+    EXPECT_EQ(3u, w->GetTimeHandlers().size());
+}
+
 TEST_F(InputTest, UpdateRatesMultiplyDownTheTree) {
     Run("p = core.Widget(id='p'); c = core.Widget(id='c'); p << c\n"
         "p.updaterate = 2.0; c.updaterate = 0.5\n");

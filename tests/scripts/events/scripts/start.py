@@ -176,6 +176,46 @@ owner.Click()
 equal(calls, ["g"], "augmented assignment on an attribute")
 raises(TypeError, core.Event.__call__, 5)
 
+# Keywords reach the handlers by name whatever names and order each firing uses, one after
+# another from the same place, from unpacked dicts and texts made at run time, and with a
+# handler firing the event again with other names in the middle of a firing.
+ev = core.Event()
+got = []
+ev += lambda *a, **kw: got.append((a, sorted(kw.items())))
+firings = [
+    ((), {"a": 1, "b": 2}), ((), {"b": 3, "a": 4}), ((), {"a": 5}), ((9,), {"c": 6, "d": 7}),
+    ((), {}), ((), {"a": 8, "b": 9}), ((), {"".join(["a"]): 10, "b" + "": 11}),
+    ((), {"b": 12, "".join(["x", "a"])[1:]: 13}),
+]
+for positional, keywords in firings * 2:
+    ev(*positional, **keywords)
+equal(got, [(p, sorted(k.items())) for p, k in firings * 2], "each firing's keywords by name")
+for i in range(3):
+    ev(sender=i, e=-i)
+    ev(e=i, sender=-i)
+equal(got[-6:], [((), [("e", -i), ("sender", i)]) if j == 0 else ((), [("e", i), ("sender", -i)])
+                 for i in range(3) for j in range(2)], "the same names from one place, either order")
+
+ev = core.Event()
+got = []
+def refire(**kw):
+    got.append(sorted(kw.items()))
+    if kw.get("outer"):
+        ev(inner=1, other=2)
+ev += refire
+ev += lambda **kw: got.append(("second", sorted(kw.items())))
+ev(outer=True, value=3)
+equal(got, [[("outer", True), ("value", 3)], [("inner", 1), ("other", 2)], ("second", [("inner", 1), ("other", 2)]),
+            ("second", [("outer", True), ("value", 3)])], "an inner firing's names leave the outer one's alone")
+
+kept = {"sender": "s", "e": "e"}
+ev = core.Event()
+ev += lambda **kw: kept.clear() or got.append(sorted(kw.items()))
+ev += lambda **kw: got.append(sorted(kw.items()))
+del got[:]
+ev(**kept)
+equal(got, [[("e", "e"), ("sender", "s")]] * 2, "a handler emptying the dict it was fired from")
+
 # Mouse buttons and arguments.
 equal(int(core.MouseButtons.Middle), 4, "Middle")
 check(core.Left == core.MouseButtons.Left, "core.Left is MouseButtons.Left")
