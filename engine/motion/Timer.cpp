@@ -80,6 +80,9 @@ void Timer::Step(float dt) {
             bp::object object = target.ToPython();
             if (IsTrue(callback))
                 callback(object);
+            // A callback that disposed of its timer ends its calls: nothing runs once disposed.
+            if (IsDisposed())
+                break;
             ++count;
             const bool finished = count < repeats || repeats <= 0 ? ConditionEnds(object) : true;
             if (finished) {
