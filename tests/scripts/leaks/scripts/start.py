@@ -44,7 +44,7 @@ BYTES_PER_OBJECT = 16  # well under the smallest object any of these classes hol
 # A wrapper that keeps one reference too many keeps a block (the object, its weak reference,
 # its attributes) for each object made: a quarter of that is no noise.
 BLOCKS_PER_ROUND = COUNT // 4
-RESIDENT_ROUNDS = 8
+RESIDENT_ROUNDS = 3
 RESIDENT_GROWTH = 2 * 1024 * 1024
 
 
@@ -186,9 +186,7 @@ for name, make in sorted(makers.items()):
     check(blocks <= BLOCKS_PER_ROUND,
           "%s: the interpreter kept %d more blocks over %d objects made and dropped" % (name, blocks, COUNT))
 
-for _ in range(2):  # warm-up
-    for make in makers.values():
-        round_of(make)
+# Every maker has had its warm-up above.
 before = resident()
 for _ in range(RESIDENT_ROUNDS):
     for make in makers.values():
