@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "core/Event.h"
+#include "core/ScriptTraversal.h"
 #include "foundation/tree.h"
 #include "motion/IAnimation.h"
 #include "motion/IProp.h"
@@ -35,6 +36,15 @@ public:
     // it weakly, and the node never keeps it alive.
     virtual PyObject* GetPyObject() const { return nullptr; }
     static constexpr bool kWeakScriptSelf = true;
+
+    // The script objects the node holds for scripts (the children, props and handlers scripts
+    // gave it), for the cycle collector (core/ScriptTraversal.h).
+    virtual int TraverseScript(visitproc visit, void* arg) {
+        if (const int result = VisitScriptOwners(children, visit, arg))
+            return result;
+        return VisitScriptOwners(props, visit, arg);
+    }
+    virtual void ClearScript() {}
 
     // A plain node neither moves nor poses anything.
     void Animate(float, float) override {}
@@ -121,6 +131,21 @@ public:
     bool AddAction(int frame, const boost::python::object& handler);
     bool RemoveAction(int frame, const boost::python::object& handler);
 
+    int TraverseScript(visitproc visit, void* arg) override {
+        if (const int result = SequenceFinished.Traverse(visit, arg))
+            return result;
+        for (const auto& action : actions)
+            if (const int result = action.second ? action.second->Traverse(visit, arg) : 0)
+                return result;
+        return Base::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        SequenceFinished.ReleaseHandlers();
+        for (const auto& action : actions)
+            if (action.second)
+                action.second->ReleaseHandlers();
+    }
+
     int flags;
     bool restarted = true;
     std::string emotion;
@@ -173,6 +198,19 @@ public:
     float GetFadeTime(int child) const;
 
     Event StateStarted, StateFinished, StateStarting;
+
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&StateStarted, &StateFinished, &StateStarting})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        if (const int result = VisitScriptOwners(transitions, visit, arg))
+            return result;
+        return Base::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        for (Event* event : {&StateStarted, &StateFinished, &StateStarting})
+            event->ReleaseHandlers();
+    }
     std::map<int, float> fade_times;
     std::list<std::shared_ptr<ITransition>> transitions;
     std::shared_ptr<ITransition> transition;
