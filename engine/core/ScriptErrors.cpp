@@ -214,7 +214,7 @@ void NameAccessors(const bp::object& cls) {
     }
 }
 
-// --- what was being made ---
+// --- what was being made -------------------------------------------------------------------------
 
 client::Making* innermost = nullptr;
 // The text of the last scope a failure left: the exception reaches the translator after the

@@ -34,7 +34,7 @@ def sequences(parent, count, on_finished=None, action=None):
     del s
 
 
-# --- sequences that detach themselves when they finish ----------------------------------------------
+# --- sequences that detach themselves when they finish --------------------------------------------
 calls = []
 
 
@@ -63,7 +63,7 @@ mixed.Animate(1.0, 1)
 equal(calls, ["s0", "s1", "stays", "stays", "stays"], "the one that stays still plays its three loops")
 equal([n.id for n in mixed.linked], ["stays"], "only it is left")
 
-# --- a sequence that detaches the blend walking it ----------------------------------------------------
+# --- a sequence that detaches the blend walking it ------------------------------------------------
 calls = []
 root = core.anim.Blend("root")
 middle = core.anim.Blend("middle")
@@ -86,7 +86,7 @@ equal(list(root.linked), [], "the middle blend left the root")
 equal(calls, ["s0", "s0", "s0"], "the first sequence, still in its place, plays its step out; the others wait")
 check(held() is None, "the middle blend is gone once its step is done")
 
-# --- frame actions that detach their own sequence and collect ------------------------------------------
+# --- frame actions that detach their own sequence and collect -------------------------------------
 hits = []
 
 
@@ -104,7 +104,7 @@ equal(list(actions.linked), [], "every sequence left")
 actions.Animate(1.0, 1)
 equal(len(hits), 3, "and none plays on")
 
-# --- a graph its model drops while it plays -------------------------------------------------------------
+# --- a graph its model drops while it plays -------------------------------------------------------
 
 
 def mesh(name):
@@ -150,7 +150,7 @@ equal(swap[0], "s0", "the first sequence swapped the graph")
 equal(hero.animation.id, "next", "the model plays the new graph")
 hero.Animate(0.1)
 
-# --- a timer that disposes of itself in its callback -----------------------------------------------------
+# --- a timer that disposes of itself in its callback ----------------------------------------------
 owner = core.Object()
 timer = mod.Timer()
 timer.time, timer.repeats = 0.01, 0
@@ -169,7 +169,7 @@ equal(len(ticks), 1, "a disposed timer makes no further call in the step that ow
 owner.Animate(1.0)
 equal(len(ticks), 1, "nor later")
 
-# --- a walk whose start handler takes its route away -----------------------------------------------------
+# --- a walk whose start handler takes its route away ----------------------------------------------
 scene = core.Scene()
 core.Lib.scene = scene
 grid = core.Grid()
