@@ -123,8 +123,8 @@ def main():
     wrong = 0
     for what, source, settings, expected, *files in CASES:
         got, output = verdict(launcher, runner, source, settings, files[0] if files else {})
-        if "runner-test game started" not in output:
-            got = -1  # the launcher never ran the game
+        if "runner-test game started" not in output and "the prepare file failed" not in output:
+            got = -1  # the launcher never ran the game, and no prepare file stopped it
         mark = "ok" if got == expected else "WRONG"
         print("%-5s %-50s exit %d, expected %d" % (mark, what, got, expected))
         if got != expected:
