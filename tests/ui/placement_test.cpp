@@ -41,7 +41,8 @@ const char kSheet[] =
     ".fixed { position: fixed; }\n"
     ".edge { border-width: 2; }\n"
     ".big { padding-bottom: 11; }\n"
-    ".grow:hover { padding-top: 9; }\n";
+    ".grow:hover { padding-top: 9; }\n"
+    ".shade:hover { background-color: #FF000000; }\n";
 
 struct Grid {
     const char* name;
@@ -150,8 +151,9 @@ TEST_F(PlacementTest, EveryGridPlacesItsChildrenAsTheWalkThroughTheirSiblingsDoe
     }
 }
 
-// A widget restyled alone (its hover state) takes its cell again: kept cells hold only while
-// nothing before it changed, even when the change waits for its own application.
+// A widget restyled alone (its hover state, which changes no size) takes its cell again: kept
+// cells hold only while nothing before it changed, even when the change waits for its own
+// application.
 TEST_F(PlacementTest, AWidgetRestyledAloneFindsTheCellsBeforeItAsTheyAreNow) {
     auto parent = Make("grid", 500, 0);
     parent->SetColumns(2);
@@ -159,7 +161,7 @@ TEST_F(PlacementTest, AWidgetRestyledAloneFindsTheCellsBeforeItAsTheyAreNow) {
     std::vector<std::shared_ptr<Widget>> items;
     for (int i = 0; i < 30; ++i) {
         items.push_back(Make("w" + std::to_string(i), 0, float(2 + i % 4)));
-        items.back()->SetClasses("grow");
+        items.back()->SetClasses(i < 20 ? "grow" : "shade");
         parent->AddChild(items.back());
     }
     for (int i = 0; i < 3; ++i) Frame();
