@@ -449,7 +449,7 @@ int main(int argc, char** argv) {
     auto at_scale = [&](const char* part) {
         return options.only.empty() ? options.count >= 20000 : options.Runs(part);
     };
-    auto siblings_frame = [&](int count, double* walk_ms) {
+    auto siblings_frame = [&](int count, double* walk_ms, double* restyle_ms) {
         auto top = Make("side", "", "", 1024, 768);
         top->LoadStyle("ui/bench.css");
         top->SetColumns(4);
@@ -464,6 +464,10 @@ int main(int argc, char** argv) {
         top->Animate(0.016f);
         top->RenderTree(scene.get());
         const double ms = CpuMilliseconds() - started;
+        // A forced restyle places every widget again, on a heap that no longer grows.
+        const double restyle_started = CpuMilliseconds();
+        top->ApplyStyle(true);
+        *restyle_ms = CpuMilliseconds() - restyle_started;
         if (walk_ms) {
             const double walk_started = CpuMilliseconds();
             std::int64_t sum = 0;
@@ -476,20 +480,26 @@ int main(int argc, char** argv) {
         return ms;
     };
     if (at_scale("siblings")) {
-        siblings_frame(sibling_count / 10, nullptr);  // warm-up
-        const double many = siblings_frame(sibling_count, nullptr);
-        double old_walk = 0;
-        const double few = siblings_frame(sibling_count / 10, &old_walk);
+        double old_walk = 0, few_restyle = 0, many_restyle = 0;
+        siblings_frame(sibling_count / 10, nullptr, &few_restyle);  // warm-up
+        const double many = siblings_frame(sibling_count, nullptr, &many_restyle);
+        const double few = siblings_frame(sibling_count / 10, &old_walk, &few_restyle);
         std::printf("ui siblings: widgets side by side in one parent, the first frame (CPU time)\n");
         std::printf("  %6d widgets (baseline): %9.1f ms\n", sibling_count / 10, few);
         std::printf("  %6d widgets:            %9.1f ms\n", sibling_count, many);
         std::printf("  ratio per widget, %d / %d: %8.2f\n", sibling_count, sibling_count / 10,
                     (many / sibling_count) / (few / (sibling_count / 10)));
+        std::printf("  then a forced restyle, %6d widgets: %9.1f ms; %6d widgets: %9.1f ms (ratio per widget %.2f)\n",
+                    sibling_count / 10, few_restyle, sibling_count, many_restyle,
+                    (many_restyle / sibling_count) / (few_restyle / (sibling_count / 10)));
         std::printf("  the reads of the walk that placed %d widgets before: %9.1f ms\n",
                     sibling_count / 10, old_walk);
         bench::PrintFigure("the first frame of " + std::to_string(sibling_count) +
                                " sibling widgets vs ten times one of a tenth as many (CPU)",
                            "ms", many, few * 10);
+        bench::PrintFigure("a forced restyle of " + std::to_string(sibling_count) +
+                               " sibling widgets vs ten times one of a tenth as many (CPU)",
+                           "ms", many_restyle, few_restyle * 10);
     }
 
     // A sheet of 100 000 rules, one class each, styling 500 widgets that each name one of them
