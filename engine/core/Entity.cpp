@@ -20,6 +20,7 @@
 #include "IWindow.h"
 #include "core/Controller.h"
 #include "core/EventHandler.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
@@ -80,6 +81,20 @@ std::shared_ptr<ICamera> CurrentCamera() {
 std::vector<std::shared_ptr<Entity>>& ChildStack() {
     static std::vector<std::shared_ptr<Entity>> stack;
     return stack;
+}
+// The script objects of the held children, in step with ChildStack.
+std::vector<ScriptRef>& ChildScriptStack() {
+    static std::vector<ScriptRef> stack;
+    return stack;
+}
+// Lets go of a stack's entries above base one at a time, the last first: letting go may free
+// an object whose release runs script code, which may walk (and push) anew.
+template <class T>
+void PopDownTo(std::vector<T>& stack, std::size_t base) {
+    while (stack.size() > base) {
+        T last = std::move(stack.back());
+        stack.pop_back();
+    }
 }
 }  // namespace
 
@@ -584,15 +599,20 @@ void Entity::Animate(float dt) {
 
     if (!update_children.empty()) {
         // A child dropped by a handler during the walk is kept alive until the walk has passed.
+        // Its script object is held too: the child's tweens and handlers write through it.
         std::vector<std::shared_ptr<Entity>>& stack = ChildStack();
-        const std::size_t base = stack.size();
-        for (Entity* child : update_children)
+        std::vector<ScriptRef>& scripts = ChildScriptStack();
+        const std::size_t base = stack.size(), script_base = scripts.size();
+        for (Entity* child : update_children) {
             stack.push_back(child->Hold());
+            scripts.emplace_back(child->GetPyObject());
+        }
         const std::size_t end = stack.size();
         for (std::size_t i = base; i < end; ++i)
             if (stack[i])
                 stack[i]->Animate(step);
-        stack.resize(base);
+        PopDownTo(stack, base);
+        PopDownTo(scripts, script_base);
     }
 
     if (!Qualifies(UpdateList)) {
