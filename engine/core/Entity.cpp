@@ -22,6 +22,7 @@
 #include "core/EventHandler.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
+#include "core/ScriptTraversal.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
 #include "foundation/strings.h"
@@ -86,15 +87,6 @@ std::vector<std::shared_ptr<Entity>>& ChildStack() {
 std::vector<ScriptRef>& ChildScriptStack() {
     static std::vector<ScriptRef> stack;
     return stack;
-}
-// Lets go of a stack's entries above base one at a time, the last first: letting go may free
-// an object whose release runs script code, which may walk (and push) anew.
-template <class T>
-void PopDownTo(std::vector<T>& stack, std::size_t base) {
-    while (stack.size() > base) {
-        T last = std::move(stack.back());
-        stack.pop_back();
-    }
 }
 }  // namespace
 
@@ -660,13 +652,16 @@ void Entity::RunTriggers() {
 void Entity::RemoveDisposedChildren() {
     if (!TakeDisposedChildren())
         return;
+    // The leaving children are let go of after the walk: the release of one may run script
+    // code (its script object going), which may change the list.
+    container leaving;
     for (auto it = children.begin(); it != children.end();) {
         Entity* child = it->get();
         if (child->HasFlag(Flags::Disposed)) {
             // The child is not told: its parent link stays, and being weak it never reaches
             // this entity once it is gone.
             child->UnlinkAll();
-            it = children.erase(it);
+            leaving.splice(leaving.end(), children, it++);
         } else {
             ++it;
         }
@@ -841,6 +836,31 @@ void Entity::FireEvent(Event& event) {
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }
+}
+
+namespace {
+
+Event Entity::*const kEntityEvents[] = {
+    &Entity::TriggerEnter, &Entity::TriggerLeave, &Entity::Click,          &Entity::DoubleClick,
+    &Entity::MouseMove,    &Entity::MouseEnter,   &Entity::MouseLeave,     &Entity::MouseDown,
+    &Entity::MouseUp,      &Entity::GotFocus,     &Entity::LostFocus,      &Entity::ParentChanged,
+    &Entity::VisibleChanged, &Entity::KeyDown,    &Entity::KeyUp,          &Entity::Created,
+    &Entity::Initializing, &Entity::Disposed};
+
+}  // namespace
+
+int Entity::TraverseScript(visitproc visit, void* arg) {
+    for (Event Entity::*event : kEntityEvents)
+        if (const int result = (this->*event).Traverse(visit, arg))
+            return result;
+    if (const int result = VisitScriptOwners(children, visit, arg))
+        return result;
+    return VisitScriptOwners(controllers, visit, arg);
+}
+
+void Entity::ClearScript() {
+    for (Event Entity::*event : kEntityEvents)
+        (this->*event).ReleaseHandlers();
 }
 
 bool Entity::AddEventHandler(const std::string& name, const std::string& code, bool with_params) {
