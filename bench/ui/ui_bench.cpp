@@ -4,8 +4,13 @@
 // menu's laid-out quads into one array. All are warmed up, then taken in turn each round; the
 // figures are the medians of the rounds. Then a hover change on a menu of N widgets: the
 // style application that follows one widget's state change, against a plain restyle of that
-// widget.
-//   ui_bench [N] [frames=F] [rounds=R]   (F defaults to 40 000 / N, at least 5 and at most 200)
+// widget. From 20 000 widgets on (or when named with only=siblings,rules), the parts at scale:
+// the first frame of widgets all placed side by side in one parent's rows, at a tenth of S and
+// at S (100 000 unless told), per widget against each other; and the styling of 500 widgets by
+// a sheet of 100 000 rules against a plain restyle that finds each widget's rules by their
+// classes.
+//   ui_bench [N] [frames=F] [rounds=R] [siblings=S]   (F defaults to 40 000 / N, at least 5 and
+//   at most 200)
 //
 // Sections:
 //   reading the menu
@@ -23,6 +28,8 @@
 #include <set>
 #include <string>
 #include <strings.h>
+#include <ctime>
+#include <unordered_map>
 #include <vector>
 #include "bench/common/BenchSupport.h"
 #include "core/Scene.h"
@@ -135,6 +142,16 @@ const std::map<std::string, PlainSetter, ignorecase_less>& PlainSetters() {
     return table;
 }
 
+// A sheet's rules, or pointers to some of them.
+const shared::css::Class& Deref(const shared::css::Class& rule) { return rule; }
+const shared::css::Class& Deref(const shared::css::Class* rule) { return *rule; }
+
+double CpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The inherited properties, the ones a child takes over.
 bool PlainInherited(const std::string& name) {
     static const std::set<std::string, ignorecase_less> reset = {
@@ -145,15 +162,18 @@ bool PlainInherited(const std::string& name) {
     return !reset.count(name);
 }
 
-void PlainRestyle(client::Widget& w, const shared::css::Sheet& sheet,
+template <class Rules>
+void PlainRestyle(client::Widget& w, const Rules& sheet,
                   shared::css::Class::Properties& computed, PlainStyle& out) {
     computed.clear();
     if (client::Widget* parent = w.GetParent())
         for (const auto& entry : parent->GetComputedStyle().properties)
             if (PlainInherited(entry.first)) computed.emplace_hint(computed.end(), entry);
-    for (const shared::css::Class& rule : sheet)
+    for (const auto& item : sheet) {
+        const shared::css::Class& rule = Deref(item);
         if (PlainMatches(rule, w))
             for (const auto& property : rule.properties) computed[property.first] = property.second;
+    }
     out = PlainStyle();
     bool auto_left = false, auto_right = false;
     for (const auto& [name, value] : computed) {
@@ -179,7 +199,16 @@ void PlainRestyle(client::Widget& w, const shared::css::Sheet& sheet,
 
 // --- the runs ------------------------------------------------------------------------------------
 int main(int argc, char** argv) {
-    const bench::Options options = bench::ParseOptions(argc, argv, 200, 0);
+    // siblings=S is this benchmark's own word; the rest are every benchmark's.
+    int sibling_count = 100000;
+    std::vector<char*> words;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "siblings=", 9) == 0)
+            sibling_count = std::max(10, std::atoi(argv[i] + 9));
+        else
+            words.push_back(argv[i]);
+    }
+    const bench::Options options = bench::ParseOptions(int(words.size()), words.data(), 200, 0);
     // With the root, a title and the panels: 9 panels make 200 widgets.
     const int kPanels = std::max(1, (options.count - 2) / (kButtonsPerPanel + 1));
     const int kFrames = options.frames ? options.frames : std::clamp(40000 / options.count, 5, 200);
@@ -390,14 +419,158 @@ int main(int argc, char** argv) {
             return total / kChanges;
         };
         const bench::Medians h = bench::Interleave(options.rounds, engine_round, plain_round);
+        // What the placement read before it carried the cells along: the outer height of every
+        // earlier sibling, for each change.
+        double walk = 0;
+        for (int i = 0; i < kChanges; ++i) {
+            client::Widget& w = *targets[(turn + i / 2) % targets.size()];
+            const auto started = std::chrono::steady_clock::now();
+            for (const auto& sibling : w.GetParent()->GetChildren()) {
+                if (sibling.get() == &w) break;
+                sink += sibling->GetOuterHeight(false);
+            }
+            walk += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+        }
         std::printf("ui hover: %d widgets, a %s's hover state on and off\n", made, kind);
         std::printf("  style application after the change: %9.1f us\n", h.engine);
         std::printf("  baseline, plain restyle and layout:  %9.1f us\n", h.baseline);
+        std::printf("  the reads of the placement before:   %9.1f us\n", walk / kChanges);
         bench::PrintFigure("hover change on a " + std::string(kind) + " of a " + std::to_string(made) +
                                "-widget menu: the next frame's style application vs a plain restyle of the widget",
                            "µs", h.engine, h.baseline);
     };
     for (const char* kind : {"button", "panel"}) hover_figure(options.count, kind);
+
+    // Widgets side by side: one parent of four columns holding all of them, of assorted heights,
+    // half of them with auto margins. The first frame styles, places and lays out every one;
+    // a widget's cell follows from the cells before it, so the frame costs the same per widget
+    // at any count (the ratio per widget stays near 1). The placement before walked every
+    // earlier sibling for each widget: its reads alone are timed at the small count.
+    auto at_scale = [&](const char* part) {
+        return options.only.empty() ? options.count >= 20000 : options.Runs(part);
+    };
+    auto siblings_frame = [&](int count, double* walk_ms, double* restyle_ms) {
+        auto top = Make("side", "", "", 1024, 768);
+        top->LoadStyle("ui/bench.css");
+        top->SetColumns(4);
+        for (int i = 0; i < count; ++i) {
+            auto w = Make("item", "", i % 2 ? "button" : "chain");
+            w->SetHeight(4 + i % 13);
+            top->AddChild(w);
+        }
+        const double started = CpuMilliseconds();
+        client::Widget::ResetUpdateOrder();
+        lists.BeginCollection();
+        top->Animate(0.016f);
+        top->RenderTree(scene.get());
+        const double ms = CpuMilliseconds() - started;
+        // A forced restyle places every widget again, on a heap that no longer grows.
+        const double restyle_started = CpuMilliseconds();
+        top->ApplyStyle(true);
+        *restyle_ms = CpuMilliseconds() - restyle_started;
+        if (walk_ms) {
+            const double walk_started = CpuMilliseconds();
+            std::int64_t sum = 0;
+            const auto& items = top->GetChildren();
+            for (auto placed = items.begin(); placed != items.end(); ++placed)
+                for (auto it = items.begin(); it != placed; ++it) sum += (*it)->GetOuterHeight(false);
+            *walk_ms = CpuMilliseconds() - walk_started;
+            sink += double(sum);
+        }
+        return ms;
+    };
+    if (at_scale("siblings")) {
+        double old_walk = 0, few_restyle = 0, many_restyle = 0;
+        siblings_frame(sibling_count / 10, nullptr, &few_restyle);  // warm-up
+        const double many = siblings_frame(sibling_count, nullptr, &many_restyle);
+        const double few = siblings_frame(sibling_count / 10, &old_walk, &few_restyle);
+        std::printf("ui siblings: widgets side by side in one parent, the first frame (CPU time)\n");
+        std::printf("  %6d widgets (baseline): %9.1f ms\n", sibling_count / 10, few);
+        std::printf("  %6d widgets:            %9.1f ms\n", sibling_count, many);
+        std::printf("  ratio per widget, %d / %d: %8.2f\n", sibling_count, sibling_count / 10,
+                    (many / sibling_count) / (few / (sibling_count / 10)));
+        std::printf("  then a forced restyle, %6d widgets: %9.1f ms; %6d widgets: %9.1f ms (ratio per widget %.2f)\n",
+                    sibling_count / 10, few_restyle, sibling_count, many_restyle,
+                    (many_restyle / sibling_count) / (few_restyle / (sibling_count / 10)));
+        std::printf("  the reads of the walk that placed %d widgets before: %9.1f ms\n",
+                    sibling_count / 10, old_walk);
+        bench::PrintFigure("the first frame of " + std::to_string(sibling_count) +
+                               " sibling widgets vs ten times one of a tenth as many (CPU)",
+                           "ms", many, few * 10);
+        bench::PrintFigure("a forced restyle of " + std::to_string(sibling_count) +
+                               " sibling widgets vs ten times one of a tenth as many (CPU)",
+                           "ms", many_restyle, few_restyle * 10);
+    }
+
+    // A sheet of 100 000 rules, one class each, styling 500 widgets that each name one of them
+    // (the engine's forced application, layouts included) against the plain code doing the same
+    // with the rules found by a hash of their class names; and once, for the record, the plain
+    // restyle trying every rule on every widget, as the application did before.
+    constexpr int kRules = 100000, kStyled = 500;
+    if (at_scale("rules")) {
+        std::string text = "Widget { font-family: system; }\n.button { padding: 2; }\n";
+        for (int r = 0; r < kRules; ++r)
+            text += ".rule" + std::to_string(r) + " { padding-left: " + std::to_string(r % 9) +
+                    "; background-color: #40" + std::to_string(100000 + r).substr(0, 6) + "; }\n";
+        files->Add("ui/rules.css", text);
+        auto styled = Make("styled", "", "", 1024, 768);
+        styled->LoadStyle("ui/rules.css");
+        styled->SetColumns(5);
+        for (int i = 0; i < kStyled; ++i)
+            styled->AddChild(Make("item", "", "button rule" + std::to_string(i * (kRules / kStyled))));
+        for (int i = 0; i < 3; ++i) {
+            client::Widget::ResetUpdateOrder();
+            styled->Animate(0.016f);
+        }
+        const auto rules_sheet = styled->GetStyleSheet();
+        std::vector<const shared::css::Class*> in_order;
+        std::unordered_map<std::string, std::vector<std::size_t>> by_class;
+        std::vector<std::size_t> unfiled, numbers;
+        for (const shared::css::Class& rule : *rules_sheet) {
+            const auto& part = rule.parts.front();
+            if (part.classes.empty())
+                unfiled.push_back(in_order.size());
+            else
+                by_class[part.classes.front()].push_back(in_order.size());
+            in_order.push_back(&rule);
+        }
+        shared::css::Class::Properties rules_computed;
+        PlainStyle rules_plain;
+        std::vector<const shared::css::Class*> found;
+        auto styled_engine = [&] {
+            return bench::MicrosecondsPerFrame(3, [&](int) { styled->ApplyStyle(true); }) / 1000;
+        };
+        auto plain_styling = [&](int) {
+            for (const auto& child : styled->GetChildren()) {
+                numbers = unfiled;
+                for (const std::string& c : child->GetClasses()) {
+                    auto at = by_class.find(c);
+                    if (at != by_class.end()) numbers.insert(numbers.end(), at->second.begin(), at->second.end());
+                }
+                std::sort(numbers.begin(), numbers.end());
+                found.clear();
+                for (std::size_t n : numbers) found.push_back(in_order[n]);
+                PlainRestyle(*child, found, rules_computed, rules_plain);
+                child->Layout();
+                sink += rules_plain.padding[1];
+            }
+        };
+        auto styled_plain = [&] { return bench::MicrosecondsPerFrame(3, plain_styling) / 1000; };
+        const bench::Medians r = bench::Interleave(options.rounds, styled_engine, styled_plain);
+        const double every_started = CpuMilliseconds();
+        for (const auto& child : styled->GetChildren()) {
+            PlainRestyle(*child, *rules_sheet, rules_computed, rules_plain);
+            sink += rules_plain.padding[1];
+        }
+        const double every_rule = CpuMilliseconds() - every_started;
+        std::printf("ui rules: %d widgets styled by a sheet of %d rules\n", kStyled, kRules);
+        std::printf("  forced application of the widgets:           %9.2f ms\n", r.engine);
+        std::printf("  baseline, plain restyle of the rules found:  %9.2f ms\n", r.baseline);
+        std::printf("  plain restyle trying every rule (before):    %9.2f ms\n", every_rule);
+        bench::PrintFigure("styling " + std::to_string(kStyled) + " widgets with a sheet of " +
+                               std::to_string(kRules) + " rules vs a plain restyle finding their rules by class",
+                           "ms", r.engine, r.baseline);
+    }
 
     framework.scene.reset();
     scene.reset();

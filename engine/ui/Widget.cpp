@@ -39,6 +39,9 @@ std::uint64_t Widget::size_changes = 1;
 std::uint64_t Widget::state_changes = 1;
 int Widget::size_scopes = 0;
 int Widget::sheets_held = 0;
+std::uint64_t Widget::placement_changes = 1;
+int Widget::selector_marks = 0;
+std::uint64_t Widget::tree_changes = 1;
 
 namespace {
 
@@ -142,6 +145,7 @@ Widget::~Widget() {
     static bool releasing = false;
     Controller::ReleaseAll(controllers, this);
     if (sheet) --sheets_held;
+    if (selectors_marked) --selector_marks;
     for (std::shared_ptr<Widget>& child : children)
         if (child) {
             child->SetParent(nullptr);
@@ -412,6 +416,10 @@ bool Widget::Detach() {
 void Widget::SetParent(Widget* parent) {
     StateChanged();
     SizesChanged();
+    // The child lists on both sides change with it.
+    ++tree_changes;
+    if (Widget* old = GetParent()) old->children_at = tree_changes;
+    if (parent) parent->children_at = tree_changes;
     // Everything it took over and every ancestor its selectors found may differ under the new
     // parent: the application that reaches it there restyles its subtree.
     restyle_below = true;

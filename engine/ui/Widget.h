@@ -336,8 +336,30 @@ protected:
 
     static int update_order_counter;
 
-    // Walks the parent's children in rows and sets the layout offset to this widget's cell.
+    // Sets the layout offset to this widget's cell in its parent's rows. A cell follows from
+    // the one before it and that sibling's outer height, so the cells are carried along from
+    // the nearest earlier sibling whose cell still holds (the one placed just before, in a
+    // walk through the siblings): a walk places its siblings in time linear in their number,
+    // and a widget restyled alone finds its cell kept.
     void PlaceInGrid();
+    // A grid cell: the top of its row, its column, the height of its row's cells before it and
+    // its place among the siblings.
+    struct Cell {
+        std::int64_t y = 0;
+        int column = 0;
+        int row = 0;
+        std::uint32_t index = 0;
+        Cell After(int outer_height, int columns) const;
+    };
+    void SetCell(const Cell& c, std::uint64_t stamp);
+    // The cell holds while nothing changed that moves cells (a size, a sibling, a column
+    // count, a visibility) and no widget waits on a change of its selectors.
+    bool CellHolds() const { return cell_at == placement_changes && selector_marks == 0; }
+    // Where the walk to this widget's cell starts: a sibling at or before it whose cell holds.
+    std::list<std::shared_ptr<Widget>>::iterator GridStart(Widget* child);
+    // A height changed in the subtree of this child: the parent's walk stands on it, or the
+    // cells it carries are gone.
+    void HeightChangedBelow(Widget* child);
     // Takes the cell again, unless the widget is placed by position alone (fixed, absolute)
     // or has no parent.
     void PlaceInParent();
@@ -349,11 +371,16 @@ protected:
         SizesChanged();
     }
     // A change of what selectors match (a class, a state, the id) rather than of what the
-    // sizes are worked out from.
+    // sizes are worked out from. No size has changed yet: the application tells which did,
+    // and until then the cells kept wait (selector_marks).
     void MarkSelectorsDirty() {
         style_dirty = true;
         selectors_dirty = true;
-        SizesChanged();
+        ++size_changes;
+        if (!selectors_marked && GetParent()) {
+            selectors_marked = true;
+            ++selector_marks;
+        }
     }
     // What one widget's application changed, for its children: whether what they take over
     // from it, or what their selectors find in it as an ancestor, or its sizes may differ.
@@ -379,7 +406,10 @@ protected:
     // colours, and its descendants for their heights). Sizes also depend on the desktop,
     // which follows the window unannounced, so they are kept only inside one walk or query
     // (a SizeScope), each outermost one starting afresh.
-    static void SizesChanged() { ++size_changes; }
+    static void SizesChanged() {
+        ++size_changes;
+        ++placement_changes;
+    }
     // A change of this widget's own style record: its sizes, the widths below it and the
     // heights above it no longer hold; the rest of the tree's do. (A width is only kept while
     // its parent's is, a height while its children's are, so each walk stops at the first
@@ -389,13 +419,18 @@ protected:
     static void StateChanged() { ++state_changes; }
     struct SizeScope {
         SizeScope() {
-            if (size_scopes++ == 0) SizesChanged();
+            if (size_scopes++ == 0) ++size_changes;
         }
         ~SizeScope() { --size_scopes; }
         SizeScope(const SizeScope&) = delete;
         SizeScope& operator=(const SizeScope&) = delete;
     };
     static std::uint64_t size_changes;
+    // Counts the changes that may move a grid cell; unlike size_changes it does not count the
+    // start of a walk, so kept cells outlive the walk that placed them. selector_marks: the
+    // widgets with a parent whose classes, states or id changed since their last application.
+    static std::uint64_t placement_changes;
+    static int selector_marks;
     static std::uint64_t state_changes;
     static int size_scopes;
     std::uint64_t width_at = 0, height_at = 0;
@@ -406,6 +441,15 @@ protected:
     math::Color colour_known{0xFFFFFFFF};
     std::uint64_t sheet_at = 0;
     std::shared_ptr<shared::css::Sheet> sheet_known;
+    // This widget's cell, kept at placement_changes cell_at, and its index good while index_at
+    // is the parent's children_at; the parent's side: the child its walk through the children
+    // stands on, valid while grid_at is size_changes, and the tree change that last changed
+    // its children (tree_changes counts them all).
+    Cell cell;
+    std::uint64_t cell_at = 0, index_at = 0;
+    std::list<std::shared_ptr<Widget>>::iterator grid_last;
+    std::uint64_t grid_at = 0, children_at = 0;
+    static std::uint64_t tree_changes;
     // Live widgets holding a sheet of their own: when all of them are the changed widget or
     // its ancestors, no sheet further down can select on its change.
     static int sheets_held;
@@ -428,11 +472,12 @@ protected:
     bool sizes_dirty = true;
     bool selectors_dirty = true;
     bool restyle_below = true;
-    // Which of the sheet's ancestor parts (the parts of each rule after its rightmost one, in
-    // sheet order) matched this widget at its last application: the descendants' selectors
-    // can only change when these do. auto_margins: the margins given as "auto", bit 0 left,
-    // 1 right, 2 top, 3 bottom.
-    std::vector<bool> ancestor_matches;
+    bool selectors_marked = false;  // counted in selector_marks
+    // Which of the sheet's ancestor parts (the parts of each rule after its rightmost one,
+    // numbered in sheet order) matched this widget at its last application, followed by how
+    // many the sheet has when it has any: the descendants' selectors can only change when
+    // these do. auto_margins: the margins given as "auto", bit 0 left, 1 right, 2 top, 3 bottom.
+    std::vector<std::uint32_t> ancestor_matches;
     std::uint8_t auto_margins = 0;
     math::Vector2 layout_offset{0, 0};
     std::string text;

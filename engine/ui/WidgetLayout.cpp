@@ -121,8 +121,13 @@ void Widget::SizesChangedHere(bool widths_too) {
         w->width_at = 0;
         for (const std::shared_ptr<Widget>& child : w->children) pending.push_back(child.get());
     }
-    for (Widget* p = GetParent(); p && p->height_at == size_changes; p = p->GetParent())
+    Widget* p = GetParent();
+    if (p) p->HeightChangedBelow(this);
+    for (; p && p->height_at == size_changes; p = p->GetParent()) {
         p->height_at = 0;
+        if (Widget* above = p->GetParent()) above->HeightChangedBelow(p);
+    }
+    ++placement_changes;
 }
 
 int Widget::GetHeight() {
@@ -217,24 +222,69 @@ dim_t Widget::GetFrameSize() {
 
 // --- grid placement ------------------------------------------------------------------------------
 
+Widget::Cell Widget::Cell::After(int outer_height, int columns) const {
+    const int tallest = std::max(row, outer_height);
+    if (column + 1 < columns) return {y, column + 1, tallest, index + 1};
+    return {y + tallest, 0, 0, index + 1};
+}
+
+void Widget::SetCell(const Cell& c, std::uint64_t stamp) {
+    cell = c;
+    cell_at = stamp;
+    index_at = GetParent()->children_at;
+}
+
 void Widget::PlaceInGrid() {
     Widget* parent = GetParent();
     if (!parent) return;
-    const int n = parent->columns;
-    std::int64_t y = 0;
-    auto it = parent->children.begin();
-    const auto end = parent->children.end();
-    while (it != end) {
-        int row = 0;
-        for (int i = 0; i < n && it != end; ++i, ++it) {
-            if (it->get() == this) {
-                layout_offset = math::Vector2(float(std::int64_t(parent->GetWidth() / n) * i), float(y));
-                return;
-            }
-            row = std::max(row, (*it)->GetOuterHeight(false));
+    auto& siblings = parent->children;
+    if (parent->grid_at == size_changes && std::next(parent->grid_last) != siblings.end() &&
+        std::next(parent->grid_last)->get() == this && CellHolds()) {
+        ++parent->grid_last;  // a walk that finds the cells kept keeps standing where it is
+    } else if (!CellHolds() && !(parent->grid_at == size_changes && parent->grid_last->get() == this)) {
+        auto at = parent->GridStart(this);
+        if (at == siblings.end()) return;
+        // Each sibling's cell from the one before it. A size read here may restyle a sibling
+        // and change what cells depend on: then the cells written are kept only for this walk.
+        const std::uint64_t scope = size_changes, stamp = placement_changes;
+        parent->grid_last = at;
+        parent->grid_at = scope;
+        while (at->get() != this) {
+            Widget* before = at->get();
+            const int height = before->GetOuterHeight(false);
+            const Cell next = before->cell.After(height, parent->columns);
+            (*++at)->SetCell(next, stamp);
+            if (parent->grid_at == scope) parent->grid_last = at;
         }
-        y += row;
+        if (size_changes != scope) parent->grid_at = 0;
     }
+    const int n = parent->columns;
+    layout_offset = math::Vector2(float(std::int64_t(parent->GetWidth() / n) * cell.column), float(cell.y));
+}
+
+std::list<std::shared_ptr<Widget>>::iterator Widget::GridStart(Widget* child) {
+    // The walk goes on from where it stands when the child comes after it (siblings placed by
+    // position alone are passed over, not placed).
+    if (grid_at == size_changes)
+        for (auto it = std::next(grid_last); it != children.end(); ++it)
+            if (it->get() == child) return grid_last;
+    auto start = children.end(), it = children.begin();
+    for (; it != children.end() && it->get() != child; ++it)
+        if ((*it)->CellHolds()) start = it;
+    if (it == children.end()) return it;  // not among the children: no cell
+    if (start != children.end()) return start;
+    // Nothing kept before it: the first cell starts the grid.
+    children.front()->SetCell(Cell(), placement_changes);
+    return children.begin();
+}
+
+void Widget::HeightChangedBelow(Widget* child) {
+    if (grid_at != size_changes || grid_last->get() == child) return;
+    // Only a sibling before the one the walk stands on counts. Every sibling before it had its
+    // cell written since the children last changed; a sibling whose cell was not has not been
+    // reached.
+    if (child->index_at == children_at && child->cell.index < (*grid_last)->cell.index)
+        grid_at = 0;
 }
 
 // --- layout --------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "LogLevel.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
+#include "ui/StyleRules.h"
 #include "ui/Widget.h"
 
 namespace client {
@@ -537,6 +538,10 @@ Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
     StyleChange change;
     change.sizes = sizes_dirty;
     style_dirty = sizes_dirty = selectors_dirty = false;
+    if (selectors_marked) {
+        selectors_marked = false;
+        --selector_marks;
+    }
     const auto sizes_before = SizeFields(style);
 
     // The parent's computed class less the properties that are not inherited; at the root, a
@@ -560,16 +565,23 @@ Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
         if (p.reset) p.reset(style);
     style.background_color = math::Color(0u);
     auto_margins = 0;
-    std::vector<bool> matches;
+    std::vector<std::uint32_t> matches;
 
     if (std::shared_ptr<shared::css::Sheet> found = GetStyleSheet()) {
+        // Only the rules filed under this widget's names can match it; they are tried in the
+        // sheet's order, so the later rule still wins.
+        const StyleRules& rules = StyleRules::Of(found);
+        const std::string element = GetClassName();
+        const StyleRules::Names names{id, classes, element};
+        std::vector<StyleRules::Entry> candidates;
         std::vector<const shared::css::Class*> matched;
-        for (const shared::css::Class& rule : *found) {
-            if (MatchStyleClass(*this, computed, rule)) matched.push_back(&rule);
-            if (rule.parts.size() > 1)
-                for (auto part = std::next(rule.parts.begin()); part != rule.parts.end(); ++part)
-                    matches.push_back(PartMatches(*part, *this, classes, states));
-        }
+        rules.Rules(names, candidates);
+        for (const StyleRules::Entry& entry : candidates)
+            if (MatchStyleClass(*this, computed, *entry.rule)) matched.push_back(entry.rule);
+        rules.AncestorParts(names, candidates);
+        for (const StyleRules::Entry& entry : candidates)
+            if (PartMatches(*entry.part, *this, classes, states)) matches.push_back(entry.order);
+        if (rules.AncestorPartCount() != 0) matches.push_back(rules.AncestorPartCount());
 
         // The acceptors live for this application only; "auto" leaves a field at its default
         // and is resolved below for the margins.
