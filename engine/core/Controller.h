@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <vector>
+#include "core/ScriptRef.h"
 #include "foundation/blockpool.h"
 
 namespace client {
@@ -103,14 +104,20 @@ public:
 
 template <class Owner>
 void Controller::DropDisposed(ControllerList& list, const Owner* owner) {
+    // The disposed ones are let go of once the list is whole again: the last share of one may
+    // free its script object, which may run script code that reaches this list.
+    ControllerList leaving;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->IsDisposed())
+        if (list[i]->IsDisposed()) {
             list[i]->HeldBy(owner, false);
-        else if (kept++ != i)
+            leaving.push_back(std::move(list[i]));
+        } else if (kept++ != i) {
             list[kept - 1] = std::move(list[i]);
+        }
     }
     list.resize(kept);
+    PopDownTo(leaving, 0);
 }
 
 }  // namespace client

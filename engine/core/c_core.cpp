@@ -5,7 +5,6 @@
 #include <boost/python.hpp>
 #include <string>
 #include "core/CoreModule.h"
-#include "core/MemoryShortage.h"
 #include "core/ScriptErrors.h"
 #include "core/ScriptSystem.h"
 
@@ -79,6 +78,4 @@ BOOST_PYTHON_MODULE(core) {
     }
     client::SetRegisteringFamily(nullptr);
     client::NameScriptErrors();
-    bp::register_exception_translator<client::MemoryShortage>(
-        [](const client::MemoryShortage& shortage) { PyErr_SetString(PyExc_MemoryError, shortage.what()); });
 }

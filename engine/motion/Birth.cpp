@@ -1,8 +1,7 @@
 #include "motion/Birth.h"
-#include <stdexcept>
 #include "IFramework.h"
 #include "LogLevel.h"
-#include "core/MemoryShortage.h"
+#include "core/ScriptErrors.h"
 #include "foundation/framework.h"
 #include "foundation/math/Random.h"
 
@@ -37,18 +36,11 @@ void Birth::Spawn(Emitter& emitter, const char* property) {
         n = kMaxSpawn;
     }
     // Room for both lists first: an emitter that cannot hold them all gets none of them.
-    auto shortage = [&] {
-        return MemoryShortage("Birth." + std::string(property) + ": no memory for " + std::to_string(n) +
-                             " more particles in emitter " + emitter.GetId() + " (birth " + GetId() + ")");
-    };
-    try {
-        emitter.particles.reserve(emitter.particles.size() + n);
-        emitter.initial_particles.reserve(emitter.initial_particles.size() + n);
-    } catch (const std::bad_alloc&) {
-        throw shortage();
-    } catch (const std::length_error&) {
-        throw shortage();
-    }
+    const Making making("Birth." + std::string(property),
+                        "more particles in emitter " + emitter.GetId() + " (birth " + GetId() + ")", n,
+                        2 * sizeof(Particle));
+    emitter.particles.reserve(emitter.particles.size() + n);
+    emitter.initial_particles.reserve(emitter.initial_particles.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         // The order of the draws is part of the result: a seed gives the same particles.
         Particle p;

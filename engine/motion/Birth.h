@@ -33,8 +33,8 @@ public:
     int count = 0;
 
 private:
-    // `property` names what asked for the particles: an emitter without room for them throws
-    // a MemoryShortage that names it.
+    // `property` names what asked for the particles: an emitter without room for them fails
+    // with a MemoryError that names it.
     void Spawn(Emitter& emitter, const char* property);
     // Takes the current parent again after `property` changed.
     void Respawn(const char* property);

@@ -4,8 +4,8 @@
 #include "IFramework.h"
 #include "LogLevel.h"
 #include "Manager.h"
-#include "core/MemoryShortage.h"
 #include "core/RenderList.h"
+#include "core/ScriptErrors.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
 
@@ -45,11 +45,9 @@ Text::~Text() = default;
 void Text::SetText(const std::string& value) {
     if (value == text)
         return;
-    try {
+    {
+        const Making making("Text.text", "characters for text " + GetId(), value.size(), 1);
         text = value;
-    } catch (const std::bad_alloc&) {
-        throw MemoryShortage("Text.text: no memory to hold " + std::to_string(value.size()) +
-                             " characters (text " + GetId() + ")");
     }
     Layout();
 }
@@ -108,6 +106,9 @@ ISurface* Text::LayOutDrawable() {
     }
     const math::Color colour = GetWorldColor();
     const TextStyle style{Left, NORMAL, -1, 0, -1, 0, 0};
+    const Making making("Text", "glyphs laid out for text " + GetId() + " of " + std::to_string(text.size()) +
+                                    " characters",
+                        drawn, 4 * sizeof(vertex_t));
     try {
         const std::string start = drawn < text.size() ? text.substr(0, drawn) : std::string();
         ISurface* laid = AddText(drawn < text.size() ? start : text, math::Matrix(), font, ColorPair{colour, colour},
@@ -120,9 +121,8 @@ ISurface* Text::LayOutDrawable() {
         }
         return laid;
     } catch (const std::bad_alloc&) {
-        Overlay::Clear();
-        throw MemoryShortage("Text: no memory to lay out " + std::to_string(drawn) + " of " +
-                             std::to_string(text.size()) + " characters (text " + GetId() + ")");
+        Overlay::Clear();  // half a layout draws nothing
+        throw;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "core/Controller.h"
 #include "core/ScriptTraversal.h"
 #include "core/EventHandler.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "foundation/strings.h"
@@ -753,11 +754,16 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
         }
     }
 
-    children.remove_if([](const std::shared_ptr<Widget>& child) {
+    // Disposed children are let go of once the list is whole again: the last share of one may
+    // free its script object, which may run script code that reaches this list.
+    std::vector<std::shared_ptr<Widget>> leaving;
+    children.remove_if([&leaving](const std::shared_ptr<Widget>& child) {
         if (!child->HasFlag(Flags::Disposed)) return false;
         child->SetParent(nullptr);
+        leaving.push_back(child);
         return true;
     });
+    PopDownTo(leaving, 0);
     Controller::DropDisposed(controllers, this);
     if (!controllers.empty()) {
         // A local stack, since a controller may update another widget that uses its own.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include "RenderFixture.h"
+#include "core/ScriptErrors.h"
 #include "render/Material.h"
 #include "render/Overlay.h"
 #include "render/Text.h"
@@ -78,8 +79,8 @@ TEST_F(SteadyFrameTest, ATextWithoutRoomNamesItselfAndItsLength) {
     test::RefuseAllocationsAbove(1 << 20);
     try {
         text.SetText(words);
-    } catch (const std::bad_alloc& shortage) {
-        message = shortage.what();
+    } catch (const std::bad_alloc&) {
+        message = client::Making::Describe();
     }
     test::RefuseAllocationsAbove(SIZE_MAX);
     EXPECT_NE(message.find("Text"), std::string::npos) << message;
