@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev spirv-cross
   libopenal-dev libopenal1 libvorbis-dev libstb-dev zlib1g-dev libgtk-3-dev
-  libgtest-dev libgmock-dev googletest
+  libgtest-dev libgmock-dev googletest libexpat1-dev
   xvfb xauth xdotool zip unzip sox libsox-fmt-all vorbis-tools
   python3-pygame python3-pyglet
 )

@@ -32,24 +32,25 @@ struct Case {
     const char* python_setup; // names a, b for the plain statement
     const char* python;       // the same work on tuples and floats
     int divisor;              // the plain loop runs n / divisor times (it is slow)
+    const char* baseline;     // what the plain statement is, as the table names it
 };
 
 const Case kCases[] = {
     {"add", "Vector3 a + b", "a, b = g.Vector3(1, 2, 3), g.Vector3(0.5, 0.25, 0.125)", "c = a + b",
-     "a, b = (1.0, 2.0, 3.0), (0.5, 0.25, 0.125)", "c = (a[0] + b[0], a[1] + b[1], a[2] + b[2])", 1},
+     "a, b = (1.0, 2.0, 3.0), (0.5, 0.25, 0.125)", "c = (a[0] + b[0], a[1] + b[1], a[2] + b[2])", 1, "tuples and floats"},
     {"scale", "Vector3 a * 2.0", "a = g.Vector3(1, 2, 3)", "c = a * 2.0", "a = (1.0, 2.0, 3.0)",
-     "c = (a[0] * 2.0, a[1] * 2.0, a[2] * 2.0)", 1},
+     "c = (a[0] * 2.0, a[1] * 2.0, a[2] * 2.0)", 1, "tuples and floats"},
     {"dot", "Vector3 a.dot(b)", "a, b = g.Vector3(1, 2, 3), g.Vector3(0.5, 0.25, 0.125)", "c = a.dot(b)",
-     "a, b = (1.0, 2.0, 3.0), (0.5, 0.25, 0.125)", "c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]", 1},
+     "a, b = (1.0, 2.0, 3.0), (0.5, 0.25, 0.125)", "c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]", 1, "tuples and floats"},
     {"length", "Vector3 a.length", "a = g.Vector3(1, 2, 3)", "c = a.length", "a = (1.0, 2.0, 3.0)",
-     "c = sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2])", 1},
+     "c = sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2])", 1, "tuples and floats"},
     // Row-major 4x4 as 16 floats: the same product the engine forms.
     {"product", "Matrix a * b",
      "a, b = g.Matrix.RotationYawPitchRoll(10, 20, 30), g.Matrix.Translation(1, 2, 3)", "c = a * b",
      "a, b = tuple(float(i) for i in range(16)), tuple(float(16 - i) for i in range(16))",
      "c = tuple(b[4 * i] * a[j] + b[4 * i + 1] * a[4 + j] + b[4 * i + 2] * a[8 + j] + b[4 * i + 3] * a[12 + j] "
      "for i in range(4) for j in range(4))",
-     20},
+     20, "a pure-Python product of 16-float tuples"},
 };
 
 // def name(n): <setup>; times n statements; returns the seconds they took.
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         std::printf("  %-16s %10s %7s   %10s %7s   %6s\n", "operation", "core.geom", "blocks", "plain", "blocks",
                     "ratio");
         struct Row {
-            std::string label;
+            std::string label, against;
             double engine, baseline;
         };
         std::vector<Row> figures;
@@ -124,12 +125,12 @@ int main(int argc, char** argv) {
             }
             std::printf("  %-16s %7.1f ns %7.2f   %7.1f ns %7.2f   %6.2f\n", c.label, geom.ns, geom.blocks, plain.ns,
                         plain.blocks, geom.ns / plain.ns);
-            figures.push_back({c.label, geom.ns, plain.ns});
+            figures.push_back({c.label, c.baseline, geom.ns, plain.ns});
         }
         std::printf("plain: the same arithmetic on tuples and floats; targets: a + b <= 1.00, others <= 1.20\n");
         for (const auto& f : figures)
             bench::PrintFigure(std::to_string(kOperations) + " operations: core.geom `" + f.label +
-                                   "` vs tuples and floats",
+                                   "` vs " + f.against,
                                "ns", f.engine, f.baseline);
     } catch (const bp::error_already_set&) {
         PyErr_Print();

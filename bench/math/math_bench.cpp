@@ -1,10 +1,13 @@
-// Cost of the matrix operations that run for every entity and bone each frame, against a
-// plain hand-written 4x4 product loop, in rounds that take every part in turn after a warm-up;
-// the figures are the medians of the rounds.
+// Cost of the matrix operations that run for every entity and bone each frame, each against
+// plain code doing the same work on float arrays (the product as a restrict-pointer loop, the
+// inverse by the same cofactor expansion, the composition from the same quaternion rows), in
+// rounds that take every part in turn after a warm-up; the figures are the medians of the
+// rounds. The textbook product loop without restrict is timed too, for reference.
 //   math_bench [N] [frames=P] [rounds=R]   (N matrices a pass, 1024 unless told: that fits in
 //   the first-level caches; P passes a timing, 2 048 000 / N unless told)
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -36,6 +39,62 @@ void RestrictProduct(float* __restrict out, const float* __restrict a, const flo
             for (int k = 0; k < 4; ++k) sum += b[4 * i + k] * a[4 * k + j];
             out[4 * i + j] = sum;
         }
+}
+
+// The inverse by cofactors of 2x2 minors, as plain code: the identity-free version a careful
+// programmer writes by hand (singular matrices are copied, as the engine does).
+void PlainInverse(float* __restrict r, const float* __restrict e) {
+    const float s0 = e[0] * e[5] - e[4] * e[1], s1 = e[0] * e[6] - e[4] * e[2];
+    const float s2 = e[0] * e[7] - e[4] * e[3], s3 = e[1] * e[6] - e[5] * e[2];
+    const float s4 = e[1] * e[7] - e[5] * e[3], s5 = e[2] * e[7] - e[6] * e[3];
+    const float c5 = e[10] * e[15] - e[14] * e[11], c4 = e[9] * e[15] - e[13] * e[11];
+    const float c3 = e[9] * e[14] - e[13] * e[10], c2 = e[8] * e[15] - e[12] * e[11];
+    const float c1 = e[8] * e[14] - e[12] * e[10], c0 = e[8] * e[13] - e[12] * e[9];
+    const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    if (std::fabs(det) < 1e-14f) {
+        for (int i = 0; i < 16; ++i) r[i] = e[i];
+        return;
+    }
+    const float k = 1 / det;
+    r[0] = (e[5] * c5 - e[6] * c4 + e[7] * c3) * k;
+    r[1] = (-e[1] * c5 + e[2] * c4 - e[3] * c3) * k;
+    r[2] = (e[13] * s5 - e[14] * s4 + e[15] * s3) * k;
+    r[3] = (-e[9] * s5 + e[10] * s4 - e[11] * s3) * k;
+    r[4] = (-e[4] * c5 + e[6] * c2 - e[7] * c1) * k;
+    r[5] = (e[0] * c5 - e[2] * c2 + e[3] * c1) * k;
+    r[6] = (-e[12] * s5 + e[14] * s2 - e[15] * s1) * k;
+    r[7] = (e[8] * s5 - e[10] * s2 + e[11] * s1) * k;
+    r[8] = (e[4] * c4 - e[5] * c2 + e[7] * c0) * k;
+    r[9] = (-e[0] * c4 + e[1] * c2 - e[3] * c0) * k;
+    r[10] = (e[12] * s4 - e[13] * s2 + e[15] * s0) * k;
+    r[11] = (-e[8] * s4 + e[9] * s2 - e[11] * s0) * k;
+    r[12] = (-e[4] * c3 + e[5] * c1 - e[6] * c0) * k;
+    r[13] = (e[0] * c3 - e[1] * c1 + e[2] * c0) * k;
+    r[14] = (-e[12] * s3 + e[13] * s1 - e[14] * s0) * k;
+    r[15] = (e[8] * s3 - e[9] * s1 + e[10] * s0) * k;
+}
+
+// Position, rotation and scale into a row-major matrix: the quaternion's rotation rows, each
+// brought to the length of its scale (the rows of a quaternion that is not quite unit are
+// not quite unit either), and the position as the last row.
+void PlainCompose(float* __restrict m, const math::Transform& t) {
+    const float x = t.rotation.x, y = t.rotation.y, z = t.rotation.z, w = t.rotation.w;
+    const float rows[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
+                              {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
+                              {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)}};
+    const float scale[3] = {t.scale.x, t.scale.y, t.scale.z};
+    for (int i = 0; i < 3; ++i) {
+        const float* r = rows[i];
+        const float k = scale[i] / std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+        m[4 * i] = r[0] * k;
+        m[4 * i + 1] = r[1] * k;
+        m[4 * i + 2] = r[2] * k;
+        m[4 * i + 3] = 0;
+    }
+    m[12] = t.position.x;
+    m[13] = t.position.y;
+    m[14] = t.position.z;
+    m[15] = 1;
 }
 
 template <class Body>
@@ -70,66 +129,52 @@ int main(int argc, char** argv) {
         b[i] = math::Compose(transforms[(i * 7) % (i + 1)]);
     }
 
-    float plainSum = 0, productSum = 0, inverseSum = 0, composeSum = 0;
+    // Each part's checksum, so that the compiler keeps its results and a reader sees that an
+    // engine part and its baseline computed the same matrices.
     struct Part {
         const char* label;
-        std::function<double()> run;
+        std::function<void(int)> pass;
         std::vector<double> rounds;
+        float checksum = 0;
+        double Run() { return NanosecondsPerOperation(pass); }
+    };
+    auto product = [&](auto multiply) {
+        return [&, multiply](int pass) {
+            for (int i = 0; i < kCount; ++i) multiply(out[i], a[i], b[(i + pass) % kCount]);
+        };
     };
     Part parts[] = {
         {"hand-written 4x4 product loop",
-         [&] {
-             const double ns = NanosecondsPerOperation([&](int pass) {
-                 for (int i = 0; i < kCount; ++i) PlainProduct(out[i].m, a[i].m, b[(i + pass) % kCount].m);
-             });
-             plainSum = Checksum(out);
-             return ns;
-         }, {}},
+         product([](math::Matrix& o, const math::Matrix& x, const math::Matrix& y) { PlainProduct(o.m, x.m, y.m); }), {}},
         {"same loop, restrict pointers",
-         [&] {
-             return NanosecondsPerOperation([&](int pass) {
-                 for (int i = 0; i < kCount; ++i) RestrictProduct(out[i].m, a[i].m, b[(i + pass) % kCount].m);
-             });
-         }, {}},
+         product([](math::Matrix& o, const math::Matrix& x, const math::Matrix& y) { RestrictProduct(o.m, x.m, y.m); }), {}},
         {"Matrix::Multiply",
-         [&] {
-             const double ns = NanosecondsPerOperation([&](int pass) {
-                 for (int i = 0; i < kCount; ++i) math::Matrix::Multiply(out[i], a[i], b[(i + pass) % kCount]);
-             });
-             productSum = Checksum(out);
-             return ns;
-         }, {}},
+         product([](math::Matrix& o, const math::Matrix& x, const math::Matrix& y) { math::Matrix::Multiply(o, x, y); }), {}},
+        {"plain cofactor inverse",
+         [&](int pass) { for (int i = 0; i < kCount; ++i) PlainInverse(out[i].m, a[(i + pass) % kCount].m); }, {}},
         {"Matrix::Invert",
-         [&] {
-             const double ns = NanosecondsPerOperation([&](int pass) {
-                 for (int i = 0; i < kCount; ++i) math::Matrix::Invert(out[i], a[(i + pass) % kCount]);
-             });
-             inverseSum = Checksum(out);
-             return ns;
-         }, {}},
+         [&](int pass) { for (int i = 0; i < kCount; ++i) math::Matrix::Invert(out[i], a[(i + pass) % kCount]); }, {}},
+        {"plain compose from quaternion rows",
+         [&](int pass) { for (int i = 0; i < kCount; ++i) PlainCompose(out[i].m, transforms[(i + pass) % kCount]); }, {}},
         {"Matrix::Compose",
-         [&] {
-             const double ns = NanosecondsPerOperation([&](int pass) {
-                 for (int i = 0; i < kCount; ++i) out[i].Compose(transforms[(i + pass) % kCount]);
-             });
-             composeSum = Checksum(out);
-             return ns;
-         }, {}},
+         [&](int pass) { for (int i = 0; i < kCount; ++i) out[i].Compose(transforms[(i + pass) % kCount]); }, {}},
     };
-    for (Part& p : parts) p.run();  // warm-up
+    for (Part& p : parts) {  // warm-up, and the checksum of what each part computes
+        p.Run();
+        p.checksum = Checksum(out);
+    }
     for (int round = 0; round < options.rounds; ++round)
-        for (Part& p : parts) p.rounds.push_back(p.run());
-    const double plain = bench::Median(parts[0].rounds);
+        for (Part& p : parts) p.rounds.push_back(p.Run());
 
     std::printf("math: %d matrices x %d passes, medians of %d rounds in turn\n", kCount, kPasses, options.rounds);
-    std::printf("  %-34s %8.2f ns/op  ratio 1.00 (baseline)\n", parts[0].label, plain);
-    for (std::size_t i = 1; i < std::size(parts); ++i) {
-        const double ns = bench::Median(parts[i].rounds);
-        std::printf("  %-34s %8.2f ns/op  ratio %.2f\n", parts[i].label, ns, ns / plain);
+    for (const Part& p : parts)
+        std::printf("  %-36s %8.2f ns/op  (checksum %g)\n", p.label, bench::Median(p.rounds), p.checksum);
+    // Each engine operation against the plain code doing the same work.
+    const struct { int engine, baseline; } races[] = {{2, 1}, {4, 3}, {6, 5}};
+    for (const auto& race : races) {
+        const Part &e = parts[race.engine], &p = parts[race.baseline];
+        bench::PrintFigure(std::to_string(kCount) + " matrices: " + e.label + " vs " + p.label, "ns",
+                           bench::Median(e.rounds), bench::Median(p.rounds));
     }
-    std::printf("  (checksums %g %g %g %g)\n", plainSum, productSum, inverseSum, composeSum);
-    for (std::size_t i = 2; i < std::size(parts); ++i)
-        bench::PrintFigure(std::to_string(kCount) + " matrices: " + parts[i].label + " vs hand-written product loop",
-                           "ns", bench::Median(parts[i].rounds), plain);
     return 0;
 }

@@ -1,11 +1,14 @@
-// Loading-screen cost of the text parsers: an XML document of N KiB (1024 unless told) and a
-// style sheet of a tenth of that, against a plain pass over the same bytes (counting '<' or
-// '{'), warmed up and then taken in turn each round; the figures are the medians of the rounds.
+// Loading-screen cost of the text parsers: an XML document of N KiB (1024 unless told) read into
+// a tree against expat building the same tree, and a style sheet of a tenth of that against a
+// plain pass over its bytes (counting '{': a floor, as no plain parser of this sheet language
+// exists to race), warmed up and then taken in turn each round; the figures are the medians of
+// the rounds.
 //   parsers_bench [N] [rounds=R]
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include "bench/common/BenchSupport.h"
+#include "bench/common/ExpatTree.h"
 #include "foundation/css.h"
 #include "foundation/framework.h"
 #include "foundation/xml.h"
@@ -51,10 +54,16 @@ double ScanMilliseconds(const std::string& text, char mark) {
     });
 }
 
-void Report(const std::string& what, const bench::Medians& m) {
-    std::printf("%-28s %9.2f ms   scan %7.3f ms   ratio %6.1f\n", what.c_str(), m.engine, m.baseline,
-                m.engine / m.baseline);
-    bench::PrintFigure(what + " parsed vs a scan of its bytes", "ms", m.engine, m.baseline);
+double ExpatMilliseconds(const std::string& text) {
+    return Milliseconds([&] {
+        if (!bench::ExpatTree(text)) std::fprintf(stderr, "expat could not read the document\n");
+    });
+}
+
+void Report(const std::string& what, const std::string& baseline, const bench::Medians& m) {
+    std::printf("%-28s %9.2f ms   %s %7.3f ms   ratio %6.1f\n", what.c_str(), m.engine, baseline.c_str(),
+                m.baseline, m.engine / m.baseline);
+    bench::PrintFigure(what + " parsed vs " + baseline, "ms", m.engine, m.baseline);
 }
 
 }  // namespace
@@ -71,10 +80,10 @@ int main(int argc, char** argv) {
     files->Add("doc.xml", xml);
     files->Add("ui.css", sheet);
 
-    Report("XML, " + std::to_string(kib) + " KiB",
+    Report("XML, " + std::to_string(kib) + " KiB", "expat building the same tree",
            bench::Interleave(options.rounds, [] { return Milliseconds([] { shared::xml::XmlReader reader("doc.xml"); }); },
-                             [&] { return ScanMilliseconds(xml, '<'); }));
-    Report("style sheet, " + std::to_string(kib / 10) + " KiB",
+                             [&] { return ExpatMilliseconds(xml); }));
+    Report("style sheet, " + std::to_string(kib / 10) + " KiB", "a scan of its bytes (a floor, not a parser)",
            bench::Interleave(options.rounds, [] { return Milliseconds([] { shared::css::Sheet s("ui.css"); }); },
                              [&] { return ScanMilliseconds(sheet, '{'); }));
     SetFramework(nullptr);

@@ -56,19 +56,23 @@ def checker_rgba():
     return bytes(pixels)
 
 
-def paced(frame, frames):
+def paced(frame, frames, finish=lambda: None):
     """One round that counts for nothing, then a round each time a line comes on standard
-    input, its frames per second printed on a line of their own."""
-    def round_fps():
-        start = time.perf_counter()
+    input, printed as its frames per second and the process's CPU milliseconds per frame (every
+    thread's, a rasteriser's included). A round runs from finished drawing to finished drawing
+    (`finish`), as the scene's rounds do: the frames between are not waited for one by one."""
+    def round_figures():
+        finish()
+        start, cpu = time.perf_counter(), time.process_time()
         for _ in range(frames):
             frame()
-        return frames / (time.perf_counter() - start)
+        finish()
+        return frames / (time.perf_counter() - start), (time.process_time() - cpu) * 1000 / frames
 
-    round_fps()
+    round_figures()
     print("ready", flush=True)
     for _ in sys.stdin:
-        print(round_fps(), flush=True)
+        print("%f %f" % round_figures(), flush=True)
 
 
 def run_pygame(count, frames):
@@ -120,20 +124,13 @@ def run_pyglet(count, frames):
         sprite.color = (r, g, b)
         sprites.append(sprite)
 
-    # A headless window has nothing to present: its flip neither waits for the frame nor
-    # hands it anywhere, and a software rasteriser may drop a frame that the next clear covers.
-    # Finishing each frame makes it drawn, as a present would.
-    headless = pyglet.options["headless"]
-
     def frame():
         window.dispatch_events()
         window.clear()
         batch.draw()
         window.flip()
-        if headless:
-            gl.glFinish()
 
-    paced(frame, frames)
+    paced(frame, frames, gl.glFinish)
     window.close()
 
 
@@ -183,8 +180,9 @@ def main():
     pyglet_where = "X server" if os.environ.get("DISPLAY") else "headless EGL"
     print(f"{args.quads} textured, blended 16x16 quads a frame, {args.frames} frames a round, {args.rounds} "
           f"rounds in turn after a warm-up round each; SDL video driver {where}, pyglet on {pyglet_where}")
-    # scene_bench prints its table's heading once its warm-up round is over, and a row a round.
-    scene_row = re.compile(r"^\s*(\d+)\s+([0-9.]+)\s+([0-9.]+)\s")
+    # scene_bench prints its table's heading once its warm-up round is over, and a row a round:
+    # round, scene fps, one-call fps, ratio, one-by-one fps (nan here), scene CPU ms a frame.
+    scene_row = re.compile(r"^\s*(\d+)\s+([0-9.]+)\s+([0-9.]+)\s+\S+\s+\S+\s+([0-9.]+)\s*$")
     scene = Party([os.path.join(args.build, "bench", "scene_bench"), str(args.quads), f"frames={args.frames}",
                    f"rounds={args.rounds}", "only=scene,one-call", "paced"],
                   lambda line: "round" in line and "scene fps" in line)
@@ -192,29 +190,35 @@ def main():
                     "--frames", str(args.frames)], lambda line: line.strip() == "ready")
              for name in ("pygame", "pyglet")]
 
-    def number(line):
+    def figures(line):
         try:
-            return float(line)
+            fps, cpu = map(float, line.split())
+            return fps, cpu
         except ValueError:
             return None
 
-    print(f"{'round':>5} {'scene':>8} {'one-call':>9} {'pygame':>8} {'pyglet':>8}   (fps)")
-    rows = []
+    print(f"{'round':>5} {'scene':>8} {'one-call':>9} {'pygame':>8} {'pyglet':>8}   (fps)"
+          f"   {'scene':>7} {'pygame':>7} {'pyglet':>7}   (CPU ms a frame, every thread)")
+    fps_rows, cpu_rows = [], []
     for r in range(args.rounds):
         m = scene.round(scene_row.match)
-        row = (float(m.group(2)), float(m.group(3))) + tuple(p.round(number) for p in peers)
-        rows.append(row)
-        print(f"{r + 1:>5} " + " ".join(f"{v:8.1f}" for v in row), flush=True)
+        peer = [p.round(figures) for p in peers]
+        fps_rows.append((float(m.group(2)), float(m.group(3))) + tuple(f for f, _ in peer))
+        cpu_rows.append((float(m.group(4)),) + tuple(c for _, c in peer))
+        print(f"{r + 1:>5} " + " ".join(f"{v:8.1f}" for v in fps_rows[-1]) + "        "
+              + " ".join(f"{v:7.2f}" for v in cpu_rows[-1]), flush=True)
     for party in [scene] + peers:
         party.close()
-    med = [statistics.median(c) for c in zip(*rows)]
-    print("median " + " ".join(f"{v:8.1f}" for v in med))
-    print(f"scene / one-draw-call loop: {med[0] / med[1]:.2f}")
-    print(f"scene / pygame:             {med[0] / med[2]:.2f}")
-    print(f"scene / pyglet:             {med[0] / med[3]:.2f}")
+    fps = [statistics.median(c) for c in zip(*fps_rows)]
+    cpu = [statistics.median(c) for c in zip(*cpu_rows)]
+    print("median " + " ".join(f"{v:8.1f}" for v in fps) + "        " + " ".join(f"{v:7.2f}" for v in cpu))
+    print(f"scene / one-draw-call loop: {fps[0] / fps[1]:.2f}")
     what = f"{args.quads} blended 16x16 quads a frame, scene vs "
-    for i, name in ((2, "pygame"), (3, "pyglet")):
-        print(f"FIGURE | {what}{name} (own process) | {med[0]:.1f} fps | {med[i]:.1f} fps | {med[0] / med[i]:.2f}")
+    for i, name in ((1, "pygame"), (2, "pyglet")):
+        print(f"scene / {name}: {fps[0] / fps[i + 1]:.2f} in frames per second, {cpu[0] / cpu[i]:.2f} in CPU time a frame")
+        print(f"FIGURE | {what}{name} (own process) | {fps[0]:.1f} fps | {fps[i + 1]:.1f} fps | {fps[0] / fps[i + 1]:.2f}")
+        print(f"FIGURE | {what}{name}, CPU time a frame of every thread (own process) | {cpu[0]:.2f} ms | "
+              f"{cpu[i]:.2f} ms | {cpu[0] / cpu[i]:.2f}")
 
 
 if __name__ == "__main__":

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     std::printf("%d entities, one quad each, %d frames a round, %d rounds in turn (SDL video driver %s)\n",
                 kEntities, frames, rounds, VideoDriver());
     std::printf("GL renderer: %s\n", GlRenderer());
-    std::printf("  round   scene fps   one-draw-call fps   ratio   one-quad-per-call fps\n");
+    std::printf("  round   scene fps   one-draw-call fps   ratio   one-quad-per-call fps   scene CPU ms\n");
     std::fflush(stdout);
     int triangles = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -201,9 +201,9 @@ int main(int argc, char** argv) {
         one_by_one_times.push_back(runs("one-by-one")
                                        ? HandLoopTimes(hand, vertices.data(), kEntities, frames, false)
                                        : none);
-        std::printf("  %5d   %9.1f   %17.1f   %5.2f   %21.1f\n", round + 1, 1000.0 / scene_times.back().wall,
+        std::printf("  %5d   %9.1f   %17.1f   %5.2f   %21.1f   %12.2f\n", round + 1, 1000.0 / scene_times.back().wall,
                     1000.0 / one_call_times.back().wall, one_call_times.back().wall / scene_times.back().wall,
-                    1000.0 / one_by_one_times.back().wall);
+                    1000.0 / one_by_one_times.back().wall, scene_times.back().all);
         std::fflush(stdout);
     }
     const int draws = platform.renderer->GetInfo()->draw_count;

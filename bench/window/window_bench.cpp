@@ -3,7 +3,8 @@
 // window and swaps, on the same size of window, in rounds taken in turn (each warms up first);
 // the figures are the medians of the rounds.
 //   window_bench [N] [rounds=R]   (N frames a round, 500 unless told; x11 when DISPLAY is set,
-//   else SDL's offscreen driver)
+//   else SDL's offscreen driver, where a swap presents nothing and both loops rasterise next to
+//   nothing: bench/run-all runs it on a virtual X display, where every swap copies the frame)
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <chrono>
@@ -55,7 +56,7 @@ double RendererLoop(int frames) {
     window.Show(true);
     IRenderer* renderer = CreateRenderer(nullptr);
     if (!renderer->Init(&window)) {
-        std::fprintf(stderr, "no device\n");
+        std::fprintf(stderr, "no device (%s)\n", SDL_GetError());
         std::exit(1);
     }
     double fps = FramesPerSecond(frames, [&] {
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "offscreen", 0);
     const bench::Options options = bench::ParseOptions(argc, argv, 500, 0, 3);
     const int frames = options.count;
+    // Held for the whole run: SDL's X11 driver does not start again once its last user quit it.
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
     const bench::Medians m =
         bench::Interleave(options.rounds, [&] { return RendererLoop(frames); }, [&] { return BareLoop(frames); });
     const double bare = m.baseline, ours = m.engine;
@@ -85,5 +88,6 @@ int main(int argc, char** argv) {
     std::printf("ratio renderer / bare:            %8.3f\n", ours / bare);
     bench::PrintFigure(std::to_string(frames) + " empty frames, renderer BeginFrame + EndFrame vs bare SDL + GL clear and swap",
                        "fps", ours, bare);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return 0;
 }

@@ -2,8 +2,9 @@
 // failure makes the parents read their content again as text and their ancestors read the
 // elements after it again from other places in the tree. From 600 bytes up to the size given
 // (1 MB by default), doubling; each size's time should be about twice the last one's. The
-// baseline is a plain pass over the same bytes (counting '<'), best of several rounds after a
-// warm-up, like the reader.
+// baseline is expat building a tree of the same bytes up to the mismatched closing tag at the
+// end, where it stops (it recovers nothing, so it reads each byte once: the floor of a reader
+// that does), best of several rounds after a warm-up, like the reader.
 //
 //   xml_bench [largest size in bytes]
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include "bench/common/BenchSupport.h"
+#include "bench/common/ExpatTree.h"
 #include "foundation/framework.h"
 #include "foundation/xml.h"
 #include "support/FakeFramework.h"
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     framework.file_system = files;
     SetFramework(&framework);
 
-    std::printf("%10s %12s %10s %12s %10s %8s %8s\n", "bytes", "reader us", "ns/byte", "scan us",
+    std::printf("%10s %12s %10s %12s %10s %8s %8s\n", "bytes", "reader us", "ns/byte", "expat us",
                 "ns/byte", "ratio", "growth");
     double previous = 0;
     for (std::size_t bytes = 600;; bytes = bytes * 2 > largest && bytes < largest ? largest : bytes * 2) {
@@ -71,21 +73,15 @@ int main(int argc, char** argv) {
         files->Add("doc.xml", text);
         const int rounds = bytes < (64u << 10) ? 15 : 5;
         const double reader = BestMicroseconds([] { shared::xml::XmlReader reader("doc.xml"); }, rounds);
-        volatile std::size_t count = 0;
-        const double scan = BestMicroseconds([&] {
-            std::size_t n = 0;
-            for (char c : text)
-                n += c == '<';
-            count = n;
-        }, rounds);
+        const double expat = BestMicroseconds([&] { bench::ExpatTree(text); }, rounds);
         std::printf("%10zu %12.1f %10.1f %12.2f %10.2f %8.1f", text.size(), reader, reader * 1000 / text.size(),
-                    scan, scan * 1000 / text.size(), reader / scan);
+                    expat, expat * 1000 / text.size(), reader / expat);
         if (previous > 0)
             std::printf(" %8.2f", reader / previous);
         std::printf("\n");
         if (bytes == 600 || bytes >= largest)
-            bench::PrintFigure(std::to_string(text.size()) + " bytes of unclosed nested elements read vs a scan of them",
-                               "µs", reader, scan);
+            bench::PrintFigure(std::to_string(text.size()) + " bytes of unclosed nested elements read vs expat reading them to its error",
+                               "µs", reader, expat);
         previous = reader;
         framework.lines.clear();
         if (bytes >= largest)

@@ -20,6 +20,7 @@
 #include "IWindow.h"
 #include "core/Controller.h"
 #include "core/EventHandler.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
@@ -87,21 +88,12 @@ std::shared_ptr<ICamera> CurrentCamera() {
 // once (a frame allocates nothing); an update nested in another (a handler calling Animate)
 // works above the outer one's entries and leaves them as they were.
 
-struct DropScriptReference {
-    void operator()(PyObject* self) const { Py_DECREF(self); }
-};
 struct Held {
     std::shared_ptr<Entity> entity;
-    std::unique_ptr<PyObject, DropScriptReference> script;  // released first
+    ScriptRef script;  // let go of first
 };
 Held HoldForWalk(Entity* child) {
-    Held held{child->Hold(), nullptr};
-    if (held.entity)
-        if (PyObject* self = held.entity->GetPyObject()) {
-            Py_INCREF(self);
-            held.script.reset(self);
-        }
-    return held;
+    return Held{child->Hold(), ScriptRef(child->GetPyObject())};
 }
 
 struct UpdateFrame {
@@ -121,7 +113,7 @@ std::vector<Held>& UpdateHeld() {
 // Lets go of the held entries from begin on, the last first, each after it has left the list:
 // a release that runs a script (a script object's last reference) may start a walk of its own.
 template <class T>
-void ReleaseFrom(std::vector<T>& held, std::size_t begin) {
+void PopDownTo(std::vector<T>& held, std::size_t begin) {
     while (held.size() > begin) {
         T last = std::move(held.back());
         held.pop_back();
@@ -158,7 +150,7 @@ void WalkHolding(Entity& top, Enter enter, Leave leave) {
         }
         const Frame done = f;
         path.pop_back();
-        ReleaseFrom(held, done.begin);
+        PopDownTo(held, done.begin);
         if (done.entity != &top)
             leave(*done.entity, done.mark);
     }
@@ -795,7 +787,7 @@ void Entity::Animate(float dt) {
         if (top.next == top.end) {
             const UpdateFrame done = top;
             path.pop_back();
-            ReleaseFrom(held, done.begin);
+            PopDownTo(held, done.begin);
             done.entity->AnimateFinish();
             continue;
         }

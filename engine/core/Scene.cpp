@@ -210,6 +210,7 @@ void Scene::Update(float dt, float scale) {
     for (Entity* child : update_children) {
         if (ahead != update_children.end()) (*ahead++)->PrefetchHead();
         animating.push_back(child->Hold());
+        animating_scripts.emplace_back(child->GetPyObject());
     }
     // Each entity's fields are asked for while the one two places before it updates; its hold
     // is let go right after its turn, while its counts are still at hand.
@@ -218,6 +219,7 @@ void Scene::Update(float dt, float scale) {
         if (const std::shared_ptr<Entity> child = std::move(animating[i])) child->Animate(scaled);
     }
     animating.clear();
+    animating_scripts.clear();
     if (ui && ui->GetHoveredWidget()) hover_list.clear();
     UpdateHover();
 }

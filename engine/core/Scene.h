@@ -10,6 +10,7 @@
 #include "core/Entity.h"
 #include "core/PyTree.h"
 #include "core/RenderList.h"
+#include "core/ScriptRef.h"
 #include "foundation/blockfile.h"
 #include "foundation/math/Light.h"
 
@@ -136,6 +137,8 @@ protected:
     // Reused every frame, so that a steady frame allocates nothing.
     std::vector<std::shared_ptr<Controller>> running;
     std::vector<std::shared_ptr<Entity>> animating;
+    // The script objects of those held, which their tweens and handlers write through.
+    std::vector<ScriptRef> animating_scripts;
 };
 
 }  // namespace client

@@ -1,0 +1,37 @@
+// A counted share of a script object, for code that keeps one across script calls. A walk that
+// may run script code holds the script object of each node it will still visit beside the
+// node itself: the node's own share keeps the engine object, not the script object that its
+// tweens and handlers reach, and a handler may drop the last script reference meanwhile.
+#pragma once
+#include <Python.h>
+#include <utility>
+
+namespace client {
+
+class ScriptRef {
+public:
+    ScriptRef() = default;
+    explicit ScriptRef(PyObject* object) : object(object) { Py_XINCREF(object); }
+    ScriptRef(ScriptRef&& other) noexcept : object(std::exchange(other.object, nullptr)) {}
+    ScriptRef& operator=(ScriptRef&& other) noexcept {
+        if (this != &other)
+            Reset(std::exchange(other.object, nullptr));
+        return *this;
+    }
+    ScriptRef(const ScriptRef&) = delete;
+    ScriptRef& operator=(const ScriptRef&) = delete;
+    ~ScriptRef() { Reset(nullptr); }
+
+    PyObject* Get() const { return object; }
+
+private:
+    // The object is let go of last: its release may run script code that holds others anew.
+    void Reset(PyObject* next) {
+        PyObject* before = std::exchange(object, next);
+        Py_XDECREF(before);
+    }
+
+    PyObject* object = nullptr;  // owned
+};
+
+}  // namespace client

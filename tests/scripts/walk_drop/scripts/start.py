@@ -1,0 +1,124 @@
+# A sibling taken out of the tree and let go of by script code that runs inside an update walk
+# (here a tween's setter on the sibling before it): the walk still reaches the sibling, whose
+# own tween must then write to a live object, and the sibling is freed once the walk is past.
+# Once through a plain Animate of a parent, once through the frames of a running scene.
+import gc
+import weakref
+
+import core
+import core.geom as g
+import core.mod as mod
+from lmtest import check, equal, report
+
+ROUNDS = 200
+held = {}
+log = []
+
+
+class Dropping(core.Object):
+    """Its attribute v, when assigned, takes the sibling named by drops out of the tree and lets
+    go of it."""
+    def __init__(self, drops):
+        core.Object.__init__(self)
+        self.drops = drops
+
+    @property
+    def v(self):
+        return 0.0
+
+    @v.setter
+    def v(self, x):
+        victim = held.pop(self.drops, None)
+        if victim is not None:
+            # Moved under a parent of its own, which then goes with it.
+            core.Object().Attach(victim)
+            del victim
+            # Memory the freed object gave back is taken again at once, as a game would.
+            held["litter"] = [core.Object() for _ in range(8)]
+
+
+class Written(core.Object):
+    """Records whether the object its v is written on is still alive."""
+    def __init__(self, name):
+        core.Object.__init__(self)
+        self.name = name
+        self._v = 0.0
+
+    @property
+    def v(self):
+        return self._v
+
+    @v.setter
+    def v(self, x):
+        log.append((self.name, held_alive(self)))
+        self._v = x
+
+
+def held_alive(obj):
+    ref = refs.get(obj.name)
+    return ref is not None and ref() is obj
+
+
+refs = {}
+
+
+def tween():
+    t = mod.Tween().Variable("v", 10.0)
+    t.time = 100.0
+    t.easer = g.Interpolation.Linear
+    return t
+
+
+def build(parent, n):
+    """Pairs of a dropper and the sibling after it, each with a tween of its own."""
+    for i in range(n):
+        name = "s%d" % i
+        dropper = Dropping(name)
+        victim = Written(name)
+        dropper.Attach(tween())
+        victim.Attach(tween())
+        parent.Attach(dropper)
+        parent.Attach(victim)
+        held[name] = victim
+        refs[name] = weakref.ref(victim)
+        del victim
+
+
+# --- a plain walk --------------------------------------------------------------------------------
+root = core.Object()
+build(root, ROUNDS)
+root.Animate(0.1)
+held.pop("litter", None)
+gc.collect()
+check(log and all(alive for _, alive in log), "every write of the walk landed on a live object")
+equal(sorted(name for name, ref in refs.items() if ref() is not None), [],
+      "every dropped sibling is freed once the walk is past")
+root.Animate(0.1)
+check(all(alive for _, alive in log), "the next walk writes nothing dropped")
+
+# --- a running scene -----------------------------------------------------------------------------
+log.clear()
+refs.clear()
+frames = []
+
+
+class Stage(core.Scene):
+    def __init__(self):
+        core.Scene.__init__(self)
+        self.SceneOpen += self.Opened
+
+    def Opened(self):
+        self.Dispose()
+
+
+stage = Stage()
+build(stage, ROUNDS)
+core.Lib.scene = stage
+stage.Run()
+core.Lib.scene = None
+held.pop("litter", None)
+gc.collect()
+check(log and all(alive for _, alive in log), "every write of the scene's frames landed on a live object")
+equal(sorted(name for name, ref in refs.items() if ref() is not None), [],
+      "every sibling dropped in the scene is freed")
+report()
