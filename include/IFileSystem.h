@@ -16,4 +16,8 @@ struct IFileSystem : IObject {
     virtual bool CheckFile(const std::string& name) = 0;
     // raw = false is the text mode: UTF-16 little-endian with a byte-order mark becomes 8-bit text.
     virtual std::shared_ptr<IFile> Open(const std::string& name, bool raw) = 0;
+    // The one name of the file Open(name) would read, the same for every spelling that reaches
+    // it (another case, "./", "//" or "\\" in a loose file's name), so that a cache keyed on it
+    // loads one file once. A name that reaches no file comes back as it is.
+    virtual std::string Resolve(const std::string& name) { return name; }
 };

@@ -13,7 +13,14 @@ public:
     // yields an empty pointer rather than a wrongly typed one.
     template <class T>
     std::shared_ptr<T> Get(const std::string& name) {
-        std::shared_ptr<Base>& entry = (*this)[name];
+        return Get<T>(name, name);
+    }
+
+    // The same under a key of its own: constructs T(name) once per key, so that several
+    // names of one thing can share one entry.
+    template <class T>
+    std::shared_ptr<T> Get(const std::string& key, const std::string& name) {
+        std::shared_ptr<Base>& entry = (*this)[key];
         if (!entry)
             entry = std::make_shared<T>(name);
         return std::dynamic_pointer_cast<T>(entry);

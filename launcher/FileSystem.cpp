@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include "LogLevel.h"
 
 namespace {
@@ -139,6 +140,15 @@ void FileSystem::AddPackage(const std::string& path) {
     Package package{path, {}};
     package::DirectoryResult result =
         file ? package::ReadDirectory(file.get(), package.entries) : package::DirectoryResult::no_end;
+    if (result == package::DirectoryResult::no_zip64) {
+        // Mounting the members the 16-bit count reaches would lose the rest without a word.
+        if (framework)
+            framework->Log(LogLevel::Error,
+                           "Error in package %s: it holds more members than its end record can count "
+                           "and no readable zip64 end record counts them; it is not mounted",
+                           path.c_str());
+        return;
+    }
     if (result != package::DirectoryResult::ok && framework)
         framework->Log(LogLevel::Error, "Error in package %s", path.c_str());
     if (result == package::DirectoryResult::no_end)
@@ -154,7 +164,7 @@ bool FileSystem::CheckFile(const std::string& name) {
             return true;
     for (const Package& package : packages)
         for (const package::Entry& entry : package.entries)
-            if (entry.name == name && OpenForReading(package.path))
+            if (entry.name == name && !entry.refused && OpenForReading(package.path))
                 return true;
     return false;
 }
@@ -174,7 +184,7 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
     }
     for (auto package = packages.begin(); !found && package != packages.end(); ++package)
         for (auto entry = package->entries.begin(); !found && entry != package->entries.end(); ++entry)
-            found = entry->name == name && OpenMember(*package, *entry, *file);
+            found = entry->name == name && !entry->refused && OpenMember(*package, *entry, *file);
     if (!found) {
         if (framework)
             framework->Log(LogLevel::Error, "File %s is not found", name.c_str());
@@ -185,25 +195,53 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
     return file;
 }
 
-// A member that cannot be extracted is logged and read as missing, so the search goes on.
-bool FileSystem::OpenMember(const Package& package, const package::Entry& entry, File& file) {
+std::string FileSystem::Resolve(const std::string& name) {
+    for (const std::string& folder : folders) {
+        const std::string path = FindLoose(folder, name);
+        if (path.empty())
+            continue;
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(path, error);
+        return error ? path : real.string();
+    }
+    for (const Package& package : packages)
+        for (const package::Entry& entry : package.entries)
+            if (entry.name == name && !entry.refused)
+                return package.path + ":" + name;
+    return name;
+}
+
+// A member that cannot be extracted is logged once, with what is wrong, and from then on
+// reads as missing without the package being opened again, so the search goes on and a
+// name asked for at every frame neither floods the log nor costs a read.
+bool FileSystem::OpenMember(const Package& package, package::Entry& entry, File& file) {
     FileHandle handle = OpenForReading(package.path);
     if (!handle)
         return false;
     int method = -1;
-    switch (package::ExtractMember(handle.get(), entry, file.GetBytes(), method)) {
+    std::string fault;
+    switch (package::ExtractMember(handle.get(), entry, file.GetBytes(), method, fault)) {
     case package::ExtractResult::ok:
         return true;
     case package::ExtractResult::unsupported:
         if (framework)
             framework->Log(LogLevel::Error, "Unsupported compression method %d of %s in package %s",
                            method, entry.name.c_str(), package.path.c_str());
-        return false;
+        break;
+    case package::ExtractResult::too_large:
+        if (framework)
+            framework->Log(LogLevel::Error,
+                           "Error in package %s: member %s is %u bytes, more than the %u a member may "
+                           "have; it is not read",
+                           package.path.c_str(), entry.name.c_str(), entry.size, package::max_member_size);
+        break;
     case package::ExtractResult::damaged:
+        if (framework)
+            framework->Log(LogLevel::Error, "Error in package %s: member %s: %s", package.path.c_str(),
+                           entry.name.c_str(), fault.c_str());
         break;
     }
-    if (framework)
-        framework->Log(LogLevel::Error, "Error in package %s", package.path.c_str());
+    entry.refused = true;
     return false;
 }
 

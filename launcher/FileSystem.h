@@ -30,6 +30,8 @@ public:
     void AddPath(const std::string& folder) override;
     bool CheckFile(const std::string& name) override;
     std::shared_ptr<IFile> Open(const std::string& name, bool raw) override;
+    // A loose file's real path, or the package's path and the member's name.
+    std::string Resolve(const std::string& name) override;
 
     static constexpr int max_packages = 50;
 
@@ -40,7 +42,7 @@ private:
     };
 
     void AddPackage(const std::string& path);
-    bool OpenMember(const Package& package, const package::Entry& entry, File& file);
+    bool OpenMember(const Package& package, package::Entry& entry, File& file);
 
     IClientFramework* framework;
     std::vector<Package> packages;

@@ -31,6 +31,10 @@ void Controller::HeldBy(const Widget*, bool) {}
 
 void Controller::Finalize() {}
 
+int Controller::TraverseScript(visitproc, void*) { return 0; }
+
+void Controller::ClearScript() {}
+
 float Controller::GetValue() { return 0; }
 
 void Controller::SetValue(float) {}

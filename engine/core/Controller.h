@@ -1,6 +1,7 @@
 // The base of everything that changes an entity or a widget over time. A controller never
 // runs by itself: its owner keeps it in a list and calls Update once per frame.
 #pragma once
+#include <Python.h>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -61,6 +62,11 @@ public:
         for (const std::shared_ptr<Controller>& c : list)
             c->HeldBy(owner, false);
     }
+
+    // The script objects the controller holds for scripts (its events' handlers, callbacks),
+    // for the cycle collector (core/ScriptTraversal.h); a kind that holds any answers them.
+    virtual int TraverseScript(visitproc visit, void* arg);
+    virtual void ClearScript();
 
     // Owners drop a disposed controller at their next update.
     bool IsDisposed() const { return disposed; }

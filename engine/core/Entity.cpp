@@ -22,6 +22,7 @@
 #include "core/EventHandler.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
+#include "core/ScriptTraversal.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
 #include "foundation/strings.h"
@@ -108,16 +109,6 @@ std::vector<UpdateFrame>& UpdatePath() {
 std::vector<Held>& UpdateHeld() {
     static std::vector<Held> held;
     return held;
-}
-
-// Lets go of the held entries from begin on, the last first, each after it has left the list:
-// a release that runs a script (a script object's last reference) may start a walk of its own.
-template <class T>
-void PopDownTo(std::vector<T>& held, std::size_t begin) {
-    while (held.size() > begin) {
-        T last = std::move(held.back());
-        held.pop_back();
-    }
 }
 
 // The subtree below top in the order of the children lists: enter(e) runs as each entity is
@@ -893,6 +884,9 @@ void Entity::RunTriggers() {
 void Entity::RemoveDisposedChildren() {
     if (!TakeDisposedChildren())
         return;
+    // The leaving children are let go of after the walk: the release of one may run script
+    // code (its script object going), which may change the list.
+    container leaving;
     for (auto it = children.begin(); it != children.end();) {
         Entity* child = it->get();
         if (child->HasFlag(Flags::Disposed)) {
@@ -900,7 +894,7 @@ void Entity::RemoveDisposedChildren() {
             // this entity once it is gone.
             child->UnlinkAll();
             dropped_children = true;
-            it = children.erase(it);
+            leaving.splice(leaving.end(), children, it++);
         } else {
             ++it;
         }
@@ -1112,6 +1106,31 @@ void Entity::FireEvent(Event& event) {
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }
+}
+
+namespace {
+
+Event Entity::*const kEntityEvents[] = {
+    &Entity::TriggerEnter, &Entity::TriggerLeave, &Entity::Click,          &Entity::DoubleClick,
+    &Entity::MouseMove,    &Entity::MouseEnter,   &Entity::MouseLeave,     &Entity::MouseDown,
+    &Entity::MouseUp,      &Entity::GotFocus,     &Entity::LostFocus,      &Entity::ParentChanged,
+    &Entity::VisibleChanged, &Entity::KeyDown,    &Entity::KeyUp,          &Entity::Created,
+    &Entity::Initializing, &Entity::Disposed};
+
+}  // namespace
+
+int Entity::TraverseScript(visitproc visit, void* arg) {
+    for (Event Entity::*event : kEntityEvents)
+        if (const int result = (this->*event).Traverse(visit, arg))
+            return result;
+    if (const int result = VisitScriptOwners(children, visit, arg))
+        return result;
+    return VisitScriptOwners(controllers, visit, arg);
+}
+
+void Entity::ClearScript() {
+    for (Event Entity::*event : kEntityEvents)
+        (this->*event).ReleaseHandlers();
 }
 
 bool Entity::AddEventHandler(const std::string& name, const std::string& code, bool with_params) {

@@ -180,6 +180,13 @@ public:
     bool IsPaused() const;
     bool HasClickHandlers() const;
 
+    // The script objects the entity holds for scripts (its events' handlers, the children and
+    // controllers scripts made), for the cycle collector (core/ScriptTraversal.h): visited, and
+    // let go of when the collector clears the entity's script object. A subclass with events of
+    // its own adds them.
+    virtual int TraverseScript(visitproc visit, void* arg);
+    virtual void ClearScript();
+
     // Events: engine code fires them with sender and e.
     void FireEvent(Event& event, Entity* sender, bool e);
     void FireEvent(Event& event, Entity* sender, Entity* e);

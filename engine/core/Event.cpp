@@ -175,6 +175,26 @@ Event::~Event() {
     MarkAll(state->once_handlers);
 }
 
+int Event::Traverse(visitproc visit, void* arg) const {
+    if (!state)
+        return 0;
+    for (const std::list<Handler>* list : {&state->handlers, &state->once_handlers})
+        for (const Handler& entry : *list) {
+            Py_VISIT(entry.callable.ptr());
+            Py_VISIT(entry.weak_self.ptr());
+        }
+    return 0;
+}
+
+void Event::ReleaseHandlers() {
+    if (!state)
+        return;
+    idle_hits = state->hitcount;
+    MarkAll(state->handlers);
+    MarkAll(state->once_handlers);
+    std::shared_ptr<State> lists = std::move(state);
+}
+
 Event::State& Event::Lists() {
     if (!state) {
         state = std::make_shared<State>();

@@ -43,6 +43,12 @@ public:
     void Invoke();
     void Invoke(const boost::python::object& sender, const boost::python::object& e);
 
+    // The cycle collector's two questions of an event's owner: every script object the
+    // handlers hold is visited; and the handlers are let go of, those of a firing under way
+    // when it completes.
+    int Traverse(visitproc visit, void* arg) const;
+    void ReleaseHandlers();
+
     // Regular entries, counting marked and dead ones that no firing has erased yet.
     int Count() const;
     int GetHitCount() const;

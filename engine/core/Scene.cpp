@@ -152,7 +152,11 @@ bool Scene::Frame(std::string& out) {
     render_lists.BeginCollection();
     if (camera) camera->CommitViewport();
     const float dt = timer ? timer->Tick() : 0.0f;
+    const std::uint64_t pass = ++passes;
     Update(dt, updaterate);
+    // A run nested in the update (a handler ran the scene again) has drawn its own frames up to
+    // the scene's end: this pass draws nothing more, and the next one finds the scene closed.
+    if (passes != pass) return true;
     Collect();
     update_ring.Push(int((timer ? timer->msec() : 0) - t0));
     SwapBuffers();
@@ -190,21 +194,29 @@ void Scene::Update(float dt, float scale) {
     // Disposed children leave before anything runs; Detach takes them off the traversals. Only
     // a scene with a child marked since the last look goes through them all.
     if (TakeDisposedChildren()) {
-        for (auto it = children.begin(); it != children.end();) {
-            Entity* child = (it++)->get();
-            if (child->HasFlag(Flags::Disposed)) child->Detach();
-        }
+        // Marked first and detached after: letting go of a child may run script code (its
+        // release), which may change the list being walked.
+        std::vector<std::shared_ptr<Entity>> leaving;
+        for (const std::shared_ptr<Entity>& child : children)
+            if (child->HasFlag(Flags::Disposed)) leaving.push_back(child);
+        for (const std::shared_ptr<Entity>& child : leaving)
+            if (child->GetParent() == this) child->Detach();
     }
     Controller::DropDisposed(controllers, static_cast<const Entity*>(this));
+    // The walks below keep their copies on the scene's stacks, each above the entries of the
+    // update it may be nested in (a handler that runs the scene again), and reach them by index:
+    // a nested update grows the stacks (and may move them) and leaves them as it found them.
     if (!IsPaused() && !controllers.empty()) {
         // A copy: controllers may attach or remove controllers while they run.
-        running.assign(controllers.begin(), controllers.end());
-        for (const std::shared_ptr<Controller>& c : running) c->Update(scaled);
-        running.clear();
+        const std::size_t base = running.size();
+        running.insert(running.end(), controllers.begin(), controllers.end());
+        for (std::size_t i = base, end = running.size(); i < end; ++i) running[i]->Update(scaled);
+        PopDownTo(running, base);
     }
     // Only children with work to do stand in the update list; the walk holds each of them so
     // that one dropped by a handler meanwhile outlives its turn. Taking a hold writes to the
     // entity's counts, which are asked for eight entities ahead: the walks are bound by memory.
+    const std::size_t base = animating.size(), script_base = animating_scripts.size();
     auto ahead = update_children.begin();
     for (int k = 0; k < 8 && ahead != update_children.end(); ++k) (*ahead++)->PrefetchHead();
     for (Entity* child : update_children) {
@@ -214,14 +226,26 @@ void Scene::Update(float dt, float scale) {
     }
     // Each entity's fields are asked for while the one two places before it updates; its hold
     // is let go right after its turn, while its counts are still at hand.
-    for (std::size_t i = 0, n = animating.size(); i < n; ++i) {
+    for (std::size_t i = base, n = animating.size(); i < n; ++i) {
         if (i + 2 < n && animating[i + 2]) animating[i + 2]->Prefetch(Walk::Update);
         if (const std::shared_ptr<Entity> child = std::move(animating[i])) child->Animate(scaled);
     }
-    animating.clear();
-    animating_scripts.clear();
+    PopDownTo(animating, base);
+    PopDownTo(animating_scripts, script_base);
     if (ui && ui->GetHoveredWidget()) hover_list.clear();
     UpdateHover();
+}
+
+int Scene::TraverseScript(visitproc visit, void* arg) {
+    for (Event* event : {&SceneOpen, &KeyDown, &Command, &Activate})
+        if (const int result = event->Traverse(visit, arg))
+            return result;
+    return Entity::TraverseScript(visit, arg);
+}
+
+void Scene::ClearScript() {
+    for (Event* event : {&SceneOpen, &KeyDown, &Command, &Activate}) event->ReleaseHandlers();
+    Entity::ClearScript();
 }
 
 void Scene::Collect() {

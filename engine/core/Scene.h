@@ -96,6 +96,9 @@ public:
 
     Event SceneOpen, KeyDown, Command, Activate;
 
+    int TraverseScript(visitproc visit, void* arg) override;
+    void ClearScript() override;
+
     std::shared_ptr<const IMaterial> background;
     std::shared_ptr<const IMaterial> loadingdisplay;
     std::shared_ptr<const IMaterial> background_overlay;
@@ -134,6 +137,9 @@ protected:
     int pause_count = 0;
     FadeState fade_state = FadeState::Opening;
     bool first_frame = false;
+    // Counts the passes that reached the update, so a pass tells whether a run nested in it
+    // drew frames of its own.
+    std::uint64_t passes = 0;
     // Reused every frame, so that a steady frame allocates nothing.
     std::vector<std::shared_ptr<Controller>> running;
     std::vector<std::shared_ptr<Entity>> animating;

@@ -1,5 +1,7 @@
 #include "core/ScriptErrors.h"
 #include <boost/python.hpp>
+#include <exception>
+#include <new>
 #include <string>
 #include "core/ScriptSystem.h"
 
@@ -35,8 +37,10 @@ def _split(text):
 
 
 def _kind(cpp):
-    """The script-facing kind of a C++ parameter type."""
+    """The script-facing kind of a C++ parameter type: a keyword's kind is its value's."""
     cpp = cpp.split("=")[0].strip()
+    if "Keyword<" in cpp:
+        cpp = cpp.split("Keyword<", 1)[1].split(",")[0]
     if cpp in ("float", "double"):
         return "float"
     if cpp in ("int", "unsigned int", "long", "short", "unsigned char") or cpp.endswith("int32_t"):
@@ -86,11 +90,17 @@ def _takes(kind, value):
         return isinstance(value, (str, bytes))
     if any(t.__name__ == kind for t in type(value).__mro__):
         return True
-    # Math values and records also come from tuples and text, colours from numbers: only
-    # what can never be one is named.
-    if value is None or isinstance(value, float):
-        return False
-    return not isinstance(value, int) or "Color" in kind
+    # Math values and records also come from tuples and text: only what can never be one is
+    # named.
+    return not (value is None or isinstance(value, (int, float)))
+
+
+# What a kind takes, in the words of a script's author.
+_WORDS = {"Color": "a Color or colour text", "str": "str (text)"}
+
+
+def _words(kinds):
+    return " or ".join(_WORDS.get(kind, kind) for kind in sorted(set(kinds)))
 
 
 def _explain(name, original, kwargs, error):
@@ -114,12 +124,37 @@ def _explain(name, original, kwargs, error):
         kinds = [kind for params in overloads for k, kind in params if k == key]
         if kinds and not any(_takes(kind, value) for kind in kinds):
             text = "%s() keyword '%s' cannot take %r (%s): it expects %s" % (
-                name, key, value, type(value).__name__, " or ".join(sorted(set(kinds))))
+                name, key, value, type(value).__name__, _words(kinds))
             detail = str(error).split("\n")[0]
-            if not detail.startswith("Python argument types"):
+            # The binding layer's own words name C++ types: only a reason of the value's own
+            # (the text that is no number) is kept.
+            if not detail.startswith(("Python argument types", "No registered converter")):
                 text += " (%s)" % detail
             return type(error)(text)
     return None
+
+
+def guard(cls):
+    """Names the class, the property and the value when a number property's setter cannot
+    read what it was given (text that is no number)."""
+    for key, value in list(cls.__dict__.items()):
+        if not isinstance(value, property) or value.fset is None:
+            continue
+        original = value.fset
+        if type(original).__name__ != "function" or type(original).__module__ != "Boost.Python":
+            continue
+        kinds = [kind for params in _parameters(original) for _, kind in params[-1:]]
+        if not kinds or not set(kinds) <= {"float", "int"}:
+            continue
+
+        def fset(self, v, original=original, key=key, kinds=kinds, owner=cls.__name__):
+            try:
+                original(self, v)
+            except (RuntimeError, ValueError) as error:
+                raise type(error)("%s.%s cannot take %r (%s): it expects %s (%s)" % (
+                    owner, key, v, type(v).__name__, _words(kinds), str(error).split("\n")[0])) from None
+
+        setattr(cls, key, property(value.fget, fset, value.fdel, value.__doc__))
 
 
 def wrap(cls):
@@ -179,19 +214,63 @@ void NameAccessors(const bp::object& cls) {
     }
 }
 
+// --- what was being made ---
+
+client::Making* innermost = nullptr;
+// The text of the last scope a failure left: the exception reaches the translator after the
+// scope is gone.
+std::string& Left() {
+    static std::string text;
+    return text;
+}
+
+void TranslateBadAlloc(const std::bad_alloc&) {
+    std::string text = client::Making::Describe();
+    Left().clear();
+    PyErr_SetString(PyExc_MemoryError, text.c_str());
+}
+
 }  // namespace
 
 namespace client {
 
+Making::Making(std::string where, std::string what, std::size_t count, std::size_t size)
+    : outer(innermost), exceptions(std::uncaught_exceptions()) {
+    text = where + ": cannot make " + std::to_string(count) + " " + what;
+    if (size && count > static_cast<std::size_t>(-1) / size)
+        text += " (more bytes than the address space holds)";
+    else if (size)
+        text += " (" + std::to_string(count * size) + " bytes)";
+    innermost = this;
+    Left().clear();
+}
+
+Making::~Making() {
+    innermost = outer;
+    if (std::uncaught_exceptions() > exceptions && Left().empty())
+        Left() = text;
+}
+
+std::string Making::Describe() {
+    if (innermost)
+        return innermost->text;
+    if (!Left().empty())
+        return Left();
+    return "the engine ran out of memory";
+}
+
 void NameScriptErrors() {
+    bp::register_exception_translator<std::bad_alloc>(&TranslateBadAlloc);
     bp::dict space;
     space["__builtins__"] = bp::import("builtins");
     bp::exec(kExplain, space, space);
     bp::object wrap = space["wrap"];
+    bp::object guard = space["guard"];
     for (const ScriptClassRecord& record : GetScriptClasses()) {
         bp::object cls(bp::handle<>(bp::borrowed(record.type)));
         NameAccessors(cls);
         wrap(cls);
+        guard(cls);
     }
 }
 

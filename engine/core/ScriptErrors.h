@@ -4,10 +4,38 @@
 // converted is not named at all. The module body calls this once, after every family has
 // registered, to name each property's accessors after their class and property and to give
 // each class's constructor a message that names the keyword (and its value).
+//
+// A failed allocation raises MemoryError. Inside a call that makes something a script sized,
+// a Making scope names it, so that the message says what was being made and how large:
+//     const Making making("Birth.count", "particles", count, sizeof(Particle));
+//     particles.reserve(count);  // std::bad_alloc here: "MemoryError: Birth.count: cannot
+//                                // make 2000000000 particles (128000000000 bytes)"
+// Scopes nest; the innermost one that a failure leaves names it. Without one the message
+// still says the engine ran out of memory.
 #pragma once
+#include <cstddef>
+#include <string>
 
 namespace client {
 
 void NameScriptErrors();
+
+class Making {
+public:
+    // where: the class and member a script used; what: the things made; count of them, each
+    // of size bytes (0: the size is not told).
+    Making(std::string where, std::string what, std::size_t count, std::size_t size = 0);
+    ~Making();
+    Making(const Making&) = delete;
+    Making& operator=(const Making&) = delete;
+
+    // What the innermost scope says (the last one a failure left, once it has been left).
+    static std::string Describe();
+
+private:
+    std::string text;
+    Making* outer;
+    int exceptions;
+};
 
 }  // namespace client

@@ -163,6 +163,90 @@ private:
     ScriptSelf<HoldsScriptSelfWeakly<T>::value> self;
 };
 
+// --- taking part in the cycle collector ----------------------------------------------------------
+
+// A class whose engine objects hold script objects (handlers, children, controllers made by
+// scripts) answers TraverseScript and ClearScript (see core/ScriptTraversal.h).
+template <class T, class = void>
+struct HoldsScriptObjects : std::false_type {};
+template <class T>
+struct HoldsScriptObjects<T, std::void_t<decltype(std::declval<T&>().TraverseScript(visitproc{}, nullptr)),
+                                         decltype(std::declval<T&>().ClearScript())>> : std::true_type {};
+
+// The attributes of every class's instances, through the slots of the base of them all, which
+// a class's own slots reach when it has none of its own.
+inline int TraverseDictionary(PyObject* self, visitproc visit, void* arg) {
+    if (PyObject** dict = _PyObject_GetDictPtr(self))
+        Py_VISIT(*dict);
+    return 0;
+}
+inline int ClearDictionary(PyObject* self) {
+    if (PyObject** dict = _PyObject_GetDictPtr(self))
+        Py_CLEAR(*dict);
+    return 0;
+}
+inline void InstallDictionaries() {
+    PyTypeObject* base = boost::python::objects::class_type().get();
+    base->tp_traverse = &TraverseDictionary;
+    base->tp_clear = &ClearDictionary;
+}
+
+// The collector's slots of a kit class: the instance's attributes, then what its engine
+// object holds. A script subclass reaches them through its own slots, which visit only what
+// the subclass adds.
+template <class T>
+struct ScriptCollection {
+    static int Traverse(PyObject* self, visitproc visit, void* arg) {
+        if (const int result = TraverseDictionary(self, visit, arg))
+            return result;
+        if constexpr (HoldsScriptObjects<T>::value)
+            if (T* object = Find(self))
+                return object->TraverseScript(visit, arg);
+        return 0;
+    }
+    static int Clear(PyObject* self) {
+        if constexpr (HoldsScriptObjects<T>::value)
+            if (T* object = Find(self))
+                object->ClearScript();
+        return ClearDictionary(self);
+    }
+    // The engine object when this script object made it and alone owns it; null before the
+    // constructor made it, for a wrapper of an engine-made object (or a second wrapper), which
+    // answers for none of what the object holds, and while the engine shares the object (a
+    // walk's hold, a graph's node), since the object then outlives its script object and keeps
+    // what it holds.
+    static T* Find(PyObject* self) {
+        namespace bp = boost::python;
+        using Holder = bp::objects::pointer_holder_back_reference<std::shared_ptr<ScriptObject<T>>, T>;
+        auto* instance = reinterpret_cast<bp::objects::instance<>*>(self);
+        for (bp::instance_holder* holder = instance->objects; holder; holder = holder->next()) {
+            if (!dynamic_cast<Holder*>(holder))
+                continue;
+            T* object = static_cast<T*>(holder->holds(bp::type_id<T>(), false));
+            if (object && SolelyOwned(*object, 0))
+                return object;
+            return nullptr;
+        }
+        return nullptr;
+    }
+    template <class U>
+    static auto SolelyOwned(const U& object, int) -> decltype(object.weak_from_this(), true) {
+        return object.weak_from_this().use_count() <= 1;
+    }
+    template <class U>
+    static bool SolelyOwned(const U&, long) {
+        return true;  // nothing but its script object can own it
+    }
+    static void Install(PyObject* class_object) {
+        InstallDictionaries();
+        auto* type = reinterpret_cast<PyTypeObject*>(class_object);
+        if (!(type->tp_flags & Py_TPFLAGS_HAVE_GC))
+            return;  // its instances are not tracked: nothing would ask
+        type->tp_traverse = &Traverse;
+        type->tp_clear = &Clear;
+    }
+};
+
 // --- constructor keywords ------------------------------------------------------------------------
 
 // A script argument, or the fallback when the script left it out (None).
@@ -259,9 +343,11 @@ public:
         : Bound(name, doc, init) {
         InitKeywords<boost::python::init<Args...>>::Register();
         RegisterConversions();
+        ScriptCollection<T>::Install(this->ptr());
     }
     ScriptClass(const char* name, const char* doc, boost::python::no_init_t) : Bound(name, doc, boost::python::no_init) {
         RegisterConversions();
+        ScriptCollection<T>::Install(this->ptr());
     }
 
     template <class... Args>

@@ -4,7 +4,9 @@
 // tweens and handlers reach, and a handler may drop the last script reference meanwhile.
 #pragma once
 #include <Python.h>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace client {
 
@@ -33,5 +35,15 @@ private:
 
     PyObject* object = nullptr;  // owned
 };
+
+// Lets go of a walk stack's entries above base one at a time, the last first: letting go may
+// free an object whose release runs script code, which may walk (and push) anew.
+template <class T>
+void PopDownTo(std::vector<T>& stack, std::size_t base) {
+    while (stack.size() > base) {
+        T last = std::move(stack.back());
+        stack.pop_back();
+    }
+}
 
 }  // namespace client

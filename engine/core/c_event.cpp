@@ -2,12 +2,36 @@
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
 #include "core/Event.h"
+#include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 using client::Event;
 
 namespace {
+
+// A script's own event (core.Event()) answers the cycle collector for its handlers; an event
+// reached as its owner's attribute is the owner's to answer for.
+Event* OwnEvent(PyObject* self) {
+    auto* instance = reinterpret_cast<bp::objects::instance<>*>(self);
+    for (bp::instance_holder* holder = instance->objects; holder; holder = holder->next())
+        if (dynamic_cast<bp::objects::value_holder<Event>*>(holder))
+            return static_cast<Event*>(holder->holds(bp::type_id<Event>(), false));
+    return nullptr;
+}
+
+int TraverseEvent(PyObject* self, visitproc visit, void* arg) {
+    if (const int result = client::TraverseDictionary(self, visit, arg))
+        return result;
+    Event* event = OwnEvent(self);
+    return event ? event->Traverse(visit, arg) : 0;
+}
+
+int ClearEvent(PyObject* self) {
+    if (Event* event = OwnEvent(self))
+        event->ReleaseHandlers();
+    return client::ClearDictionary(self);
+}
 
 bp::object AddHandler(bp::object self, bp::object handler) {
     Event& event = bp::extract<Event&>(self);
@@ -63,6 +87,9 @@ void export_Event() {
     event_class = reinterpret_cast<PyTypeObject*>(event.ptr());
     generic_call = event_class->tp_call;
     event_class->tp_call = &CallEvent;
+    client::InstallDictionaries();
+    event_class->tp_traverse = &TraverseEvent;
+    event_class->tp_clear = &ClearEvent;
     RegisterScriptClass("c_event", event.ptr(), client::CoreClass);
 
     // "None" is reached with getattr; only the other names go into core itself.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "IFileSystem.h"
 #include "LogLevel.h"
 #include "Manager.h"
 #include "foundation/blockfile.h"
@@ -45,13 +46,27 @@ private:
 // Find-or-create in the resource cache, File being a FormatFile with a static kFormat. A name
 // cached as another kind of resource logs kFormat.not_this and gives an empty pointer; without
 // a cache the file is read uncached. A missing or corrupt file throws.
+//
+// The entry is keyed by the name the file system resolves (IFileSystem::Resolve), so every
+// spelling of one file (another case, "./", "//") loads it once; the spelling asked for first
+// names it, and each other spelling is kept as a second key of the same entry so that asking
+// again by it costs no look-up on disk.
 template <class File>
 std::shared_ptr<File> LoadBlockFile(const std::string& name) {
     IClientFramework* framework = GetFramework();
     std::shared_ptr<Manager<IResource>> resources = framework ? framework->GetResources() : nullptr;
     if (!resources)
         return std::make_shared<File>(name);
-    std::shared_ptr<File> file = resources->Get<File>(name);
+    std::shared_ptr<File> file;
+    if (resources->Contains(name)) {
+        file = resources->Get<File>(name);
+    } else {
+        std::shared_ptr<IFileSystem> files = framework->GetFileSystem();
+        const std::string key = files ? files->Resolve(name) : name;
+        file = resources->Get<File>(key, name);
+        if (file && key != name)
+            resources->Add(name, file);
+    }
     if (!file)
         framework->Log(LogLevel::Error, File::kFormat.not_this, name.c_str());
     return file;

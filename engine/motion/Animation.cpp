@@ -181,6 +181,7 @@ void Sequence::Animate(float dt, float w) {
     if (!std::isfinite(next))
         next = start;
 
+    const Step step(*this);
     if (restarted) {
         auto first = actions.find(0);
         if (first != actions.end() && first->second)
@@ -188,7 +189,10 @@ void Sequence::Animate(float dt, float w) {
     }
     restarted = false;
 
-    FireActions(frame, next, w);
+    if (!step.InPlace() || !FireActions(frame, next, w, step)) {
+        frame = next;
+        return;
+    }
 
     const float last = static_cast<float>(frames - 1);
     if (loops > 0 && (flags & ForceStart)) {
@@ -211,7 +215,7 @@ void Sequence::Animate(float dt, float w) {
                 frame = start;
         }
         Fire(SequenceFinished, this, bp::object(file->GetName()));
-        if (hold)
+        if (hold || !step.InPlace())
             break;
         if (++announced >= kMaxLoopsPerAnimate && frame >= last) {
             // A step this far past the end (a huge rate or frame) is not walked back one loop
@@ -229,33 +233,37 @@ void Sequence::Animate(float dt, float w) {
     }
 }
 
-void Sequence::FireActions(float from, float to, float w) {
+bool Sequence::FireActions(float from, float to, float w, const Step& step) {
     const int slots = GetFrameCount();
     if (actions.empty() || slots <= 0)
-        return;
+        return true;
     // The frames a + 1 to b, with a and b the positions truncated toward zero, each taken as
-    // its slot in the file; a step longer than the file passes over every slot once.
+    // its slot in the file: a step over several loops passes over the slots once per loop, up
+    // to the bound on loops a step announces.
     const double a = std::trunc(static_cast<double>(from));
     const double b = std::trunc(static_cast<double>(to));
     if (!(b > a))
-        return;
-    const int count = b - a < slots ? static_cast<int>(b - a) : slots;
-    const int first = Wrap(a + 1, slots);
-    const int end = first + count;
+        return true;
+    const double most = static_cast<double>(slots) * kMaxLoopsPerAnimate;
+    long long left = static_cast<long long>(b - a < most ? b - a : most);
+    int lo = Wrap(a + 1, slots);
     // Looked up afresh after every handler, which may add or remove actions.
-    auto fire = [&](int lo, int hi) {
+    while (left > 0) {
+        const int hi = static_cast<int>(std::min<long long>(slots, lo + left));
         for (int key = lo;;) {
             auto found = actions.lower_bound(key);
             if (found == actions.end() || found->first >= hi)
-                return;
+                break;
             key = found->first + 1;
             if (found->second)
                 Fire(*found->second, this, bp::object(w));
+            if (!step.InPlace())
+                return false;
         }
-    };
-    fire(first, std::min(end, slots));
-    if (end > slots)
-        fire(0, end - slots);
+        left -= hi - lo;
+        lo = 0;
+    }
+    return true;
 }
 
 void Sequence::Sample(int i, int k, int k1, float t, bone_pose_t& out) const {
@@ -351,6 +359,11 @@ Base* Switcher::Child(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < children.size() ? children[index].get() : nullptr;
 }
 
+std::shared_ptr<Base> Switcher::Held(int index) const {
+    const auto& children = GetChildren();
+    return index >= 0 && static_cast<std::size_t>(index) < children.size() ? children[index] : nullptr;
+}
+
 std::string Switcher::ChildId(int index) const {
     Base* child = Child(index);
     return child ? child->GetId() : std::string();
@@ -381,6 +394,7 @@ void Switcher::Animate(float dt, float w) {
     // Without children there is nothing to choose from.
     if (GetChildren().empty())
         return;
+    const Step step(*this);
     const int c = GetHeaviestChild();
     if (previous < 0) {
         current = previous = c;
@@ -412,7 +426,11 @@ void Switcher::Animate(float dt, float w) {
                     child->Activate();
             }
             Fire(StateFinished, this, bp::object(ChildId(previous)));
+            if (!step.InPlace())
+                return;
             Fire(StateStarting, Child(c), bp::object(ChildId(previous)));
+            if (!step.InPlace())
+                return;
         }
         if (!transition && current != previous) {
             bool ended;
@@ -426,27 +444,38 @@ void Switcher::Animate(float dt, float w) {
                 previous = current;
                 elapsed = 0;
                 Fire(StateStarted, this, bp::object(ChildId(current)));
+                if (!step.InPlace())
+                    return;
             }
         }
-        if (transition) {
-            transition->Advance(dt);
-            if (transition->IsFinished()) {
+        // Held while it plays: its own handlers, or the switch's, may let go of it.
+        if (const std::shared_ptr<ITransition> playing = transition) {
+            playing->Advance(dt);
+            if (!step.InPlace())
+                return;
+            if (playing == transition && playing->IsFinished()) {
                 transition.reset();
                 previous = current;
                 Fire(StateStarted, this, bp::object(ChildId(current)));
+                if (!step.InPlace())
+                    return;
                 if (Base* child = Child(current))
                     child->Activate();
             }
         }
     }
-    // A child detached since it was chosen leaves an index that names no child: skipped.
+    // A child detached since it was chosen leaves an index that names no child: skipped. The
+    // second child is looked up only after the first has played, whose handlers may change
+    // the children.
     if (current == previous) {
-        if (Base* child = Child(current))
+        if (const std::shared_ptr<Base> child = Held(current))
             child->Animate(dt, w);
     } else {
-        if (Base* child = Child(current))
+        if (const std::shared_ptr<Base> child = Held(current))
             child->Animate(dt, elapsed * w);
-        if (Base* child = Child(previous))
+        if (!step.InPlace())
+            return;
+        if (const std::shared_ptr<Base> child = Held(previous))
             child->Animate(dt, (1 - elapsed) * w);
     }
 }
@@ -518,12 +547,26 @@ Blender::Blender(const std::string& parameter_, const std::string& id_)
     : Base(id_.empty() ? parameter_ : id_, parameter_) {}
 
 void Blender::Animate(float dt, float w) {
+    const Step step(*this);
     const auto& children = GetChildren();
-    for (std::size_t i = 0; i < children.size(); ++i) {
+    // As many steps as there were children when the walk began: those attached meanwhile
+    // wait for the next frame, so handlers that keep adding cannot keep the walk going.
+    std::size_t left = children.size();
+    for (std::size_t i = 0; left > 0 && i < children.size() && step.InPlace(); --left) {
         float share = i == 0 ? 1.0f : children[i]->GetWeight();
         for (std::size_t j = i + 1; j < children.size(); ++j)
             share *= 1 - children[j]->GetWeight();
-        children[i]->Animate(dt, share * w);
+        const std::shared_ptr<Base> child = children[i];
+        child->Animate(dt, share * w);
+        // Its handlers may have taken children out or put some in: the walk goes on after
+        // this child where it now stands, or, when it left, with the child that took its index.
+        if (i < children.size() && children[i] == child) {
+            ++i;
+            continue;
+        }
+        auto at = std::find(children.begin(), children.end(), child);
+        if (at != children.end())
+            i = static_cast<std::size_t>(at - children.begin()) + 1;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "core/Event.h"
+#include "core/ScriptTraversal.h"
 #include "foundation/tree.h"
 #include "motion/IAnimation.h"
 #include "motion/IProp.h"
@@ -35,6 +36,15 @@ public:
     // it weakly, and the node never keeps it alive.
     virtual PyObject* GetPyObject() const { return nullptr; }
     static constexpr bool kWeakScriptSelf = true;
+
+    // The script objects the node holds for scripts (the children, props and handlers scripts
+    // gave it), for the cycle collector (core/ScriptTraversal.h).
+    virtual int TraverseScript(visitproc visit, void* arg) {
+        if (const int result = VisitScriptOwners(children, visit, arg))
+            return result;
+        return VisitScriptOwners(props, visit, arg);
+    }
+    virtual void ClearScript() {}
 
     // A plain node neither moves nor poses anything.
     void Animate(float, float) override {}
@@ -65,6 +75,22 @@ public:
 protected:
     // Raises a node's event for scripts: sender as its script object, e as given.
     static void Fire(Event& event, Base* sender, const boost::python::object& e);
+
+    // A node's step while script handlers run inside it. Handlers may change the graph at will:
+    // the step holds the node, so one that lets go of it (detaches it, drops its graph) cannot
+    // free it under the step, and it tells whether a handler moved the node out of the place it
+    // had (detached it, or attached it elsewhere) or let go of it altogether (nothing but the
+    // step holds it). Such a node ends its step there; its new place, if any, animates it.
+    class Step {
+    public:
+        explicit Step(Base& node) : held(node.weak_from_this().lock()), node(node), place(node.GetParent()) {}
+        bool InPlace() const { return node.GetParent() == place && (!held || held.use_count() > 1); }
+
+    private:
+        std::shared_ptr<Base> held;
+        const Base& node;
+        const Base* place;
+    };
 
 public:
     bool paused = false;
@@ -105,6 +131,21 @@ public:
     bool AddAction(int frame, const boost::python::object& handler);
     bool RemoveAction(int frame, const boost::python::object& handler);
 
+    int TraverseScript(visitproc visit, void* arg) override {
+        if (const int result = SequenceFinished.Traverse(visit, arg))
+            return result;
+        for (const auto& action : actions)
+            if (const int result = action.second ? action.second->Traverse(visit, arg) : 0)
+                return result;
+        return Base::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        SequenceFinished.ReleaseHandlers();
+        for (const auto& action : actions)
+            if (action.second)
+                action.second->ReleaseHandlers();
+    }
+
     int flags;
     bool restarted = true;
     std::string emotion;
@@ -120,8 +161,9 @@ public:
     float start_frame;
     int loops = 0;
 
-    // The most times one Animate announces SequenceFinished: a step that crosses the end more
-    // often than that is taken in one reduction instead of one pass per loop.
+    // The most times one Animate announces SequenceFinished, and fires each action: a step
+    // that crosses the end more often than that is taken in one reduction instead of one pass
+    // per loop.
     static constexpr int kMaxLoopsPerAnimate = 16;
 
     // The id a sequence takes from its source: "anims\hero\walk.anm" gives "walk".
@@ -130,8 +172,9 @@ public:
 private:
     void Sample(int bone, int k, int k1, float t, bone_pose_t& out) const;
     // Fires the actions of the frames from (excluding) one play position to another, each
-    // action at most once however far the step goes.
-    void FireActions(float from, float to, float weight);
+    // once per pass over the file and at most kMaxLoopsPerAnimate times however far the step
+    // goes. False when a handler moved the node (step.InPlace()): the rest are not fired.
+    bool FireActions(float from, float to, float weight, const Step& step);
 };
 
 // Shows one child at a time, the heaviest, and moves to the next by a timed cross-fade or by
@@ -155,6 +198,19 @@ public:
     float GetFadeTime(int child) const;
 
     Event StateStarted, StateFinished, StateStarting;
+
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&StateStarted, &StateFinished, &StateStarting})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        if (const int result = VisitScriptOwners(transitions, visit, arg))
+            return result;
+        return Base::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        for (Event* event : {&StateStarted, &StateFinished, &StateStarting})
+            event->ReleaseHandlers();
+    }
     std::map<int, float> fade_times;
     std::list<std::shared_ptr<ITransition>> transitions;
     std::shared_ptr<ITransition> transition;
@@ -165,6 +221,8 @@ public:
 
 private:
     Base* Child(int index) const;
+    // The child of that index held, for a step that runs its handlers.
+    std::shared_ptr<Base> Held(int index) const;
     std::string ChildId(int index) const;
 };
 

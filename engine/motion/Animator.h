@@ -26,6 +26,17 @@ public:
     void Step(float dt) override;
 
     Event CycleFinished;
+
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&CycleFinished})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        return 0;
+    }
+    void ClearScript() override {
+        for (Event* event : {&CycleFinished})
+            event->ReleaseHandlers();
+    }
     float elapsed = 0;
     Type type = Unknown;
     float speed = 1.0f;

@@ -17,6 +17,16 @@ public:
 
     Event LostSight;
     Event GotSight;
+
+    int TraverseScript(visitproc visit, void* arg) override {
+        if (const int result = LostSight.Traverse(visit, arg))
+            return result;
+        return GotSight.Traverse(visit, arg);
+    }
+    void ClearScript() override {
+        LostSight.ReleaseHandlers();
+        GotSight.ReleaseHandlers();
+    }
     float angle = 90.0f;
     std::shared_ptr<Entity> target;
 

@@ -23,6 +23,17 @@ public:
     bool IsFinished() const { return finished; }
 
     Event RotationFinished;
+
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&RotationFinished})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        return 0;
+    }
+    void ClearScript() override {
+        for (Event* event : {&RotationFinished})
+            event->ReleaseHandlers();
+    }
     std::string variable = "turning";
 
 private:

@@ -97,8 +97,11 @@ void PathFollower::Step(float dt) {
         movement.Set("starting", 0.5f);
     }
     if (!started) {
-        MovementStarted.Invoke();
         started = true;
+        MovementStarted.Invoke();
+        // Its handlers may have disposed of the walk or asked for a target without a route.
+        if (IsDisposed() || !route)
+            return;
     }
     if (d < 0)
         return End();

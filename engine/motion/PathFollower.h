@@ -32,6 +32,17 @@ public:
     Event MovementStarted;
     Event MovementFinished;
     Event MovementFailed;
+
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&MovementStarted, &MovementFinished, &MovementFailed})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        return 0;
+    }
+    void ClearScript() override {
+        for (Event* event : {&MovementStarted, &MovementFinished, &MovementFailed})
+            event->ReleaseHandlers();
+    }
     bool ignoreobsacles = true;
     bool follow = true;
     std::string variable = "running";

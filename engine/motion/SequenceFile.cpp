@@ -94,17 +94,37 @@ void SequenceFile::ReadFlags(const Block& block) {
     }
 }
 
+namespace {
+
+// The frames whose key a track of a kind holds: frame f's key is at f x count + track, so a
+// short array reaches the first frames only. Without a track, or without keys of the kind,
+// nothing (the bind value stands).
+template <class Keys>
+std::int64_t KeyedFrames(const Keys& keys, std::int32_t count, std::int32_t track) {
+    const std::int64_t held = static_cast<std::int64_t>(keys.size());
+    if (track < 0 || held <= track)
+        return 0;
+    return (held - track + count - 1) / count;
+}
+
+// A key beyond its array keeps the bind value.
+template <class Keys, class Value>
+void ApplyKey(const Keys& keys, std::int64_t frame, std::int32_t count, std::int32_t track, Value& value) {
+    if (track < 0)
+        return;
+    const std::int64_t at = frame * count + track;
+    if (at < static_cast<std::int64_t>(keys.size()))
+        value = keys[static_cast<std::size_t>(at)];
+}
+
+}  // namespace
+
 void SequenceFile::BuildPoses() {
     poses.clear();
+    rows.clear();
     if (frames < 0) {
         Fault("a negative frame count");
         frames = 0;
-    }
-    const std::int64_t count = static_cast<std::int64_t>(frames) * static_cast<std::int64_t>(bones.size());
-    if (count > kMaxPoses) {
-        Fault("more poses than an animation may hold");
-        frames = 0;
-        return;
     }
     // Without bones the table is empty whatever the count, but the frames are still played
     // and walked over: a file of a few bytes must not claim millions of them.
@@ -113,43 +133,58 @@ void SequenceFile::BuildPoses() {
         frames = 0;
         return;
     }
-    if (count == 0)
+    if (frames == 0 || bones.empty())
         return;
-    poses.resize(static_cast<std::size_t>(count));
 
-    // A key beyond its array, or a bone without a flag word, keeps the bind value.
-    auto key = [](const auto& keys, std::int64_t frame, std::int32_t tracks_of_kind, std::int32_t track,
-                  auto& value) {
-        if (track < 0)
-            return true;
-        const std::int64_t at = frame * tracks_of_kind + track;
-        if (at >= static_cast<std::int64_t>(keys.size()))
-            return keys.empty();
-        value = keys[static_cast<std::size_t>(at)];
-        return true;
-    };
+    // A file without any flag word simply has no tracks; one that stops short of its bones,
+    // or whose keys stop short of its frames, is damaged: the missing keys keep the bind pose.
     bool complete = true;
-    const std::size_t nbones = bones.size();
-    for (std::int64_t f = 0; f < frames; ++f) {
-        for (std::size_t b = 0; b < nbones; ++b) {
-            bone_pose_t& pose = poses[static_cast<std::size_t>(f) * nbones + b];
-            pose.position = bones[b].position;
-            pose.rotation = bones[b].rotation;
-            pose.scale = bones[b].scale;
-            // A file without any flag word simply has no tracks; one that stops short of its
-            // bones is damaged.
-            if (b >= tracks.size()) {
-                complete &= tracks.empty();
-                continue;
-            }
+    std::vector<std::int64_t> keyed(bones.size(), 0);
+    std::int64_t total = 0;
+    for (std::size_t b = 0; b < bones.size(); ++b) {
+        if (b < tracks.size()) {
             const tracks_t& t = tracks[b];
-            complete &= key(rotations, f, rcount, t.rotation, pose.rotation);
-            complete &= key(positions, f, pcount, t.position, pose.position);
-            complete &= key(scales, f, scount, t.scale, pose.scale);
+            const std::int64_t reach[] = {KeyedFrames(rotations, rcount, t.rotation),
+                                          KeyedFrames(positions, pcount, t.position),
+                                          KeyedFrames(scales, scount, t.scale)};
+            const bool has[] = {t.rotation >= 0 && !rotations.empty(), t.position >= 0 && !positions.empty(),
+                                t.scale >= 0 && !scales.empty()};
+            for (int kind = 0; kind < 3; ++kind) {
+                complete &= !has[kind] || reach[kind] >= frames;
+                keyed[b] = std::max(keyed[b], reach[kind]);
+            }
+        } else {
+            complete &= tracks.empty();
         }
+        total += std::min<std::int64_t>(keyed[b] + 1, frames);
+    }
+    if (total > kMaxPoses) {
+        Fault("more poses than an animation may hold");
+        frames = 0;
+        return;
     }
     if (!complete)
         Fault("bones without flag words or key tracks shorter than the frames");
+
+    rows.resize(bones.size());
+    poses.resize(static_cast<std::size_t>(total));
+    std::uint32_t first = 0;
+    for (std::size_t b = 0; b < bones.size(); ++b) {
+        const std::int64_t entries = std::min<std::int64_t>(keyed[b] + 1, frames);
+        rows[b].first = first;
+        rows[b].last = static_cast<std::uint32_t>(entries - 1);
+        const tracks_t t = b < tracks.size() ? tracks[b] : tracks_t();
+        for (std::int64_t f = 0; f < entries; ++f) {
+            bone_pose_t& pose = poses[first + static_cast<std::size_t>(f)];
+            pose.position = bones[b].position;
+            pose.rotation = bones[b].rotation;
+            pose.scale = bones[b].scale;
+            ApplyKey(rotations, f, rcount, t.rotation, pose.rotation);
+            ApplyKey(positions, f, pcount, t.position, pose.position);
+            ApplyKey(scales, f, scount, t.scale, pose.scale);
+        }
+        first += static_cast<std::uint32_t>(entries);
+    }
 }
 
 std::shared_ptr<SequenceFile> LoadSequenceFile(const std::string& path) {

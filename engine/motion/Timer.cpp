@@ -66,6 +66,13 @@ bool Timer::ConditionEnds(const bp::object& object) const {
 }
 
 void Timer::Step(float dt) {
+    if (calling)
+        return;
+    struct Calling {
+        bool& flag;
+        explicit Calling(bool& f) : flag(f) { flag = true; }
+        ~Calling() { flag = false; }
+    } scope(calling);
     elapsed += rate * dt;
     try {
         int expiries = 0;
@@ -73,6 +80,9 @@ void Timer::Step(float dt) {
             bp::object object = target.ToPython();
             if (IsTrue(callback))
                 callback(object);
+            // A callback that disposed of its timer ends its calls: nothing runs once disposed.
+            if (IsDisposed())
+                break;
             ++count;
             const bool finished = count < repeats || repeats <= 0 ? ConditionEnds(object) : true;
             if (finished) {
@@ -103,6 +113,18 @@ void Timer::Step(float dt) {
     if (!std::isfinite(elapsed))
         elapsed = 0;
     value = time == 0 ? 0 : elapsed / time;
+}
+
+int Timer::TraverseScript(visitproc visit, void* arg) {
+    Py_VISIT(callback.ptr());
+    Py_VISIT(condition.ptr());
+    return Finished.Traverse(visit, arg);
+}
+
+void Timer::ClearScript() {
+    callback = bp::object();
+    condition = bp::object();
+    Finished.ReleaseHandlers();
 }
 
 void Timer::Finalize() {

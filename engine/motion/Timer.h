@@ -32,6 +32,9 @@ public:
 
     Event Finished;
 
+    int TraverseScript(visitproc visit, void* arg) override;
+    void ClearScript() override;
+
     // The most expiries one step calls back for: a frame that owes more (a long stall, a period
     // far below the frame time) makes that many calls and drops the rest.
     static constexpr int kMaxExpiriesPerStep = 256;
@@ -48,6 +51,9 @@ private:
     int count = 0;
     int repeats = 1;
     float value = 0;
+    // Set while the callback runs: an update nested in it (the callback runs the scene's
+    // frames) passes this timer by, so it never calls back from inside its own call.
+    bool calling = false;
 };
 
 }  // namespace client::controller

@@ -87,6 +87,9 @@ public:
 
     Event Finished;
 
+    int TraverseScript(visitproc visit, void* arg) override { return Finished.Traverse(visit, arg); }
+    void ClearScript() override { Finished.ReleaseHandlers(); }
+
 private:
     template <class T>
     struct Typed;

@@ -38,6 +38,27 @@ void Record(const bp::object& type) { RegisterScriptClass("c_emitter", type.ptr(
 std::shared_ptr<IMaterial> GetMaterial(Sprite& s) { return std::const_pointer_cast<IMaterial>(s.material); }
 void SetMaterial(Sprite& s, const std::shared_ptr<const IMaterial>& m) { s.material = m; }
 
+// A box's "size" names its extents, which hides the birth's own "size", the particles': a pair
+// still reaches the particles, a triple (or text) the extents.
+void SetBoxSize(Box& box, const bp::object& value) {
+    const bool pair = bp::extract<math::Vector2&>(value).check() ||
+                      (PyTuple_Check(value.ptr()) && PyTuple_GET_SIZE(value.ptr()) == 2);
+    if (pair) {
+        box.SetSize(bp::extract<math::Vector2>(value)());
+        return;
+    }
+    bp::extract<math::Vector3> extents(value);
+    if (!extents.check()) {
+        const std::string shown = bp::extract<std::string>(bp::str(value.attr("__repr__")()));
+        PyErr_Format(PyExc_TypeError,
+                     "BirthBox.size cannot take %s (%s): it takes a Vector3 (the box's extents) or a Vector2 "
+                     "(the particles' size)",
+                     shown.c_str(), Py_TYPE(value.ptr())->tp_name);
+        bp::throw_error_already_set();
+    }
+    box.extents = extents();
+}
+
 template <class Force>
 void DefDuration(Class<Force>& bound) {
     bound.add_property("duration", +[](Force& f) { return f.GetDuration(); },
@@ -71,8 +92,8 @@ void export_Emitter() {
     Record(birth);
 
     auto box = Declare<Box, Birth>("BirthBox", "Births particles at random points of a box about the birth's position.");
-    box.add_property("size", +[](Box& b) { return b.extents; },
-                     +[](Box& b, const math::Vector3& v) { b.extents = v; }, "The box's extents along x, y and z (Vector3, world units).");
+    box.add_property("size", +[](Box& b) { return b.extents; }, &SetBoxSize,
+                     "Reads the box's extents along x, y and z (Vector3, world units). Writing a Vector3 (or three numbers) sets the extents; writing a Vector2 (or two numbers) sets the particles' size, (base, random spread), as Birth.size does (core.pflow.Birth.size.__get__(box) reads it back).");
     Record(box);
 
     auto sphere = Declare<Sphere, Birth>("BirthSphere", "Births particles at random points of a spherical shell about the birth's position.");

@@ -1,6 +1,8 @@
 #include "render/MaterialKeywords.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 
 namespace client {
 namespace parsers {
@@ -63,7 +65,10 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 int ReadInt(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    // strtoll itself stops at the ends of its own range, which hold any int.
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 float ReadFloat(const std::string& text) { return std::strtof(text.c_str(), nullptr); }

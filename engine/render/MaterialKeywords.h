@@ -55,7 +55,8 @@ extern const Parser<int> TcGen;       // ILayer::TcGen
 // first or last word, and an empty text one empty word.
 std::vector<std::string> Words(const std::string& text);
 
-// The leading decimal integer of a word (optional sign), 0 when it has none.
+// The leading decimal integer of a word (optional sign), 0 when it has none. A value past
+// the range of int reads as the nearest end of it, never as what is left of its low bits.
 int ReadInt(const std::string& text);
 // The leading decimal number of a text, 0 when it has none.
 float ReadFloat(const std::string& text);

@@ -263,7 +263,14 @@ bool Model::Animate(float dt) {
     for (const Animated& a : animated)
         if (a.joint)
             a.joint->PrefetchPose();
+    // The graph's handlers may give the model another graph, or none, or other bones (a node
+    // holds itself while it steps, and ends its step once let go of): the bones are posed only
+    // by a graph still the model's, bound to the bones it was bound to; else the next frame
+    // poses anew.
+    const IAnimation* stepping = animation.get();
     animation->Animate(dt, 1.0f);
+    if (animation.get() != stepping || skeleton_changed)
+        return false;
 
     // The joints take their poses as plain writes: the pass below the palette reads them, and
     // the model's own invalidation at the end reaches whatever hangs below them. Anything else

@@ -165,6 +165,18 @@ public:
     bool lookat_active = false;
     math::Vector3 lookat_offset;
     Event LostSight, GotSight, EmotionChanged;
+
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&LostSight, &GotSight, &EmotionChanged})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        return Entity::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        for (Event* event : {&LostSight, &GotSight, &EmotionChanged})
+            event->ReleaseHandlers();
+        Entity::ClearScript();
+    }
     bool hack_every_frame = false;
     bool hack_overinterface = false;
     Model* shadow_at_feet = nullptr;

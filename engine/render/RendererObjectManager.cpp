@@ -32,6 +32,25 @@ bool EndsWithIgnoringCase(const std::string& name, const char* extension) {
     return tail == extension;
 }
 
+// A TGA states its size in its header; the renderer then makes the texture at that size
+// instead of rounding it to a power of two.
+void TakeTgaSize(Texture& texture, const std::string& name) {
+    const unsigned char* bytes = texture.GetData();
+    if (EndsWithIgnoringCase(name, ".TGA") && bytes && texture.GetSize() >= 16) {
+        texture.width = bytes[12] | bytes[13] << 8;
+        texture.height = bytes[14] | bytes[15] << 8;
+    }
+}
+
+// A texture whose image the renderer could not use is read again when it is asked for by
+// name: a file that changed since gets another chance, the same bytes do not.
+void Reread(Texture& texture, const std::string& name) {
+    IFileSystem* files = GetFramework() ? GetFramework()->GetFileSystem().get() : nullptr;
+    std::shared_ptr<IFile> file = files ? files->Open(name, true) : nullptr;
+    if (file && texture.Reread(file->GetData(), file->GetSize()))
+        TakeTgaSize(texture, name);
+}
+
 }  // namespace
 
 void RendererObjectManager::Register(std::shared_ptr<IRendererObject> object) {
@@ -100,21 +119,19 @@ std::shared_ptr<ITexture> RendererObjectManager::CreateTextureFromMemory(const v
 
 std::shared_ptr<ITexture> RendererObjectManager::GetTexture(const std::string& name) {
     auto found = find(name);
-    if (found != end())
+    if (found != end()) {
+        auto* cached = dynamic_cast<Texture*>(found->second.get());
+        if (cached && cached->HasFailed())
+            Reread(*cached, name);
         return std::dynamic_pointer_cast<ITexture>(found->second);
+    }
 
     std::shared_ptr<Texture> texture;
     IFileSystem* files = GetFramework() ? GetFramework()->GetFileSystem().get() : nullptr;
     if (std::shared_ptr<IFile> file = files ? files->Open(name, true) : nullptr) {
-        const unsigned char* bytes = file->GetData();
-        texture = std::make_shared<Texture>(bytes, file->GetSize());
+        texture = std::make_shared<Texture>(file->GetData(), file->GetSize());
         texture->SetFileName(name);
-        // A TGA states its size in its header; the renderer then makes the texture at that
-        // size instead of rounding it to a power of two.
-        if (EndsWithIgnoringCase(name, ".TGA") && bytes && file->GetSize() >= 16) {
-            texture->width = bytes[12] | bytes[13] << 8;
-            texture->height = bytes[14] | bytes[15] << 8;
-        }
+        TakeTgaSize(*texture, name);
     } else if (files && files->CheckFile(name)) {
         // There, but read as nothing: an empty file, which the file system passes over
         // without a word. Named here once, as the empty entry keeps it from being read again.

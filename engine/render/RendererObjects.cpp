@@ -83,14 +83,19 @@ Texture::Texture(const Texture& other)
 Texture::~Texture() { delete[] data; }
 
 bool Texture::Create(IRenderer* renderer) {
-    // Created only when the renderer made the device texture: a texture that failed is asked
-    // for again at the next pass instead of being drawn without its image for good. An image
-    // without bytes can never be decoded, so it is not offered to the renderer at all.
+    // Created only when the renderer made the device texture. An image the renderer could not
+    // make a texture of is asked for again only when it may fare better: after a release or
+    // with the new bytes of its file, never at every pass, where a large image would cost its
+    // whole decoding each frame. An image without bytes can never be decoded, so it is not
+    // offered to the renderer at all.
     if (format == 0)
         format = renderer->GetDisplayFormat();
     if (!raw) {
+        if (failed)
+            return false;
         created = data && renderer->CreateTextureFromMemory(this, data, size);
-        if (!created)
+        failed = !created;
+        if (failed)
             ReportUnusable();
         return created;
     }
@@ -120,6 +125,18 @@ void Texture::Release(IRenderer* renderer) {
     if (created)
         renderer->ReleaseTexture(this);
     created = false;
+    failed = false;
+}
+
+bool Texture::Reread(const unsigned char* bytes, int length) {
+    if (raw || (length == size && (length == 0 || std::memcmp(bytes, data, length) == 0)))
+        return false;
+    delete[] data;
+    data = CopyOf(bytes, length);
+    size = data ? length : 0;
+    width = height = miplevels = format = 0;
+    failed = false;
+    return true;
 }
 
 bool Shader::Create(IRenderer* renderer) {

@@ -33,16 +33,26 @@ public:
     // The file an image was read from, which names it in the log (images from memory have
     // none).
     void SetFileName(const std::string& name) { file_name = name; }
+    const std::string& GetFileName() const { return file_name; }
+
+    // Whether the renderer failed to make a texture of the image it holds. Such an image is
+    // not offered again at each pass (a large one would cost its whole decoding every frame):
+    // only once it is released (the device's objects made afresh) or given other bytes.
+    bool HasFailed() const { return failed; }
+    // The image's file read again: bytes that differ from those held replace them (the sizes
+    // and format the old image gave are forgotten), and the texture is offered to the
+    // renderer again at the next pass. False when the bytes are the same.
+    bool Reread(const unsigned char* bytes, int length);
 
 private:
-    // One log line when an image cannot be made into a texture; the renderer is asked again
-    // at every frame, but the line is not repeated.
+    // One log line when an image cannot be made into a texture; the line is not repeated.
     void ReportUnusable();
 
     unsigned char* data = nullptr;
     int size = 0;
     bool created = false;
     bool raw = false;
+    bool failed = false;
     bool reported = false;
     std::string file_name;
 };

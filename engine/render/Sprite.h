@@ -73,6 +73,16 @@ public:
     Align align;
     std::string source;
     Event AnimationFinished;
+
+    int TraverseScript(visitproc visit, void* arg) override {
+        if (const int result = AnimationFinished.Traverse(visit, arg))
+            return result;
+        return Entity::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        AnimationFinished.ReleaseHandlers();
+        Entity::ClearScript();
+    }
     float alphareference = 1.0f;
     math::Vector2 size;
     math::Vector2 slice;

@@ -29,6 +29,17 @@ public:
 class TextBox : public Widget {
 public:
     Event TextChanged;  // e = the new text
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&TextChanged})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        return Widget::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        for (Event* event : {&TextChanged})
+            event->ReleaseHandlers();
+        Widget::ClearScript();
+    }
     TextBox() : Widget("EDIT", Style::Border) {}
     void OnCommand(Handle window, std::uint32_t message, std::uint16_t code, std::intptr_t lparam) override;
 };
@@ -42,6 +53,17 @@ class ItemsControl : public Widget {
 public:
     Event SelectedIndexChanged;  // e = the new index
     Event SelectedItemChanged;   // e = the selected item, None when none
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&SelectedIndexChanged, &SelectedItemChanged})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        return Widget::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        for (Event* event : {&SelectedIndexChanged, &SelectedItemChanged})
+            event->ReleaseHandlers();
+        Widget::ClearScript();
+    }
 
     ItemsControl(const std::string& class_name, std::uint32_t style, std::uint32_t sort_bit)
         : Widget(class_name, style), sort_bit(sort_bit) {}
@@ -116,6 +138,17 @@ public:
 class CheckBox : public CheckButton {
 public:
     Event CheckStateChanged;  // e = the new checked state
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&CheckStateChanged})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        return Widget::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        for (Event* event : {&CheckStateChanged})
+            event->ReleaseHandlers();
+        Widget::ClearScript();
+    }
     CheckBox() : CheckButton(3) {}
     void OnCommand(Handle window, std::uint32_t message, std::uint16_t code, std::intptr_t lparam) override;
 };
@@ -123,6 +156,17 @@ public:
 class TrackBar : public Widget {
 public:
     Event ValueChanged;  // e = the new position
+    int TraverseScript(visitproc visit, void* arg) override {
+        for (Event* event : {&ValueChanged})
+            if (const int result = event->Traverse(visit, arg))
+                return result;
+        return Widget::TraverseScript(visit, arg);
+    }
+    void ClearScript() override {
+        for (Event* event : {&ValueChanged})
+            event->ReleaseHandlers();
+        Widget::ClearScript();
+    }
     TrackBar() : Widget("msctls_trackbar32", 0x41) {}
     bool Initialize() override;
     void OnCommand(Handle window, std::uint32_t message, std::uint16_t code, std::intptr_t lparam) override;

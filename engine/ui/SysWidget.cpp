@@ -1,6 +1,7 @@
 #include "ui/SysWidget.h"
 #include <boost/python.hpp>
 #include "core/ScriptSystem.h"
+#include "core/ScriptTraversal.h"
 #include "foundation/strings.h"
 
 namespace bp = boost::python;
@@ -96,6 +97,19 @@ bool Widget::Initialize() {
 }
 
 void Widget::OnCommand(Handle, std::uint32_t, std::uint16_t, std::intptr_t) {}
+
+int Widget::TraverseScript(visitproc visit, void* arg) {
+    if (const int result = Click.Traverse(visit, arg))
+        return result;
+    if (const int result = Disposed.Traverse(visit, arg))
+        return result;
+    return VisitScriptOwners(children, visit, arg);
+}
+
+void Widget::ClearScript() {
+    Click.ReleaseHandlers();
+    Disposed.ReleaseHandlers();
+}
 
 bp::object Widget::ToPython() {
     if (PyObject* self = GetPyObject())

@@ -32,6 +32,12 @@ public:
     Widget(const Widget&) = delete;
     Widget& operator=(const Widget&) = delete;
 
+    // The script objects the widget holds for scripts (its events' handlers, the children
+    // scripts made), for the cycle collector (core/ScriptTraversal.h); a control with events
+    // of its own adds them.
+    virtual int TraverseScript(visitproc visit, void* arg);
+    virtual void ClearScript();
+
     // Makes the live control inside the parent window.
     virtual void Create(Handle parent);
     // Sends the stored state to the control just created and shows it.

@@ -22,6 +22,7 @@
 #include "ISoundSystem.h"
 #include "IWindow.h"
 #include "core/Controller.h"
+#include "core/ScriptTraversal.h"
 #include "core/EventHandler.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
@@ -754,6 +755,30 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
         running.resize(base);
     }
     return true;
+}
+
+namespace {
+
+Event Widget::*const kWidgetEvents[] = {
+    &Widget::Click,      &Widget::DoubleClick, &Widget::MouseMove,     &Widget::MouseEnter,
+    &Widget::MouseLeave, &Widget::MouseDown,   &Widget::MouseUp,       &Widget::GotFocus,
+    &Widget::LostFocus,  &Widget::ParentChanged, &Widget::VisibleChanged, &Widget::KeyDown,
+    &Widget::KeyUp,      &Widget::Created,     &Widget::Initializing,  &Widget::Disposed};
+
+}  // namespace
+
+int Widget::TraverseScript(visitproc visit, void* arg) {
+    for (Event Widget::*event : kWidgetEvents)
+        if (const int result = (this->*event).Traverse(visit, arg))
+            return result;
+    if (const int result = VisitScriptOwners(children, visit, arg))
+        return result;
+    return VisitScriptOwners(controllers, visit, arg);
+}
+
+void Widget::ClearScript() {
+    for (Event Widget::*event : kWidgetEvents)
+        (this->*event).ReleaseHandlers();
 }
 
 void Widget::AnimateFinish() {

@@ -315,6 +315,12 @@ public:
     Event Click, DoubleClick, MouseMove, MouseEnter, MouseLeave, MouseDown, MouseUp, GotFocus,
         LostFocus, ParentChanged, VisibleChanged, KeyDown, KeyUp, Created, Initializing, Disposed;
 
+    // The script objects the widget holds for scripts (its events' handlers, the children and
+    // controllers scripts made), for the cycle collector (core/ScriptTraversal.h). A subclass
+    // with events of its own adds them.
+    virtual int TraverseScript(visitproc visit, void* arg);
+    virtual void ClearScript();
+
 protected:
     // --- the workings ----------------------------------------------------------------------------
     void InsertHover(const std::shared_ptr<Widget>& widget);

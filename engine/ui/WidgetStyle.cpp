@@ -292,12 +292,13 @@ void LogError(const char* text) {
     if (IClientFramework* framework = GetFramework()) framework->Log(LogLevel::Error, "%s", text);
 }
 
-// A number out of range is told once for the declaration that wrote it, with its file, line
-// and property, however many widgets the rule styles; a value a widget took over from its
-// parent was told where the parent's rule wrote it.
-void LogOutOfRange(const shared::css::Sheet& sheet,
-                   const std::vector<const shared::css::Class*>& matched, const std::string& name,
-                   const char* what) {
+// A value that cannot be read is told once for the declaration that wrote it, with its file,
+// line, property and value, however many widgets the rule styles and however often they are
+// styled again; a value a widget took over from its parent was told where the parent's rule
+// wrote it. what: the value and why it was refused.
+void LogBadValue(const shared::css::Sheet& sheet,
+                 const std::vector<const shared::css::Class*>& matched, const std::string& name,
+                 const std::string& what) {
     for (auto rule = matched.rbegin(); rule != matched.rend(); ++rule) {
         if (!(*rule)->properties.count(name)) continue;
         auto line = (*rule)->lines.find(name);
@@ -581,9 +582,9 @@ Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
                 acceptors.push_back(row->second->make(style));
                 acceptors.back()->Accept(value);
             } catch (const NumberOutOfRange& e) {
-                LogOutOfRange(*found, matched, name, e.what());
+                LogBadValue(*found, matched, name, e.what());
             } catch (const std::exception& e) {
-                LogError(e.what());
+                LogBadValue(*found, matched, name, value + " cannot be read: " + e.what());
             }
         }
         ResolveAutoMargins();

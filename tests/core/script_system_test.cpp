@@ -1,7 +1,10 @@
 // The module core: its submodules and the classes recorded in registration order.
+#include <boost/python.hpp>
 #include <gtest/gtest.h>
 #include <Python.h>
+#include <new>
 #include "support/ClientHost.h"
+#include "core/ScriptErrors.h"
 #include "core/ScriptSystem.h"
 
 namespace {
@@ -65,6 +68,43 @@ TEST(ScriptSystem, ClassesAreRecordedInRegistrationOrder) {
     EXPECT_EQ(got, expected);
     Py_DECREF(again);
     Py_DECREF(core);
+}
+
+// A call that runs out of memory raises MemoryError naming what it was making and how large,
+// from the innermost scope that names it; without one, that the engine ran out of memory.
+TEST(ScriptSystem, AMemoryErrorNamesWhatWasBeingMadeAndHowLarge) {
+    namespace bp = boost::python;
+    test::Host host;
+    std::unique_ptr<IClient> client(host.Create());
+    ASSERT_NE(PyImport_ImportModule("core"), nullptr);
+    bp::object main = bp::import("__main__");
+    {
+        bp::scope here(main);
+        bp::def("make_things", +[](std::size_t count) {
+            const client::Making outer("Test.outer", "wholes", 1);
+            const client::Making making("Test.count", "things", count, 64);
+            throw std::bad_alloc();
+        });
+        bp::def("make_nothing_named", +[] { throw std::bad_alloc(); });
+    }
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"make_things(1000)", "Test.count: cannot make 1000 things (64000 bytes)"},
+        {"make_things(2**63)", "Test.count: cannot make 9223372036854775808 things (more bytes than the address space holds)"},
+        {"make_nothing_named()", "the engine ran out of memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        bp::dict space(main.attr("__dict__"));
+        bp::exec(("try:\n    " + std::string(c.call) +
+                  "\n    caught = None\nexcept MemoryError as error:\n    caught = str(error)\n").c_str(),
+                 space, space);
+        bp::object caught = space["caught"];
+        ASSERT_FALSE(caught.is_none()) << "no MemoryError";
+        EXPECT_EQ(std::string(bp::extract<std::string>(caught)), c.message);
+    }
 }
 
 TEST(ScriptSystem, SubmodulesAreModulesOfTheirOwn) {

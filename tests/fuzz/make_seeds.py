@@ -18,6 +18,8 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools", "assets"))
 import bitmapfont  # noqa: E402
 import make_game_assets  # noqa: E402
+import package  # noqa: E402
+import png  # noqa: E402
 import tga  # noqa: E402
 
 
@@ -45,6 +47,19 @@ def packages(out_dir):
     write(out_dir, "package", "deflated.pak", deflated)
     write(out_dir, "package", "comment.pak", zip_of(members[:1], zipfile.ZIP_STORED, b"note"))
     write(out_dir, "package", "truncated.pak", deflated[:40] + deflated[-22:])
+    # Shapes that once cost memory or read the wrong bytes: a member claiming more than a
+    # member may have, junk claiming a size deflate could give, a zip64 end record, and a
+    # directory entry pointing at another member's local header.
+    small = package.deflated("m.bin", b"lantern " * 64)
+    write(out_dir, "package", "over-limit.pak",
+          package.build([package.claiming("m.bin", small.packed, (256 << 20) + 1)]))
+    junk = bytes((i * 73 + 41) & 0xFF for i in range(2048))
+    write(out_dir, "package", "junk-claims.pak", package.build([package.claiming("m.bin", junk, 250 << 20)]))
+    write(out_dir, "package", "zip64.pak",
+          package.build([package.stored("m/%d" % i, b"%d" % i) for i in range(3)], zip64=True))
+    twins = [package.stored("a.txt", b"first"), package.stored("b.txt", b"other")]
+    twins[1].local_of = 0
+    write(out_dir, "package", "shared-local.pak", package.build(twins))
 
 
 def textures(out_dir):
@@ -60,13 +75,15 @@ def textures(out_dir):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     rows = b"".join(b"\x00" + bytes([x * 60, 255 - x * 60, 128, 255]) * 1 * 1 for x in range(4))
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 4, 8, 6, 0, 0, 0)) +
+    rgba = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 4, 8, 6, 0, 0, 0)) +
            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-    write(out_dir, "texture", "rgba.png", png)
+    write(out_dir, "texture", "rgba.png", rgba)
     pixels = bytes([255, 0, 0, 0, 255, 0]) + b"\x00\x00"  # a 2x1 row, padded to 4 bytes
     bmp_header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(pixels), 0, 0, 54)
     info = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     write(out_dir, "texture", "bgr.bmp", bmp_header + info + pixels)
+    # A large 1-bit image whose last row cannot be decoded (one of 16384 x 15000 is 30 KB).
+    write(out_dir, "texture", "png-1bit-broken-last-row.png", png.one_bit(4096, 512, broken_last_row=True))
 
 
 def sounds(out_dir):

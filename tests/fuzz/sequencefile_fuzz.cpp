@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.Add("anims/fuzz.anm", std::vector<unsigned char>(data, data + size));
     try {
         std::shared_ptr<client::io::SequenceFile> file = client::io::LoadSequenceFile("anims/fuzz.anm");
-        if (file->poses.size() != static_cast<std::size_t>(file->frames) * file->bones.size())
+        // The table holds at most a row per frame for each bone, and never more than its cap.
+        if (file->poses.size() > static_cast<std::size_t>(file->frames) * file->bones.size() ||
+            file->poses.size() > static_cast<std::size_t>(client::io::SequenceFile::kMaxPoses) ||
+            (file->frames > 0 && file->rows.size() != file->bones.size()))
             __builtin_trap();
         volatile float sum = 0;
         for (int f = 0; f < file->frames; ++f)

@@ -81,6 +81,27 @@ ZipWriter TwoMembers() {
 
 const std::string big = MegabyteOfText();
 
+// Members named m/0, m/1, ... each holding its own number, stored: a package of more members
+// than a 16-bit count holds costs some seven megabytes.
+ZipWriter Numbered(int count, bool zip64) {
+    ZipWriter zip;
+    for (int i = 0; i < count; ++i)
+        zip.Add("m/" + std::to_string(i), std::to_string(i), stored);
+    zip.zip64 = zip64;
+    return zip;
+}
+
+// Two members of the same length, so that a directory entry pointed at the other's local
+// header passes every check of sizes.
+ZipWriter SameLength() {
+    ZipWriter zip;
+    zip.Add("one.txt", "the first member").Add("two.txt", "the other member");
+    return zip;
+}
+
+const uint32_t limit = package::max_member_size;
+const std::string too_large_line = " bytes, more than the " + std::to_string(limit) + " a member may have; it is not read";
+
 const PackageCase package_cases[] = {
     {"loose file beats packed member",
      [](const TempFolder& r) {
@@ -329,6 +350,89 @@ const PackageCase package_cases[] = {
      {"File data/a.xml is not found"},
      {},
      {}},
+    {"member larger than a member may be, refused before it is inflated",
+     [](const TempFolder& r) {
+         uint32_t crc = 0;
+         const std::string zeros = DeflatedZeros(300u << 20, crc);
+         WritePackage(r, "a/pak0.pak", ZipWriter().AddPacked("zeros.bin", zeros, 300u << 20, crc).Add("ok.txt", "ok"));
+     },
+     {"a"},
+     {{"zeros.bin", std::nullopt}, {"ok.txt", "ok"}},
+     {"Error in package @/a/pak0.pak: member zeros.bin is 314572800" + too_large_line,
+      "File zeros.bin is not found"},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {}},
+    {"size claims at the member limit and one past it",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", TwoMembers(), [](std::string& b, ZipWriter& z) {
+             for (int i = 0; i < 2; ++i) {
+                 Put32(b, z.members[i].local + 22, limit + i);
+                 Put32(b, z.members[i].central + 24, limit + i);
+             }
+         });
+     },
+     {"a"},
+     {{"first.txt", std::nullopt}, {"second.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak: member first.txt: it claims more bytes than its data can hold",
+      "Error in package @/a/pak0.pak: member second.txt is " + std::to_string(limit + 1) + too_large_line},
+     {},
+     {}},
+    {"two directory entries sharing one local header",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", SameLength(), [](std::string& b, ZipWriter& z) {
+             Put32(b, z.members[1].central + 42, uint32_t(z.members[0].local));
+         });
+     },
+     {"a"},
+     {{"one.txt", "the first member"}, {"two.txt", std::nullopt}},
+     {"Error in package @/a/pak0.pak: member two.txt: its local header names another member"},
+     {},
+     {}},
+    {"zip64 end record counts members past 16 bits",
+     [](const TempFolder& r) { WritePackage(r, "a/pak0.pak", Numbered(70000, true)); },
+     {"a"},
+     {{"m/0", "0"}, {"m/65534", "65534"}, {"m/65535", "65535"}, {"m/69999", "69999"}, {"m/70000", std::nullopt}},
+     {},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {"Error"}},
+    {"zip64 end record of a few members",
+     [](const TempFolder& r) { WritePackage(r, "a/pak0.pak", Numbered(3, true)); },
+     {"a"},
+     {{"m/0", "0"}, {"m/2", "2"}},
+     {},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {"Error"}},
+    {"unreadable zip64 end record refuses the package",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", Numbered(3, true),
+                      [](std::string& b, ZipWriter& z) { Put32(b, z.zip64_end, 0x12345678); });
+         WritePackage(r, "a/pak1.pak", ZipWriter().Add("next.txt", "next"));
+     },
+     {"a"},
+     {{"m/0", std::nullopt}, {"next.txt", "next"}},
+     {"Error in package @/a/pak0.pak: it holds more members than its end record can count and no "
+      "readable zip64 end record counts them; it is not mounted"},
+     {"Package @/a/pak1.pak was successfuly added"},
+     {"@/a/pak0.pak was successfuly added"}},
+    {"16-bit count full and more headers after it, without zip64",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", Numbered(65537, false),
+                      [](std::string& b, ZipWriter& z) { Put16(b, z.end + 8, 0xFFFF); });
+     },
+     {"a"},
+     {{"m/0", std::nullopt}, {"m/65536", std::nullopt}},
+     {"Error in package @/a/pak0.pak: it holds more members than its end record can count"},
+     {},
+     {"successfuly added"}},
+    {"16-bit count full and the directory ends there",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", Numbered(65535, false));
+     },
+     {"a"},
+     {{"m/0", "0"}, {"m/65534", "65534"}},
+     {},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {"Error"}},
     {"packages of earlier folders come first",
      [](const TempFolder& r) {
          WritePackage(r, "a/pak0.pak", ZipWriter().Add("x.txt", "from a"));
@@ -387,6 +491,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, Packages, ::testing::ValuesIn(package_cases),
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+// A refused member is named once: reading it again costs no read of the package and no line,
+// CheckFile no longer finds it, and the search goes on to a later package's copy.
+TEST(PackageRefusals, ARefusedMemberIsNamedOnceAndThenPassedOver) {
+    TempFolder root;
+    WritePackage(root, "a/pak0.pak", TwoMembers(), [](std::string& b, ZipWriter& z) {
+        Put32(b, z.members[0].local + 22, limit + 1);
+        Put32(b, z.members[0].central + 24, limit + 1);
+        b[z.members[1].payload + 3] ^= 0x20;  // CRC-32 mismatch
+    });
+    WritePackage(root, "a/pak1.pak", ZipWriter().Add("second.txt", "the later copy"));
+    FakeFramework framework;
+    FileSystem files(&framework);
+    files.AddPath(root.path + "/a");
+    EXPECT_TRUE(files.CheckFile("first.txt")) << "not yet read: there as far as anyone knows";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(files.Open("first.txt", true));
+        std::shared_ptr<IFile> second = files.Open("second.txt", true);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(Text(second), "the later copy");
+    }
+    EXPECT_FALSE(files.CheckFile("first.txt"));
+    int first = 0, second = 0;
+    for (const FakeFramework::Line& line : framework.lines) {
+        first += line.text.find("member first.txt") != std::string::npos;
+        second += line.text.find("member second.txt: its CRC-32 does not match its data") != std::string::npos;
+    }
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
 
 // --- damaged and foreign packages ----------------------------------------------------------------
 // Every byte of a small package spoiled in turn, and every length it can be cut to: each
@@ -513,6 +647,26 @@ TEST_F(LooseFiles, CaseAndBackslashesAreForgivenForLooseFilesOnly) {
     EXPECT_TRUE(files->Open("Pack/Member.txt", true));
     EXPECT_FALSE(files->Open("pack/member.txt", true));
     EXPECT_FALSE(files->CheckFile("pack/member.txt"));
+}
+
+// Caches key files on the name the file system resolves: every spelling that opens a file
+// (another case, "./", "//", "\\") gives one name, another file another.
+TEST_F(LooseFiles, EverySpellingOfAFileResolvesToOneName) {
+    WriteFile(root.Make("b/Anims/Walk.anm"), "walk");
+    WriteFile(root.Make("b/Anims/Run.anm"), "run");
+    WritePackage(root, "a/pak0.pak", ZipWriter().Add("Pack/Member.txt", "packed"));
+    Mount();
+    const std::string walk = files->Resolve("Anims/Walk.anm");
+    EXPECT_NE(walk, "Anims/Walk.anm");
+    for (const char* name : {"anims/walk.anm", "Anims/./Walk.anm", "Anims//Walk.anm", "./Anims/Walk.anm",
+                             "ANIMS\\WALK.ANM", "Anims/../Anims/Walk.anm"})
+        EXPECT_EQ(files->Resolve(name), walk) << name;
+    EXPECT_NE(files->Resolve("Anims/Run.anm"), walk);
+    const std::string member = files->Resolve("Pack/Member.txt");
+    EXPECT_NE(member, "Pack/Member.txt");
+    EXPECT_NE(member, walk);
+    EXPECT_EQ(files->Resolve("pack/member.txt"), "pack/member.txt") << "members match exactly";
+    EXPECT_EQ(files->Resolve("nowhere/none.anm"), "nowhere/none.anm");
 }
 
 TEST_F(LooseFiles, OnlyRegularFilesOpen) {

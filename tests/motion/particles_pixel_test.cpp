@@ -1,5 +1,6 @@
 // Particles through the real renderer on an offscreen window: sprite quads tinted by a two-key
 // colour curve reach the screenshot in the curve's colours at the particles' centres.
+#include <boost/python.hpp>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "core/Camera.h"
 #include "core/Client.h"
 #include "core/Scene.h"
+#include "motion/Birth.h"
 #include "motion/ColorCurve.h"
 #include "motion/Emitter.h"
 #include "motion/ParticleDisplay.h"
@@ -102,6 +104,63 @@ TEST(ParticlePixels, CurveColoursAtTheParticleCentres) {
             // centre is background.
             EXPECT_EQ(0x000000u, shot.At(int(centre.x) + 40, int(centre.y)));
         }
+    }
+}
+
+// A birth box a script makes gives its particles the size the script writes through the box's
+// "size" as a Vector2 (its extents take a Vector3): the particle is drawn, where a box whose
+// particles keep size 0 draws nothing.
+TEST(ParticlePixels, ABirthBoxMadeByAScriptDrawsParticlesOfTheSizeItWasGiven) {
+    namespace bp = boost::python;
+    test::ScreenshotClient client;
+    test::PixelStage stage("lm-particle-box");
+    scene_test::Host& host = stage.host;
+    ASSERT_TRUE(stage.Open(&client));
+    {
+        auto material = std::make_shared<FlatMaterial>();
+        auto camera = std::make_shared<client::Camera>();  // at the origin, looking down -z
+        const math::Vector3 sized_at(-20, 0, -100), unsized_at(20, 0, -100);
+        auto birth = [](const math::Vector3& at, float size) {
+            bp::object geom = bp::import("core.geom");
+            bp::object box = bp::import("core.pflow").attr("BirthBox")();
+            box.attr("size") = geom.attr("Vector3")(0, 0, 0);  // every particle at the box's position
+            box.attr("size") = geom.attr("Vector2")(size, 0);
+            box.attr("lifespan") = geom.attr("Vector2")(10, 0);
+            box.attr("position") = geom.attr("Vector3")(at.x, at.y, at.z);
+            box.attr("count") = 1;
+            return bp::extract<std::shared_ptr<Birth>>(box)();
+        };
+        {
+            auto scene = std::make_shared<client::Scene>();
+            host.framework.scene = scene;
+            scene->SetCamera(camera);
+            scene->background_color = math::Color(0xFF000000);
+            auto emitter = std::make_shared<Emitter>();
+            auto sprite = std::make_shared<Sprite>();
+            sprite->material = material;
+            emitter->AddChild(sprite);
+            try {
+                emitter->AddChild(birth(sized_at, 3));
+                emitter->AddChild(birth(unsized_at, 0));
+            } catch (const bp::error_already_set&) {
+                PyErr_Print();
+                FAIL() << "the script could not size the box's particles";
+            }
+            ASSERT_EQ(emitter->particles.size(), 2u);
+            EXPECT_FLOAT_EQ(emitter->particles[0].size, 3);
+            scene->AddChild(emitter);
+
+            std::string result;
+            scene->Frame(result);
+            ASSERT_TRUE(PressF12());
+            scene->Frame(result);
+            host.framework.scene.reset();
+        }
+        const Screenshot shot = Screenshot::Read("screenshots/d3d9_001.bmp");
+        const math::Vector2 sized = camera->GetScreenCoords(sized_at);
+        const math::Vector2 unsized = camera->GetScreenCoords(unsized_at);
+        EXPECT_NE(0x000000u, shot.At(int(sized.x), int(sized.y))) << "the sized particle is drawn";
+        EXPECT_EQ(0x000000u, shot.At(int(unsized.x), int(unsized.y))) << "a particle of size 0 is not";
     }
 }
 

@@ -29,6 +29,7 @@ public:
     std::vector<unsigned char> texels = std::vector<unsigned char>(1 << 16);
     RendererInfo info{0, 0, 0, 0, 0, 0, 1, 1.0f, true, "direct3d9", ".hlsl", ".hlsl"};
     std::vector<std::string> shader_sources;
+    std::vector<unsigned char> texture_bytes;  // the image of the last CreateTextureFromMemory
 
     int Count(const std::string& call) const {
         int n = 0;
@@ -84,8 +85,10 @@ public:
         texture->render_info = nullptr;
         return had;
     }
-    bool CreateTextureFromMemory(ITexture* texture, const void*, int) override {
+    bool CreateTextureFromMemory(ITexture* texture, const void* data, int size) override {
         calls.push_back("CreateTextureFromMemory");
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        texture_bytes.assign(bytes, bytes + (bytes && size > 0 ? size : 0));
         if (answer)
             texture->render_info = texture;
         return answer;

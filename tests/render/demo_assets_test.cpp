@@ -62,7 +62,8 @@ TEST_F(DemoAssetsTest, TheCharacterAndItsAnimationsLoadCleanlyAndMergeIntoTheMod
         std::shared_ptr<client::io::SequenceFile> anim = client::io::LoadSequenceFile(name);
         ASSERT_TRUE(anim);
         EXPECT_GT(anim->frames, 1);
-        EXPECT_EQ(anim->poses.size(), static_cast<std::size_t>(anim->frames) * anim->bones.size());
+        EXPECT_LE(anim->poses.size(), static_cast<std::size_t>(anim->frames) * anim->bones.size());
+        EXPECT_EQ(anim->rows.size(), anim->bones.size());
         auto probe = std::make_shared<SkeletonProbe>(anim->bones);
         model->SetAnimation(probe);
         ASSERT_EQ(probe->merged.size(), anim->bones.size());

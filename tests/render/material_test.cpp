@@ -101,6 +101,23 @@ TEST(KeywordTables, WordsSplitAtRunsOfWhiteSpace) {
         EXPECT_EQ(parsers::Words(c.text), c.words) << '"' << c.text << '"';
 }
 
+// Numbers past int read as its nearest end, never as what is left of their low 32 bits
+// (4294967297 is 2^32 + 1).
+TEST(KeywordTables, IntegersSaturateAtTheEndsOfInt) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"12", 12},           {"-7", -7},           {"12abc", 12},        {"", 0},
+        {"x", 0},             {" 5", 5},            {"2147483647", 2147483647},
+        {"2147483648", 2147483647},                 {"4294967297", 2147483647},
+        {"99999999999999999999999", 2147483647},    {"-2147483648", -2147483647 - 1},
+        {"-4294967297", -2147483647 - 1},           {"-99999999999999999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parsers::ReadInt(c.text), c.value) << '"' << c.text << '"';
+}
+
 // --- materials -----------------------------------------------------------------------------------
 
 class MaterialTest : public RenderFixture {
@@ -330,6 +347,24 @@ TEST_F(MaterialTest, RepeatsStopAtTheFramesALayerHoldsWithOneLogLine) {
     ASSERT_EQ(framework.lines.size(), 2u);
     EXPECT_NE(framework.lines[1].text.find("Material fx/over "), std::string::npos);
     EXPECT_EQ(files->opens, 3) << "the list once, each texture file once";
+}
+
+// A repeat count past int is as many frames as a layer may hold, with the cap's line: read as
+// its low 32 bits, 2^32 + 1 would silently have been one frame.
+TEST_F(MaterialTest, ARepeatCountPastIntFillsTheLayerWithTheCapsLine) {
+    const int cap = static_cast<int>(Material::kMaxLayerFrames);
+    files->Add("a.tga", Tga(4, 4));
+    List("<material name='fx/wrapped'><layer><map NAME='a' REPEAT='4294967297'/></layer></material>"
+         "<material name='fx/below'><layer><map NAME='a' REPEAT='-4294967297'/></layer></material>");
+    auto wrapped = Get("fx/wrapped");
+    EXPECT_EQ(wrapped->GetLayer(0)->GetTextureCount(), cap);
+    ASSERT_EQ(framework.lines.size(), 1u);
+    EXPECT_EQ(framework.lines[0].text,
+              "Material fx/wrapped asks for more than " + std::to_string(cap) +
+                  " frames in a layer; the rest are left out");
+    auto below = Get("fx/below");
+    EXPECT_EQ(below->GetLayer(0)->GetTextureCount(), 0) << "a count below zero repeats nothing";
+    EXPECT_EQ(framework.lines.size(), 1u);
 }
 
 TEST_F(MaterialTest, LayerTexturesFallBackToTheMaterialsName) {

@@ -168,20 +168,28 @@ TEST_F(ObjectsTest, ACopiedTextureHasItsOwnBytesAndIsNotCreated) {
     EXPECT_EQ(objects->GetUnnamedCount(), 1u);
 }
 
-TEST_F(ObjectsTest, ATextureTheRendererCouldNotMakeIsAskedForAgain) {
+// A texture the renderer could not make is not offered again at every pass, where a large
+// image would cost its whole decoding each frame: a release (the device's objects made
+// afresh) gives it one more try.
+TEST_F(ObjectsTest, ATextureTheRendererCouldNotMakeIsAskedForAgainAfterARelease) {
     auto texture = objects->CreateTextureFromMemory("bad image", 9);
     renderer.answer = false;
-    objects->Update(&renderer);
+    for (int frame = 0; frame < 5; ++frame)
+        objects->Update(&renderer);
     EXPECT_FALSE(texture->IsCreated());
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 1) << "not decoded again at each pass";
     renderer.answer = true;
+    objects->Update(&renderer);
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 1);
+    objects->ReleaseAll(&renderer);
     objects->Update(&renderer);
     EXPECT_TRUE(texture->IsCreated());
     EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 2);
 }
 
-// A texture the renderer cannot make is asked for again at every pass, but named in the log
-// once, with what is wrong: an empty file never reaches the renderer at all.
-TEST_F(ObjectsTest, AnUnusableTextureIsNamedInTheLogOnceAndStillTriedAgain) {
+// A texture the renderer cannot make is named in the log once, with what is wrong: an empty
+// file never reaches the renderer at all.
+TEST_F(ObjectsTest, AnUnusableTextureIsNamedInTheLogOnceAndTriedAgainAfterARelease) {
     files->Add("textures/broken.tga", std::string("not an image"));
     files->Add("textures/empty.tga", std::string());
     auto broken = objects->GetTexture("textures/broken.tga");
@@ -191,7 +199,7 @@ TEST_F(ObjectsTest, AnUnusableTextureIsNamedInTheLogOnceAndStillTriedAgain) {
     renderer.answer = false;
     for (int frame = 0; frame < 5; ++frame)
         objects->Update(&renderer);
-    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 10) << "both images with bytes, every pass";
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 2) << "both images with bytes, once";
     const std::vector<std::string> expected = {
         "Texture textures/broken.tga cannot be used: the renderer cannot make a texture of it",
         "Texture textures/empty.tga cannot be used: it is empty",
@@ -209,10 +217,38 @@ TEST_F(ObjectsTest, AnUnusableTextureIsNamedInTheLogOnceAndStillTriedAgain) {
 
     // Once the renderer takes it, the texture is made and nothing more is logged.
     renderer.answer = true;
+    objects->ReleaseAll(&renderer);
     objects->Update(&renderer);
     EXPECT_TRUE(broken->IsCreated());
     EXPECT_FALSE(empty->IsCreated());
     EXPECT_EQ(framework.lines.size(), expected.size());
+}
+
+// A failed image's file is read again when its texture is asked for by name: the same bytes
+// are not decoded again, new ones are, at the next pass.
+TEST_F(ObjectsTest, AFailedTextureIsTriedAgainWhenItsFileChanges) {
+    files->Add("textures/late.tga", Tga(4, 2));
+    auto texture = objects->GetTexture("textures/late.tga");
+    ASSERT_TRUE(texture);
+    renderer.answer = false;
+    objects->Update(&renderer);
+    EXPECT_EQ(objects->GetTexture("textures/late.tga"), texture);
+    objects->Update(&renderer);
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 1) << "the same bytes fail the same way";
+    EXPECT_EQ(files->opens, 2) << "the file is read again to see whether it changed";
+
+    files->Add("textures/late.tga", Tga(16, 8));
+    renderer.answer = true;
+    EXPECT_EQ(objects->GetTexture("textures/late.tga"), texture) << "the same texture takes the new image";
+    EXPECT_EQ(texture->width, 16) << "the new header's size";
+    EXPECT_EQ(texture->height, 8);
+    objects->Update(&renderer);
+    EXPECT_TRUE(texture->IsCreated());
+    EXPECT_EQ(renderer.Count("CreateTextureFromMemory"), 2);
+    EXPECT_EQ(renderer.texture_bytes, Tga(16, 8)) << "made from the new bytes";
+
+    objects->GetTexture("textures/late.tga");
+    EXPECT_EQ(files->opens, 3) << "a texture that was made is not read again";
 }
 
 // The launcher's file system opens an empty file as nothing, without a log line, though it

@@ -1,6 +1,8 @@
 // Animation files: the blocks, the packed rotations, the track numbering and the pose table
 // resolved at load.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include "ModelFixture.h"
@@ -30,7 +32,7 @@ TEST_F(SequenceFileTest, WithoutFlagsOrKeysEveryFrameHoldsTheBindPose) {
     auto file = Load({Leaf("BONE", ThreeBones()), Int("SIZE", 4)});
     EXPECT_EQ(file->rate, 30);
     EXPECT_EQ(file->frames, 4);
-    ASSERT_EQ(file->poses.size(), 12u);
+    ASSERT_EQ(file->poses.size(), 3u) << "a bone without keys takes one entry for every frame";
     for (int f = 0; f < 4; ++f) {
         EXPECT_EQ(file->GetPose(0, f).position, math::Vector3(1, 2, 3));
         EXPECT_EQ(file->GetPose(2, f).scale, math::Vector3(2, 2, 2));
@@ -39,6 +41,60 @@ TEST_F(SequenceFileTest, WithoutFlagsOrKeysEveryFrameHoldsTheBindPose) {
     EXPECT_EQ(file->bones[0].key, static_cast<std::int32_t>(shared::HashString("hip")))
         << "the stored id gives way to the hash of the name";
     EXPECT_EQ(ErrorLines(), 0);
+}
+
+// The table holds what the file holds: a bone without keys takes one entry whatever the frame
+// count, a keyed bone a row up to the last frame its keys reach and one entry of its bind pose
+// for the frames after.
+TEST_F(SequenceFileTest, ThePoseTableHoldsOnlyWhatTheKeysReach) {
+    auto still = Load({Leaf("BONE", Pack().Bone("root", 0, -1, 1, 2, 3)), Int("SIZE", 1 << 21)});
+    EXPECT_EQ(still->frames, 1 << 21);
+    EXPECT_EQ(still->poses.size(), 1u) << "one bone without keys, 2^21 frames";
+    EXPECT_EQ(still->GetPose(0, (1 << 21) - 1).position, math::Vector3(1, 2, 3));
+
+    // Bone 0 moves in frames 0 and 1 of 5, bone 1 turns in all 5, bone 2 is still.
+    auto partly = Load({Leaf("BONE", ThreeBones()), Int("SIZE", 5), Leaf("FLAG", Pack().U32(1).U32(2).U32(0)),
+                        Leaf("POSN", Pack().F3(10, 0, 0).F3(20, 0, 0)),
+                        Leaf("ROTF", Pack().F4(1, 0, 0, 0).F4(0, 1, 0, 0).F4(0, 0, 1, 0).F4(1, 0, 0, 0).F4(0, 1, 0, 0))});
+    EXPECT_EQ(partly->poses.size(), 3u + 5u + 1u);
+    EXPECT_EQ(partly->GetPose(0, 1).position, math::Vector3(20, 0, 0));
+    for (int f = 2; f < 5; ++f)
+        EXPECT_EQ(partly->GetPose(0, f).position, math::Vector3(1, 2, 3)) << "frame " << f << ": past its keys";
+    EXPECT_EQ(partly->GetPose(1, 4).rotation, math::Quaternion(0, 1, 0, 0));
+    EXPECT_EQ(partly->GetPose(2, 4).scale, math::Vector3(2, 2, 2));
+}
+
+// Every spelling of one file shares one entry of the cache: the name the file system resolves
+// it to. The spelling asked for first names the file, and each spelling is resolved once.
+TEST_F(SequenceFileTest, EverySpellingOfOneFileLoadsItOnce) {
+    struct IgnoringCase : MemoryFileSystem {
+        int resolves = 0;
+        std::string Resolve(const std::string& name) override {
+            ++resolves;
+            std::string lower = name;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return "/game/" + lower;
+        }
+        std::shared_ptr<IFile> Open(const std::string& name, bool raw) override {
+            std::string lower = name;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return MemoryFileSystem::Open(lower, raw);
+        }
+    };
+    auto spelled = std::make_shared<IgnoringCase>();
+    spelled->Add("anims/walk.anm", Node("ANIM", {Leaf("BONE", ThreeBones()), Int("SIZE", 2)}).Write());
+    framework.file_system = spelled;
+    framework.resources = std::make_shared<Manager<IResource>>();
+    auto first = LoadSequenceFile("Anims/Walk.anm");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(LoadSequenceFile("anims/walk.anm"), first);
+    EXPECT_EQ(LoadSequenceFile("ANIMS/WALK.ANM"), first);
+    EXPECT_EQ(LoadSequenceFile("anims/walk.anm"), first);
+    EXPECT_EQ(spelled->opens, 1) << "one file, read once";
+    EXPECT_EQ(spelled->resolves, 3) << "a spelling met before is not resolved again";
+    EXPECT_EQ(first->GetName(), "Anims/Walk.anm");
 }
 
 TEST_F(SequenceFileTest, FlagWordsNumberTheTracksOfEachKind) {
@@ -61,7 +117,7 @@ TEST_F(SequenceFileTest, KeysAreFrameMajorAndFillOnlyTheTracksABoneHas) {
     auto file = Load({Leaf("BONE", ThreeBones()), Int("SIZE", 2), Leaf("FLAG", Pack().U32(1).U32(2).U32(0)),
                       Leaf("POSN", Pack().F3(10, 0, 0).F3(20, 0, 0)),
                       Leaf("ROTF", Pack().F4(0, 0, 1, 0).F4(1, 0, 0, 0))});
-    ASSERT_EQ(file->poses.size(), 6u);
+    ASSERT_EQ(file->poses.size(), 5u) << "two frames of each keyed bone, one entry of the still one";
     EXPECT_EQ(file->GetPose(0, 0).position, math::Vector3(10, 0, 0));
     EXPECT_EQ(file->GetPose(0, 1).position, math::Vector3(20, 0, 0));
     EXPECT_EQ(file->GetPose(0, 1).rotation, math::Quaternion(0, 0, 0, 1));
@@ -123,7 +179,7 @@ TEST_F(SequenceFileTest, RateAndSizeAreTwoOrFourByteIntegers) {
         auto file = Load({Leaf("BONE", ThreeBones()), c.rate, c.size});
         EXPECT_EQ(file->rate, c.expected_rate);
         EXPECT_EQ(file->frames, c.expected_frames);
-        EXPECT_EQ(file->poses.size(), static_cast<std::size_t>(3 * c.expected_frames));
+        EXPECT_EQ(file->poses.size(), static_cast<std::size_t>(3 * std::min(c.expected_frames, 1)));
         EXPECT_EQ(file->IsSingleFrame(), c.expected_frames == 1);
     }
 }

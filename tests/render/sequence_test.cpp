@@ -311,15 +311,34 @@ TEST_F(SequenceTest, FilesAndSettingsThatLeaveNothingToLoopOverHoldInsteadOfHang
     EXPECT_NEAR(pose.position.x, 29.5f, 1e-4f) << "between frames 29 and 30";
 }
 
-// Values no game means but a file or a script can give: one Animate stays one pass over the
-// file, each action at most once, the position wrapped into the loop in one step.
+// A long frame (a hitch, a high rate) crosses the end several times in one Animate: each
+// action fires once per loop crossed, as the end is announced once per loop, the same as when
+// the time comes in many small steps.
+TEST_F(SequenceTest, ActionsFireOncePerLoopCrossed) {
+    for (const int steps : {1, 10, 30}) {
+        SCOPED_TRACE(steps);
+        std::shared_ptr<Sequence> s = Make(10);
+        test::Run("fired = []\n"
+                  "def five(sender, e): fired.append(1)\n");
+        ASSERT_TRUE(s->AddAction(5, bp::import("__main__").attr("five")));
+        s->SequenceFinished += Handler();
+        for (int i = 0; i < steps; ++i)
+            s->Animate(1.0f / steps, 1);
+        EXPECT_EQ(Logged(), 3) << "10 frames at 30 a second: 1 s crosses the end three times";
+        EXPECT_EQ(bp::len(bp::import("__main__").attr("fired")), 3) << "and passes frame 5 three times";
+        Log().attr("clear")();
+    }
+}
+
+// Values no game means but a file or a script can give: one Animate stays within 16 loops of
+// the file, each action at most once a loop, the position wrapped into the loop in one step.
 TEST_F(SequenceTest, HugeRatesAndFramesTakeOneBoundedStep) {
     AddAnimation("anims/fast.anm", 31, 2147483647);
     struct Case {
         const char* what;
         std::function<std::shared_ptr<Sequence>()> make;
         float dt;
-        bool passes_every_frame;  // the step runs over more than the whole file
+        bool passes_every_frame;  // the step runs over more than 16 loops of the file
     } cases[] = {
         {"a file rate of 2^31 - 1",
          [&] {
@@ -368,11 +387,12 @@ TEST_F(SequenceTest, HugeRatesAndFramesTakeOneBoundedStep) {
         int fired = 0;
         for (int f = 0; f < 31; ++f) {
             const int hits = bp::extract<int>(main.attr("hits")[f]);
-            EXPECT_LE(hits, 1) << "frame " << f;
+            EXPECT_LE(hits, Sequence::kMaxLoopsPerAnimate) << "frame " << f;
             fired += hits;
         }
         if (c.passes_every_frame) {
-            EXPECT_EQ(fired, 31) << "one whole pass";
+            EXPECT_EQ(fired, 31 * Sequence::kMaxLoopsPerAnimate) << "every frame once a loop, for 16 loops";
+            EXPECT_EQ(Logged(), Sequence::kMaxLoopsPerAnimate) << "as many loops announced";
         }
         bone_pose_t pose;
         ASSERT_TRUE(s->GetBonePose(0, pose, false));

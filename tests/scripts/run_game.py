@@ -18,6 +18,11 @@ test.txt in the game folder adjusts that, one setting a line:
   traceback: expected   a traceback is part of the test
   report: none          the game prints no report
   status: N             the expected exit status (default 0)
+  memory: MB            the launcher's address space is capped at MB megabytes (not under
+                        AddressSanitizer, whose shadow takes terabytes of address space)
+  prepare: FILE         a Python file of the game run before the launcher, in its current
+                        folder, with the asset writers importable: for files the engine reads
+                        as it starts (packages); the test fails when it fails
 The files in the game's cwd/ folder (language.txt, say) are placed in the current folder.
 A game that cannot run here prints "REPORT skipped: why"; when nothing failed before it (no
 failed check, no traceback, exit status 0) the runner exits with 77, which CTest shows as a
@@ -26,6 +31,7 @@ is only for a need outside the system (a tool missing when run by hand), never a
 """
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -36,7 +42,7 @@ REPORT_OK = re.compile(r"REPORT ok: (\d+) checks?\b")
 
 def settings(folder):
     result = {"args": [], "expect": [], "expect-stderr": [], "expect-before-quit": [],
-              "traceback": "", "report": "ok", "status": "0", "stderr": "apart"}
+              "traceback": "", "report": "ok", "status": "0", "stderr": "apart", "memory": ""}
     path = os.path.join(folder, "test.txt")
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
@@ -75,12 +81,24 @@ def main():
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null",
                    HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"))
         env.pop("DISPLAY", None)  # a failed start must not wait on a message box
+        if config.get("prepare"):
+            made = subprocess.run([sys.executable, "-B", os.path.join(top, "game", config["prepare"])],
+                                  cwd=top, env=dict(env, PYTHONPATH=scripts), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=60)
+            if made.returncode != 0:
+                print(made.stdout.decode("utf-8", "replace") + made.stderr.decode("utf-8", "replace"))
+                print("%s: the prepare file failed (exit status %d)" % (name, made.returncode))
+                return 1
+        cap = None
+        if config["memory"] and "ASAN_OPTIONS" not in env:
+            limit = int(config["memory"]) << 20
+            cap = lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         try:
             merged = config["stderr"] == "merged"
             run = subprocess.run([launcher, "-g=game"] + config["args"], cwd=top, env=env,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT if merged else subprocess.PIPE,
-                                 timeout=60)
+                                 timeout=60, preexec_fn=cap)
         except subprocess.TimeoutExpired:
             print("%s: the launcher did not end within 60 s" % name)
             return 1

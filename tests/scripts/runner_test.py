@@ -12,7 +12,7 @@ import textwrap
 
 PASSED, FAILED, SKIPPED = 0, 1, 77
 
-# (what, start.py, test.txt, the runner's verdict)
+# (what, start.py, test.txt, the runner's verdict[, other files of the game])
 CASES = [
     ("one check that holds", """
         from lmtest import check, report
@@ -68,6 +68,26 @@ CASES = [
         check(True, "fine")
         report()
      """, "expect: a line nobody prints\n", FAILED),
+    ("a prepare file whose file the game reads", """
+        from lmtest import equal, report
+        equal(open("game/prepared.txt").read(), "made before the start", "the prepared file")
+        report()
+     """, "prepare: scripts/prepare.py\n", PASSED,
+     {"scripts/prepare.py": "import tga\nopen('game/prepared.txt', 'w').write('made before the start')\n"}),
+    ("a prepare file that fails", """
+        from lmtest import check, report
+        check(True, "fine")
+        report()
+     """, "prepare: scripts/prepare.py\n", FAILED, {"scripts/prepare.py": "raise SystemExit(2)\n"}),
+    ("a game past its memory cap", """
+        from lmtest import check, report
+        try:
+            hoard = bytearray(3 << 30)
+        except MemoryError:
+            hoard = None
+        check(hoard is not None, "three gigabytes under a cap of two")
+        report()
+     """, "memory: 2048\n", FAILED),
     ("an unexpected exit status", """
         import sys
         import core
@@ -79,10 +99,13 @@ CASES = [
 ]
 
 
-def verdict(launcher, runner, source, settings):
+def verdict(launcher, runner, source, settings, files):
     with tempfile.TemporaryDirectory(prefix="lm-runner-") as top:
         game = os.path.join(top, "game")
         os.makedirs(os.path.join(game, "scripts"))
+        for path, text in files.items():
+            with open(os.path.join(game, path), "w") as out:
+                out.write(text)
         with open(os.path.join(game, "scripts", "start.py"), "w") as out:
             # core routes the game's output to the log the runner reads. The marker shows the game ran: a failed verdict must come from the game, not from a
             # launcher that never started.
@@ -98,8 +121,8 @@ def verdict(launcher, runner, source, settings):
 def main():
     launcher, runner = sys.argv[1], sys.argv[2]
     wrong = 0
-    for what, source, settings, expected in CASES:
-        got, output = verdict(launcher, runner, source, settings)
+    for what, source, settings, expected, *files in CASES:
+        got, output = verdict(launcher, runner, source, settings, files[0] if files else {})
         if "runner-test game started" not in output:
             got = -1  # the launcher never ran the game
         mark = "ok" if got == expected else "WRONG"

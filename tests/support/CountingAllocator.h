@@ -9,9 +9,14 @@
 namespace test {
 namespace {
 std::atomic<long> g_allocation_count{0};
+std::atomic<std::size_t> g_largest_allocation{0};
 }
 
 long AllocationCount() { return g_allocation_count.load(); }
+// The largest single allocation since the last reset, so that a reader can be shown to give
+// a file no more memory than its bytes back.
+std::size_t LargestAllocation() { return g_largest_allocation.load(); }
+void ResetLargestAllocation() { g_largest_allocation = 0; }
 }  // namespace test
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -21,6 +26,9 @@ long AllocationCount() { return g_allocation_count.load(); }
 
 void* operator new(std::size_t size) {
     ++test::g_allocation_count;
+    for (std::size_t seen = test::g_largest_allocation.load();
+         size > seen && !test::g_largest_allocation.compare_exchange_weak(seen, size);) {
+    }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

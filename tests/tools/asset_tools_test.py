@@ -10,6 +10,8 @@ LM_SOURCE_DIR and LM_BUILD_DIR name the tree and the build (CTest sets them)."""
 #   game assets
 #   model files
 #   sprites and meshes
+#   packages and one-bit images
+import io
 import os
 import struct
 import subprocess
@@ -17,6 +19,8 @@ import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ET
+import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.environ.get("LM_SOURCE_DIR", os.path.normpath(os.path.join(HERE, "..", "..")))
@@ -28,6 +32,8 @@ import bitmapfont  # noqa: E402
 import blockfile  # noqa: E402
 import make_game_assets  # noqa: E402
 import modelfile  # noqa: E402
+import package  # noqa: E402
+import png  # noqa: E402
 import staticmesh  # noqa: E402
 import tga  # noqa: E402
 
@@ -733,6 +739,54 @@ class SpritesAndMeshesTest(unittest.TestCase):
         vrtx = root.find("GEOM")[0].find("MESH")[0].find("VRTX")[0]
         self.assertEqual(len(vrtx.data), 44)
         self.assertEqual(root.find("TXTR")[1].find("BTMP")[0].data, b"IMG")
+
+
+# --- packages and one-bit images ------------------------------------------------------------------
+class PackagesTest(unittest.TestCase):
+    def test_members_read_back_through_zipfile(self):
+        members = [package.stored("a.txt", b"alpha"), package.deflated("b/c.txt", b"lantern " * 100),
+                   package.zeros("z.bin", (3 << 20) + 7)]
+        with zipfile.ZipFile(io.BytesIO(package.build(members))) as z:
+            self.assertEqual(z.namelist(), ["a.txt", "b/c.txt", "z.bin"])
+            self.assertEqual(z.read("a.txt"), b"alpha")
+            self.assertEqual(z.read("b/c.txt"), b"lantern " * 100)
+            self.assertEqual(z.read("z.bin"), bytes((3 << 20) + 7))  # zipfile checks the CRC
+
+    def test_zeros_take_a_thousandth_of_their_size(self):
+        member = package.zeros("z.bin", 511 << 20)
+        self.assertLess(len(member.packed), 600 << 10)
+        self.assertEqual(member.size, 511 << 20)
+
+    def test_zip64_counts_past_sixteen_bits(self):
+        members = [package.stored("m/%d" % i, b"%d" % i) for i in range(65537)]
+        data = package.build(members, zip64=True)
+        self.assertEqual(struct.unpack_from("<HH", data, len(data) - 14), (0xFFFF, 0xFFFF))
+        with zipfile.ZipFile(io.BytesIO(data)) as z:
+            self.assertEqual(len(z.namelist()), 65537)
+            self.assertEqual(z.read("m/65536"), b"65536")
+
+    def test_claims_and_shared_headers_are_written_as_asked(self):
+        claim = package.claiming("big.bin", b"junk", 250 << 20)
+        twin = package.stored("b.txt", b"other")
+        twin.local_of = 0
+        data = package.build([package.stored("a.txt", b"first"), twin, claim])
+        directory = struct.unpack_from("<I", data, len(data) - 6)[0]
+        second = directory + 46 + len("a.txt")
+        self.assertEqual(struct.unpack_from("<I", data, second + 42)[0], 0, "b.txt points at a.txt's header")
+        with zipfile.ZipFile(io.BytesIO(data)) as z:
+            self.assertEqual(z.getinfo("big.bin").file_size, 250 << 20)
+
+
+class OneBitPngTest(unittest.TestCase):
+    def test_rows_of_one_bit_and_a_broken_last_row(self):
+        data = png.one_bit(20, 3, broken_last_row=True)
+        self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+        width, height, depth, colour = struct.unpack_from(">IIBB", data, 16)
+        self.assertEqual((width, height, depth, colour), (20, 3, 1, 0))
+        length = struct.unpack_from(">I", data, 33)[0]
+        rows = zlib.decompress(data[41:41 + length])
+        self.assertEqual(rows, b"\x00" + bytes(3) + b"\x00" + bytes(3) + b"\x07" + bytes(3))
+        self.assertLess(len(png.one_bit(16384, 15000)), 64 << 10)
 
 
 if __name__ == "__main__":

@@ -49,8 +49,10 @@ struct NamedSound : ISound {
 
 struct Sounds : ISoundSystem {
     std::map<std::string, std::shared_ptr<NamedSound>> loaded;
+    int loads = 0;  // every call: a style application reading a sound property makes one
     std::shared_ptr<ISound> LoadMusic(const std::string&) override { return nullptr; }
     std::shared_ptr<const ISound> LoadSound(const std::string& name) override {
+        ++loads;
         auto& s = loaded[name];
         if (!s) s = std::make_shared<NamedSound>(name);
         return s;

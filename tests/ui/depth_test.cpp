@@ -153,8 +153,10 @@ TEST_F(DepthTest, ANumberOutOfRangeIsToldOnceWithItsFileLineAndProperty) {
     EXPECT_EQ(Logged("ui/range.css, line 3: padding-top 2147483648" + range), 1);
     EXPECT_EQ(Logged("ui/range.css, line 3: padding-bottom 2147483648" + range), 1);
     EXPECT_EQ(Logged("ui/range.css, line 4: margin-left -2147483649" + range), 1);
-    // Not a number at all: the conversion's own message alone, as before.
-    EXPECT_GE(Logged("bad lexical cast: source type value could not be interpreted as target"), 1);
+    // Not a number at all: told once too, with the value.
+    EXPECT_EQ(Logged("ui/range.css, line 4: width 12px cannot be read: bad lexical cast: source type "
+                     "value could not be interpreted as target"),
+              1);
     // The refused values leave their fields at the default; the rest of the rule applies.
     for (auto& w : {a, b}) {
         EXPECT_EQ(w->GetStyle().padding.top, 0);

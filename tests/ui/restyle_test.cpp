@@ -220,9 +220,9 @@ TEST_F(RestyleTest, EveryChangeLeavesWhatAFullRestyleFromScratchGives) {
 }
 
 TEST_F(RestyleTest, AChangeRestylesOnlyTheWidgetsItReaches) {
-    // Every application of a widget logs its bad minimum width once: the log counts them.
+    // Every application of a widget loads its sound once: the loads count them.
     Sheet("ui/count.css",
-          "* { min-width: 1x; }\n"
+          "* { snd-mouseup: sounds/tick.ogg; }\n"
           ".button:hover { color: red; }\n"
           ".panel:hover { background-color: red; }\n"
           "Widget.panel:focus .button { color: blue; }\n"
@@ -231,9 +231,8 @@ TEST_F(RestyleTest, AChangeRestylesOnlyTheWidgetsItReaches) {
     m.root->LoadStyle("ui/count.css");
     for (int i = 0; i < 3; ++i) Frame(m);
     auto applications = [this] {
-        int n = 0;
-        for (const auto& line : framework.lines) n += line.text.find("bad lexical") != std::string::npos;
-        framework.lines.clear();
+        const int n = sounds->loads;
+        sounds->loads = 0;
         return n;
     };
     applications();

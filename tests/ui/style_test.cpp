@@ -336,12 +336,11 @@ TEST_F(StyleTest, AMissingImageIsLoggedAndStaysEmpty) {
 }
 
 TEST_F(StyleTest, UpdateStyleRestylesTheSubtreeTwiceAndAnUnchangedTreeNever) {
-    // Every application of the child logs its bad width once: the log counts applications.
-    Build("#c { width: 3px; }");
+    // Every application of the child loads its sound once: the loads count applications.
+    Build("#c { snd-mouseup: sounds/tick.ogg; }");
     auto applications = [this] {
-        int n = 0;
-        for (const auto& line : framework.lines) n += line.text.find("bad lexical") != std::string::npos;
-        framework.lines.clear();
+        const int n = sounds->loads;
+        sounds->loads = 0;
         return n;
     };
     applications();
@@ -355,12 +354,41 @@ TEST_F(StyleTest, UpdateStyleRestylesTheSubtreeTwiceAndAnUnchangedTreeNever) {
     EXPECT_EQ(1, applications());
 }
 
+TEST_F(StyleTest, AValueThatCannotBeReadIsToldOncePerRuleWithItsFileLinePropertyAndValue) {
+    Build("Widget { margin-left: 12px; }\n"
+          "#p:hover { min-width: 1x; max-width: 7;\n"
+          "  margin-left: 12px; }\n");
+    for (int i = 0; i < 2; ++i) parent->AddChild(Make("extra" + std::to_string(i)));
+    // Four widgets, styled again and again: plain restyles, a hover and its end, frames.
+    for (int i = 0; i < 3; ++i) root->UpdateStyle();
+    parent->AddState("hover");
+    root->UpdateStyle();
+    root->Animate(0.1f);
+    parent->RemoveState("hover");
+    root->UpdateStyle();
+    parent->AddState("hover");
+    root->Animate(0.1f);
+    EXPECT_EQ(7, parent->GetStyle().max_width) << "the hover rule was applied";
+
+    auto lines = [this](const std::string& text) {
+        int n = 0;
+        for (const auto& line : framework.lines) n += line.text.find(text) != std::string::npos;
+        return n;
+    };
+    const std::string cast = " cannot be read: bad lexical cast: source type value could not be "
+                             "interpreted as target";
+    EXPECT_EQ(1, lines("ui/test.css, line 1: margin-left 12px" + cast));
+    EXPECT_EQ(1, lines("ui/test.css, line 2: min-width 1x" + cast));
+    EXPECT_EQ(1, lines("ui/test.css, line 3: margin-left 12px" + cast));
+    EXPECT_EQ(3, lines("bad lexical cast")) << "nothing else, and nothing twice";
+}
+
 TEST_F(StyleTest, UntilItsFirstUpdateAnUnforcedApplicationRunsTwice) {
-    Build("#c { width: 3px; }");
-    framework.lines.clear();
+    Build("#c { snd-mouseup: sounds/tick.ogg; }");
+    sounds->loads = 0;
     child->SetText("x");
     child->ApplyStyle(false);
-    EXPECT_EQ(2u, framework.lines.size());
+    EXPECT_EQ(2, sounds->loads);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ import os
 
 import core
 import core.mod
+import core.pflow
 import tga
 from lmtest import check, equal, report
 
@@ -30,6 +31,21 @@ MISTAKES = [
      ["Sprite()", "'speed'", "its keywords: id, position"], TypeError),
     ("a keyword for a constructor that takes none", lambda: core.mod.Tween(time=1),
      ["Tween()", "'time'", "it takes no keywords"], TypeError),
+    ("text that is no number for a float property", lambda: setattr(core.Text(), "size", "big"),
+     ["Text.size cannot take 'big' (str): it expects float", "bad lexical cast"], RuntimeError),
+    ("a number for a colour keyword of a text", lambda: core.Text(size=12.0, color=0xFF00FF00),
+     ["Text() keyword 'color' cannot take 4278255360 (int): it expects a Color or colour text"], TypeError),
+    ("a number for a colour keyword of a plane", lambda: core.Plane(size=(1, 2), color=0xFF00FF00),
+     ["Plane() keyword 'color' cannot take 4278255360 (int)", "a Color or colour text"], TypeError),
+    ("a number for a colour keyword of an object", lambda: core.Object(color=0x80FF0000),
+     ["Object() keyword 'color' cannot take 2164195328 (int)", "a Color or colour text"], TypeError),
+    ("a number for a colour keyword of a sprite", lambda: core.Sprite(source=DOT, color=0xFF00FF00),
+     ["Sprite() keyword 'color' cannot take 4278255360 (int)", "a Color or colour text"], TypeError),
+    ("a number for a Vector2 keyword", lambda: core.Plane(size=5),
+     ["Plane() keyword 'size' cannot take 5 (int): it expects Vector2"], TypeError),
+    ("a number for a birth box's size", lambda: setattr(core.pflow.BirthBox(), "size", 5),
+     ["BirthBox.size cannot take 5 (int)", "Vector3", "Vector2"], TypeError),
+    ("a misspelt name in core", lambda: exec("from core.geom import Colour"), ["Colour", "core.geom"], ImportError),
 ]
 
 for what, mistake, texts, kind in MISTAKES:
@@ -41,6 +57,8 @@ for what, mistake, texts, kind in MISTAKES:
         for text in texts:
             check(text in str(error), "%s: %r lacks %r" % (what, str(error), text))
         check("None.None" not in str(error), what + ": no unnamed function")
+        if "keyword" in str(error) or "cannot take" in str(error):
+            check(">" not in str(error) and "::" not in str(error), what + ": no kit type in " + str(error))
 
 # The constructors still work with good keywords, positional values and a subclass's call.
 equal(core.Text(size=12, text="hi").size, 12.0, "good keywords")

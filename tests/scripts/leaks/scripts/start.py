@@ -1,10 +1,12 @@
-# Objects of every class a script can make, made and dropped by the thousand: the process heap
-# (what malloc hands out, and the blocks it maps for large requests and the interpreter's
-# arenas) comes back to where it stood. Checked class by class, after a warm-up round that
-# fills caches and free lists; a leak grows the heap every round, so the smallest growth of
-# two rounds is what counts.
+# Objects of every class a script can make, made and dropped by the thousand, alone and in the
+# cycles games make of them: the process heap (what malloc hands out, and the blocks it maps
+# for large requests) and the interpreter's own blocks (its arenas, which malloc never sees)
+# come back to where they stood. Checked class by class, after a warm-up round that fills
+# caches and free lists; a leak grows both every round, so the smallest growth of two rounds
+# is what counts. Then every maker runs round after round, and resident memory must stay put.
 import ctypes
 import gc
+import sys
 import core
 import core.anim
 import core.geom as g
@@ -32,8 +34,56 @@ def heap():
     return info.uordblks + info.hblkhd
 
 
+def resident():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * 4096
+
+
 COUNT = 400
 BYTES_PER_OBJECT = 16  # well under the smallest object any of these classes holds
+# A wrapper that keeps one reference too many keeps a block (the object, its weak reference,
+# its attributes) for each object made: a quarter of that is no noise.
+BLOCKS_PER_ROUND = COUNT // 4
+RESIDENT_ROUNDS = 8
+RESIDENT_GROWTH = 2 * 1024 * 1024
+
+
+def naming_itself(make):
+    def made():
+        o = make()
+        o.me = o
+    return made
+
+
+def child_naming_parent(make):
+    def made():
+        p, c = make(), make()
+        p.Attach(c)
+        c.owner = p
+    return made
+
+
+def handler_naming_owner(make):
+    def made():
+        o = make()
+        o.Click += lambda sender, e: o.Hide()
+    return made
+
+
+def controller_naming_owner(make):
+    def made():
+        o, t = core.Object(), make()
+        t.owner = o
+        o.Attach(t)
+    return made
+
+
+class Tween(core.mod.Tween):
+    pass
+
+
+class Blend(core.anim.Blend):
+    pass
 
 makers = {
     "core.Box": lambda: core.Box(),
@@ -102,25 +152,48 @@ makers = {
     "core.system.TrackBar": lambda: core.system.TrackBar(),
     "core.text.Localization": lambda: core.text.Localization(),
     "core.xml.Reader": lambda: core.xml.Reader("data.xml"),
+    "core.anim.Blend": lambda: core.anim.Blend("weight"),
+    "cycle: core.Object naming itself": naming_itself(core.Object),
+    "cycle: core.Object child naming its parent": child_naming_parent(core.Object),
+    "cycle: core.Object handler naming its object": handler_naming_owner(core.Object),
+    "cycle: core.Widget child naming its parent": child_naming_parent(core.Widget),
+    "cycle: core.Widget handler naming its object": handler_naming_owner(core.Widget),
+    "cycle: Tween naming its owner": controller_naming_owner(Tween),
+    "cycle: core.mod.Timer naming its owner": controller_naming_owner(core.mod.Timer),
+    "cycle: Blend naming itself": naming_itself(lambda: Blend("weight")),
 }
 
 
 def round_of(make):
     gc.collect()
-    before = heap()
+    before, blocks = heap(), sys.getallocatedblocks()
     for _ in range(COUNT):
         make()
     gc.collect()
-    return heap() - before
+    return heap() - before, sys.getallocatedblocks() - blocks
 
 
 for name, make in sorted(makers.items()):
     made = make()
-    check(made is not None, "%s can be made" % name)
+    check(name.startswith("cycle") or made is not None, "%s can be made" % name)
     del made
     round_of(make)  # warm-up
-    growth = min(round_of(make) for _ in range(2))
+    rounds = [round_of(make) for _ in range(2)]
+    growth = min(r[0] for r in rounds)
+    blocks = min(r[1] for r in rounds)
     check(growth <= COUNT * BYTES_PER_OBJECT,
           "%s: the heap grew by %d bytes over %d objects made and dropped" % (name, growth, COUNT))
+    check(blocks <= BLOCKS_PER_ROUND,
+          "%s: the interpreter kept %d more blocks over %d objects made and dropped" % (name, blocks, COUNT))
+
+for _ in range(2):  # warm-up
+    for make in makers.values():
+        round_of(make)
+before = resident()
+for _ in range(RESIDENT_ROUNDS):
+    for make in makers.values():
+        round_of(make)
+grown = resident() - before
+check(grown <= RESIDENT_GROWTH, "resident memory grew by %d bytes over %d rounds of every maker" % (grown, RESIDENT_ROUNDS))
 
 report()

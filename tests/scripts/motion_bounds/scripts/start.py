@@ -21,28 +21,43 @@ modelfile.anim_file(bones, 2147483647, 31, lambda f, b: {"position": (f, 0, 0)} 
 
 
 def played(sequence, dt, what):
-    """One Animate with an action on every frame: each fires at most once, the position stays
-    inside the loop. Answers how many actions fired."""
+    """One Animate with an action on every frame: each fires once per loop crossed, at most 16
+    times as the end is announced at most 16 times, and the position stays inside the loop.
+    Answers how many actions fired and how many times the end was announced."""
     hits = [0] * 31
     for f in range(31):
         check(sequence.AddAction(f, lambda sender, e, f=f: hits.__setitem__(f, hits[f] + 1)), what + ": action")
     passes = []
     sequence.SequenceFinished += lambda sender, e: passes.append(e)
     sequence.Animate(dt, 1)
-    check(max(hits) <= 1, "%s: each action at most once (%s)" % (what, hits))
+    check(max(hits) <= 16, "%s: each action at most 16 times (%s)" % (what, hits))
     check(sequence.startframe <= sequence.frame < 30, "%s: the frame %r lies in the loop" % (what, sequence.frame))
     check(1 <= len(passes) <= 16, "%s: the end announced a bounded number of times (%d)" % (what, len(passes)))
-    return sum(hits)
+    return sum(hits), len(passes)
+
+
+# A second of play at 30 frames a second over a loop of 10 frames: three loops, so the end is
+# announced three times and the action at frame 5 fires three times, in one step as in ten.
+os.makedirs("anims", exist_ok=True)
+modelfile.anim_file(bones, 30, 10, lambda f, b: {"position": (f, 0, 0)} if b == 0 else {}).write("anims/ten.anm")
+for steps in (1, 10):
+    ten = core.anim.Sequence("anims/ten.anm", flags=0)
+    fired, ends = [], []
+    ten.AddAction(5, lambda sender, e: fired.append(1))
+    ten.SequenceFinished += lambda sender, e: ends.append(1)
+    for _ in range(steps):
+        ten.Animate(1 / steps, 1)
+    equal((len(fired), len(ends)), (3, 3), "10 frames, 1 s in %d steps: the action and the end three times each" % steps)
 
 
 # --- sequences ------------------------------------------------------------------------------------
 fast = core.anim.Sequence("anims/fast.anm", flags=0)
 fast.Animate(0, 1)  # the restart's own call of frame 0 is not part of the pass
-equal(played(fast, 1 / 30, "RATE 2147483647"), 31, "a file rate of 2^31 - 1 passes over every frame once")
+equal(played(fast, 1 / 30, "RATE 2147483647"), (31 * 16, 16), "a file rate of 2^31 - 1: 16 loops, each frame's action in each")
 
 quick = core.anim.Sequence("anims/walk.anm", flags=0, rate=1e9)
 quick.Animate(0, 1)
-equal(played(quick, 1 / 30, "rate=1e9"), 31, "Sequence(path, rate=1e9): one pass")
+equal(played(quick, 1 / 30, "rate=1e9"), (31 * 16, 16), "Sequence(path, rate=1e9): 16 loops")
 
 far = core.anim.Sequence("anims/walk.anm", flags=0)
 far.Animate(0, 1)
@@ -53,7 +68,7 @@ equal(far.frame, 1e10 % 30, "frame 1e10 keeps its place in the loop")
 faster = core.anim.Sequence("anims/walk.anm", flags=0, startframe=3)
 faster.Animate(0, 1)
 faster.rate = 1e12
-equal(played(faster, 1 / 30, "rate = 1e12"), 31, "rate = 1e12: one pass")
+equal(played(faster, 1 / 30, "rate = 1e12"), (31 * 16, 16), "rate = 1e12: 16 loops")
 
 for value in (math.inf, -math.inf, math.nan):
     s = core.anim.Sequence("anims/walk.anm", flags=0, startframe=4)

@@ -45,6 +45,19 @@ equal(pflow.Trail().length, 1.0, "Trail.length")
 box = pflow.BirthBox()
 equal(box.count, 0, "Birth.count")
 same(box.size, (100, 100, 100), "BirthBox.size")
+# A box's "size" reads its extents; writing a Vector3 sets them, a Vector2 the particles' size,
+# which the birth's own "size" reads back.
+particle_size = pflow.Birth.size.__get__
+box.size = Vector3(4, 5, 6)
+box.size = Vector2(5, 1)
+same(box.size, (4, 5, 6), "a Vector3 sets the extents, which a Vector2 leaves alone")
+same(particle_size(box), (5, 1), "a Vector2 sets the particles' size")
+box.size = (2, 3)
+box.size = (7, 8, 9)
+same(particle_size(box), (2, 3), "two numbers: the particles' size")
+same(box.size, (7, 8, 9), "three numbers: the extents")
+raises(TypeError, setattr, box, "size", 5)
+same(pflow.Birth.size.__get__(pflow.BirthSphere()), (0, 0), "another birth's particle size is its own")
 for name in ("lifespan", "duration"):
     same(getattr(box, name), (0, 0), "Birth." + name)
 same(pflow.BirthSphere().radius, (0, 100), "BirthSphere.radius")

@@ -78,6 +78,19 @@ for kind in (RecObject, RecWidget):
           label + ": Finished fires without a target")
     equal(owner.v, 0.0, label + ": the owner was never written")
 
+    # A tween attached to a second target after it wrote the first: from then on it writes
+    # the second one only, whichever owner steps it.
+    del writes[:]
+    a, b = kind("a"), kind("b")
+    t = tween(4.0)
+    a.Attach(t)
+    a.Animate(0.25)
+    b.Attach(t)
+    b.Animate(0.25)
+    a.Animate(0.25)
+    equal(writes, [("a", 0.0), ("b", 1.0), ("b", 2.0)], label + ": a moved tween writes its new target")
+    equal((a.v, b.v), (0.0, 2.0), label + ": and leaves the old one where it was")
+
     # The target dropped by its own assignment, between two of the tween's attributes: the
     # step in progress completes on it, later steps write nothing.
     del writes[:]
