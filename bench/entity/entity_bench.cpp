@@ -1,11 +1,14 @@
-// Cost of one frame of the entity tree (Animate, then RenderTree) over N entities (10 000
-// unless told) whose world matrices all change every frame, as a flat list and as a tree 10
-// deep, against a plain loop over N matrices doing the same products, in rounds taken in turn
-// after all have warmed up; the figures are the medians of the rounds.
-//   entity_bench [N] [frames=F] [rounds=R]   (F defaults to 2 000 000 / N, at least 5 and at most 200)
+// Cost of one frame of the entity tree (Animate, then RenderTree) over N entities whose world
+// matrices all change every frame, and of the same frame over the tree left unchanged, as a flat
+// list, as chains 10 deep and as one chain N deep, against a plain loop over N matrices doing the
+// products of the changed frame, in rounds taken in turn after all have warmed up; the figures
+// are the medians of the rounds. Without a count, 1 000, 10 000 and 100 000 are measured in turn
+// and each shape's cost an entity at the largest count is given over its cost at the smallest.
+//   entity_bench [N] [frames=F] [rounds=R] [only=flat,chains,chain]
+//   (F defaults to 2 000 000 / N, at least 5 and at most 200)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,33 +17,32 @@
 
 namespace {
 
-int kEntities = 10000;
-int kFrames = 200;
-
 float sink = 0;
 
 // A renderable stand-in: its update hook does nothing, its render hook reads the world matrix
-// as a drawing entity would.
+// and colour as a drawing entity would.
 class Drawn : public client::Entity {
 public:
     Drawn() : Entity("Drawn#", math::Vector3(1, 2, 3)) {
         update_hook = [](float) {};
-        render_hook = [this](IClientScene*) { sink += GetWorldMatrix().m[12]; };
+        render_hook = [this](IClientScene*) { sink += GetWorldMatrix().m[12] + float(GetWorldColor().internal & 1); };
     }
 };
 
-template <class Body>
-double MicrosecondsPerFrame(Body body) {
-    return bench::MicrosecondsPerFrame(kFrames, body);
-}
+struct Shape {
+    const char* part;  // its name for only=
+    const char* what;  // its words in the figures
+    int depth;         // 0: one chain as deep as the count
+};
+const Shape kShapes[] = {{"flat", "in a flat list", 1}, {"chains", "in chains 10 deep", 10}, {"chain", "in one chain", 0}};
 
-// depth 1: every entity a child of the root; depth 10: chains of ten below the root.
-std::shared_ptr<client::Entity> Build(int depth, std::vector<int>& parents) {
+// Chains of `depth` below the root; parents[i] is the index of entity i's parent, -1 for the root.
+std::shared_ptr<client::Entity> Build(int count, int depth, std::vector<int>& parents) {
     auto root = std::make_shared<Drawn>();
     std::vector<std::shared_ptr<client::Entity>> chain{root};
-    parents.assign(kEntities, -1);
+    parents.assign(count, -1);
     std::vector<int> chain_index{-1};
-    for (int i = 0; i < kEntities; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i % depth == 0) {
             chain.resize(1);
             chain_index.resize(1);
@@ -54,63 +56,93 @@ std::shared_ptr<client::Entity> Build(int depth, std::vector<int>& parents) {
     return root;
 }
 
+struct Costs {
+    double tree = 0, still = 0, plain = 0;  // µs a frame
+};
+
+Costs Measure(int count, int depth, int frames, int rounds) {
+    std::vector<int> parents;
+    auto root = Build(count, depth, parents);
+    auto tree_frame = [&] {
+        return bench::MicrosecondsPerFrame(frames, [&](int frame) {
+            root->SetPosition(math::Vector3(float(frame & 7), 0, 0));  // dirties every descendant
+            root->Animate(0.016f);
+            root->RenderTree(nullptr);
+        });
+    };
+    auto still_frame = [&] {
+        return bench::MicrosecondsPerFrame(frames, [&](int) {
+            root->Animate(0.016f);
+            root->RenderTree(nullptr);
+        });
+    };
+    // The baseline: the same local-times-parent products over plain arrays, parents first.
+    std::vector<math::Matrix> local(count), world(count);
+    math::Matrix root_world;
+    for (auto& m : local)
+        math::Matrix::Translation(m, 1, 2, 3);
+    auto plain_frame = [&] {
+        return bench::MicrosecondsPerFrame(frames, [&](int frame) {
+            math::Matrix::Translation(root_world, float(frame & 7), 0, 0);
+            for (int i = 0; i < count; ++i) {
+                const math::Matrix& parent = parents[i] < 0 ? root_world : world[parents[i]];
+                math::Matrix::Multiply(world[i], parent, local[i]);
+                sink += world[i].m[12];
+            }
+        });
+    };
+    tree_frame();
+    still_frame();
+    plain_frame();
+    std::vector<double> trees, stills, plains;
+    for (int round = 0; round < rounds; ++round) {
+        trees.push_back(tree_frame());
+        stills.push_back(still_frame());
+        plains.push_back(plain_frame());
+    }
+    return {bench::Median(trees), bench::Median(stills), bench::Median(plains)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bench::Options options = bench::ParseOptions(argc, argv, 10000, 0);
-    kEntities = options.count;
-    kFrames = options.frames ? options.frames : std::clamp(2000000 / kEntities, 5, 200);
-    std::printf("entity frame: Animate + RenderTree over %d entities, every world matrix changed, %d frames a "
-                "round, medians of %d rounds in turn\n",
-                kEntities, kFrames, options.rounds);
-    for (int depth : {1, 10}) {
-        std::vector<int> parents;
-        auto root = Build(depth, parents);
-        auto tree_frame = [&] {
-            return MicrosecondsPerFrame([&](int frame) {
-                root->SetPosition(math::Vector3(float(frame & 7), 0, 0));  // dirties every descendant
-                root->Animate(0.016f);
-                root->RenderTree(nullptr);
-            });
-        };
-        auto still_frame = [&] {
-            return MicrosecondsPerFrame([&](int) {
-                root->Animate(0.016f);
-                root->RenderTree(nullptr);
-            });
-        };
-
-        // The baseline: the same local-times-parent products over plain arrays, parents first.
-        std::vector<math::Matrix> local(kEntities), world(kEntities);
-        math::Matrix root_world;
-        for (auto& m : local)
-            math::Matrix::Translation(m, 1, 2, 3);
-        auto plain_frame = [&] {
-            return MicrosecondsPerFrame([&](int frame) {
-                math::Matrix::Translation(root_world, float(frame & 7), 0, 0);
-                for (int i = 0; i < kEntities; ++i) {
-                    const math::Matrix& parent = parents[i] < 0 ? root_world : world[parents[i]];
-                    math::Matrix::Multiply(world[i], parent, local[i]);
-                    sink += world[i].m[12];
-                }
-            });
-        };
-        std::vector<double> stills;  // the first is the warm-up's
-        const bench::Medians m = bench::Interleave(
-            options.rounds,
-            [&] {
-                stills.push_back(still_frame());
-                return tree_frame();
-            },
-            plain_frame);
-        const double tree = m.engine, plain = m.baseline;
-        const double still = bench::Median(std::vector<double>(stills.begin() + 1, stills.end()));
-        std::printf("depth %2d: tree %8.1f us/frame, unchanged tree %8.1f us/frame, plain loop %8.1f "
-                    "us/frame, ratio %.2f\n",
-                    depth, tree, still, plain, tree / plain);
-        bench::PrintFigure(std::to_string(kEntities) + " entities " + (depth == 1 ? "in a flat list" : "in chains 10 deep") +
-                               ", Animate + RenderTree vs plain matrix loop",
-                           "µs", tree, plain);
+    const bench::Options options = bench::ParseOptions(argc, argv, 0, 0);
+    std::vector<int> counts{options.count};
+    if (!options.count)
+        counts = {1000, 10000, 100000};
+    std::map<std::string, std::vector<Costs>> per_entity;  // ns an entity, by shape, in count order
+    for (int count : counts) {
+        const int frames = options.frames ? options.frames : std::clamp(2000000 / count, 5, 200);
+        std::printf("entity frame: Animate + RenderTree over %d entities, every world matrix changed or none, "
+                    "%d frames a round, medians of %d rounds in turn\n",
+                    count, frames, options.rounds);
+        for (const Shape& shape : kShapes) {
+            if (!options.Runs(shape.part))
+                continue;
+            const Costs c = Measure(count, shape.depth ? shape.depth : count, frames, options.rounds);
+            const double n = count;
+            per_entity[shape.part].push_back({c.tree * 1000 / n, c.still * 1000 / n, c.plain * 1000 / n});
+            std::printf("%-18s tree %9.1f us/frame (%6.1f ns an entity), unchanged %9.1f us (%6.1f ns), "
+                        "plain loop %8.1f us (%5.1f ns); ratios %.2f, unchanged %.2f\n",
+                        shape.what, c.tree, c.tree * 1000 / n, c.still, c.still * 1000 / n, c.plain,
+                        c.plain * 1000 / n, c.tree / c.plain, c.still / c.plain);
+            const std::string what = std::to_string(count) + " entities " + shape.what;
+            bench::PrintFigure(what + ", Animate + RenderTree vs plain matrix loop", "µs", c.tree, c.plain);
+            bench::PrintFigure(what + ", unchanged, Animate + RenderTree vs plain matrix loop", "µs", c.still,
+                               c.plain);
+        }
+    }
+    if (counts.size() > 1) {
+        for (const Shape& shape : kShapes) {
+            auto found = per_entity.find(shape.part);
+            if (found == per_entity.end())
+                continue;
+            const Costs& first = found->second.front();
+            const Costs& last = found->second.back();
+            std::printf("%-18s cost an entity at %d over %d: tree %.2f, unchanged %.2f (plain loop %.2f)\n",
+                        shape.what, counts.back(), counts.front(), last.tree / first.tree,
+                        last.still / first.still, last.plain / first.plain);
+        }
     }
     std::printf("(checksum %g)\n", double(sink));
     return 0;

@@ -33,6 +33,8 @@ namespace client {
 
 bool Entity::background_pass = false;
 bool Entity::new_scene = false;
+// Starts above 0, the mark of values never worked out.
+std::uint64_t Entity::inherited_changes = 1;
 
 namespace {
 
@@ -76,18 +78,82 @@ std::shared_ptr<ICamera> CurrentCamera() {
     return scene ? scene->GetCamera() : nullptr;
 }
 
-// The per-frame walks run over copies of the children and controller lists, so hooks and
-// handlers may change the tree meanwhile. The copies live on these two stacks, which grow to
-// the largest frame once and are then reused: a frame allocates nothing.
-std::vector<std::shared_ptr<Entity>>& ChildStack() {
-    static std::vector<std::shared_ptr<Entity>> stack;
-    return stack;
+// --- the walks' own stacks ---
+//
+// Trees may nest deeper than the call stack would allow a recursion to go: every walk of the
+// tree keeps its own stack, so any depth a script builds works, in time linear in the entities.
+// The update runs hooks and handlers that may change the tree: it holds each child, and its
+// script object, from the moment its parent is entered until the parent's subtree is done, so
+// that a handler dropping one mid-walk cannot free it, or the script side the walk still writes
+// through, under the walk. Its stacks are shared by all updates and grow to the largest tree
+// once (a frame allocates nothing); an update nested in another (a handler calling Animate)
+// works above the outer one's entries and leaves them as they were.
+
+struct Held {
+    std::shared_ptr<Entity> entity;
+    ScriptRef script;  // let go of first
+};
+Held HoldForWalk(Entity* child) {
+    return Held{child->Hold(), ScriptRef(child->GetPyObject())};
 }
-// The script objects of the held children, in step with ChildStack.
-std::vector<ScriptRef>& ChildScriptStack() {
-    static std::vector<ScriptRef> stack;
-    return stack;
+
+struct UpdateFrame {
+    Entity* entity;
+    std::size_t begin, next, end;  // its children in the held list
+    float step;                    // the step its children get
+};
+std::vector<UpdateFrame>& UpdatePath() {
+    static std::vector<UpdateFrame> path;
+    return path;
 }
+std::vector<Held>& UpdateHeld() {
+    static std::vector<Held> held;
+    return held;
+}
+
+// The subtree below top in the order of the children lists: enter(e) runs as each entity is
+// reached, leave(e, mark) once its subtree is done, with what enter answered. Each list of
+// children is copied as its parent is entered, so the handlers the steps fire may change the
+// tree, and what the copy holds (the entity, through it its script object) lives until the walk
+// has passed it. For the walks scripts start now and then (flags, selection).
+template <class Enter, class Leave>
+void WalkHolding(Entity& top, Enter enter, Leave leave) {
+    struct Frame {
+        Entity* entity;
+        std::size_t begin, next, end;
+        bool mark;
+    };
+    std::vector<Frame> path;
+    std::vector<std::shared_ptr<Entity>> held;
+    auto push = [&](Entity* e, bool mark) {
+        const std::size_t begin = held.size();
+        held.insert(held.end(), e->GetChildren().begin(), e->GetChildren().end());
+        path.push_back(Frame{e, begin, begin, held.size(), mark});
+    };
+    push(&top, false);
+    while (!path.empty()) {
+        Frame& f = path.back();
+        if (f.next < f.end) {
+            Entity* child = held[f.next++].get();
+            const bool mark = enter(*child);
+            push(child, mark);
+            continue;
+        }
+        const Frame done = f;
+        path.pop_back();
+        PopDownTo(held, done.begin);
+        if (done.entity != &top)
+            leave(*done.entity, done.mark);
+    }
+}
+
+// The walks that run no script (transform, colour, drawing) stand on plain pointers; the
+// stack is the caller's or, for those that run often, one kept for the kind of walk.
+std::vector<Entity*>& PathStack() {
+    static std::vector<Entity*> path;
+    return path;
+}
+
 }  // namespace
 
 // --- distribution --------------------------------------------------------------------------------
@@ -149,8 +215,34 @@ Entity::Distribution& Entity::GetDistribution() {
 }
 
 Entity::~Entity() {
+    // The children go now rather than with the tree part, and those that nobody else holds are
+    // released by the outermost destructor's loop, not each inside its parent's destructor: a
+    // chain of any length is released without going deeper.
+    // The list is never destroyed: entities held by other static objects may go after it.
+    static auto* const orphans = new std::vector<std::shared_ptr<Entity>>;
+    static bool releasing = false;
     Controller::ReleaseAll(controllers, this);
     --live_count;
+    // Children that live on, listed or dropped, become roots: what they inherit changes.
+    if (!children.empty() || dropped_children)
+        MarkInheritedChanged();
+    for (std::shared_ptr<Entity>& child : children)
+        if (child) {
+            child->SetParent(nullptr);
+            // No longer in this entity's lists: a later parent lists it anew.
+            std::fill(std::begin(child->listed), std::end(child->listed), false);
+            orphans->push_back(std::move(child));
+        }
+    children.clear();
+    if (releasing)
+        return;
+    releasing = true;
+    while (!orphans->empty()) {
+        std::shared_ptr<Entity> last = std::move(orphans->back());
+        orphans->pop_back();
+        last.reset();
+    }
+    releasing = false;
 }
 
 int Entity::GetLiveCount() { return live_count; }
@@ -211,12 +303,32 @@ void Entity::SetTeam(int t) {
 }
 
 void Entity::InvalidateTransform(int mask) {
-    // Every descendant of a dirty entity is dirty already: the walk stops there.
-    if (!dirty) {
-        for (const std::shared_ptr<Entity>& child : children)
-            child->InvalidateTransform(mask);
-        dirty = true;
+    SetTransformBits(mask);
+    if (dirty)
+        return;
+    // The first invalidation of a clean entity marks its whole subtree; every descendant of a
+    // dirty entity is dirty already, so the walk stops there, and only the parts asked for are
+    // brought up to date (a model's bones take their pose without the setters).
+    dirty = true;
+    if (children.empty())
+        return;
+    std::vector<Entity*>& pending = PathStack();
+    const std::size_t base = pending.size();
+    for (const std::shared_ptr<Entity>& child : children)
+        pending.push_back(child.get());
+    while (pending.size() > base) {
+        Entity* e = pending.back();
+        pending.pop_back();
+        e->SetTransformBits(mask);
+        if (e->dirty)
+            continue;
+        e->dirty = true;
+        for (const std::shared_ptr<Entity>& child : e->children)
+            pending.push_back(child.get());
     }
+}
+
+void Entity::SetTransformBits(int mask) {
     auto set = [&](std::uint32_t bit, bool differs) {
         transform_mask = differs ? (transform_mask | bit) : (transform_mask & ~bit);
     };
@@ -229,6 +341,24 @@ void Entity::InvalidateTransform(int mask) {
 }
 
 void Entity::UpdateWorldTransform(bool recurse) {
+    UpdateOwnTransform();
+    if (!recurse || children.empty())
+        return;
+    // Parents first, earlier siblings first, from a stack of this call's own: a model's bones
+    // may take a pass over the skeleton meanwhile.
+    std::vector<Entity*> pending;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        pending.push_back(it->get());
+    while (!pending.empty()) {
+        Entity* e = pending.back();
+        pending.pop_back();
+        e->UpdateOwnTransform();
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+}
+
+void Entity::UpdateOwnTransform() {
     dirty = false;
     if (transform_mask & HasRotation)
         math::Matrix::RotationQuaternion(local_matrix, rotation);
@@ -269,17 +399,26 @@ void Entity::UpdateWorldTransform(bool recurse) {
     }
     if (transform_hook)
         transform_hook();
-    if (recurse)
-        for (const std::shared_ptr<Entity>& child : children)
-            child->UpdateWorldTransform(true);
 }
 
 bool Entity::RefreshTransform() {
     if (!dirty)
         return false;
-    if (Entity* p = GetParent())
-        p->RefreshTransform();
-    UpdateWorldTransform(false);
+    Entity* p = GetParent();
+    if (p && p->dirty) {
+        // Up to the first clean ancestor, then down again, parents first. Each is taken off
+        // the stack before its turn: a bone's turn may refresh other entities meanwhile.
+        std::vector<Entity*>& path = PathStack();
+        const std::size_t base = path.size();
+        for (Entity* a = p; a && a->dirty; a = a->GetParent())
+            path.push_back(a);
+        while (path.size() > base) {
+            Entity* a = path.back();
+            path.pop_back();
+            a->UpdateOwnTransform();
+        }
+    }
+    UpdateOwnTransform();
     return true;
 }
 
@@ -313,17 +452,53 @@ void Entity::SetLocalMatrix(const math::Matrix& m) {
 }
 
 math::Color Entity::GetWorldColor() {
-    Entity* p = GetParent();
-    if (!p || (flag_word & Flags::NoColor))
-        return color;
-    return color * p->GetWorldColor();
+    if (inherited_at != inherited_changes)
+        RefreshInherited();
+    return world_color;
+}
+
+void Entity::RefreshInherited() {
+    // Up to the first ancestor whose values are current (or above the root), then down again.
+    std::vector<Entity*>& path = PathStack();
+    const std::size_t base = path.size();
+    Entity* above = this;
+    do {
+        path.push_back(above);
+        above = above->GetParent();
+    } while (above && above->inherited_at != inherited_changes);
+    while (path.size() > base) {
+        Entity* e = path.back();
+        path.pop_back();
+        e->Inherit(above);
+        above = e;
+    }
+}
+
+void Entity::Inherit(const Entity* parent) {
+    world_color = !parent || (flag_word & Flags::NoColor) ? color : color * parent->world_color;
+    blocks_hover_below = (flag_word & Flags::NoHover) || !(flag_word & Flags::Visible) ||
+                         (parent && parent->blocks_hover_below);
+    inherited_at = inherited_changes;
 }
 
 void Entity::NotifyColorChanged() {
+    MarkInheritedChanged();
     if (color_hook)
         color_hook();
-    for (const std::shared_ptr<Entity>& child : children)
-        child->NotifyColorChanged();
+    if (children.empty())
+        return;
+    // Parents first (a hook reads its world colour), from a stack of this call's own.
+    std::vector<Entity*> pending;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        pending.push_back(it->get());
+    while (!pending.empty()) {
+        Entity* e = pending.back();
+        pending.pop_back();
+        if (e->color_hook)
+            e->color_hook();
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
+            pending.push_back(it->get());
+    }
 }
 
 bool Entity::Intersect(const math::Line& ray) {
@@ -339,6 +514,21 @@ bool Entity::Intersect(const math::Line& ray) {
 // --- flags ---------------------------------------------------------------------------------------
 
 void Entity::SetFlag(std::uint32_t mask, bool value) {
+    const bool shown_changed = ApplyFlag(mask, value);
+    // Each entity below hears of its own change before its children, and its VisibleChanged
+    // fires once theirs have.
+    if ((mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate)) && !children.empty())
+        WalkHolding(
+            *this, [&](Entity& e) { return e.ApplyFlag(mask, value); },
+            [&](Entity& e, bool shown) {
+                if (shown)
+                    e.FireEvent(e.VisibleChanged, &e, value);
+            });
+    if (shown_changed)
+        FireEvent(VisibleChanged, this, value);
+}
+
+bool Entity::ApplyFlag(std::uint32_t mask, bool value) {
     const std::uint32_t before = flag_word;
     const bool visibility_changes = (mask & Flags::Visible) && HasFlag(Flags::Visible) != value;
     if ((mask & Flags::Disposed) && value && !HasFlag(Flags::Disposed))
@@ -368,11 +558,10 @@ void Entity::SetFlag(std::uint32_t mask, bool value) {
     const std::uint32_t parent_parts = Flags::NoRotation | Flags::NoPosition | Flags::NoScale;
     if ((flag_word & parent_parts) != (before & parent_parts))
         InvalidateTransform(0);
-    if (mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate))
-        for (const std::shared_ptr<Entity>& child : children)
-            child->SetFlag(mask, value);
-    if (visibility_changes)
-        FireEvent(VisibleChanged, this, value);
+    // What the entity and those below it inherit reads these three.
+    if ((flag_word ^ before) & (Flags::NoColor | Flags::NoHover | Flags::Visible))
+        MarkInheritedChanged();
+    return visibility_changes;
 }
 
 // --- tree ----------------------------------------------------------------------------------------
@@ -439,6 +628,7 @@ void Entity::UnlinkAll() {
 
 void Entity::SetParent(Entity* parent) {
     tree_with_python_objects<Entity>::SetParent(parent);
+    MarkInheritedChanged();
     InvalidateTransform(AllParts);
 }
 
@@ -555,21 +745,77 @@ bool Entity::HasClickHandlers() const {
     return any;
 }
 
-bool Entity::IsHoverBlocked(bool from_child) const {
-    if ((!from_child && HasFlag(Flags::NoHoverSolo)) || HasFlag(Flags::NoHover) || !HasFlag(Flags::Visible))
+bool Entity::IsHoverBlocked(bool from_child) {
+    if (!from_child && HasFlag(Flags::NoHoverSolo))
         return true;
-    const Entity* p = GetParent();
-    return p && p->IsHoverBlocked(true);
+    if (inherited_at != inherited_changes)
+        RefreshInherited();
+    return blocks_hover_below;
 }
 
 // --- per-frame update ----------------------------------------------------------------------------
 
 void Entity::Animate(float dt) {
-    if (xdelay > 0) {
-        xdelay -= dt;
+    // The subtree from the update's own stacks: each entity's own update, then its children's
+    // with its scaled step, then its finish (hover, Initializing).
+    float step = 0;
+    if (!AnimateOwn(dt, step))
+        return;
+    if (update_children.empty()) {
+        AnimateFinish();
         return;
     }
+    std::vector<UpdateFrame>& path = UpdatePath();
+    std::vector<Held>& held = UpdateHeld();
+    const std::size_t base = path.size();
+    // Enters an entity: its children are held behind the others and a frame is pushed.
+    // Taking a hold writes to a child's counts, asked for eight children ahead.
+    auto enter = [&](Entity* e, float given) {
+        const std::size_t begin = held.size();
+        auto ahead = e->update_children.begin();
+        const auto end = e->update_children.end();
+        for (int k = 0; k < 8 && ahead != end; ++k)
+            (*ahead++)->PrefetchHead();
+        for (Entity* child : e->update_children) {
+            if (ahead != end)
+                (*ahead++)->PrefetchHead();
+            held.push_back(HoldForWalk(child));
+        }
+        path.push_back(UpdateFrame{e, begin, begin, held.size(), given});
+    };
+    enter(this, step);
+    while (path.size() > base) {
+        // A step may run scripts that walk on these stacks: the frame is read anew each time.
+        UpdateFrame& top = path.back();
+        if (top.next == top.end) {
+            const UpdateFrame done = top;
+            path.pop_back();
+            PopDownTo(held, done.begin);
+            done.entity->AnimateFinish();
+            continue;
+        }
+        const std::size_t at = top.next++;
+        const float given = top.step;
+        // Each entity's fields are asked for while the one two places before it updates.
+        if (at + 2 < top.end && held[at + 2].entity)
+            held[at + 2].entity->Prefetch(Walk::Update);
+        Entity* child = held[at].entity.get();
+        if (!child || !child->AnimateOwn(given, step))
+            continue;
+        if (child->update_children.empty())
+            child->AnimateFinish();
+        else
+            enter(child, step);
+    }
+}
+
+bool Entity::AnimateOwn(float dt, float& step_out) {
+    if (xdelay > 0) {
+        xdelay -= dt;
+        return false;
+    }
     const float step = dt * updaterate;
+    step_out = step;
     // Emptying what is empty, or zeroing what is zero, would only dirty a cache line of every
     // entity every frame.
     if (contacts && !contacts->hover_list.empty())
@@ -600,25 +846,10 @@ void Entity::Animate(float dt) {
         } running(running_controllers);
         Controller::UpdateEach(controllers, 0, controllers.size(), step);
     }
+    return true;
+}
 
-    if (!update_children.empty()) {
-        // A child dropped by a handler during the walk is kept alive until the walk has passed.
-        // Its script object is held too: the child's tweens and handlers write through it.
-        std::vector<std::shared_ptr<Entity>>& stack = ChildStack();
-        std::vector<ScriptRef>& scripts = ChildScriptStack();
-        const std::size_t base = stack.size(), script_base = scripts.size();
-        for (Entity* child : update_children) {
-            stack.push_back(child->Hold());
-            scripts.emplace_back(child->GetPyObject());
-        }
-        const std::size_t end = stack.size();
-        for (std::size_t i = base; i < end; ++i)
-            if (stack[i])
-                stack[i]->Animate(step);
-        PopDownTo(stack, base);
-        PopDownTo(scripts, script_base);
-    }
-
+void Entity::AnimateFinish() {
     if (!Qualifies(UpdateList)) {
         Entity* v = this;
         for (Entity* p = GetParent(); p && v->listed[UpdateList]; p = p->GetParent()) {
@@ -643,7 +874,8 @@ void Entity::HoverTest() {
             return;
         }
     }
-    SetFlag(Flags::Hovered, false);
+    if (flag_word & Flags::Hovered)
+        SetFlag(Flags::Hovered, false);
 }
 
 void Entity::RunTriggers() {
@@ -673,6 +905,7 @@ void Entity::RemoveDisposedChildren() {
             // The child is not told: its parent link stays, and being weak it never reaches
             // this entity once it is gone.
             child->UnlinkAll();
+            dropped_children = true;
             leaving.splice(leaving.end(), children, it++);
         } else {
             ++it;
@@ -750,28 +983,57 @@ Entity::Contacts& Entity::MakeContacts() {
 // --- render and debug traversals -----------------------------------------------------------------
 
 void Entity::RenderTree(IClientScene* scene) {
-    if (background && !background_pass)
+    // Parents before their children, earlier siblings before later ones, from a stack of its
+    // own; nothing drawn runs a script, so the lists hold still, but a drawing hook may draw
+    // another tree on the same stack (a prop its model), above this walk's frames.
+    if (!RenderOwn(scene) || render_children.empty())
         return;
-    if (!HasFlag(Flags::Visible))
-        return;
-    if ((GetWorldColor().internal >> 24) == 0)
-        return;
-    if (render_hook && !HasFlag(Flags::NoRender))
-        render_hook(scene);
+    struct Frame {
+        EntityList::const_iterator next, near, far, end;
+    };
+    static std::vector<Frame> path;
+    const std::size_t base = path.size();
     // The children four places ahead are asked for their first line, those two ahead for the
     // rest of what this walk reads.
-    auto near = render_children.begin(), far = near;
-    for (int k = 0; k < 4 && far != render_children.end(); ++k)
-        (*far++)->PrefetchHead();
-    for (int k = 0; k < 2 && near != render_children.end(); ++k)
-        ++near;
-    for (auto it = render_children.begin(); it != render_children.end(); ++it) {
-        if (far != render_children.end())
-            (*far++)->PrefetchHead();
-        if (near != render_children.end())
-            (*near++)->Prefetch(Walk::Render);
-        (*it)->RenderTree(scene);
+    auto enter = [](const EntityList& list) {
+        Frame f{list.begin(), list.begin(), list.begin(), list.end()};
+        for (int k = 0; k < 4 && f.far != f.end; ++k)
+            (*f.far++)->PrefetchHead();
+        for (int k = 0; k < 2 && f.near != f.end; ++k)
+            ++f.near;
+        path.push_back(f);
+    };
+    enter(render_children);
+    while (path.size() > base) {
+        Frame& top = path.back();
+        if (top.next == top.end) {
+            path.pop_back();
+            continue;
+        }
+        Entity* child = *top.next++;
+        if (top.far != top.end)
+            (*top.far++)->PrefetchHead();
+        if (top.near != top.end)
+            (*top.near++)->Prefetch(Walk::Render);
+        if (child->RenderOwn(scene) && !child->render_children.empty())
+            enter(child->render_children);
     }
+}
+
+bool Entity::RenderOwn(IClientScene* scene) {
+    if (background && !background_pass)
+        return false;
+    if (!HasFlag(Flags::Visible))
+        return false;
+    // Current for every entity of an unchanged tree; after a change the walk reaches each
+    // parent first, so working one out reads only its parent's.
+    if (inherited_at != inherited_changes)
+        RefreshInherited();
+    if ((world_color.internal >> 24) == 0)
+        return false;
+    if (render_hook && !HasFlag(Flags::NoRender))
+        render_hook(scene);
+    return true;
 }
 
 void Entity::Prefetch(Walk walk) const {
@@ -781,6 +1043,8 @@ void Entity::Prefetch(Walk walk) const {
     PrefetchField(color);
     PrefetchField(flag_word);
     if (walk == Walk::Render) {
+        PrefetchField(inherited_at);
+        PrefetchField(world_color);
         PrefetchField(render_hook);
         PrefetchField(render_children);
         PrefetchField(background);
@@ -803,11 +1067,17 @@ void Entity::Prefetch(Walk walk) const {
 }
 
 void Entity::DebugDrawTree(IHelper* drawer) {
-    if (debug_hook)
-        debug_hook(drawer);
-    for (Entity* child : debug_children)
-        if (child->IsVisible())
-            child->DebugDrawTree(drawer);
+    // Parents first, from a stack of this call's own.
+    std::vector<Entity*> pending{this};
+    while (!pending.empty()) {
+        Entity* e = pending.back();
+        pending.pop_back();
+        if (e->debug_hook)
+            e->debug_hook(drawer);
+        for (auto it = e->debug_children.rbegin(); it != e->debug_children.rend(); ++it)
+            if ((*it)->IsVisible())
+                pending.push_back(*it);
+    }
 }
 
 // --- events --------------------------------------------------------------------------------------
@@ -908,11 +1178,14 @@ void Entity::SetSelected(bool value) {
     if (value) {
         Entity* p = GetParent();
         (p ? p->GetRoot() : this)->SetSelected(false);
-    } else {
-        std::vector<std::shared_ptr<Entity>> copy(children.begin(), children.end());
-        for (const std::shared_ptr<Entity>& child : copy)
-            child->SetSelected(false);
+    } else if (!children.empty()) {
+        WalkHolding(
+            *this, [](Entity&) { return false; }, [](Entity& e, bool) { e.SelectOwn(false); });
     }
+    SelectOwn(value);
+}
+
+void Entity::SelectOwn(bool value) {
     if (HasFlag(Flags::Selected) == value)
         return;
     if (value)

@@ -97,8 +97,9 @@ public:
     virtual const math::Matrix& GetLocalMatrix();
     virtual void SetWorldMatrix(const math::Matrix& m);
     virtual void SetLocalMatrix(const math::Matrix& m);
-    virtual math::Color GetWorldColor();
-    virtual void SetFlag(std::uint32_t mask, bool value);
+    math::Color GetWorldColor();
+    // Sets or clears the bits of mask; Enabled, NoScissor and NoUpdate go down the whole subtree.
+    void SetFlag(std::uint32_t mask, bool value);
     virtual bool HasFlag(std::uint32_t mask) const { return (flag_word & mask) == mask; }
     virtual PyObject* GetPyObject() const { return nullptr; }
     virtual bool IsVisible() const { return HasFlag(Flags::Visible); }
@@ -132,9 +133,9 @@ public:
     std::uint32_t GetTransformMask() const { return transform_mask; }
 
     void InvalidateTransform(int mask);
-    // Virtual so that an entity whose matrices someone else computes (a model's bones) can
-    // take them from there on every path that refreshes a transform.
-    virtual void UpdateWorldTransform(bool recurse);
+    // This entity's matrices from its parent's, and with recurse those of its whole subtree,
+    // parents first.
+    void UpdateWorldTransform(bool recurse);
     bool RefreshTransform();
     void NotifyColorChanged();
     // A world-space ray through the intersect hook, in local space.
@@ -177,7 +178,7 @@ public:
     // spread over many lines of which each walk reads a few. A subclass adds its own.
     virtual void Prefetch(Walk walk) const;
     void DebugDrawTree(IHelper* drawer);
-    bool IsHoverBlocked(bool from_child) const;
+    bool IsHoverBlocked(bool from_child);
     bool IsPaused() const;
     bool HasClickHandlers() const;
 
@@ -291,6 +292,15 @@ public:
     bool background = false;
 
 protected:
+    // The entity's own matrices from its parent's. Virtual so that an entity whose matrices
+    // someone else computes (a model's bones) can take them from there on every path that
+    // refreshes a transform.
+    virtual void UpdateOwnTransform();
+    // The flag change on this entity alone; true when it changed the Visible bit, whose event
+    // is fired once the change has gone through the subtree. Virtual so that a model's bone
+    // hears of the flags that shape its skeleton.
+    virtual bool ApplyFlag(std::uint32_t mask, bool value);
+
     // Whether a child may carry the disposed flag; clears that mark.
     bool TakeDisposedChildren() {
         const bool marked = disposed_children;
@@ -308,6 +318,17 @@ private:
     bool running_controllers = false;
     // Event::Growth() when the four click events last counted no handler (0: not known).
     mutable std::uint64_t no_click_handlers_at = 0;
+    // Set once a disposed child has been dropped with its parent link kept: that child's
+    // inherited values change when this entity goes.
+    bool dropped_children = false;
+    // What the entity takes from its ancestors, as worked out when inherited_changes stood at
+    // inherited_at (0: never): its world colour, and whether it keeps hover from its subtree.
+    // Every change of a colour, of the flags these read or of a parent moves the count, so an
+    // unchanged tree asks each entity once and a deep one never walks to its root again.
+    bool blocks_hover_below = false;
+    math::Color world_color;
+    std::uint64_t inherited_at = 0;
+    static std::uint64_t inherited_changes;
 
     bool Qualifies(ListKind kind) const;
     EntityList& List(ListKind kind);
@@ -315,6 +336,17 @@ private:
     void Unlink(ListKind kind);
     void UnlinkAll();
     void RemoveDisposedChildren();
+    void SetTransformBits(int mask);
+    void SelectOwn(bool value);
+    // The walks' steps on one entity.
+    bool AnimateOwn(float dt, float& step);
+    void AnimateFinish();
+    bool RenderOwn(IClientScene* scene);
+    // Brings the inherited values of this entity, and of each ancestor whose own are not
+    // current, up to date; Inherit works out this entity's from its parent's current ones.
+    void RefreshInherited();
+    void Inherit(const Entity* parent);
+    static void MarkInheritedChanged() { ++inherited_changes; }
     void RunTriggers();
     void HoverTest();
     void InsertHover(std::shared_ptr<Entity> entity);

@@ -119,12 +119,18 @@ bool Grid::IsBlocked(const CellIndex& cell) const {
 
 namespace {
 
-// Depth first, parents before children, without the iterator's stack allocation.
+// Depth first, parents before children, from a stack of its own: a tree of any depth.
 template <class F>
 void VisitBelow(Entity& entity, F& visit) {
-    for (const std::shared_ptr<Entity>& child : entity.GetChildren()) {
-        visit(*child);
-        VisitBelow(*child, visit);
+    std::vector<Entity*> pending;
+    for (auto it = entity.GetChildren().rbegin(); it != entity.GetChildren().rend(); ++it)
+        pending.push_back(it->get());
+    while (!pending.empty()) {
+        Entity* e = pending.back();
+        pending.pop_back();
+        visit(*e);
+        for (auto it = e->GetChildren().rbegin(); it != e->GetChildren().rend(); ++it)
+            pending.push_back(it->get());
     }
 }
 

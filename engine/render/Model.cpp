@@ -542,22 +542,20 @@ const math::Matrix& Bone::GetLocalMatrix() {
     return local_matrix;
 }
 
-void Bone::UpdateWorldTransform(bool recurse) {
+void Bone::UpdateOwnTransform() {
     if (!Sync()) {
-        Entity::UpdateWorldTransform(recurse);
+        Entity::UpdateOwnTransform();
         return;
     }
     if (transform_hook)
         transform_hook();
-    if (recurse)
-        for (const std::shared_ptr<Entity>& child : children)
-            child->UpdateWorldTransform(true);
 }
 
-void Bone::SetFlag(std::uint32_t mask, bool value) {
-    Entity::SetFlag(mask, value);
+bool Bone::ApplyFlag(std::uint32_t mask, bool value) {
+    const bool shown_changed = Entity::ApplyFlag(mask, value);
     if (model && (mask & (Flags::NoRotation | Flags::NoPosition | Flags::NoScale)))
         model->skeleton_changed = true;
+    return shown_changed;
 }
 
 void Bone::AddChild(std::shared_ptr<Entity> child) {

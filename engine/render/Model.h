@@ -33,8 +33,6 @@ public:
 
     const math::Matrix& GetWorldMatrix() override;
     const math::Matrix& GetLocalMatrix() override;
-    void UpdateWorldTransform(bool recurse) override;
-    void SetFlag(std::uint32_t mask, bool value) override;
     void AddChild(std::shared_ptr<Entity> child) override;
     void SetParent(Entity* parent) override;
 
@@ -43,6 +41,10 @@ public:
     // The bone's place in its model's joint arrays; -1 while it takes its transform the
     // ordinary way.
     int GetJoint() const { return joint; }
+
+protected:
+    void UpdateOwnTransform() override;
+    bool ApplyFlag(std::uint32_t mask, bool value) override;
 
 private:
     friend class Model;
