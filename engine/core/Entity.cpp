@@ -2,6 +2,7 @@
 // update, hover, the render and debug traversals and events.
 //
 // Sections:
+//   the walks' own stacks
 //   distribution
 //   construction
 //   identifier, transform, colour
@@ -78,7 +79,7 @@ std::shared_ptr<ICamera> CurrentCamera() {
     return scene ? scene->GetCamera() : nullptr;
 }
 
-// --- the walks' own stacks ---
+// --- the walks' own stacks -----------------------------------------------------------------------
 //
 // Trees may nest deeper than the call stack would allow a recursion to go: every walk of the
 // tree keeps its own stack, so any depth a script builds works, in time linear in the entities.

@@ -1,3 +1,11 @@
+// An event: the handlers scripts add, and their firing.
+//
+// Sections:
+//   the lists and a firing's arguments
+//   handlers and their calls
+//   copies, the collector and the lists
+//   handlers added and removed
+//   firing
 #include "core/Event.h"
 #include <boost/python/errors.hpp>
 #include <boost/python/handle.hpp>
@@ -8,6 +16,8 @@
 namespace bp = boost::python;
 
 namespace client {
+
+// --- the lists and a firing's arguments ----------------------------------------------------------
 
 // The lists live apart from the event: a firing holds them while it walks, so a handler that
 // clears, reassigns or destroys the event leaves the walk on valid entries. While any firing
@@ -47,6 +57,8 @@ public:
 private:
     State* state;
 };
+
+// --- handlers and their calls --------------------------------------------------------------------
 
 namespace {
 
@@ -204,6 +216,8 @@ bp::object KeywordNames(PyObject* kwargs, PyObject** values) {
 
 }  // namespace
 
+// --- copies, the collector and the lists ---------------------------------------------------------
+
 std::uint64_t Event::growth = 1;
 
 Event::Event() = default;
@@ -287,6 +301,8 @@ Event::State& Event::MakeLists() {
     return *lists;
 }
 
+// --- handlers added and removed ------------------------------------------------------------------
+
 Event& Event::operator+=(const bp::object& handler) {
     try {
         Handler entry = MakeHandler(handler);
@@ -335,6 +351,8 @@ void Event::Clear() {
     else
         lists->handlers.clear();
 }
+
+// --- firing --------------------------------------------------------------------------------------
 
 bp::object Event::Invoke(const bp::tuple& args, const bp::dict& kwargs) {
     InvokeFromScript(args.ptr(), kwargs.ptr());

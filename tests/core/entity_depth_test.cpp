@@ -15,7 +15,7 @@ namespace bp = boost::python;
 
 namespace {
 
-// --- inherited values ---------------------------------------------------------------------------
+// --- inherited values ----------------------------------------------------------------------------
 
 // The world colour and hover blocking as the definitions give them, walked up to the root.
 math::Color WalkedColor(Entity* e) {
@@ -143,7 +143,7 @@ TEST(EntityInherited, KeptValuesEqualTheWalkedOnesAfterEveryKindOfChange) {
     }
 }
 
-// --- any depth ------------------------------------------------------------------------------------
+// --- any depth -----------------------------------------------------------------------------------
 
 constexpr int kDepth = 200000;
 
