@@ -27,6 +27,10 @@ struct Event::State {
     int holders = 1;  // the event, and every firing under way
     int hitcount = 0;
     int firing = 0;
+    // The recursion limit stopped a handler of a firing under way: nothing fires until the
+    // outermost firing is over. A handler that fires its own event twice would otherwise go
+    // down to the limit again from every level above it, twice as often at each.
+    bool overflowed = false;
     std::list<Handler> handlers;        // declared first so the TriggerOnce list dies first
     std::list<Handler> once_handlers;
 };
@@ -143,7 +147,7 @@ void PrintHandlerError() {
 }
 
 // Calls every unmarked entry; false when a plain handler raised, which ends the firing.
-bool Walk(std::list<Event::Handler>& list, const FiringArguments& a) {
+bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, bool& overflowed) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->removed)
             continue;
@@ -152,6 +156,8 @@ bool Walk(std::list<Event::Handler>& list, const FiringArguments& a) {
         if (result) {
             Py_DECREF(result);
         } else {
+            if (PyErr_ExceptionMatches(PyExc_RecursionError))
+                overflowed = true;
             PrintHandlerError();
             if (it->weak_self.ptr() == Py_None)
                 return false;
@@ -403,12 +409,18 @@ void Event::Fire(const FiringArguments& arguments) {
         return;
     }
     Hold lists(Lists());
+    if (lists->overflowed)
+        return;
     const bool outermost = lists->firing == 0;
     EraseOrMark(lists->handlers, outermost, Dead);
     EraseOrMark(lists->once_handlers, outermost, Dead);
 
     FiringGuard guard(lists->firing);
-    if (!Walk(lists->handlers, arguments) || !Walk(lists->once_handlers, arguments))
+    const bool completed = Walk(lists->handlers, arguments, lists->overflowed) &&
+                           Walk(lists->once_handlers, arguments, lists->overflowed);
+    if (outermost)
+        lists->overflowed = false;
+    if (!completed)
         return;
 
     // Completed: the single-firing handlers have had their call.

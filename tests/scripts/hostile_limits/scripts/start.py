@@ -143,6 +143,36 @@ def fire_and_read():
 # The firing costs the recursion and its traceback's printing: it runs in the first frame, and
 # the scene then plays on with the handler in place.
 play("recursion", lambda scene: None, fire_and_read)
+
+# A handler that fires its own event twice: once the limit has stopped it, the event fires no
+# further until its outermost firing is over, or every level would go down to the limit again
+# (two to the power of the limit firings, a hang).
+twice = core.Event()
+
+
+def both():
+    twice()
+    twice()
+
+
+twice += both
+doubled = []
+
+
+def fire_twice():
+    stream, sys.stderr = sys.stderr, io.StringIO()
+    try:
+        twice()
+        twice()  # the next firing runs afresh
+    finally:
+        captured, sys.stderr = sys.stderr.getvalue(), stream
+    doubled.append(captured)
+
+
+play("recursion twice", lambda scene: None, fire_twice)
+check(len(doubled) == 1 and doubled[0].count("Traceback (most recent call last)") == 2,
+      "each firing of the doubled recursion is reported once: %d reports"
+      % (doubled[0].count("Traceback (most recent call last)") if doubled else -1))
 report_text = printed[0] if printed else ""
 check("Traceback (most recent call last)" in report_text, "the handler's error is printed with its traceback")
 check("RecursionError" in report_text, "it names the error: %r" % report_text[-200:])
