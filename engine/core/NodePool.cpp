@@ -25,8 +25,10 @@ std::mutex& Lock() {
     return lock;
 }
 
+// Never destroyed: a node may be freed by an object that outlives the statics, and the free
+// lists are what keep a block that is full of freed nodes reachable until the process ends.
 Pool& PoolFor(std::size_t rounded) {
-    static Pool pools[kMaxSize / kAlign];
+    static Pool* const pools = new Pool[kMaxSize / kAlign];
     return pools[rounded / kAlign - 1];
 }
 
