@@ -1,10 +1,25 @@
 # Checks for script tests. The runner copies this module into each test game's scripts
 # folder; a test's start script calls the checks and ends with report().
+import os
 import sys
 import traceback
 
 _checks = 0
 _failures = 0
+
+
+# AddressSanitizer keeps freed memory in quarantine (up to 256 MB) before it reuses it, so the
+# resident memory of a sanitized run grows whatever a game lets go of: a bound on resident growth
+# holds only without it (the sanitized copy of the suite still runs every other check).
+SANITIZED = "ASAN_OPTIONS" in os.environ
+
+
+def check_resident_growth(grown, limit, what):
+    """Checks that resident memory grew by at most limit bytes, where it can be measured."""
+    if SANITIZED:
+        print("not checked under AddressSanitizer, whose quarantine holds freed memory: " + what)
+        return
+    check(grown <= limit, what)
 
 
 def check(condition, what):

@@ -9,7 +9,7 @@ import core
 import core.anim as anim
 import core.mod as mod
 import core.system
-from lmtest import check, equal, report
+from lmtest import check, check_resident_growth, equal, report
 
 
 class Thing(core.Object):
@@ -197,6 +197,7 @@ for _ in range(3):
     pairs(20000)
     gc.collect()
 grown = resident() - before
-check(grown < 5 * 1024 * 1024,
-      "3 x 20 000 parent/child pairs naming each other grew resident memory by %.1f MB" % (grown / 1048576.0))
+check_resident_growth(grown, 5 * 1024 * 1024 - 1,
+                      "3 x 20 000 parent/child pairs naming each other grew resident memory by %.1f MB"
+                      % (grown / 1048576.0))
 report()

@@ -16,7 +16,7 @@ import core.pflow
 import core.system
 import core.text
 import core.xml
-from lmtest import check, report
+from lmtest import check, check_resident_growth, report
 
 
 class MallInfo2(ctypes.Structure):
@@ -192,6 +192,7 @@ for _ in range(RESIDENT_ROUNDS):
     for make in makers.values():
         round_of(make)
 grown = resident() - before
-check(grown <= RESIDENT_GROWTH, "resident memory grew by %d bytes over %d rounds of every maker" % (grown, RESIDENT_ROUNDS))
+check_resident_growth(grown, RESIDENT_GROWTH,
+                      "resident memory grew by %d bytes over %d rounds of every maker" % (grown, RESIDENT_ROUNDS))
 
 report()
