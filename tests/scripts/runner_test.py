@@ -87,7 +87,7 @@ CASES = [
             hoard = None
         check(hoard is not None, "three gigabytes under a cap of two")
         report()
-     """, "memory: 2048\n", FAILED),
+     """, "memory: 2048\n", PASSED if "ASAN_OPTIONS" in os.environ else FAILED),  # no cap under the sanitizer
     ("an unexpected exit status", """
         import sys
         import core
