@@ -343,20 +343,12 @@ void Entity::SetTransformBits(int mask) {
 
 void Entity::UpdateWorldTransform(bool recurse) {
     UpdateOwnTransform();
-    if (!recurse || children.empty())
+    if (!recurse)
         return;
-    // Parents first, earlier siblings first, from a stack of this call's own: a model's bones
-    // may take a pass over the skeleton meanwhile.
-    std::vector<Entity*> pending;
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        pending.push_back(it->get());
-    while (!pending.empty()) {
-        Entity* e = pending.back();
-        pending.pop_back();
-        e->UpdateOwnTransform();
-        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
-            pending.push_back(it->get());
-    }
+    // Parents first, earlier siblings first; the tree's walk keeps a stack of this call's own,
+    // as a model's bones may take a pass over the skeleton meanwhile.
+    for (DepthIterator it = DepthBegin(), end = DepthEnd(); it != end; ++it)
+        (*it)->UpdateOwnTransform();
 }
 
 void Entity::UpdateOwnTransform() {
@@ -486,20 +478,10 @@ void Entity::NotifyColorChanged() {
     MarkInheritedChanged();
     if (color_hook)
         color_hook();
-    if (children.empty())
-        return;
-    // Parents first (a hook reads its world colour), from a stack of this call's own.
-    std::vector<Entity*> pending;
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        pending.push_back(it->get());
-    while (!pending.empty()) {
-        Entity* e = pending.back();
-        pending.pop_back();
-        if (e->color_hook)
-            e->color_hook();
-        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
-            pending.push_back(it->get());
-    }
+    // Parents first: a hook reads its world colour.
+    for (DepthIterator it = DepthBegin(), end = DepthEnd(); it != end; ++it)
+        if ((*it)->color_hook)
+            (*it)->color_hook();
 }
 
 bool Entity::Intersect(const math::Line& ray) {
