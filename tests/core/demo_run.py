@@ -34,7 +34,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x11play import Bitmap, GameRun, keep_screenshot, near, point_at, xdotool  # noqa: E402
+from x11play import Bitmap, GameRun, Problems, keep_screenshot, near, point_at, xdotool  # noqa: E402
 
 SKIP = 77
 AMBER = (255, 176, 48)
@@ -343,12 +343,8 @@ def main():
 
     shots = os.path.join(build, "screenshots")
     before = set(os.listdir(shots)) if os.path.isdir(shots) else set()
-    problems = []
-
-    def expect(condition, what):
-        if not condition:
-            problems.append(what)
-        return condition
+    problems = Problems()
+    expect = problems.expect
 
     with tempfile.TemporaryDirectory(prefix="lm-demo-") as home:
         run = Run(build, home)

@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x11play import Bitmap, GameRun, keep_screenshot, near, point_at, xdotool  # noqa: E402
+from x11play import Bitmap, GameRun, Problems, keep_screenshot, near, point_at, xdotool  # noqa: E402
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -55,12 +55,8 @@ def main():
     if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
         print("REPORT skipped: no X display or no xdotool")
         return SKIP
-    problems = []
-
-    def expect(condition, what):
-        if not condition:
-            problems.append(what)
-        return condition
+    problems = Problems()
+    expect = problems.expect
 
     with tempfile.TemporaryDirectory(prefix="lm-first-game-") as top:
         game = os.path.join(top, "game")

@@ -18,7 +18,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from x11play import GameRun, xdotool  # noqa: E402
+from x11play import GameRun, Problems, xdotool  # noqa: E402
 
 SKIP = 77
 
@@ -33,12 +33,8 @@ def main():
     if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
         print("skipped: no X display or no xdotool")
         return SKIP
-    problems = []
-
-    def expect(condition, what):
-        if not condition:
-            problems.append(what)
-        return condition
+    problems = Problems()
+    expect = problems.expect
 
     with tempfile.TemporaryDirectory(prefix="lm-keys-") as top:
         shutil.copytree(os.path.join(HERE, "keys"), os.path.join(top, "game"))

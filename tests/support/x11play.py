@@ -67,6 +67,15 @@ class GameRun:
         self.out.close()
 
 
+class Problems(list):
+    """What a played game got wrong, gathered rather than stopping at the first."""
+
+    def expect(self, condition, what):
+        if not condition:
+            self.append(what)
+        return condition
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True,
                           text=True, timeout=20)

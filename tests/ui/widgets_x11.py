@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x11play import xdotool  # noqa: E402
+from x11play import Problems, xdotool  # noqa: E402
 
 SKIP = 77
 
@@ -87,12 +87,8 @@ def main():
         print("skipped: xdotool is not installed")
         return SKIP
     helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lmtest.py")
-    problems = []
-
-    def expect(found, what):
-        if not found:
-            problems.append(what)
-        return found
+    problems = Problems()
+    expect = problems.expect
 
     with tempfile.TemporaryDirectory(prefix="lm-x11-tools-") as top:
         shutil.copytree(game, os.path.join(top, "game"))
