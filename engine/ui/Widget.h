@@ -45,6 +45,7 @@ struct ISound;
 
 namespace client {
 
+class ComputedStyle;
 class Controller;
 class Widget;
 
@@ -395,6 +396,8 @@ protected:
     // which follow the sizes of its parent and its siblings.
     void PlaceOwn();
     void ResolveAutoMargins();
+    // True when the rule's selector matches the widget.
+    static bool SelectorMatches(Widget& widget, const shared::css::Class& rule);
     // A change of this widget's classes, states or id reaches the selectors of sheets held
     // further down, which its own application does not compare: those subtrees restyle whole.
     void MarkSheetsBelowDirty();
@@ -473,11 +476,7 @@ protected:
     bool selectors_dirty = true;
     bool restyle_below = true;
     bool selectors_marked = false;  // counted in selector_marks
-    // Which of the sheet's ancestor parts (the parts of each rule after its rightmost one,
-    // numbered in sheet order) matched this widget at its last application, followed by how
-    // many the sheet has when it has any: the descendants' selectors can only change when
-    // these do. auto_margins: the margins given as "auto", bit 0 left, 1 right, 2 top, 3 bottom.
-    std::vector<std::uint32_t> ancestor_matches;
+    // auto_margins: the margins given as "auto", bit 0 left, 1 right, 2 top, 3 bottom.
     std::uint8_t auto_margins = 0;
     math::Vector2 layout_offset{0, 0};
     std::string text;
@@ -489,7 +488,12 @@ protected:
     int width = 0;
     int height = 0;
     std::shared_ptr<shared::css::Sheet> sheet;
-    std::unique_ptr<shared::css::Class> computed_style;  // none until the first application
+    // What the last application worked out, shared with the widgets whose inputs were the
+    // same; none until the first. Its ancestor parts are those of the sheet (the parts of each
+    // rule after its rightmost one, numbered in sheet order) that matched this widget, followed
+    // by how many the sheet has when it has any: the descendants' selectors can only change
+    // when these do.
+    std::shared_ptr<const ComputedStyle> computed_style;
     ISurface* text_surface = nullptr;
     std::unique_ptr<TimeHandlers> time_handlers;  // none until the first is added
     int update_order = 0;

@@ -22,6 +22,7 @@
 #include "LogLevel.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
+#include "ui/ComputedStyle.h"
 #include "ui/StyleRules.h"
 #include "ui/Widget.h"
 
@@ -402,6 +403,12 @@ bool PartMatches(const shared::css::SelectorPart& part, const Widget& w,
 
 bool Widget::MatchStyleClass(Widget& widget, shared::css::Class& into,
                              const shared::css::Class& rule) {
+    if (!SelectorMatches(widget, rule)) return false;
+    into += rule;
+    return true;
+}
+
+bool Widget::SelectorMatches(Widget& widget, const shared::css::Class& rule) {
     auto part = rule.parts.begin();
     Widget* w = &widget;
     while (w && part != rule.parts.end()) {
@@ -417,9 +424,7 @@ bool Widget::MatchStyleClass(Widget& widget, shared::css::Class& into,
     }
     // Parts still waiting when the walk has passed the root found no ancestor: "Menu Button"
     // needs a Menu above the button, even when the button's parent is the root.
-    if (part != rule.parts.end()) return false;
-    into += rule;
-    return true;
+    return part == rule.parts.end();
 }
 
 // --- application ---------------------------------------------------------------------------------
@@ -531,8 +536,98 @@ void Widget::ApplyStyle(bool force) {
 
 const shared::css::Class& Widget::GetComputedStyle() const {
     static const shared::css::Class unstyled;
-    return computed_style ? *computed_style : unstyled;
+    return computed_style ? computed_style->computed : unstyled;
 }
+
+namespace {
+
+// The style record before a sheet writes to it: every property at its reset value.
+const Widget::Style& ResetStyle() {
+    static const Widget::Style reset = [] {
+        Widget::Style s;
+        for (const Property& p : kProperties)
+            if (p.reset) p.reset(s);
+        s.background_color = math::Color(0u);
+        return s;
+    }();
+    return reset;
+}
+
+// A sound is handed out to each widget that reads it, so every application reads it again.
+bool ReadEachTime(const Property& row) { return std::strncmp(row.name, "snd-", 4) == 0; }
+
+// Feeds one declaration to its field; a value that cannot be read is told where it was written
+// and leaves the field as it was.
+void Feed(const Property& row, const std::string& name, const std::string& value, Widget::Style& style,
+          const shared::css::Sheet& sheet, const std::vector<const shared::css::Class*>& rules) {
+    try {
+        row.make(style)->Accept(value);
+    } catch (const NumberOutOfRange& e) {
+        LogBadValue(sheet, rules, name, e.what());
+    } catch (const std::exception& e) {
+        LogBadValue(sheet, rules, name, value + " cannot be read: " + e.what());
+    }
+}
+
+// What an application with these inputs works out, kept for the next widget with the same.
+std::shared_ptr<const ComputedStyle> Compute(const ComputedStyle::Inputs& inputs) {
+    std::shared_ptr<ComputedStyle> made = ComputedStyle::Make(inputs);
+    // The parent's computed class less the properties that are not inherited, taken over in
+    // one ordered pass rather than copied and pruned; at the root, a class of no properties.
+    // Then the matched rules, in the sheet's order, so the later rule wins.
+    const auto& index = PropertyIndex();
+    shared::css::Class& computed = made->computed;
+    if (inputs.parent) {
+        for (const auto& entry : inputs.parent->computed.properties) {
+            auto row = index.find(entry.first);
+            if (row == index.end() || row->second->inherited)
+                computed.properties.emplace_hint(computed.properties.end(), entry);
+        }
+    }
+    for (const shared::css::Class* rule : inputs.rules) computed += *rule;
+    Widget::Style& style = made->style;
+    style = ResetStyle();
+    if (inputs.sheet) {
+        // "auto" leaves a field at its default and is resolved by each widget for its margins.
+        for (const auto& [name, value] : computed.properties) {
+            auto row = index.find(name);
+            if (row == index.end()) continue;
+            if (SameIgnoringCase(value, "auto")) {
+                const std::string_view n = row->second->name;
+                made->auto_margins |= n == "margin-left"     ? kAutoLeft
+                                      : n == "margin-right"  ? kAutoRight
+                                      : n == "margin-top"    ? kAutoTop
+                                      : n == "margin-bottom" ? kAutoBottom
+                                                             : 0;
+            } else if (ReadEachTime(*row->second)) {
+                made->read_each_time.emplace_back(name, value);
+            } else {
+                Feed(*row->second, name, value, style, *inputs.sheet, inputs.rules);
+            }
+        }
+    }
+    ComputedStyle::Keep(*made);
+    return made;
+}
+
+// What finding a widget's rules needs, kept from one application to the next so that an
+// application allocates nothing; one nested in another (a size read while styling) finds the
+// spare taken and makes its own.
+struct MatchScratch {
+    std::vector<StyleRules::Entry> candidates;
+    std::vector<const shared::css::Class*> matched;
+    std::vector<std::uint32_t> parts;
+};
+MatchScratch& SpareScratch() {
+    static MatchScratch spare;
+    return spare;
+}
+struct BorrowedScratch {
+    MatchScratch held = std::move(SpareScratch());
+    ~BorrowedScratch() { SpareScratch() = std::move(held); }
+};
+
+}  // namespace
 
 Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
     StyleChange change;
@@ -544,78 +639,51 @@ Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
     }
     const auto sizes_before = SizeFields(style);
 
-    // The parent's computed class less the properties that are not inherited; at the root, a
-    // class of no properties. Taken over in one ordered pass rather than copied and pruned.
-    // The class it replaces is kept until the children's share of both is compared.
-    Widget* parent = GetParent();
-    const auto& index = PropertyIndex();
-    if (!computed_style)
-        computed_style = std::make_unique<shared::css::Class>();
-    shared::css::Class& computed = *computed_style;
-    shared::css::Class::Properties before;
-    before.swap(computed.properties);
-    if (parent) {
-        for (const auto& entry : parent->GetComputedStyle().properties) {
-            auto row = index.find(entry.first);
-            if (row == index.end() || row->second->inherited)
-                computed.properties.emplace_hint(computed.properties.end(), entry);
-        }
-    }
-    for (const Property& p : kProperties)
-        if (p.reset) p.reset(style);
-    style.background_color = math::Color(0u);
-    auto_margins = 0;
-    std::vector<std::uint32_t> matches;
-
-    if (std::shared_ptr<shared::css::Sheet> found = GetStyleSheet()) {
-        // Only the rules filed under this widget's names can match it; they are tried in the
-        // sheet's order, so the later rule still wins.
+    // Only the rules filed under this widget's names can match it; they are tried in the
+    // sheet's order. What they and the parent's computed style make is shared with every
+    // widget that has the same; the one it replaces is kept until the children's share of
+    // both is compared.
+    BorrowedScratch scratch;
+    MatchScratch& s = scratch.held;
+    s.matched.clear();
+    s.parts.clear();
+    std::shared_ptr<shared::css::Sheet> found = GetStyleSheet();
+    if (found) {
         const StyleRules& rules = StyleRules::Of(found);
         const std::string element = GetClassName();
         const StyleRules::Names names{id, classes, element};
-        std::vector<StyleRules::Entry> candidates;
-        std::vector<const shared::css::Class*> matched;
-        rules.Rules(names, candidates);
-        for (const StyleRules::Entry& entry : candidates)
-            if (MatchStyleClass(*this, computed, *entry.rule)) matched.push_back(entry.rule);
-        rules.AncestorParts(names, candidates);
-        for (const StyleRules::Entry& entry : candidates)
-            if (PartMatches(*entry.part, *this, classes, states)) matches.push_back(entry.order);
-        if (rules.AncestorPartCount() != 0) matches.push_back(rules.AncestorPartCount());
-
-        // The acceptors live for this application only; "auto" leaves a field at its default
-        // and is resolved below for the margins.
-        std::vector<std::unique_ptr<acceptor_t>> acceptors;
-        for (const auto& [name, value] : computed.properties) {
-            auto row = index.find(name);
-            if (row == index.end()) continue;
-            try {
-                if (SameIgnoringCase(value, "auto")) {
-                    const std::string_view n = row->second->name;
-                    auto_margins |= n == "margin-left"     ? kAutoLeft
-                                    : n == "margin-right"  ? kAutoRight
-                                    : n == "margin-top"    ? kAutoTop
-                                    : n == "margin-bottom" ? kAutoBottom
-                                                           : 0;
-                    continue;
-                }
-                acceptors.push_back(row->second->make(style));
-                acceptors.back()->Accept(value);
-            } catch (const NumberOutOfRange& e) {
-                LogBadValue(*found, matched, name, e.what());
-            } catch (const std::exception& e) {
-                LogBadValue(*found, matched, name, value + " cannot be read: " + e.what());
-            }
-        }
-        ResolveAutoMargins();
+        rules.Rules(names, s.candidates);
+        for (const StyleRules::Entry& entry : s.candidates)
+            if (SelectorMatches(*this, *entry.rule)) s.matched.push_back(entry.rule);
+        rules.AncestorParts(names, s.candidates);
+        for (const StyleRules::Entry& entry : s.candidates)
+            if (PartMatches(*entry.part, *this, classes, states)) s.parts.push_back(entry.order);
+        if (rules.AncestorPartCount() != 0) s.parts.push_back(rules.AncestorPartCount());
     }
+    Widget* parent = GetParent();
+    const ComputedStyle::Inputs inputs{found, parent ? parent->computed_style : nullptr, s.matched,
+                                       s.parts};
+    std::shared_ptr<const ComputedStyle> before = std::move(computed_style);
+    computed_style = ComputedStyle::Find(inputs);
+    if (!computed_style) computed_style = Compute(inputs);
+    const ComputedStyle& now = *computed_style;
+    style = now.style;
+    for (const auto& [name, value] : now.read_each_time)
+        Feed(*PropertyIndex().at(name), name, value, style, *found, s.matched);
+    auto_margins = now.auto_margins;
+    ResolveAutoMargins();
+
     if (SizeFields(style) != sizes_before) {
         SizesChangedHere();
         change.sizes = true;
     }
-    change.selectors = matches != ancestor_matches;
-    ancestor_matches.swap(matches);
-    change.inherited = compare && !children.empty() && !SameInherited(before, computed.properties);
+    static const std::vector<std::uint32_t> no_parts;
+    change.selectors = now.ancestor_parts != (before ? before->ancestor_parts : no_parts);
+    if (compare && !children.empty() && before != computed_style) {
+        static const shared::css::Class::Properties none;
+        change.inherited = !SameInherited(before ? before->computed.properties : none,
+                                          now.computed.properties);
+    }
 
     PlaceInParent();
     return change;
