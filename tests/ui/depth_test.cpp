@@ -2,6 +2,7 @@
 // is styled, sized, laid out, updated, drawn, flagged, selected and released; sizes that a
 // sheet pushes past the 32-bit range stop at its ends; a number out of range is told once,
 // with the file, line and property that wrote it.
+#include <pthread.h>
 #include <climits>
 #include <string>
 #include "support/CopyingScene.h"
@@ -174,6 +175,28 @@ TEST_F(DepthTest, ANumberOutOfRangeIsToldOnceWithItsFileLineAndProperty) {
     Widget::ParseInt(&n, "-2147483648");
     EXPECT_EQ(n, INT_MIN);
     EXPECT_THROW(Widget::ParseInt(&n, "+"), std::exception);
+}
+
+// Each level of a chain computes its own style from the one above it, and holds that one: the
+// styles are released one at a time, not each inside the release of the one below it, so the
+// chain goes on a stack far smaller than its depth would take.
+TEST_F(DepthTest, AChainsStylesAreReleasedWithoutGoingDeeper) {
+    Styled("ui/deep.css", "Widget { background-color: #FF102030; }");
+    std::weak_ptr<Widget> deepest = Chain();
+    for (int frame = 0; frame < 2; ++frame) root->Animate(0.25f);
+    ASSERT_EQ(deepest.lock()->GetStyle().background_color.internal, 0xFF102030u);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t releaser;
+    auto release = [](void* self) -> void* {
+        static_cast<DepthTest*>(self)->root.reset();
+        return nullptr;
+    };
+    ASSERT_EQ(0, pthread_create(&releaser, &attributes, release, this));
+    pthread_join(releaser, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(deepest.expired());
 }
 
 }  // namespace

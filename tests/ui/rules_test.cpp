@@ -90,17 +90,19 @@ struct RulesTest : UiTest {
         leaf->AddChild(deep);
     }
 
-    void Frame() {
+    void Frame() { Frame(*top); }
+    void Frame(Widget& root) {
         Widget::ResetUpdateOrder();
-        top->Animate(0.016f);
+        root.Animate(0.016f);
     }
 
     // What trying every rule in the sheet's order gives each widget, from its parent's.
-    void ExpectEveryRuleTried(const std::string& when) {
-        const auto sheet = top->GetStyleSheet();
+    void ExpectEveryRuleTried(const std::string& when) { ExpectEveryRuleTried(when, *top); }
+    void ExpectEveryRuleTried(const std::string& when, Widget& root) {
+        const auto sheet = root.GetStyleSheet();
         ASSERT_TRUE(sheet);
         std::map<const Widget*, shared::css::Class> expected;
-        for (auto it = top->DepthBegin(); it != top->DepthEnd(); ++it) {
+        for (auto it = root.DepthBegin(); it != root.DepthEnd(); ++it) {
             Widget& w = **it;
             shared::css::Class mine = w.GetParent() ? expected[w.GetParent()] : shared::css::Class();
             for (const shared::css::Class& rule : *sheet) Widget::MatchStyleClass(w, mine, rule);
@@ -144,6 +146,58 @@ TEST_F(RulesTest, ASheetLoadedAgainIsFiledAgain) {
     ExpectEveryRuleTried("with the new sheet");
     EXPECT_EQ("leaf", leaf->GetComputedStyle().properties.at("content"));
     EXPECT_EQ(0u, leaf->GetComputedStyle().properties.count(kOwn[0]));
+}
+
+// Widgets whose styling has the same inputs (the sheet, what the parent computed, the rules
+// and the ancestor parts that match them) share what it works out; a widget whose inputs
+// differ, in any of them, gets its own, and a change of one widget leaves its twins as they were.
+TEST_F(RulesTest, TwinsShareTheirComputedStyleAndAChangeOfOneLeavesTheOthers) {
+    std::shared_ptr<Widget> twins[] = {Make("twin"), Make("twin"), Make("twin")};
+    for (const auto& twin : twins) {
+        twin->SetClasses("leafy zz");
+        mid->AddChild(twin);
+    }
+    // The same rules match both kids; their parents hand them different values.
+    std::shared_ptr<Widget> kids[] = {Make("kid"), Make("kid")};
+    leaf->AddChild(kids[0]);
+    other->AddChild(kids[1]);
+    for (int i = 0; i < 3; ++i) Frame();
+    ExpectEveryRuleTried("settled");
+    EXPECT_EQ(&twins[0]->GetComputedStyle(), &twins[1]->GetComputedStyle());
+    EXPECT_EQ(&twins[0]->GetComputedStyle(), &twins[2]->GetComputedStyle());
+    EXPECT_NE(kids[0]->GetComputedStyle().properties, kids[1]->GetComputedStyle().properties);
+
+    twins[1]->AddState("hover");
+    Frame();
+    ExpectEveryRuleTried("one twin hovered");
+    EXPECT_NE(&twins[0]->GetComputedStyle(), &twins[1]->GetComputedStyle());
+    EXPECT_EQ(&twins[0]->GetComputedStyle(), &twins[2]->GetComputedStyle());
+    twins[1]->RemoveState("hover");
+    Frame();
+    ExpectEveryRuleTried("the twin unhovered");
+    EXPECT_EQ(&twins[0]->GetComputedStyle(), &twins[1]->GetComputedStyle());
+}
+
+// Two widgets that the same rules match but that match different ancestor parts do not share:
+// each keeps the parts it matched, which tell when a change of it reaches its children.
+TEST_F(RulesTest, WidgetsMatchingOtherAncestorPartsKeepTheirOwn) {
+    Sheet("ui/frames.css", ".frame .label { content: framed; }\n");
+    auto side = Make("side", 200, 100);
+    side->LoadStyle("ui/frames.css");
+    std::shared_ptr<Widget> boxes[] = {Make("a"), Make("b")};
+    boxes[0]->SetClasses("frame");
+    for (const auto& box : boxes) {
+        side->AddChild(box);
+        auto label = Make("label");
+        label->SetClasses("label");
+        box->AddChild(label);
+    }
+    for (int i = 0; i < 3; ++i) Frame(*side);
+    ExpectEveryRuleTried("settled", *side);
+    boxes[1]->SetClasses("frame");
+    Frame(*side);
+    ExpectEveryRuleTried("the second box framed", *side);
+    EXPECT_EQ("framed", boxes[1]->GetChildren().front()->GetComputedStyle().properties.at("content"));
 }
 
 }  // namespace
