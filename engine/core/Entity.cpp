@@ -2,6 +2,7 @@
 // update, hover, the render and debug traversals and events.
 //
 // Sections:
+//   walk hints
 //   the walks' own stacks
 //   distribution
 //   construction
@@ -79,6 +80,52 @@ std::shared_ptr<ICamera> CurrentCamera() {
     return scene ? scene->GetCamera() : nullptr;
 }
 
+// --- walk hints ----------------------------------------------------------------------------------
+
+// How many entities ahead of a walk its hints ask for: enough to cover a trip to memory at the
+// pace of an entity's own work.
+constexpr std::size_t kHintAhead = 12;
+// Below this many entities a pass's entities stay in the caches from one frame to the next, and
+// asking for them again would only cost the asking.
+constexpr std::size_t kHintFrom = 4096;
+
+// One kind of walk's memory: the order of its last pass and of this one so far, and what to ask
+// for: whether the last pass was large, the runs of an entity that the walk reads, and
+// whether transforms changed since the last pass began (then the walks read them too).
+struct HintLog {
+    std::vector<const Entity*> last, now;
+    std::size_t at = 0;
+    int sessions = 0;
+    bool large = false;
+    bool spans_known = false;
+    bool transforms_moved = true;
+    std::uint64_t marks_seen = 0;
+    Entity::Spans spans{};
+
+    // Records e as met, and asks for the one met kHintAhead steps later on the last pass.
+    void Visit(Entity::Walk walk, const Entity* e) {
+        now.push_back(e);
+        if (large && at + kHintAhead < last.size()) {
+            if (!spans_known) {
+                spans = e->HotSpans(walk);
+                spans_known = true;
+            }
+            const char* ahead = reinterpret_cast<const char*>(last[at + kHintAhead]);
+            for (const Entity::Span& span : spans)
+                PrefetchBytes<true>(ahead + span.first, span.size);
+        }
+        ++at;
+    }
+};
+// Never destroyed: an entity may be walked while the statics go at exit.
+HintLog* const hint_logs = new HintLog[2];
+HintLog& Hints(Entity::Walk walk) {
+    return hint_logs[walk == Entity::Walk::Update ? 0 : 1];
+}
+
+// Moves whenever a clean entity's transform is marked for a refresh.
+std::uint64_t transform_marks = 1;
+
 // --- the walks' own stacks -----------------------------------------------------------------------
 //
 // Trees may nest deeper than the call stack would allow a recursion to go: every walk of the
@@ -100,9 +147,11 @@ Held HoldForWalk(Entity* child) {
 
 struct UpdateFrame {
     Entity* entity;
+    std::size_t slot;              // its own hold in the held list (none for the walk's top)
     std::size_t begin, next, end;  // its children in the held list
     float step;                    // the step its children get
 };
+constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 std::vector<UpdateFrame>& UpdatePath() {
     static std::vector<UpdateFrame> path;
     return path;
@@ -311,6 +360,7 @@ void Entity::InvalidateTransform(int mask) {
     // dirty entity is dirty already, so the walk stops there, and only the parts asked for are
     // brought up to date (a model's bones take their pose without the setters).
     dirty = true;
+    ++transform_marks;
     if (children.empty())
         return;
     std::vector<Entity*>& pending = PathStack();
@@ -318,6 +368,14 @@ void Entity::InvalidateTransform(int mask) {
     for (const std::shared_ptr<Entity>& child : children)
         pending.push_back(child.get());
     while (pending.size() > base) {
+        // The entity a few places down the stack is asked for while this one is marked.
+        if (pending.size() > base + 4) {
+            const Entity* ahead = pending[pending.size() - 5];
+            ahead->PrefetchHead();
+            PrefetchBytes<true>(&ahead->dirty, sizeof ahead->dirty);
+            const char* first = reinterpret_cast<const char*>(&ahead->position);
+            PrefetchBytes<true>(first, reinterpret_cast<const char*>(&ahead->scale + 1) - first);
+        }
         Entity* e = pending.back();
         pending.pop_back();
         e->SetTransformBits(mask);
@@ -741,6 +799,9 @@ bool Entity::IsHoverBlocked(bool from_child) {
 void Entity::Animate(float dt) {
     // The subtree from the update's own stacks: each entity's own update, then its children's
     // with its scaled step, then its finish (hover, Initializing).
+    WalkSession session(Walk::Update);
+    HintLog& hints = Hints(Walk::Update);
+    hints.Visit(Walk::Update, this);
     float step = 0;
     if (!AnimateOwn(dt, step))
         return;
@@ -753,7 +814,7 @@ void Entity::Animate(float dt) {
     const std::size_t base = path.size();
     // Enters an entity: its children are held behind the others and a frame is pushed.
     // Taking a hold writes to a child's counts, asked for eight children ahead.
-    auto enter = [&](Entity* e, float given) {
+    auto enter = [&](Entity* e, std::size_t slot, float given) {
         const std::size_t begin = held.size();
         auto ahead = e->update_children.begin();
         const auto end = e->update_children.end();
@@ -764,9 +825,16 @@ void Entity::Animate(float dt) {
                 (*ahead++)->PrefetchHead();
             held.push_back(HoldForWalk(child));
         }
-        path.push_back(UpdateFrame{e, begin, begin, held.size(), given});
+        path.push_back(UpdateFrame{e, slot, begin, begin, held.size(), given});
     };
-    enter(this, step);
+    // A child's hold is let go as soon as its subtree is done, while its counts are still at
+    // hand, rather than with its siblings' when their parent is done: in a long list that
+    // would bring every entity's first line back once more. Letting go may run script code
+    // that walks on these stacks, so the entry is moved out first.
+    auto release = [&](std::size_t slot) {
+        Held gone = std::move(held[slot]);
+    };
+    enter(this, kNoSlot, step);
     while (path.size() > base) {
         // A step may run scripts that walk on these stacks: the frame is read anew each time.
         UpdateFrame& top = path.back();
@@ -775,6 +843,8 @@ void Entity::Animate(float dt) {
             path.pop_back();
             PopDownTo(held, done.begin);
             done.entity->AnimateFinish();
+            if (done.slot != kNoSlot)
+                release(done.slot);
             continue;
         }
         const std::size_t at = top.next++;
@@ -783,12 +853,18 @@ void Entity::Animate(float dt) {
         if (at + 2 < top.end && held[at + 2].entity)
             held[at + 2].entity->Prefetch(Walk::Update);
         Entity* child = held[at].entity.get();
-        if (!child || !child->AnimateOwn(given, step))
+        if (child)
+            hints.Visit(Walk::Update, child);
+        if (!child || !child->AnimateOwn(given, step)) {
+            release(at);
             continue;
-        if (child->update_children.empty())
+        }
+        if (child->update_children.empty()) {
             child->AnimateFinish();
-        else
-            enter(child, step);
+            release(at);
+        } else {
+            enter(child, at, step);
+        }
     }
 }
 
@@ -808,13 +884,17 @@ bool Entity::AnimateOwn(float dt, float& step_out) {
     static const math::Vector3 origin(0, 0, 0);
     if (!math::SameBits(hit_point, origin))
         hit_point = origin;
-    HoverTest();
+    // Each step is tested here first: most entities have none of them to take, and the test
+    // reads only what the walk has at hand.
+    if (intersect_hook || (flag_word & Flags::Hovered))
+        HoverTest();
     if (contacts && !contacts->triggers.empty())
         RunTriggers();
-    RemoveDisposedChildren();
+    if (disposed_children)
+        RemoveDisposedChildren();
     // While the controllers run, nothing takes one out of the list: the disposed leave at the
     // next update that is not nested in their walk.
-    if (!running_controllers)
+    if (!running_controllers && !controllers.empty())
         Controller::DropDisposed(controllers, this);
 
     if (!controllers.empty() && !IsPaused()) {
@@ -833,7 +913,7 @@ bool Entity::AnimateOwn(float dt, float& step_out) {
 }
 
 void Entity::AnimateFinish() {
-    if (!Qualifies(UpdateList)) {
+    if (!update_hook && !Qualifies(UpdateList)) {
         Entity* v = this;
         for (Entity* p = GetParent(); p && v->listed[UpdateList]; p = p->GetParent()) {
             p->update_children.remove(v);
@@ -843,7 +923,9 @@ void Entity::AnimateFinish() {
             v = p;
         }
     }
-    UpdateHover();
+    // Without contacts there is no hover list and no hovered entity: nothing to change.
+    if (contacts)
+        UpdateHover();
     if (new_scene)
         FireEvent(Initializing);
 }
@@ -969,6 +1051,9 @@ void Entity::RenderTree(IClientScene* scene) {
     // Parents before their children, earlier siblings before later ones, from a stack of its
     // own; nothing drawn runs a script, so the lists hold still, but a drawing hook may draw
     // another tree on the same stack (a prop its model), above this walk's frames.
+    WalkSession session(Walk::Render);
+    HintLog& hints = Hints(Walk::Render);
+    hints.Visit(Walk::Render, this);
     if (!RenderOwn(scene) || render_children.empty())
         return;
     struct Frame {
@@ -994,6 +1079,7 @@ void Entity::RenderTree(IClientScene* scene) {
             continue;
         }
         Entity* child = *top.next++;
+        hints.Visit(Walk::Render, child);
         if (top.far != top.end)
             (*top.far++)->PrefetchHead();
         if (top.near != top.end)
@@ -1020,33 +1106,46 @@ bool Entity::RenderOwn(IClientScene* scene) {
 }
 
 void Entity::Prefetch(Walk walk) const {
-    // The tree's links, the type and the counts.
     PrefetchHead();
-    PrefetchBytes(this, 96);
-    PrefetchField(color);
-    PrefetchField(flag_word);
-    if (walk == Walk::Render) {
-        PrefetchField(inherited_at);
-        PrefetchField(world_color);
-        PrefetchField(render_hook);
-        PrefetchField(render_children);
-        PrefetchField(background);
+    for (const Span& span : HotSpans(walk))
+        PrefetchBytes(reinterpret_cast<const char*>(this) + span.first, span.size);
+}
+
+Entity::WalkSession::WalkSession(Walk walk_) : walk(walk_) {
+    HintLog& log = Hints(walk);
+    if (log.sessions++)
         return;
-    }
-    PrefetchField(updaterate);
-    PrefetchField(pivot);
-    PrefetchField(hit_point);
-    PrefetchField(update_children);
-    PrefetchField(intersect_hook);
-    PrefetchField(update_hook);
-    PrefetchField(contacts);
-    PrefetchField(controllers);
-    PrefetchField(position);
-    PrefetchField(xdelay);
-    PrefetchField(world_matrix);
-    PrefetchField(local_matrix);
-    PrefetchField(transform_mask);
-    PrefetchField(no_click_handlers_at);
+    std::swap(log.last, log.now);
+    log.now.clear();
+    log.at = 0;
+    log.large = log.last.size() >= kHintFrom;
+    log.spans_known = false;
+    log.transforms_moved = log.marks_seen != transform_marks;
+    log.marks_seen = transform_marks;
+}
+
+Entity::WalkSession::~WalkSession() {
+    --Hints(walk).sessions;
+}
+
+Entity::Spans Entity::HotSpans(Walk walk) const {
+    // The members lie in the order the walks read them (see Entity.h): the render walk reads the
+    // head up to the world matrix, the update walk the head and then its list of children on,
+    // and both the transforms when some changed. Offsets are taken from a live entity once.
+    const char* self = reinterpret_cast<const char*>(this);
+    auto from = [self](const void* first, const void* last) {
+        return Span{static_cast<int>(static_cast<const char*>(first) - self),
+                    static_cast<int>(static_cast<const char*>(last) - static_cast<const char*>(first))};
+    };
+    // The counts make_shared places before the entity, which a hold writes.
+    static const Span render_head = from(self - 16, &world_matrix + 1);
+    static const Span transforms = from(&position, &transform_hook + 1);
+    static const Span update_head = from(self - 16, &render_children);
+    static const Span update_rest = from(&update_children, &hit_point + 1);
+    const Span moved = Hints(walk).transforms_moved ? transforms : Span{0, 0};
+    if (walk == Walk::Render)
+        return {render_head, moved, Span{0, 0}};
+    return {update_head, update_rest, moved};
 }
 
 void Entity::DebugDrawTree(IHelper* drawer) {

@@ -4,6 +4,7 @@
 // only the children whose subtrees have something to do.
 #pragma once
 #include <Python.h>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -40,6 +41,8 @@ using EntityList = std::list<Entity*, NodePoolAllocator<Entity*>>;
 // more than the prefetches, as this runs for every entity of every walk.
 template <bool Write = false>
 inline void PrefetchBytes(const void* from, std::size_t size) {
+    if (!size)
+        return;
     const char* bytes = static_cast<const char*>(from);
     for (std::size_t offset = 0; offset < size; offset += 64)
         __builtin_prefetch(bytes + offset, Write);
@@ -177,6 +180,29 @@ public:
     // the walk reaches this one: the walks are bound by memory, and an entity's fields are
     // spread over many lines of which each walk reads a few. A subclass adds its own.
     virtual void Prefetch(Walk walk) const;
+    // Where a walk goes next is known only by following pointers, one entity at a time, so a
+    // tree larger than the caches would cost a trip to memory at every step. Each kind of walk
+    // remembers the order it met entities in on its last pass, and asks for the lines of the
+    // entity it will likely meet some steps later by that order: a guess gone stale (the tree
+    // changed) costs one wasted request, as the remembered addresses are never read through.
+    // A session spans one pass: the scene opens one around a frame's walks of a kind, and a
+    // walk started outside any opens its own.
+    class WalkSession {
+    public:
+        explicit WalkSession(Walk walk);
+        ~WalkSession();
+        WalkSession(const WalkSession&) = delete;
+        WalkSession& operator=(const WalkSession&) = delete;
+
+    private:
+        const Walk walk;
+    };
+    // A run of the entity's bytes, from its address; the runs a walk of the kind reads.
+    struct Span {
+        int first, size;
+    };
+    using Spans = std::array<Span, 3>;
+    Spans HotSpans(Walk walk) const;
     void DebugDrawTree(IHelper* drawer);
     bool IsHoverBlocked(bool from_child);
     bool IsPaused() const;
@@ -220,37 +246,6 @@ public:
     // The kinds of the traversal lists.
     enum ListKind { RenderList, DebugList, UpdateList };
 
-private:
-    std::unique_ptr<Distribution> vars;
-
-public:
-    const int uid;
-    float updaterate = 1.0f;
-    math::Vector3 pivot;
-    math::Vector3 hit_point;
-
-protected:
-    EntityList render_children;
-    EntityList update_children;
-    EntityList debug_children;
-
-public:
-    int team = -1;
-
-    // Filled by subclass constructors only, never changed afterwards: the traversal lists are
-    // built from which hooks are set when a child is attached.
-    Hook<bool(const math::Line&)> intersect_hook;
-    Hook<void(float)> update_hook;
-    Hook<void(IClientScene*)> render_hook;
-    Hook<void(IHelper*)> debug_hook;
-    Hook<void()> transform_hook;
-    Hook<void(int)> team_hook;
-    Hook<void()> color_hook;
-
-    Event TriggerEnter, TriggerLeave, Click, DoubleClick, MouseMove, MouseEnter, MouseLeave,
-        MouseDown, MouseUp, GotFocus, LostFocus, ParentChanged, VisibleChanged, KeyDown, KeyUp,
-        Created, Initializing, Disposed;
-
 protected:
     // What few entities use, made when first needed: the entities whose coming and going this
     // one watches (ordered by pointer value), and a root's hover list and hovered entity.
@@ -265,31 +260,100 @@ protected:
             contacts->hover_list.clear();
     }
 
-    std::unique_ptr<Contacts> contacts;
-    std::vector<std::shared_ptr<Controller>> controllers;
-
-    math::Vector3 position;
-    math::Quaternion rotation;
-    math::Vector3 scale;
-    math::Color color;
+    // The members the frame's walks read come first, in the order the render walk and then the
+    // update walk read them: with a tree larger than the caches, each walk costs about the cache
+    // lines it touches per entity, and this keeps them to the entity's first few.
     std::uint32_t flag_word = kInitialFlags;
 
 public:
+    float updaterate = 1.0f;
     float xdelay = 0;
+    bool background = false;
 
 protected:
+    bool dirty = true;
+    std::uint32_t transform_mask = 0;
+
+private:
+    // What the entity takes from its ancestors, as worked out when inherited_changes stood at
+    // inherited_at (0: never): its world colour, and whether it keeps hover from its subtree.
+    // Every change of a colour, of the flags these read or of a parent moves the count, so an
+    // unchanged tree asks each entity once and a deep one never walks to its root again.
+    bool blocks_hover_below = false;
+    // Whether this entity stands in its parent's list of each kind.
+    bool listed[3] = {false, false, false};
+    // Set when a child may carry the disposed flag: only then does the update look through all
+    // children for the ones to drop.
+    bool disposed_children = false;
+    // Set while this entity's controllers run.
+    bool running_controllers = false;
+    // Set once a disposed child has been dropped with its parent link kept: that child's
+    // inherited values change when this entity goes.
+    bool dropped_children = false;
+    math::Color world_color;
+    std::uint64_t inherited_at = 0;
+    static std::uint64_t inherited_changes;
+    // Event::Growth() when the four click events last counted no handler (0: not known).
+    mutable std::uint64_t no_click_handlers_at = 0;
+
+protected:
+    EntityList render_children;
+
+public:
+    // Filled by subclass constructors only, never changed afterwards: the traversal lists are
+    // built from which hooks are set when a child is attached.
+    Hook<void(IClientScene*)> render_hook;
+
+protected:
+    math::Matrix world_matrix;
+    EntityList update_children;
+
+public:
+    Hook<void(float)> update_hook;
+    Hook<bool(const math::Line&)> intersect_hook;
+
+protected:
+    std::unique_ptr<Contacts> contacts;
+    std::vector<std::shared_ptr<Controller>> controllers;
+
+public:
+    math::Vector3 hit_point;
+
+protected:
+    // What a changed transform reads and writes.
+    math::Vector3 position;
+    math::Quaternion rotation;
+    math::Vector3 scale;
+    math::Matrix local_matrix;
+
+public:
+    Hook<void()> transform_hook;
+
+    // The rest, which the frame's walks leave alone.
+    const int uid;
+    math::Vector3 pivot;
+    int team = -1;
+    Hook<void(IHelper*)> debug_hook;
+    Hook<void(int)> team_hook;
+    Hook<void()> color_hook;
+
+    Event TriggerEnter, TriggerLeave, Click, DoubleClick, MouseMove, MouseEnter, MouseLeave,
+        MouseDown, MouseUp, GotFocus, LostFocus, ParentChanged, VisibleChanged, KeyDown, KeyUp,
+        Created, Initializing, Disposed;
+
+private:
+    std::unique_ptr<Distribution> vars;
+
+protected:
+    EntityList debug_children;
+    math::Color color;
     std::uint32_t id_hash = 0;
     std::string id;
-    bool dirty = true;
-    math::Matrix world_matrix;
-    math::Matrix local_matrix;
-    std::uint32_t transform_mask = 0;
 
 public:
     int bone_index = -1;
     bool topmost = false;
     int flags = 0;
-    bool background = false;
 
 protected:
     // The entity's own matrices from its parent's. Virtual so that an entity whose matrices
@@ -309,27 +373,6 @@ protected:
     }
 
 private:
-    // Whether this entity stands in its parent's list of each kind.
-    bool listed[3] = {false, false, false};
-    // Set when a child may carry the disposed flag: only then does the update look through all
-    // children for the ones to drop.
-    bool disposed_children = false;
-    // Set while this entity's controllers run.
-    bool running_controllers = false;
-    // Event::Growth() when the four click events last counted no handler (0: not known).
-    mutable std::uint64_t no_click_handlers_at = 0;
-    // Set once a disposed child has been dropped with its parent link kept: that child's
-    // inherited values change when this entity goes.
-    bool dropped_children = false;
-    // What the entity takes from its ancestors, as worked out when inherited_changes stood at
-    // inherited_at (0: never): its world colour, and whether it keeps hover from its subtree.
-    // Every change of a colour, of the flags these read or of a parent moves the count, so an
-    // unchanged tree asks each entity once and a deep one never walks to its root again.
-    bool blocks_hover_below = false;
-    math::Color world_color;
-    std::uint64_t inherited_at = 0;
-    static std::uint64_t inherited_changes;
-
     bool Qualifies(ListKind kind) const;
     EntityList& List(ListKind kind);
     void Link(ListKind kind);

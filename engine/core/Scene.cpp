@@ -216,6 +216,7 @@ void Scene::Update(float dt, float scale) {
     // Only children with work to do stand in the update list; the walk holds each of them so
     // that one dropped by a handler meanwhile outlives its turn. Taking a hold writes to the
     // entity's counts, which are asked for eight entities ahead: the walks are bound by memory.
+    WalkSession session(Walk::Update);
     const std::size_t base = animating.size(), script_base = animating_scripts.size();
     auto ahead = update_children.begin();
     for (int k = 0; k < 8 && ahead != update_children.end(); ++k) (*ahead++)->PrefetchHead();
@@ -249,6 +250,8 @@ void Scene::ClearScript() {
 }
 
 void Scene::Collect() {
+    // One pass of the render walk's hints spans the background and the scene.
+    WalkSession session(Walk::Render);
     phase = Phase::Background;
     Entity::background_pass = true;
     for (const std::shared_ptr<Entity>& entity : background_entities) entity->RenderTree(this);
