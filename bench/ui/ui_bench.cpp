@@ -6,9 +6,9 @@
 // style application that follows one widget's state change, against a plain restyle of that
 // widget. From 20 000 widgets on (or when named with only=siblings,rules), the parts at scale:
 // the first frame of widgets all placed side by side in one parent's rows, at a tenth of S and
-// at S (100 000 unless told), per widget against each other; and the styling of 500 widgets by
-// a sheet of 100 000 rules against a plain restyle that finds each widget's rules by their
-// classes.
+// at S (100 000 unless told), per widget against each other (and the frame at S once more, on a
+// heap that no longer grows); and the styling of 500 widgets by a sheet of 100 000 rules against
+// a plain restyle that finds each widget's rules by their classes.
 //   ui_bench [N] [frames=F] [rounds=R] [siblings=S]   (F defaults to 40 000 / N, at least 5 and
 //   at most 200)
 //
@@ -484,6 +484,12 @@ int main(int argc, char** argv) {
         siblings_frame(sibling_count / 10, nullptr, &few_restyle);  // warm-up
         const double many = siblings_frame(sibling_count, nullptr, &many_restyle);
         const double few = siblings_frame(sibling_count / 10, &old_walk, &few_restyle);
+        // The tenth comes in memory the warm-up let go, while the first large tree takes pages
+        // the process never had (each one's first touch is the system's work, and dear on some
+        // machines): the large frame once more, in the memory the first large tree let go,
+        // tells the engine's own work from that.
+        double again_restyle = 0;
+        const double again = siblings_frame(sibling_count, nullptr, &again_restyle);
         std::printf("ui siblings: widgets side by side in one parent, the first frame (CPU time)\n");
         std::printf("  %6d widgets (baseline): %9.1f ms\n", sibling_count / 10, few);
         std::printf("  %6d widgets:            %9.1f ms\n", sibling_count, many);
@@ -494,6 +500,9 @@ int main(int argc, char** argv) {
                     (many_restyle / sibling_count) / (few_restyle / (sibling_count / 10)));
         std::printf("  the reads of the walk that placed %d widgets before: %9.1f ms\n",
                     sibling_count / 10, old_walk);
+        std::printf("  %6d widgets again, in memory the first %d let go: %9.1f ms (ratio per widget %.2f)\n",
+                    sibling_count, sibling_count, again,
+                    (again / sibling_count) / (few / (sibling_count / 10)));
         bench::PrintFigure("the first frame of " + std::to_string(sibling_count) +
                                " sibling widgets vs ten times one of a tenth as many (CPU)",
                            "ms", many, few * 10);
