@@ -53,8 +53,6 @@ void ComputedStyle::Keep(ComputedStyle& made) {
     made.kept = true;
 }
 
-std::size_t ComputedStyle::KeptCount() { return Table().size(); }
-
 bool ComputedStyle::Same(const Inputs& inputs) const {
     return sheet == inputs.sheet && parent == inputs.parent && rules == inputs.rules &&
            ancestor_parts == inputs.ancestor_parts;

@@ -45,9 +45,6 @@ public:
     // values: the sounds, which the sound system hands out to each reader.
     std::vector<std::pair<std::string, std::string>> read_each_time;
 
-    // How many are kept (for the tests of sharing).
-    static std::size_t KeptCount();
-
 private:
     ComputedStyle() = default;
     bool Same(const Inputs& inputs) const;

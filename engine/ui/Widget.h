@@ -8,7 +8,9 @@
 // (WidgetLayout.cpp) and hit testing read it, each applying the style first. Application and
 // layout are lazy: they run when something marked the style or the transform dirty, so an
 // unchanged tree costs nothing per frame; and an application restyles only the widgets its
-// change reaches (ApplyStyle says which).
+// change reaches (ApplyStyle says which). What an application works out from the sheets (the
+// computed class and the record it reads) is shared by the widgets whose inputs are the same
+// (ComputedStyle.h): a widget copies the record and resolves its own "auto" margins.
 //
 // Sections:
 //   records
