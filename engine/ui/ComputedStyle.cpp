@@ -47,8 +47,14 @@ std::shared_ptr<ComputedStyle> ComputedStyle::Make(const Inputs& inputs) {
     return made;
 }
 
-void ComputedStyle::Keep(ComputedStyle& made) {
+std::shared_ptr<const ComputedStyle> ComputedStyle::PassedOn(
+    const std::shared_ptr<const ComputedStyle>& style) {
+    return style && style->passes_parents_on ? style->parent : style;
+}
+
+void ComputedStyle::Keep(ComputedStyle& made, bool inherits_alone) {
     if (made.kept) return;
+    made.passes_parents_on = inherits_alone;
     Table().emplace(made.hash, &made);
     made.kept = true;
 }

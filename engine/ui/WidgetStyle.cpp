@@ -606,7 +606,9 @@ std::shared_ptr<const ComputedStyle> Compute(const ComputedStyle::Inputs& inputs
             }
         }
     }
-    ComputedStyle::Keep(*made);
+    static const shared::css::Class::Properties none;
+    ComputedStyle::Keep(*made, SameInherited(inputs.parent ? inputs.parent->computed.properties : none,
+                                             computed.properties));
     return made;
 }
 
@@ -661,8 +663,8 @@ Widget::StyleChange Widget::ApplyOwnStyle(bool compare) {
         if (rules.AncestorPartCount() != 0) s.parts.push_back(rules.AncestorPartCount());
     }
     Widget* parent = GetParent();
-    const ComputedStyle::Inputs inputs{found, parent ? parent->computed_style : nullptr, s.matched,
-                                       s.parts};
+    const ComputedStyle::Inputs inputs{
+        found, parent ? ComputedStyle::PassedOn(parent->computed_style) : nullptr, s.matched, s.parts};
     std::shared_ptr<const ComputedStyle> before = std::move(computed_style);
     computed_style = ComputedStyle::Find(inputs);
     if (!computed_style) computed_style = Compute(inputs);

@@ -177,14 +177,30 @@ TEST_F(DepthTest, ANumberOutOfRangeIsToldOnceWithItsFileLineAndProperty) {
     EXPECT_THROW(Widget::ParseInt(&n, "+"), std::exception);
 }
 
-// Each level of a chain computes its own style from the one above it, and holds that one: the
-// styles are released one at a time, not each inside the release of the one below it, so the
-// chain goes on a stack far smaller than its depth would take.
-TEST_F(DepthTest, AChainsStylesAreReleasedWithoutGoingDeeper) {
-    Styled("ui/deep.css", "Widget { background-color: #FF102030; }");
-    std::weak_ptr<Widget> deepest = Chain();
+// Levels that hand their children nothing new share one computed style, however deep.
+TEST_F(DepthTest, TheLevelsOfAChainShareOneComputedStyle) {
+    Styled("ui/deep.css", "Widget { background-color: #FF102030; font-size: 3; }");
+    std::shared_ptr<Widget> deepest = Chain();
     for (int frame = 0; frame < 2; ++frame) root->Animate(0.25f);
-    ASSERT_EQ(deepest.lock()->GetStyle().background_color.internal, 0xFF102030u);
+    const Widget& first = *root->GetChildren().front();
+    EXPECT_EQ(&first.GetComputedStyle(), &deepest->GetComputedStyle());
+    EXPECT_EQ(deepest->GetStyle().font.size, 3);
+    EXPECT_EQ(deepest->GetStyle().background_color.internal, 0xFF102030u);
+}
+
+// When every level hands its children a value of its own, each computes its own style from
+// the one above it and holds that one: the styles are released one at a time, not each inside
+// the release of the one below it, so the chain goes on a stack far smaller than its depth
+// would take.
+TEST_F(DepthTest, AChainsStylesAreReleasedWithoutGoingDeeper) {
+    Styled("ui/deep.css", ".odd { font-size: 1; }\n.even { font-size: 2; }\n");
+    std::weak_ptr<Widget> deepest = Chain();
+    int level = 0;
+    for (Widget* w = deepest.lock().get(); w != root.get(); w = w->GetParent())
+        w->SetClasses(++level % 2 ? "odd" : "even");
+    for (int frame = 0; frame < 2; ++frame) root->Animate(0.25f);
+    const Widget& second = *root->GetChildren().front()->GetChildren().front();
+    ASSERT_NE(&second.GetComputedStyle(), &second.GetParent()->GetComputedStyle());
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, 256 * 1024);
