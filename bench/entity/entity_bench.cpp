@@ -4,9 +4,15 @@
 // products of the changed frame, in rounds taken in turn after all have warmed up; the figures
 // are the medians of the rounds. Without a count, 1 000, 10 000 and 100 000 are measured in turn
 // and each shape's cost an entity at the largest count is given over its cost at the smallest.
-//   entity_bench [N] [frames=F] [rounds=R] [only=flat,chains,chain]
+// Then the children of one parent leaving it in a scattered order, one Detach each, against a
+// plain list whose entries are erased through kept positions, at the smallest and largest
+// count: each child's leaving costs the same however many siblings it has.
+//   entity_bench [N] [frames=F] [rounds=R] [only=flat,chains,chain,leave]
 //   (F defaults to 2 000 000 / N, at least 5 and at most 200)
 #include <algorithm>
+#include <chrono>
+#include <list>
+#include <random>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -103,6 +109,51 @@ Costs Measure(int count, int depth, int frames, int rounds) {
     return {bench::Median(trees), bench::Median(stills), bench::Median(plains)};
 }
 
+// The children of one parent, each with the hooks of a drawn entity, leave it one Detach each
+// in a scattered order: µs a child, the medians of the rounds, against erasing the entries of a
+// plain list of as many through positions kept on the side, in the same order.
+struct Leaving {
+    double engine = 0, plain = 0;
+};
+Leaving MeasureLeaving(int count, int rounds) {
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    auto microseconds_a_child = [&](auto body) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / count;
+    };
+    std::vector<double> engine, plain;
+    for (int round = 0; round <= rounds; ++round) {  // the first round warms up
+        auto parent = std::make_shared<Drawn>();
+        std::vector<std::shared_ptr<client::Entity>> kids;
+        for (int i = 0; i < count; ++i) {
+            kids.push_back(std::make_shared<Drawn>());
+            parent->AddChild(kids.back());
+        }
+        const double e = microseconds_a_child([&] {
+            for (int i : order)
+                kids[i]->Detach();
+        });
+        std::list<client::Entity*> list;
+        std::vector<std::list<client::Entity*>::iterator> places;
+        for (int i = 0; i < count; ++i)
+            places.push_back(list.insert(list.end(), kids[i].get()));
+        const double p = microseconds_a_child([&] {
+            for (int i : order)
+                list.erase(places[i]);
+        });
+        sink += float(parent->GetChildren().size() + list.size());
+        if (round) {
+            engine.push_back(e);
+            plain.push_back(p);
+        }
+    }
+    return {bench::Median(engine), bench::Median(plain)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +194,25 @@ int main(int argc, char** argv) {
                         shape.what, counts.back(), counts.front(), last.tree / first.tree,
                         last.still / first.still, last.plain / first.plain);
         }
+    }
+    if (options.Runs("leave")) {
+        std::printf("children leaving their parent one Detach each, in a scattered order, medians of %d rounds\n",
+                    options.rounds);
+        std::vector<Leaving> costs;
+        for (int count : {counts.front(), counts.back()}) {
+            costs.push_back(MeasureLeaving(count, options.rounds));
+            std::printf("%7d children: %8.3f us a child; plain list erase %8.3f us; ratio %.2f\n", count,
+                        costs.back().engine, costs.back().plain, costs.back().engine / costs.back().plain);
+            bench::PrintFigure(std::to_string(count) + " children leaving their parent, a Detach each vs a plain list erase",
+                               "µs", costs.back().engine, costs.back().plain);
+            if (counts.size() == 1)
+                break;
+        }
+        // A plain list's erase costs more a child at scale too (its entries fall out of the
+        // caches), so the ratios to it are what shows whether a child's leaving grows.
+        if (costs.size() == 2)
+            std::printf("ratio to the plain erase at %d over at %d: %.2f\n", counts.back(), counts.front(),
+                        (costs.back().engine / costs.back().plain) / (costs.front().engine / costs.front().plain));
     }
     std::printf("(checksum %g)\n", double(sink));
     return 0;

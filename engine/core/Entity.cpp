@@ -640,7 +640,8 @@ void Entity::Link(ListKind kind) {
     for (Entity* p = GetParent(); p; p = p->GetParent()) {
         if (v->listed[kind])
             break;
-        p->List(kind).push_back(v);
+        EntityList& list = p->List(kind);
+        v->list_place[kind] = list.insert(list.end(), v);
         v->listed[kind] = true;
         v = p;
     }
@@ -655,7 +656,7 @@ void Entity::Unlink(ListKind kind) {
     for (Entity* p = GetParent(); p && v->listed[kind]; p = p->GetParent()) {
         if (v != this && v->Qualifies(kind))
             break;
-        p->List(kind).remove(v);
+        p->List(kind).erase(v->list_place[kind]);
         v->listed[kind] = false;
         v = p;
     }
@@ -668,6 +669,8 @@ void Entity::UnlinkAll() {
 }
 
 void Entity::SetParent(Entity* parent) {
+    // A new parent (or none) means a new place, which AddChild notes once it has one.
+    placed = false;
     tree_with_python_objects<Entity>::SetParent(parent);
     MarkInheritedChanged();
     InvalidateTransform(AllParts);
@@ -679,6 +682,8 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
     tree_with_python_objects<Entity>::AddChild(child);
     if (child->GetParent() != this)
         return;  // refused: the child is this entity or one of its ancestors
+    child->child_place = std::prev(children.end());
+    child->placed = true;
     if (child->HasFlag(Flags::Disposed))
         disposed_children = true;
     child->Link(RenderList);
@@ -695,7 +700,15 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
 
 bool Entity::Detach() {
     UnlinkAll();
-    return tree_with_python_objects<Entity>::Detach();
+    Entity* p = GetParent();
+    if (!p || !placed)
+        return tree_with_python_objects<Entity>::Detach();
+    // The parent's share is taken out before the entry goes, and let go of last: it may be the
+    // only one.
+    std::shared_ptr<Entity> self = std::move(*child_place);
+    p->children.erase(child_place);
+    SetParent(nullptr);
+    return true;
 }
 
 Entity* Entity::GetRoot() {
@@ -916,7 +929,7 @@ void Entity::AnimateFinish() {
     if (!update_hook && !Qualifies(UpdateList)) {
         Entity* v = this;
         for (Entity* p = GetParent(); p && v->listed[UpdateList]; p = p->GetParent()) {
-            p->update_children.remove(v);
+            p->update_children.erase(v->list_place[UpdateList]);
             v->listed[UpdateList] = false;
             if (p->Qualifies(UpdateList))
                 break;
@@ -970,6 +983,7 @@ void Entity::RemoveDisposedChildren() {
             // The child is not told: its parent link stays, and being weak it never reaches
             // this entity once it is gone.
             child->UnlinkAll();
+            child->placed = false;
             dropped_children = true;
             leaving.splice(leaving.end(), children, it++);
         } else {

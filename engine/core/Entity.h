@@ -2,6 +2,15 @@
 // see them as core.Object. Subclasses take part in the per-frame work by filling hooks in
 // their constructors, not by overriding an update or render operation: the traversals follow
 // only the children whose subtrees have something to do.
+//
+// Sections:
+//   prefetching
+//   values
+//   operations
+//   the walks
+//   events
+//   members
+//   the workings
 #pragma once
 #include <Python.h>
 #include <array>
@@ -36,6 +45,7 @@ class Entity;
 // The traversal lists: their nodes lie in order in memory (see NodePool.h).
 using EntityList = std::list<Entity*, NodePoolAllocator<Entity*>>;
 
+// --- prefetching ---------------------------------------------------------------------------------
 // Asks the processor for every cache line that the bytes [from, from + size) lie on, to be
 // written when Write. Lines asked for twice cost next to nothing; counting lines would cost
 // more than the prefetches, as this runs for every entity of every walk.
@@ -64,6 +74,7 @@ public:
     // Bits of transform_mask: which parts of the local transform differ from the identity.
     enum TransformParts { HasPosition = 0x1, HasRotation = 0x2, HasScale = 0x4, AllParts = -1 };
 
+    // --- values ----------------------------------------------------------------------------------
     // A category of named weights, and the named categories of an entity ("vars").
     struct DistributionCategory {
         std::map<std::string, float> options;
@@ -93,6 +104,7 @@ public:
            const math::Vector3& scale = math::Vector3(1, 1, 1), math::Color color = math::Color());
     ~Entity() override;
 
+    // --- operations ------------------------------------------------------------------------------
     // The virtual operations every entity shares; subclasses override only the bounding box,
     // the Python object and the class name.
     virtual const math::Box3& GetBoundingBox();
@@ -157,6 +169,7 @@ public:
     void Animate(float dt);
     void UpdateHover();
     void RenderTree(IClientScene* scene);
+    // --- the walks -------------------------------------------------------------------------------
     // A share of the entity's ownership for a walk that must outlive a handler dropping it;
     // empty when nothing owns the entity. One atomic step, where locking a copy of the weak
     // reference takes three.
@@ -215,6 +228,7 @@ public:
     virtual int TraverseScript(visitproc visit, void* arg);
     virtual void ClearScript();
 
+    // --- events ----------------------------------------------------------------------------------
     // Events: engine code fires them with sender and e.
     void FireEvent(Event& event, Entity* sender, bool e);
     void FireEvent(Event& event, Entity* sender, Entity* e);
@@ -247,6 +261,7 @@ public:
     enum ListKind { RenderList, DebugList, UpdateList };
 
 protected:
+    // --- members ---------------------------------------------------------------------------------
     // What few entities use, made when first needed: the entities whose coming and going this
     // one watches (ordered by pointer value), and a root's hover list and hovered entity.
     struct Contacts {
@@ -333,6 +348,7 @@ public:
     const int uid;
     math::Vector3 pivot;
     int team = -1;
+    int bone_index = -1;
     Hook<void(IHelper*)> debug_hook;
     Hook<void(int)> team_hook;
     Hook<void()> color_hook;
@@ -350,12 +366,24 @@ protected:
     std::uint32_t id_hash = 0;
     std::string id;
 
+private:
+    // Where this entity stands in its parent's children (while placed) and in each traversal
+    // list of its parent (while listed): it leaves them in one step, however many siblings it
+    // has, so taking many children off a parent costs no more than putting them on.
+    container::iterator child_place;
+    EntityList::iterator list_place[3];
+
 public:
-    int bone_index = -1;
-    bool topmost = false;
     int flags = 0;
+    bool topmost = false;
+
+private:
+    bool placed = false;
+
+public:
 
 protected:
+    // --- the workings ----------------------------------------------------------------------------
     // The entity's own matrices from its parent's. Virtual so that an entity whose matrices
     // someone else computes (a model's bones) can take them from there on every path that
     // refreshes a transform.

@@ -183,6 +183,15 @@ void Transition::Update(float dt) {
 void Transition::Step(float dt) { StepTween(dt); }
 
 void Transition::Finalize() {
+    // A setter or a Finished handler that finalizes the tween again meanwhile changes nothing
+    // more: the end values are written and Finished fires once.
+    if (finalizing)
+        return;
+    struct Finalizing {
+        bool& flag;
+        explicit Finalizing(bool& f) : flag(f) { flag = true; }
+        ~Finalizing() { flag = false; }
+    } scope(finalizing);
     bp::object object = Target();
     if (!object.is_none())
         ForEachWorker([&](Worker& worker) { worker.finalize(worker, object); });

@@ -54,6 +54,8 @@ private:
     // those: an entity was attached (it wins over a widget), and more is set.
     bool has_entity = false;
     bool has_more = false;
+    // Set while Finalize runs.
+    bool finalizing = false;
     // The second line: the first worker, most tweens' only one.
     alignas(64) Worker first;
     ControllerTarget target;

@@ -54,6 +54,75 @@ TEST(EntityTree, ChildrenWithHooksAreLinkedUpToTheFirstListedAncestor) {
     EXPECT_FALSE(drawn->GetParent());
 }
 
+// Children leave their parent's children and lists in one step each: whatever the order they
+// leave in (and by whichever way: detached, attached elsewhere, disposed and dropped at the
+// update, or re-attached to the same parent), those left keep their order everywhere.
+TEST(EntityTree, ChildrenLeavingInAnyOrderKeepTheOthersInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<int> leaving;  // indices of the children that leave, in turn
+        enum How { Detach, Reattach, Move, Dispose } how;
+    };
+    const Case cases[] = {
+        {"first ones, detached", {0, 1, 2}, Case::Detach},
+        {"last ones, detached", {9, 8, 7}, Case::Detach},
+        {"every other, detached", {1, 3, 5, 7, 9}, Case::Detach},
+        {"scattered, attached elsewhere", {4, 0, 9, 2}, Case::Move},
+        {"scattered, attached again to the same parent", {5, 2, 7}, Case::Reattach},
+        {"scattered, disposed", {3, 8, 0, 6}, Case::Dispose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = Make(), other = Make();
+        std::vector<std::shared_ptr<Entity>> kids;
+        for (int i = 0; i < 10; ++i) {
+            kids.push_back(Make<Probe>(Probe::Render | Probe::Update));
+            root->AddChild(kids.back());
+        }
+        std::vector<Entity*> expected;
+        for (int i = 0; i < 10; ++i)
+            if (std::find(c.leaving.begin(), c.leaving.end(), i) == c.leaving.end())
+                expected.push_back(kids[i].get());
+        for (int i : c.leaving) {
+            switch (c.how) {
+            case Case::Detach:
+                EXPECT_TRUE(kids[i]->Detach());
+                EXPECT_FALSE(kids[i]->Detach());  // a second time: no longer anywhere
+                break;
+            case Case::Move:
+                other->AddChild(kids[i]);
+                break;
+            case Case::Reattach:
+                root->AddChild(kids[i]);
+                expected.push_back(kids[i].get());  // now last
+                break;
+            case Case::Dispose:
+                kids[i]->SetFlag(Flags::Disposed, true);
+                break;
+            }
+        }
+        if (c.how == Case::Dispose)
+            root->Animate(0.016f);
+        std::vector<Entity*> children;
+        for (const auto& child : root->GetChildren())
+            children.push_back(child.get());
+        EXPECT_EQ(children, expected);
+        EXPECT_EQ(std::vector<Entity*>(root->GetRenderChildren().begin(), root->GetRenderChildren().end()), expected);
+        EXPECT_EQ(std::vector<Entity*>(root->GetUpdateChildren().begin(), root->GetUpdateChildren().end()), expected);
+        // Those that left by detaching can go on and come back, and leave again.
+        if (c.how == Case::Detach || c.how == Case::Move) {
+            for (int i : c.leaving)
+                root->AddChild(kids[i]);
+            for (int i : c.leaving)
+                EXPECT_TRUE(kids[i]->Detach());
+            children.clear();
+            for (const auto& child : root->GetChildren())
+                children.push_back(child.get());
+            EXPECT_EQ(children, expected);
+        }
+    }
+}
+
 // The traversal lists are walked every frame: children attached one after another must lie in
 // order in memory, close together, not wherever each child's own allocations left the heap.
 TEST(EntityTree, ChildrenAttachedInTurnLieInOrderInTheTraversalLists) {

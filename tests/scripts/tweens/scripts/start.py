@@ -183,6 +183,23 @@ del o
 t.Finalize()
 equal((fired, t.disposed), ([1], True), "a tween without target finishes quietly")
 
+# Finalizing again from inside Finalize (a setter, or a Finished handler) writes the end values
+# and fires Finished once.
+class Finalizer(Rec):
+    @Rec.v.setter
+    def v(self, x):
+        Rec.v.fset(self, x)
+        self.tween.Finalize()
+
+o = Finalizer(0.0)
+t = mod.Tween().Variable("v", 4.0)
+o.tween = t
+fired = []
+t.Finished += lambda: (fired.append(1), t.Finalize())
+o.Attach(t)
+t.Finalize()
+equal((o.log, fired, t.disposed), ([4.0], [1], True), "finalized again from its setter and its handler: once")
+
 # --- Animator -------------------------------------------------------------------------------------
 an = mod.Animator()
 equal((an.type, an.speed, an.amount, an.time, an.value), (mod.Animator.Unknown, 1.0, 0.5, -1.0, 0.0),
