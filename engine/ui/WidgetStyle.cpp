@@ -621,8 +621,9 @@ struct MatchScratch {
     std::vector<std::uint32_t> parts;
 };
 MatchScratch& SpareScratch() {
-    static MatchScratch spare;
-    return spare;
+    // Never destroyed: a widget may be styled while the statics go at exit.
+    static auto* const spare = new MatchScratch;
+    return *spare;
 }
 struct BorrowedScratch {
     MatchScratch held = std::move(SpareScratch());
