@@ -614,7 +614,8 @@ bool Entity::Qualifies(ListKind kind) const {
     case DebugList:
         return debug_hook || !debug_children.empty();
     case UpdateList:
-        return update_hook || intersect_hook || !update_children.empty() || !controllers.empty();
+        return update_hook || intersect_hook || !update_children.empty() || !controllers.empty() ||
+               (contacts && !contacts->triggers.empty());
     }
     return false;
 }
@@ -777,8 +778,13 @@ void Entity::ClearControllers() {
 }
 
 void Entity::AddTrigger(std::shared_ptr<Entity> entity) {
-    if (entity)
-        MakeContacts().triggers[entity] = false;
+    if (!entity)
+        return;
+    // Triggers are tested by the update: an entity with nothing else to update joins its walk.
+    const bool qualified = Qualifies(UpdateList);
+    MakeContacts().triggers[entity] = false;
+    if (!qualified && GetParent())
+        Link(UpdateList);
 }
 
 bool Entity::IsPaused() const {

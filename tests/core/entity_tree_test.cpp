@@ -496,6 +496,27 @@ TEST_F(EntityEvents, TriggerEnterFiresOnceAndLeaveOnExit) {
     EXPECT_EQ(bp::extract<std::string>(bp::str(globals["calls"][0][3]))(), "M");
 }
 
+// A watcher that has nothing else to update (a static mesh, say) is still walked for its
+// triggers when its parent is updated.
+TEST_F(EntityEvents, AWatcherWithNothingElseToUpdateFiresItsTriggersUnderItsParent) {
+    auto root = Make<Probe>(Probe::Update, "R");
+    auto watcher = Make<Probe>(Probe::Render, "W");
+    watcher->box = math::Box3(-1, -1, -1, 1, 1, 1);
+    root->AddChild(watcher);
+    auto mover = Make("M", math::Vector3(5, 0, 0));
+    watcher->AddTrigger(mover);
+    Record(watcher, "W", "TriggerEnter TriggerLeave");
+    root->Animate(0.1f);
+    mover->SetPosition(math::Vector3(0.5f, 0, 0));
+    root->Animate(0.1f);
+    mover->SetPosition(math::Vector3(3, 0, 0));
+    root->Animate(0.1f);
+    const std::vector<std::string> calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[0].find("'TriggerEnter', 'W'"), std::string::npos);
+    EXPECT_NE(calls[1].find("'TriggerLeave', 'W'"), std::string::npos);
+}
+
 TEST_F(EntityEvents, HoverPrefersTheNearerUnlessTheOtherIsTopmost) {
     world.camera->SetPosition(math::Vector3(0, 0, 0));
     auto root = Make("root");
