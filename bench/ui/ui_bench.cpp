@@ -506,6 +506,10 @@ int main(int argc, char** argv) {
         bench::PrintFigure("the first frame of " + std::to_string(sibling_count) +
                                " sibling widgets vs ten times one of a tenth as many (CPU)",
                            "ms", many, few * 10);
+        bench::PrintFigure("the first frame of " + std::to_string(sibling_count) +
+                               " sibling widgets in memory the process had already used vs ten times one of a "
+                               "tenth as many (CPU)",
+                           "ms", again, few * 10);
         bench::PrintFigure("a forced restyle of " + std::to_string(sibling_count) +
                                " sibling widgets vs ten times one of a tenth as many (CPU)",
                            "ms", many_restyle, few_restyle * 10);
