@@ -670,8 +670,6 @@ void Entity::UnlinkAll() {
 }
 
 void Entity::SetParent(Entity* parent) {
-    // A new parent (or none) means a new place, which AddChild notes once it has one.
-    placed = false;
     tree_with_python_objects<Entity>::SetParent(parent);
     MarkInheritedChanged();
     InvalidateTransform(AllParts);
@@ -683,8 +681,6 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
     tree_with_python_objects<Entity>::AddChild(child);
     if (child->GetParent() != this)
         return;  // refused: the child is this entity or one of its ancestors
-    child->child_place = std::prev(children.end());
-    child->placed = true;
     if (child->HasFlag(Flags::Disposed))
         disposed_children = true;
     child->Link(RenderList);
@@ -701,15 +697,7 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
 
 bool Entity::Detach() {
     UnlinkAll();
-    Entity* p = GetParent();
-    if (!p || !placed)
-        return tree_with_python_objects<Entity>::Detach();
-    // The parent's share is taken out before the entry goes, and let go of last: it may be the
-    // only one.
-    std::shared_ptr<Entity> self = std::move(*child_place);
-    p->children.erase(child_place);
-    SetParent(nullptr);
-    return true;
+    return tree_with_python_objects<Entity>::Detach();
 }
 
 Entity* Entity::GetRoot() {
@@ -989,7 +977,7 @@ void Entity::RemoveDisposedChildren() {
             // The child is not told: its parent link stays, and being weak it never reaches
             // this entity once it is gone.
             child->UnlinkAll();
-            child->placed = false;
+            child->Unplace();
             dropped_children = true;
             leaving.splice(leaving.end(), children, it++);
         } else {

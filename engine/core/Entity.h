@@ -367,20 +367,14 @@ protected:
     std::string id;
 
 private:
-    // Where this entity stands in its parent's children (while placed) and in each traversal
-    // list of its parent (while listed): it leaves them in one step, however many siblings it
-    // has, so taking many children off a parent costs no more than putting them on.
-    container::iterator child_place;
+    // Where this entity stands in each traversal list of its parent, while listed: it leaves
+    // them in one step, however many siblings it has (its place among the children is kept by
+    // the tree).
     EntityList::iterator list_place[3];
 
 public:
     int flags = 0;
     bool topmost = false;
-
-private:
-    bool placed = false;
-
-public:
 
 protected:
     // --- the workings ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // script attributes, and never as a new wrapper.
 #pragma once
 #include <Python.h>
+#include <iterator>
 #include <memory>
 #include "IObject.h"
 #include "foundation/tree.h"
@@ -22,7 +23,30 @@ public:
     // it.
     virtual void EmptyHook(void*) {}
 
+    // A child keeps its place in its parent's children and leaves through it: taking many
+    // children off a parent costs no more than putting them on, whatever the order.
+    void AddChild(std::shared_ptr<T> child) override {
+        Tree<T>::AddChild(child);
+        if (child && child->GetParent() == static_cast<T*>(this)) {
+            child->place = std::prev(this->children.end());
+            child->placed = true;
+        }
+    }
+    bool Detach() override {
+        T* p = this->GetParent();
+        if (!p || !placed)
+            return Tree<T>::Detach();
+        // The parent's share is taken out before the entry goes, and let go of last: it may be
+        // the only one.
+        std::shared_ptr<T> self = std::move(*place);
+        static_cast<tree_with_python_objects*>(p)->children.erase(place);
+        this->SetParent(nullptr);
+        return true;
+    }
+
     void SetParent(T* p) override {
+        // A new parent (or none) means a new place, which AddChild notes once it has one.
+        placed = false;
         // The template keeps a weak link besides the plain pointer: a child that outlives its
         // parent (say, one dropped for disposal) never reaches the destroyed parent.
         Tree<T>::SetParent(p);
@@ -38,8 +62,17 @@ public:
     }
 
 protected:
+    // Taken out of its parent's children some other way (dropped for disposal with its parent
+    // link kept): it has no place there any more.
+    void Unplace() { placed = false; }
+
     // Borrowed: only meaningful while GetParent answers the parent.
     PyObject* parent_object = nullptr;
+
+private:
+    // Where this node stands in its parent's children, while placed.
+    typename Tree<T>::container::iterator place;
+    bool placed = false;
 };
 
 }  // namespace client

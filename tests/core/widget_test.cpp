@@ -1,6 +1,7 @@
 // The widget base the scene drives: identifiers, flags passed down the tree, disposal, focus,
 // hover resolution on the root, the update and the drawing traversal.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "core/Desktop.h"
 #include "support/SceneHost.h"
 #include "support/MemoryFileSystem.h"
@@ -55,6 +56,53 @@ TEST_F(WidgetTest, DisposedFiresOnceAndTheParentDropsTheChildAtItsNextUpdate) {
     parent->Animate(0.1f);
     EXPECT_TRUE(parent->GetChildren().empty());
     EXPECT_EQ(nullptr, child->GetParent());
+}
+
+// Children leave one step each through the places they keep: whatever the order and the way
+// (detached, attached elsewhere or again, disposed), those left keep their order.
+TEST_F(WidgetTest, ChildrenLeavingInAnyOrderKeepTheOthersInOrder) {
+    enum How { Detach, Move, Reattach, Dispose };
+    const struct {
+        std::vector<int> leaving;
+        How how;
+    } cases[] = {{{0, 1, 2}, Detach}, {{9, 8, 7}, Detach}, {{4, 0, 9, 2}, Move}, {{5, 2, 7}, Reattach},
+                 {{3, 8, 0, 6}, Dispose}};
+    for (const auto& c : cases) {
+        auto root = Make("root"), other = Make("other");
+        std::vector<std::shared_ptr<Widget>> kids;
+        for (int i = 0; i < 10; ++i) {
+            kids.push_back(Make("k" + std::to_string(i)));
+            root->AddChild(kids.back());
+        }
+        std::vector<Widget*> expected;
+        for (int i = 0; i < 10; ++i)
+            if (std::find(c.leaving.begin(), c.leaving.end(), i) == c.leaving.end()) expected.push_back(kids[i].get());
+        for (int i : c.leaving) {
+            if (c.how == Detach) {
+                EXPECT_TRUE(kids[i]->Detach());
+                EXPECT_FALSE(kids[i]->Detach());
+            } else if (c.how == Move) {
+                other->AddChild(kids[i]);
+            } else if (c.how == Reattach) {
+                root->AddChild(kids[i]);
+                expected.push_back(kids[i].get());
+            } else {
+                kids[i]->Dispose();
+            }
+        }
+        if (c.how == Dispose) root->Animate(0.1f);
+        std::vector<Widget*> children;
+        for (const auto& child : root->GetChildren()) children.push_back(child.get());
+        EXPECT_EQ(children, expected) << "case of " << c.leaving.size() << " leaving, way " << c.how;
+        // Those dropped for disposal, or moved, can be attached and detached again.
+        for (int i : c.leaving) {
+            root->AddChild(kids[i]);
+            EXPECT_TRUE(kids[i]->Detach());
+        }
+        children.clear();
+        for (const auto& child : root->GetChildren()) children.push_back(child.get());
+        if (c.how != Reattach) EXPECT_EQ(children, expected);
+    }
 }
 
 TEST_F(WidgetTest, SelectingOneWidgetDeselectsTheRestOfTheTree) {
