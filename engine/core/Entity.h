@@ -284,6 +284,7 @@ public:
     float updaterate = 1.0f;
     float xdelay = 0;
     bool background = false;
+    bool topmost = false;  // read by hover only: it fills a gap here
 
 protected:
     bool dirty = true;
@@ -306,6 +307,11 @@ private:
     // inherited values change when this entity goes.
     bool dropped_children = false;
     math::Color world_color;
+
+public:
+    int flags = 0;  // no walk reads it: it fills the gap before the counts
+
+private:
     std::uint64_t inherited_at = 0;
     static std::uint64_t inherited_changes;
     // Event::Growth() when the four click events last counted no handler (0: not known).
@@ -372,9 +378,6 @@ private:
     // the tree).
     EntityList::iterator list_place[3];
 
-public:
-    int flags = 0;
-    bool topmost = false;
 
 protected:
     // --- the workings ----------------------------------------------------------------------------

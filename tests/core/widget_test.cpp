@@ -101,7 +101,9 @@ TEST_F(WidgetTest, ChildrenLeavingInAnyOrderKeepTheOthersInOrder) {
         }
         children.clear();
         for (const auto& child : root->GetChildren()) children.push_back(child.get());
-        if (c.how != Reattach) EXPECT_EQ(children, expected);
+        if (c.how != Reattach) {
+            EXPECT_EQ(children, expected);
+        }
     }
 }
 
