@@ -22,6 +22,7 @@
 #include "IWindow.h"
 #include "core/Controller.h"
 #include "core/EventHandler.h"
+#include "core/FlagScope.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "core/ScriptTraversal.h"
@@ -908,12 +909,7 @@ bool Entity::AnimateOwn(float dt, float& step_out) {
         // The list is walked in place, up to the controller that was last when the walk began:
         // those attached meanwhile wait for the next update (they may move the list, which
         // the walk reaches anew for each).
-        struct Running {
-            bool& flag;
-            const bool before;
-            explicit Running(bool& f) : flag(f), before(f) { flag = true; }
-            ~Running() { flag = before; }
-        } running(running_controllers);
+        const FlagScope running(running_controllers);
         Controller::UpdateEach(controllers, 0, controllers.size(), step);
     }
     return true;

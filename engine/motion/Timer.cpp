@@ -1,6 +1,7 @@
 #include "motion/Timer.h"
 #include <boost/python.hpp>
 #include <cmath>
+#include "core/FlagScope.h"
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
@@ -68,11 +69,7 @@ bool Timer::ConditionEnds(const bp::object& object) const {
 void Timer::Step(float dt) {
     if (calling)
         return;
-    struct Calling {
-        bool& flag;
-        explicit Calling(bool& f) : flag(f) { flag = true; }
-        ~Calling() { flag = false; }
-    } scope(calling);
+    const FlagScope scope(calling);
     elapsed += rate * dt;
     try {
         int expiries = 0;

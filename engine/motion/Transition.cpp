@@ -5,6 +5,7 @@
 #include <new>
 #include <type_traits>
 #include "IClientScene.h"
+#include "core/FlagScope.h"
 #include "core/ScriptSystem.h"
 #include "foundation/math/Box.h"
 #include "foundation/math/Color.h"
@@ -187,11 +188,7 @@ void Transition::Finalize() {
     // more: the end values are written and Finished fires once.
     if (finalizing)
         return;
-    struct Finalizing {
-        bool& flag;
-        explicit Finalizing(bool& f) : flag(f) { flag = true; }
-        ~Finalizing() { flag = false; }
-    } scope(finalizing);
+    const FlagScope scope(finalizing);
     bp::object object = Target();
     if (!object.is_none())
         ForEachWorker([&](Worker& worker) { worker.finalize(worker, object); });
