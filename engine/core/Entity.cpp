@@ -266,34 +266,13 @@ Entity::Distribution& Entity::GetDistribution() {
 }
 
 Entity::~Entity() {
-    // The children go now rather than with the tree part, and those that nobody else holds are
-    // released by the outermost destructor's loop, not each inside its parent's destructor: a
-    // chain of any length is released without going deeper.
-    // The list is never destroyed: entities held by other static objects may go after it.
-    static auto* const orphans = new std::vector<std::shared_ptr<Entity>>;
-    static bool releasing = false;
     Controller::ReleaseAll(controllers, this);
     --live_count;
     // Children that live on, listed or dropped, become roots: what they inherit changes.
     if (!children.empty() || dropped_children)
         MarkInheritedChanged();
-    for (std::shared_ptr<Entity>& child : children)
-        if (child) {
-            child->SetParent(nullptr);
-            // No longer in this entity's lists: a later parent lists it anew.
-            std::fill(std::begin(child->listed), std::end(child->listed), false);
-            orphans->push_back(std::move(child));
-        }
-    children.clear();
-    if (releasing)
-        return;
-    releasing = true;
-    while (!orphans->empty()) {
-        std::shared_ptr<Entity> last = std::move(orphans->back());
-        orphans->pop_back();
-        last.reset();
-    }
-    releasing = false;
+    // No longer in this entity's lists: a later parent lists it anew.
+    ReleaseChildren([](Entity& child) { std::fill(std::begin(child.listed), std::end(child.listed), false); });
 }
 
 int Entity::GetLiveCount() { return live_count; }

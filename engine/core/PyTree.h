@@ -5,6 +5,7 @@
 #include <Python.h>
 #include <iterator>
 #include <memory>
+#include <vector>
 #include "IObject.h"
 #include "foundation/tree.h"
 
@@ -62,6 +63,33 @@ public:
     }
 
 protected:
+    // For the node's destructor: the children go now rather than with the tree part, each
+    // becoming a root (and told by on_orphan), and those that nobody else holds are released
+    // by the outermost destructor's loop, not each inside its parent's destructor: a chain of
+    // any length is released without going deeper. The list is never destroyed: nodes held by
+    // other static objects may go after it.
+    template <class OnOrphan>
+    void ReleaseChildren(OnOrphan on_orphan) {
+        static auto* const orphans = new std::vector<std::shared_ptr<T>>;
+        static bool releasing = false;
+        for (std::shared_ptr<T>& child : this->children)
+            if (child) {
+                child->SetParent(nullptr);
+                on_orphan(*child);
+                orphans->push_back(std::move(child));
+            }
+        this->children.clear();
+        if (releasing)
+            return;
+        releasing = true;
+        while (!orphans->empty()) {
+            std::shared_ptr<T> last = std::move(orphans->back());
+            orphans->pop_back();
+            last.reset();
+        }
+        releasing = false;
+    }
+
     // Taken out of its parent's children some other way (dropped for disposal with its parent
     // link kept): it has no place there any more.
     void Unplace() { placed = false; }

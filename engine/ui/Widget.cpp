@@ -138,29 +138,10 @@ Widget::Widget(const std::string& id_, const math::Vector2& position_, float wid
 }
 
 Widget::~Widget() {
-    // The children go now rather than with the tree part, and those that nobody else holds are
-    // released by the outermost destructor's loop, not each inside its parent's destructor: a
-    // chain of any length is released without going deeper.
-    // The list is never destroyed: widgets held by other static objects may go after it.
-    static auto* const orphans = new std::vector<std::shared_ptr<Widget>>;
-    static bool releasing = false;
     Controller::ReleaseAll(controllers, this);
     if (sheet) --sheets_held;
     if (selectors_marked) --selector_marks;
-    for (std::shared_ptr<Widget>& child : children)
-        if (child) {
-            child->SetParent(nullptr);
-            orphans->push_back(std::move(child));
-        }
-    children.clear();
-    if (releasing) return;
-    releasing = true;
-    while (!orphans->empty()) {
-        std::shared_ptr<Widget> last = std::move(orphans->back());
-        orphans->pop_back();
-        last.reset();
-    }
-    releasing = false;
+    ReleaseChildren([](Widget&) {});
 }
 
 void Widget::SetNextUid(std::uint32_t next) { next_uid = next; }
