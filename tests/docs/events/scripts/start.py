@@ -14,6 +14,7 @@ import core.mod as mod
 import core.system
 import make_game_assets
 import modelfile
+import staticmesh
 import tga
 from lmtest import check, equal, report
 from modelfile import Bone, Mesh
@@ -66,9 +67,6 @@ ELSEWHERE = {
     ("core.system.TextBox", "TextChanged"): "ui_tests, ui.tools_x11",
     ("core.system.TrackBar", "ValueChanged"): "ui_tests, ui.tools_x11",
     ("core.system.Widget", "Click"): "ui_tests, ui.tools_x11",
-    # A trigger added by a script never fires (a known fault); C++ tests fire these.
-    ("core.Object", "TriggerEnter"): "EntityEvents.TriggerEnterFiresOnceAndLeaveOnExit",
-    ("core.Object", "TriggerLeave"): "EntityEvents.TriggerEnterFiresOnceAndLeaveOnExit",
 }
 
 got = {}
@@ -85,7 +83,7 @@ def listen(obj, cls, *names):
 
 
 # --- files the animated events need ---------------------------------------------------------------
-for folder in ("game/models", "game/anims", "game/sprites"):
+for folder in ("game/models", "game/anims", "game/sprites", "game/level", "game/textures"):
     os.makedirs(folder, exist_ok=True)
 mesh = Mesh("body", material=0)
 corner = [mesh.add_vertex(x, y, [(0, 1.0)], (x, y, 0), (0, 0, 1)) for x, y in ((0, 0), (1, 0), (0, 1))]
@@ -96,6 +94,8 @@ modelfile.model_file(bones, skin, [mesh]).write("game/models/m.mdl")
 modelfile.anim_file(bones, 30, 10, lambda f, b: {"position": (0, 0, 1 + f * 0.1)}).write("game/anims/a.anm")
 with open("game/sprites/coin.tga", "wb") as f:
     f.write(make_game_assets.coin_sprite())
+staticmesh.crate().write("game/level/crate.stm")  # a box 32 wide standing on z = 0
+tga.write_tga("game/textures/crate.tga", staticmesh.crate_texture())
 
 scene = core.Scene()
 core.Lib.scene = scene
@@ -178,6 +178,13 @@ lost_one.Animate(0.1)
 scene.navigation = grid
 walk.target = g.Vector3(60, 20, 0)
 
+# --- triggers: a crate watching a visitor that the frame loop moves into its box and out again ----
+crate = core.StaticMesh(id="crate", source="level/crate.stm", position=g.Vector3(200, 0, 0))
+visitor = core.Object(id="visitor", position=g.Vector3(300, 0, 10))
+scene << crate << visitor
+listen(crate, "core.Object", "TriggerEnter", "TriggerLeave")
+crate.AddTrigger(visitor)
+
 # --- sprites, models and animation graphs ---------------------------------------------------------
 coin = core.Sprite(source="sprites/coin.tga", animation="spin")
 listen(coin, "core.Sprite", "AnimationFinished")
@@ -229,6 +236,10 @@ def each_frame(target):
     frames[0] += 1
     if frames[0] == 2:
         scene << newcomer
+    elif frames[0] == 5:
+        visitor.position = g.Vector3(205, 0, 10)
+    elif frames[0] == 10:
+        visitor.position = g.Vector3(300, 0, 10)
     elif frames[0] == 12:
         follow.angle = 80
     elif frames[0] == 20:
