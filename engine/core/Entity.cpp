@@ -613,13 +613,15 @@ EntityList& Entity::List(ListKind kind) {
 }
 
 // Makes this entity reachable for the kind from the root: appends it to its parent's list,
-// the parent to the grandparent's, up to the first ancestor that already lists its child.
+// the parent to the grandparent's, up to the first ancestor that already lists its child. The
+// climb stops at an entity that is no longer among its parent's children (dropped for disposal,
+// its parent link kept): listed there, it would outlive its place in the list.
 void Entity::Link(ListKind kind) {
     if (!Qualifies(kind))
         return;
     Entity* v = this;
     for (Entity* p = GetParent(); p; p = p->GetParent()) {
-        if (v->listed[kind])
+        if (v->listed[kind] || !v->IsPlaced())
             break;
         EntityList& list = p->List(kind);
         v->list_place[kind] = list.insert(list.end(), v);
@@ -629,10 +631,11 @@ void Entity::Link(ListKind kind) {
 }
 
 // Takes this entity out of its parent's list of the kind, and each ancestor out of its own
-// parent's list while it no longer has anything of that kind below it.
+// parent's list while it no longer has anything of that kind below it. Whether the entity is
+// listed is what counts, not whether it still qualifies: one that stopped qualifying (its
+// controllers cleared, its last listed child gone) stays listed until its next update, and
+// left there it would outlive its place in the list.
 void Entity::Unlink(ListKind kind) {
-    if (!Qualifies(kind))
-        return;
     Entity* v = this;
     for (Entity* p = GetParent(); p && v->listed[kind]; p = p->GetParent()) {
         if (v != this && v->Qualifies(kind))

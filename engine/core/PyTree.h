@@ -93,6 +93,8 @@ protected:
     // Taken out of its parent's children some other way (dropped for disposal with its parent
     // link kept): it has no place there any more.
     void Unplace() { placed = false; }
+    // Whether this node stands among its parent's children.
+    bool IsPlaced() const { return placed; }
 
     // Borrowed: only meaningful while GetParent answers the parent.
     PyObject* parent_object = nullptr;

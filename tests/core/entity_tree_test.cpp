@@ -259,6 +259,73 @@ TEST(EntityUpdate, DisposedChildIsDroppedAtTheNextUpdateButKeepsAWeakParentLink)
     EXPECT_EQ(goes->GetWorldMatrix().GetTranslation(), math::Vector3(1, 0, 0));
 }
 
+// A dropped child keeps its parent link, but it is no longer among the children: whatever it
+// gains to do afterwards (a controller, a child with a hook, a trigger) must not list it in its
+// former parent's lists again, where it would outlive its place once let go of.
+TEST(EntityUpdate, ADroppedChildThatGainsWorkIsNotListedByItsFormerParent) {
+    test::World world;
+    const std::pair<const char*, std::function<void(Entity&)>> cases[] = {
+        {"a controller", [](Entity& e) { EXPECT_TRUE(e.AttachController(std::make_shared<test::StepCounter>())); }},
+        {"a child with an update hook", [](Entity& e) { e.AddChild(Make<Probe>(Probe::Update | Probe::Debug)); }},
+        {"a trigger", [](Entity& e) { e.AddTrigger(Make()); }},
+    };
+    for (const auto& [what, gain] : cases) {
+        SCOPED_TRACE(what);
+        auto root = Make<Probe>(Probe::Update);
+        auto dropped = Make();
+        dropped->AddChild(Make<Probe>(Probe::Render));
+        root->AddChild(dropped);
+        ASSERT_TRUE(Lists(root->GetRenderChildren(), dropped));
+        dropped->SetFlag(Flags::Disposed, true);
+        root->Animate(0.1f);
+        ASSERT_TRUE(root->GetChildren().empty());
+        ASSERT_EQ(dropped->GetParent(), root.get());
+        gain(*dropped);
+        EXPECT_FALSE(Lists(root->GetUpdateChildren(), dropped));
+        EXPECT_FALSE(Lists(root->GetRenderChildren(), dropped));
+        EXPECT_FALSE(Lists(root->GetDebugChildren(), dropped));
+        dropped.reset();
+        root->Animate(0.1f);
+        root->RenderTree(nullptr);
+        EXPECT_EQ(root->updates, 2);
+    }
+}
+
+// A controller whose release detaches the entity it belonged to: it goes at the entity's update,
+// after which the entity has nothing left to update but still stands in its parent's list until
+// the end of its step. Detached there, it must leave that list all the same.
+class DetachOnRelease : public client::Controller {
+public:
+    ~DetachOnRelease() override {
+        if (auto e = owner.lock())
+            e->Detach();
+    }
+    bool AttachEntity(Entity*) override { return true; }
+    void Step(float) override {}
+    std::weak_ptr<Entity> owner;
+};
+
+TEST(EntityUpdate, AnEntityDetachedAfterItsLastControllerWentLeavesItsParentsList) {
+    test::World world;
+    auto root = Make<Probe>(Probe::Update);
+    auto holder = Make();
+    root->AddChild(holder);
+    {
+        auto controller = std::make_shared<DetachOnRelease>();
+        controller->owner = holder;
+        ASSERT_TRUE(holder->AttachController(controller));
+        controller->Dispose();
+    }
+    ASSERT_TRUE(Lists(root->GetUpdateChildren(), holder));
+    root->Animate(0.1f);
+    EXPECT_EQ(holder->GetParent(), nullptr);
+    EXPECT_TRUE(root->GetChildren().empty());
+    EXPECT_FALSE(Lists(root->GetUpdateChildren(), holder));
+    holder.reset();
+    root->Animate(0.1f);
+    EXPECT_EQ(root->updates, 2);
+}
+
 // An update hook that drops a later sibling's last owner does not free it under the walk: the
 // sibling still gets its update and goes only when the walk is over.
 TEST(EntityUpdate, ASiblingDroppedDuringTheWalkLivesUntilTheWalkEnds) {
