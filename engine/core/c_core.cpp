@@ -5,6 +5,7 @@
 #include <boost/python.hpp>
 #include <string>
 #include "core/CoreModule.h"
+#include "core/ScriptEnums.h"
 #include "core/ScriptErrors.h"
 #include "core/ScriptSystem.h"
 
@@ -78,4 +79,5 @@ BOOST_PYTHON_MODULE(core) {
     }
     client::SetRegisteringFamily(nullptr);
     client::NameScriptErrors();
+    client::GuardScriptEnums(bp::scope().ptr());
 }
