@@ -266,6 +266,7 @@ Entity::Distribution& Entity::GetDistribution() {
 }
 
 Entity::~Entity() {
+    ForgetDroppedLink();
     Controller::ReleaseAll(controllers, this);
     --live_count;
     // Children that live on, listed or dropped, become roots: what they inherit changes.
@@ -653,6 +654,7 @@ void Entity::UnlinkAll() {
 }
 
 void Entity::SetParent(Entity* parent) {
+    ForgetDroppedLink();
     tree_with_python_objects<Entity>::SetParent(parent);
     MarkInheritedChanged();
     InvalidateTransform(AllParts);
@@ -956,6 +958,10 @@ void Entity::RemoveDisposedChildren() {
             // this entity once it is gone.
             child->UnlinkAll();
             child->Unplace();
+            if (!child->dropped_link) {
+                child->dropped_link = true;
+                ++UnansweredLinks();
+            }
             dropped_children = true;
             leaving.splice(leaving.end(), children, it++);
         } else {

@@ -41,6 +41,14 @@ public:
 protected:
     Container children;
 
+    // How many nodes of this kind keep a parent link that their parent does not answer with a
+    // child (an entity dropped for disposal keeps its link): while there are any, a node's
+    // ancestors are not all found through children, and the attach check follows the links.
+    static std::size_t& UnansweredLinks() {
+        static std::size_t count = 0;
+        return count;
+    }
+
 private:
     bool IsSelfOrAncestor(const T* node) const;
 
@@ -108,6 +116,14 @@ Tree<T, Ptr, Container>::~Tree() {
 template <class T, class Ptr, class Container>
 bool Tree<T, Ptr, Container>::IsSelfOrAncestor(const T* node) const {
     const T* self = static_cast<const T*>(this);
+    // A link without its child may lead up to the node from outside its subtree: only the whole
+    // way up tells then.
+    if (UnansweredLinks()) {
+        for (const T* up = self; up; up = up->GetParent())
+            if (up == node)
+                return true;
+        return false;
+    }
     const Container& below = static_cast<const Tree*>(node)->children;
     // A node without children is an ancestor of nothing: the usual attach of a new leaf.
     if (below.empty())

@@ -291,6 +291,53 @@ TEST(EntityUpdate, ADroppedChildThatGainsWorkIsNotListedByItsFormerParent) {
     }
 }
 
+// A dropped child's link up to its former parent stays, though that parent no longer has it
+// among its children: attaching the former parent, or anything above it, below the dropped
+// child would close a loop of parent links that every walk up the tree would follow forever.
+TEST(EntityUpdate, NothingAboveADroppedChildCanBeAttachedBelowIt) {
+    test::World world;
+    enum Below { TheDroppedChild, ItsChild };
+    enum Above { TheFormerParent, TheFormerParentsParent };
+    const struct {
+        const char* what;
+        Below below;
+        Above above;
+    } cases[] = {
+        {"the former parent under the dropped child", TheDroppedChild, TheFormerParent},
+        {"the former parent under the dropped child's child", ItsChild, TheFormerParent},
+        {"the former parent's parent under the dropped child", TheDroppedChild, TheFormerParentsParent},
+        {"the former parent's parent under the dropped child's child", ItsChild, TheFormerParentsParent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto top = Make<Probe>(Probe::Update), parent = Make<Probe>(Probe::Update);
+        auto dropped = Make<Probe>(Probe::Update), below = Make<Probe>(Probe::Update);
+        top->AddChild(parent);
+        parent->AddChild(dropped);
+        dropped->AddChild(below);
+        dropped->SetFlag(Flags::Disposed, true);
+        top->Animate(0.1f);
+        ASSERT_TRUE(parent->GetChildren().empty());
+        ASSERT_EQ(dropped->GetParent(), parent.get());
+        Entity* target = c.below == TheDroppedChild ? dropped.get() : below.get();
+        const std::shared_ptr<Entity> moved = c.above == TheFormerParent ? std::shared_ptr<Entity>(parent) : top;
+        Entity* const had = moved->GetParent();
+        target->AddChild(moved);
+        ASSERT_EQ(moved->GetParent(), had) << "attached: the parent links now go round in a loop";
+        EXPECT_EQ(below->GetRoot(), top.get());
+        top->Animate(0.1f);
+        below->GetWorldMatrix();
+        EXPECT_EQ(below->GetWorldColor().internal, dropped->GetWorldColor().internal);
+        // Once the dropped child is attached elsewhere, its old link is gone, and attaching its
+        // former parent below it is an ordinary attach again.
+        auto elsewhere = Make();
+        elsewhere->AddChild(dropped);
+        target->AddChild(moved);
+        EXPECT_EQ(moved->GetParent(), target);
+        EXPECT_EQ(below->GetRoot(), elsewhere.get());
+    }
+}
+
 // A controller whose release detaches the entity it belonged to: it goes at the entity's update,
 // after which the entity has nothing left to update but still stands in its parent's list until
 // the end of its step. Detached there, it must leave that list all the same.
