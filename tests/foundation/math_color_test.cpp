@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include "foundation/math/Color.h"
@@ -59,7 +60,8 @@ TEST(Color, NamedColorTable) {
 TEST(Color, Channels) {
     Color c;
     EXPECT_EQ(c.internal, 0xFFFFFFFFu);
-    struct Case { float v; unsigned byte; } cases[] = {{0.5f, 127}, {1.5f, 255}, {-1, 0}, {1, 255}, {0, 0}};
+    struct Case { float v; unsigned byte; } cases[] = {{0.5f, 127}, {1.5f, 255}, {-1, 0}, {1, 255}, {0, 0},
+                                                       {NAN, 0}, {INFINITY, 255}, {-INFINITY, 0}};
     for (const auto& k : cases) {
         c.SetRed(k.v);
         EXPECT_EQ((c.internal >> 16) & 0xFF, k.byte) << k.v;

@@ -48,7 +48,9 @@ public:
 private:
     unsigned Byte(int shift) const { return (internal >> shift) & 0xFF; }
     void SetByte(int shift, float v) {
-        v = v < 0 ? 0 : (v > 1 ? 1 : v);
+        // Written so that NaN, which fails every comparison, stores 0 rather than reaching the
+        // conversion, which has no value for it.
+        v = v > 0 ? (v < 1 ? v : 1) : 0;
         auto byte = static_cast<std::uint32_t>(v * 255);
         internal = (internal & ~(0xFFu << shift)) | (byte << shift);
     }
