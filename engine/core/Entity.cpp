@@ -633,9 +633,9 @@ void Entity::Link(ListKind kind) {
 
 // Takes this entity out of its parent's list of the kind, and each ancestor out of its own
 // parent's list while it no longer has anything of that kind below it. Whether the entity is
-// listed is what counts, not whether it still qualifies: one that stopped qualifying (its
-// controllers cleared, its last listed child gone) stays listed until its next update, and
-// left there it would outlive its place in the list.
+// listed is what counts, not whether it still qualifies: one whose last controller was dropped
+// at its update stays listed until the end of that update, and a handler that detaches it in
+// between would leave it in the list, to outlive its place there.
 void Entity::Unlink(ListKind kind) {
     Entity* v = this;
     for (Entity* p = GetParent(); p && v->listed[kind]; p = p->GetParent()) {
