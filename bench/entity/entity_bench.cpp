@@ -4,10 +4,11 @@
 // products of the changed frame, in rounds taken in turn after all have warmed up; the figures
 // are the medians of the rounds. Without a count, 1 000, 10 000 and 100 000 are measured in turn
 // and each shape's cost an entity at the largest count is given over its cost at the smallest.
-// Beside them, the memory floor of the unchanged frame: a loop over the same entities in walk
+// Beside them, the reads of the unchanged frame alone: a loop over the same entities in walk
 // order that reads one byte of each cache line the update and render walks read of an entity
-// (Entity::HotSpans), asking for the lines twelve entities ahead, and does nothing else. No walk
-// over these objects can cost less an entity; it shows what their layout alone costs at scale.
+// (Entity::HotSpans), asking for the lines twelve entities ahead, and does nothing else. It shows
+// what the entities' layout alone costs at scale (the walks, which skip some of those lines, can
+// take a little less).
 // Then the children of one parent leaving it in a scattered order, one Detach each, against a
 // plain list whose entries are erased through kept positions, at the smallest and largest
 // count: each child's leaving costs the same however many siblings it has.
@@ -67,20 +68,14 @@ std::shared_ptr<client::Entity> Build(int count, int depth, std::vector<int>& pa
 }
 
 struct Costs {
-    double tree = 0, still = 0, plain = 0, floor = 0;  // µs a frame
+    double tree = 0, still = 0, plain = 0, reads = 0;  // µs a frame
 };
 
-// The entities below root, parents first, in the order of the children lists.
-std::vector<const client::Entity*> WalkOrder(const client::Entity& root) {
-    std::vector<const client::Entity*> order, pending{&root};
-    while (!pending.empty()) {
-        const client::Entity* e = pending.back();
-        pending.pop_back();
-        order.push_back(e);
-        const auto& children = e->GetChildren();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            pending.push_back(it->get());
-    }
+// The root and every entity below it, parents first, in the order of the children lists.
+std::vector<const client::Entity*> WalkOrder(client::Entity& root) {
+    std::vector<const client::Entity*> order{&root};
+    for (auto it = root.DepthBegin(), end = root.DepthEnd(); it != end; ++it)
+        order.push_back(it->get());
     return order;
 }
 
@@ -92,8 +87,7 @@ unsigned FloorPass(const std::vector<const client::Entity*>& order, const client
         if (i + kAhead < order.size()) {
             const char* ahead = reinterpret_cast<const char*>(order[i + kAhead]);
             for (const client::Entity::Span& span : spans)
-                for (int at = 0; at < span.size; at += 64)
-                    __builtin_prefetch(ahead + span.first + at);
+                client::PrefetchBytes(ahead + span.first, span.size);
         }
         const char* bytes = reinterpret_cast<const char*>(order[i]);
         for (const client::Entity::Span& span : spans)
@@ -139,7 +133,7 @@ Costs Measure(int count, int depth, int frames, int rounds) {
     const std::vector<const client::Entity*> order = WalkOrder(*root);
     const client::Entity::Spans update_spans = root->HotSpans(client::Entity::Walk::Update);
     const client::Entity::Spans render_spans = root->HotSpans(client::Entity::Walk::Render);
-    auto floor_frame = [&] {
+    auto reads_frame = [&] {
         return bench::MicrosecondsPerFrame(frames, [&](int) {
             sink += float(FloorPass(order, update_spans) + FloorPass(order, render_spans));
         });
@@ -147,15 +141,15 @@ Costs Measure(int count, int depth, int frames, int rounds) {
     tree_frame();
     still_frame();
     plain_frame();
-    floor_frame();
-    std::vector<double> trees, stills, plains, floors;
+    reads_frame();
+    std::vector<double> trees, stills, plains, reads_alone;
     for (int round = 0; round < rounds; ++round) {
         trees.push_back(tree_frame());
         stills.push_back(still_frame());
         plains.push_back(plain_frame());
-        floors.push_back(floor_frame());
+        reads_alone.push_back(reads_frame());
     }
-    return {bench::Median(trees), bench::Median(stills), bench::Median(plains), bench::Median(floors)};
+    return {bench::Median(trees), bench::Median(stills), bench::Median(plains), bench::Median(reads_alone)};
 }
 
 // The children of one parent, each with the hooks of a drawn entity, leave it one Detach each
@@ -222,14 +216,14 @@ int main(int argc, char** argv) {
             const Costs c = Measure(count, shape.depth ? shape.depth : count, frames, options.rounds);
             const double n = count;
             per_entity[shape.part].push_back(
-                {c.tree * 1000 / n, c.still * 1000 / n, c.plain * 1000 / n, c.floor * 1000 / n});
+                {c.tree * 1000 / n, c.still * 1000 / n, c.plain * 1000 / n, c.reads * 1000 / n});
             std::printf("%-18s tree %9.1f us/frame (%6.1f ns an entity), unchanged %9.1f us (%6.1f ns), "
                         "plain loop %8.1f us (%5.1f ns); ratios %.2f, unchanged %.2f\n",
                         shape.what, c.tree, c.tree * 1000 / n, c.still, c.still * 1000 / n, c.plain,
                         c.plain * 1000 / n, c.tree / c.plain, c.still / c.plain);
-            std::printf("%-18s memory floor of the unchanged frame %9.1f us (%5.1f ns an entity): "
+            std::printf("%-18s the unchanged frame's reads alone %9.1f us (%5.1f ns an entity): "
                         "%.2f times the plain loop; the unchanged frame is %.2f times it\n",
-                        "", c.floor, c.floor * 1000 / n, c.floor / c.plain, c.still / c.floor);
+                        "", c.reads, c.reads * 1000 / n, c.reads / c.plain, c.still / c.reads);
             const std::string what = std::to_string(count) + " entities " + shape.what;
             bench::PrintFigure(what + ", Animate + RenderTree vs plain matrix loop", "µs", c.tree, c.plain);
             bench::PrintFigure(what + ", unchanged, Animate + RenderTree vs plain matrix loop", "µs", c.still,
@@ -244,9 +238,9 @@ int main(int argc, char** argv) {
             const Costs& first = found->second.front();
             const Costs& last = found->second.back();
             std::printf("%-18s cost an entity at %d over %d: tree %.2f, unchanged %.2f (plain loop %.2f, "
-                        "memory floor %.2f)\n",
+                        "reads alone %.2f)\n",
                         shape.what, counts.back(), counts.front(), last.tree / first.tree,
-                        last.still / first.still, last.plain / first.plain, last.floor / first.floor);
+                        last.still / first.still, last.plain / first.plain, last.reads / first.reads);
         }
     }
     if (options.Runs("leave")) {

@@ -266,7 +266,6 @@ Entity::Distribution& Entity::GetDistribution() {
 }
 
 Entity::~Entity() {
-    ForgetDroppedLink();
     Controller::ReleaseAll(controllers, this);
     --live_count;
     // Children that live on, listed or dropped, become roots: what they inherit changes.
@@ -654,7 +653,6 @@ void Entity::UnlinkAll() {
 }
 
 void Entity::SetParent(Entity* parent) {
-    ForgetDroppedLink();
     tree_with_python_objects<Entity>::SetParent(parent);
     MarkInheritedChanged();
     InvalidateTransform(AllParts);
@@ -958,10 +956,6 @@ void Entity::RemoveDisposedChildren() {
             // this entity once it is gone.
             child->UnlinkAll();
             child->Unplace();
-            if (!child->dropped_link) {
-                child->dropped_link = true;
-                ++UnansweredLinks();
-            }
             dropped_children = true;
             leaving.splice(leaving.end(), children, it++);
         } else {

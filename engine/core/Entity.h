@@ -306,9 +306,6 @@ private:
     // Set once a disposed child has been dropped with its parent link kept: that child's
     // inherited values change when this entity goes.
     bool dropped_children = false;
-    // Set while this entity, dropped for disposal, keeps its link to the parent that no longer
-    // lists it (counted by Tree::UnansweredLinks).
-    bool dropped_link = false;
     math::Color world_color;
 
 public:
@@ -393,13 +390,6 @@ protected:
     // hears of the flags that shape its skeleton.
     virtual bool ApplyFlag(std::uint32_t mask, bool value);
 
-    // A new parent (or none), or the end: the link kept since this entity was dropped goes.
-    void ForgetDroppedLink() {
-        if (dropped_link) {
-            dropped_link = false;
-            --UnansweredLinks();
-        }
-    }
     // Whether a child may carry the disposed flag; clears that mark.
     bool TakeDisposedChildren() {
         const bool marked = disposed_children;

@@ -45,9 +45,13 @@ public:
         return true;
     }
 
+    ~tree_with_python_objects() override { Answer(); }
+
     void SetParent(T* p) override {
-        // A new parent (or none) means a new place, which AddChild notes once it has one.
+        // A new parent (or none) means a new place, which AddChild notes once it has one, and
+        // answers a link kept since the node was dropped.
         placed = false;
+        Answer();
         // The template keeps a weak link besides the plain pointer: a child that outlives its
         // parent (say, one dropped for disposal) never reaches the destroyed parent.
         Tree<T>::SetParent(p);
@@ -91,8 +95,15 @@ protected:
     }
 
     // Taken out of its parent's children some other way (dropped for disposal with its parent
-    // link kept): it has no place there any more.
-    void Unplace() { placed = false; }
+    // link kept): it has no place there any more, and its link is one that no child answers
+    // (Tree::UnansweredLinks) until it gets a new parent or goes.
+    void Unplace() {
+        placed = false;
+        if (!unanswered) {
+            unanswered = true;
+            ++Tree<T>::UnansweredLinks();
+        }
+    }
     // Whether this node stands among its parent's children.
     bool IsPlaced() const { return placed; }
 
@@ -100,9 +111,17 @@ protected:
     PyObject* parent_object = nullptr;
 
 private:
+    void Answer() {
+        if (unanswered) {
+            unanswered = false;
+            --Tree<T>::UnansweredLinks();
+        }
+    }
+
     // Where this node stands in its parent's children, while placed.
     typename Tree<T>::container::iterator place;
     bool placed = false;
+    bool unanswered = false;
 };
 
 }  // namespace client

@@ -580,6 +580,28 @@ protected:
                       "', ev, str(kw['sender']) if 'sender' in kw else None, kw.get('e'))))(event))\n",
                   names);
     }
+    // A watcher "W" with the given hooks and a box 2 units wide about its origin, attached to
+    // parent when given, then watching "M" 5 units off, its trigger events recorded.
+    struct Watch {
+        std::shared_ptr<Probe> watcher;
+        std::shared_ptr<Entity> mover;
+    };
+    Watch MakeWatch(int hooks, Entity* parent = nullptr) {
+        Watch w{Make<Probe>(hooks, "W"), Make("M", math::Vector3(5, 0, 0))};
+        w.watcher->box = math::Box3(-1, -1, -1, 1, 1, 1);
+        if (parent)
+            parent->AddChild(w.watcher);
+        w.watcher->AddTrigger(w.mover);
+        Record(w.watcher, "W", "TriggerEnter TriggerLeave");
+        return w;
+    }
+    // Expects one TriggerEnter, then one TriggerLeave, both sent by "W".
+    void ExpectEnterThenLeave() {
+        const std::vector<std::string> calls = Calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_NE(calls[0].find("'TriggerEnter', 'W'"), std::string::npos);
+        EXPECT_NE(calls[1].find("'TriggerLeave', 'W'"), std::string::npos);
+    }
     std::vector<std::string> Calls() {
         bp::object globals = test::Run("");
         std::vector<std::string> out;
@@ -591,21 +613,14 @@ protected:
 };
 
 TEST_F(EntityEvents, TriggerEnterFiresOnceAndLeaveOnExit) {
-    auto watcher = Make<Probe>(Probe::Update, "W");
-    watcher->box = math::Box3(-1, -1, -1, 1, 1, 1);
-    auto mover = Make("M", math::Vector3(5, 0, 0));
-    watcher->AddTrigger(mover);
-    Record(watcher, "W", "TriggerEnter TriggerLeave");
+    const auto [watcher, mover] = MakeWatch(Probe::Update);
     watcher->Animate(0.1f);
     mover->SetPosition(math::Vector3(0.5f, 0, 0));
     watcher->Animate(0.1f);
     watcher->Animate(0.1f);  // staying inside fires nothing
     mover->SetPosition(math::Vector3(1, 0, 0));  // on a face: outside
     watcher->Animate(0.1f);
-    const std::vector<std::string> calls = Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[0].find("'TriggerEnter', 'W'"), std::string::npos);
-    EXPECT_NE(calls[1].find("'TriggerLeave', 'W'"), std::string::npos);
+    ExpectEnterThenLeave();
     bp::object globals = test::Run("");
     EXPECT_EQ(bp::extract<std::string>(bp::str(globals["calls"][0][3]))(), "M");
 }
@@ -614,21 +629,13 @@ TEST_F(EntityEvents, TriggerEnterFiresOnceAndLeaveOnExit) {
 // triggers when its parent is updated.
 TEST_F(EntityEvents, AWatcherWithNothingElseToUpdateFiresItsTriggersUnderItsParent) {
     auto root = Make<Probe>(Probe::Update, "R");
-    auto watcher = Make<Probe>(Probe::Render, "W");
-    watcher->box = math::Box3(-1, -1, -1, 1, 1, 1);
-    root->AddChild(watcher);
-    auto mover = Make("M", math::Vector3(5, 0, 0));
-    watcher->AddTrigger(mover);
-    Record(watcher, "W", "TriggerEnter TriggerLeave");
+    const auto [watcher, mover] = MakeWatch(Probe::Render, root.get());
     root->Animate(0.1f);
     mover->SetPosition(math::Vector3(0.5f, 0, 0));
     root->Animate(0.1f);
     mover->SetPosition(math::Vector3(3, 0, 0));
     root->Animate(0.1f);
-    const std::vector<std::string> calls = Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[0].find("'TriggerEnter', 'W'"), std::string::npos);
-    EXPECT_NE(calls[1].find("'TriggerLeave', 'W'"), std::string::npos);
+    ExpectEnterThenLeave();
 }
 
 TEST_F(EntityEvents, HoverPrefersTheNearerUnlessTheOtherIsTopmost) {
