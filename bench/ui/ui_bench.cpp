@@ -7,7 +7,7 @@
 // widget. From 20 000 widgets on (or when named with only=siblings,rules), the parts at scale:
 // the first frame of widgets all placed side by side in one parent's rows, at a tenth of S and
 // at S (100 000 unless told), per widget against each other (and the frame at S once more, on a
-// heap that no longer grows); and the styling of 500 widgets by a sheet of 100 000 rules against
+// heap that no longer grows, and the pages the first one touched for the first time); and the styling of 500 widgets by a sheet of 100 000 rules against
 // a plain restyle that finds each widget's rules by their classes.
 //   ui_bench [N] [frames=F] [rounds=R] [siblings=S]   (F defaults to 40 000 / N, at least 5 and
 //   at most 200)
@@ -29,6 +29,7 @@
 #include <string>
 #include <strings.h>
 #include <ctime>
+#include <sys/resource.h>
 #include <unordered_map>
 #include <vector>
 #include "bench/common/BenchSupport.h"
@@ -145,6 +146,13 @@ const std::map<std::string, PlainSetter, ignorecase_less>& PlainSetters() {
 // A sheet's rules, or pointers to some of them.
 const shared::css::Class& Deref(const shared::css::Class& rule) { return rule; }
 const shared::css::Class& Deref(const shared::css::Class* rule) { return *rule; }
+
+// The pages the process has touched for the first time so far.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 double CpuMilliseconds() {
     timespec t{};
@@ -449,6 +457,7 @@ int main(int argc, char** argv) {
     auto at_scale = [&](const char* part) {
         return options.only.empty() ? options.count >= 20000 : options.Runs(part);
     };
+    long fresh_pages = 0;  // the pages the last first frame touched for the first time
     auto siblings_frame = [&](int count, double* walk_ms, double* restyle_ms) {
         auto top = Make("side", "", "", 1024, 768);
         top->LoadStyle("ui/bench.css");
@@ -458,12 +467,14 @@ int main(int argc, char** argv) {
             w->SetHeight(4 + i % 13);
             top->AddChild(w);
         }
+        const long faults_before = MinorFaults();
         const double started = CpuMilliseconds();
         client::Widget::ResetUpdateOrder();
         lists.BeginCollection();
         top->Animate(0.016f);
         top->RenderTree(scene.get());
         const double ms = CpuMilliseconds() - started;
+        fresh_pages = MinorFaults() - faults_before;
         // A forced restyle places every widget again, on a heap that no longer grows.
         const double restyle_started = CpuMilliseconds();
         top->ApplyStyle(true);
@@ -483,6 +494,7 @@ int main(int argc, char** argv) {
         double old_walk = 0, few_restyle = 0, many_restyle = 0;
         siblings_frame(sibling_count / 10, nullptr, &few_restyle);  // warm-up
         const double many = siblings_frame(sibling_count, nullptr, &many_restyle);
+        const long many_pages = fresh_pages;
         const double few = siblings_frame(sibling_count / 10, &old_walk, &few_restyle);
         // The tenth comes in memory the warm-up let go, while the first large tree takes pages
         // the process never had (each one's first touch is the system's work, and dear on some
@@ -495,6 +507,8 @@ int main(int argc, char** argv) {
         std::printf("  %6d widgets:            %9.1f ms\n", sibling_count, many);
         std::printf("  ratio per widget, %d / %d: %8.2f\n", sibling_count, sibling_count / 10,
                     (many / sibling_count) / (few / (sibling_count / 10)));
+        std::printf("  pages the %d widgets' frame touched first: %ld (%.0f bytes a widget)\n", sibling_count,
+                    many_pages, 4096.0 * double(many_pages) / sibling_count);
         std::printf("  then a forced restyle, %6d widgets: %9.1f ms; %6d widgets: %9.1f ms (ratio per widget %.2f)\n",
                     sibling_count / 10, few_restyle, sibling_count, many_restyle,
                     (many_restyle / sibling_count) / (few_restyle / (sibling_count / 10)));

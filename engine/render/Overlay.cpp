@@ -12,14 +12,13 @@
 #include <cmath>
 #include <cstddef>
 #include "IRenderer.h"
+#include "core/RenderList.h"
 #include "render/Surface.h"
 #include "foundation/framework.h"
 
 namespace client {
 
 namespace {
-
-const math::Color kWhite(0xFFFFFFFFu);
 
 // --- glyph placement -----------------------------------------------------------------------------
 // The white space of the classic C locale; each one separates two words.
@@ -231,6 +230,10 @@ surface::Mesh& Overlay::NewMesh() {
 void Overlay::Clear() {
     for (surface::Mesh& mesh : meshes)
         mesh.Reset();
+    if (reversed) {
+        meshes.reverse();
+        reversed = false;
+    }
     spare.splice(spare.end(), meshes);
 }
 
@@ -491,20 +494,34 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
 ISurface* Overlay::AddImage(std::shared_ptr<IMaterial> material, const math::Box2& rect,
                             const math::Box2& uv, const math::Color& color,
                             const math::Matrix* matrix) {
+    const ImagePiece whole{rect, uv};
+    return AddImagePieces(std::move(material), &whole, 1, color, matrix);
+}
+
+const std::size_t Overlay::kMaxPiecesASurface = RenderLists::MaxBatchVertices / 4;
+
+ISurface* Overlay::AddImagePieces(std::shared_ptr<IMaterial> material, const ImagePiece* pieces,
+                                  std::size_t count, const math::Color& color,
+                                  const math::Matrix* matrix) {
     surface::Mesh& mesh = NewMesh();
-    mesh.AddQuad(math::Box2(0, 0, 1, 1), uv, kWhite);
-    mesh.SetColor(color);
-    mesh.material = std::move(material);
-    const math::Matrix placement(rect.max.x - rect.min.x, 0, 0, 0,  //
-                                 0, rect.max.y - rect.min.y, 0, 0,  //
-                                 0, 0, 0, 0,                        //
-                                 rect.min.x, rect.min.y, 0, 1);
-    for (vertex_t& v : mesh.vertices) {
-        math::Vector3 p = FromFloat3(v.position) * placement;
-        if (matrix)
-            p *= *matrix;
-        v.position = ToFloat3(p);
+    mesh.vertices.reserve(4 * count);
+    mesh.indices.reserve(6 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // The unit square placed on the piece's rectangle, then moved by the matrix.
+        const math::Box2& rect = pieces[i].rect;
+        mesh.AddQuad(math::Box2(0, 0, 1, 1), pieces[i].uv, color);
+        const math::Matrix placement(rect.max.x - rect.min.x, 0, 0, 0,  //
+                                     0, rect.max.y - rect.min.y, 0, 0,  //
+                                     0, 0, 0, 0,                        //
+                                     rect.min.x, rect.min.y, 0, 1);
+        for (vertex_t* v = &mesh.vertices[4 * i], *end = v + 4; v != end; ++v) {
+            math::Vector3 p = FromFloat3(v->position) * placement;
+            if (matrix)
+                p *= *matrix;
+            v->position = ToFloat3(p);
+        }
     }
+    mesh.material = std::move(material);
     mesh.use_world = false;
     return &mesh;
 }

@@ -30,6 +30,17 @@ public:
     ISurface* AddImage(std::shared_ptr<IMaterial> material, const math::Box2& rect,
                        const math::Box2& uv, const math::Color& color,
                        const math::Matrix* matrix) override;
+    // A piece of an image: where it goes, and what of the texture it shows.
+    struct ImagePiece {
+        math::Box2 rect, uv;
+    };
+    // The most pieces one surface takes: the quads the renderer draws at once.
+    static const std::size_t kMaxPiecesASurface;
+    // Pieces of one image in one colour as one surface, drawn in the order given and each
+    // placed as AddImage places a whole image: a border image of nine cells, or of hundreds of
+    // tiles, is one surface rather than one each. count lies within 1..kMaxPiecesASurface.
+    ISurface* AddImagePieces(std::shared_ptr<IMaterial> material, const ImagePiece* pieces,
+                             std::size_t count, const math::Color& color, const math::Matrix* matrix);
     void Render(IRenderer* renderer) override;
     void Clear() override;
 
@@ -42,7 +53,10 @@ public:
 
 protected:
     // Turns the drawing order around; surfaces keep their addresses.
-    void ReverseSurfaces() { meshes.reverse(); }
+    void ReverseSurfaces() {
+        meshes.reverse();
+        reversed = !reversed;
+    }
 
 private:
     // A line of the text: a stretch of one paragraph. In a wrapped line the separators
@@ -69,6 +83,9 @@ private:
     // Cleared meshes wait here with their arrays, so rebuilding the same text each frame
     // allocates nothing.
     std::list<surface::Mesh> spare;
+    // Whether the meshes stand in the reverse of the order they were made in: they are spared
+    // in that order, so that the same batches made again take the arrays they had.
+    bool reversed = false;
     // What laying out and measuring text keeps between calls, made at the first: most
     // overlays (every widget is one) never hold a text.
     struct TextState;

@@ -56,7 +56,7 @@ int Sum(std::initializer_list<std::int64_t> terms) {
     return Saturate(total);
 }
 
-// A tile is a surface of its own: a large cell and a small slice would make millions of them
+// A tile is a quad of its own: a large cell and a small slice would make millions of them
 // (a 2-pixel texture over a 99999-pixel widget). A widget tiles up to this many; a cell that
 // would pass it is drawn as one piece instead (tiled by the texture's wrap when the slice is
 // the whole texture, else stretched), and the first such cell is logged.
@@ -432,6 +432,9 @@ void Widget::AddBorderImage(int inner_w, int inner_h, const math::Color& wc) {
     const float cut_y[4] = {0, s.borders.top.width / th, 1 - s.borders.bottom.width / th, 1};
     const int widths[3] = {s.borders.left.width, inner_w, s.borders.right.width};
     const int heights[3] = {s.borders.top.width, inner_h, s.borders.bottom.width};
+    // The cells and tiles, in the order they are cut; kept from call to call.
+    static std::vector<ImagePiece> pieces;
+    pieces.clear();
     double tiles = 0;
     float x = float(s.margin.left);
     for (int i = 0; i < 3; ++i) {
@@ -459,7 +462,7 @@ void Widget::AddBorderImage(int inner_w, int inner_h, const math::Color& wc) {
                 math::Box2 slice(u0, v0, u1, v1);
                 if (tiled && cell_tiles > 0 && u0 == 0 && u1 == 1 && v0 == 0 && v1 == 1)
                     slice = math::Box2(0, 0, cw / sw, ch / sh);
-                AddImage(Drawable(border), math::Box2(x, y, x + cw, y + ch), slice, wc, &world_matrix);
+                pieces.push_back({math::Box2(x, y, x + cw, y + ch), slice});
             } else if (cell_tiles > 0) {
                 tiles += cell_tiles;
                 for (float t = 0; t < cw; t += sw) {
@@ -471,14 +474,20 @@ void Widget::AddBorderImage(int inner_w, int inner_h, const math::Color& wc) {
                             slice.max.x = u0 + (u1 - u0) * ((right - t) / sw);
                             slice.max.y = v0 + (v1 - v0) * ((bottom - q) / sh);
                         }
-                        AddImage(Drawable(border), math::Box2(x + t, y + q, x + right, y + bottom), slice, wc,
-                                 &world_matrix);
+                        pieces.push_back({math::Box2(x + t, y + q, x + right, y + bottom), slice});
                     }
                 }
             }
             y += ch;
         }
         x += cw;
+    }
+    // One surface for them all, as many as one draw takes. The widget's surfaces are turned
+    // around once laid out, so each holds its pieces last first: they draw in the order cut.
+    for (std::size_t first = 0; first < pieces.size(); first += kMaxPiecesASurface) {
+        const std::size_t count = std::min(kMaxPiecesASurface, pieces.size() - first);
+        std::reverse(pieces.begin() + first, pieces.begin() + first + count);
+        AddImagePieces(Drawable(border), &pieces[first], count, wc, &world_matrix);
     }
 }
 

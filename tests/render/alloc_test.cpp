@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <new>
+#include <vector>
 #include "RenderFixture.h"
 #include "core/ScriptErrors.h"
 #include "render/Material.h"
@@ -68,6 +69,35 @@ TEST_F(SteadyFrameTest, RebuildingTheSameOverlayAllocatesNothing) {
     for (int i = 0; i < 10; ++i)
         frame();
     EXPECT_EQ(test::AllocationCount() - before, 0);
+}
+
+// A widget's overlay turns its surfaces around once they are made. Made again, each batch takes
+// back the arrays it had: a border of nine pieces does not take the arrays of a one-piece
+// background and grow them.
+TEST_F(SteadyFrameTest, RebuildingATurnedOverlayAllocatesNothing) {
+    struct Turned : client::Overlay {
+        using Overlay::ReverseSurfaces;
+    };
+    Turned overlay;
+    SilentRenderer renderer;
+    auto material = framework.resources->Get<client::Material>("$BLANK");
+    std::vector<client::Overlay::ImagePiece> cells;
+    for (int i = 0; i < 9; ++i)
+        cells.push_back({math::Box2(float(i), 0, float(i + 1), 1), math::Box2(0, 0, 1, 1)});
+    auto frame = [&] {
+        overlay.Clear();
+        overlay.AddImagePieces(material, cells.data(), cells.size(), math::Color(), nullptr);
+        overlay.AddImage(material, math::Box2(0, 0, 10, 10), math::Box2(0, 0, 1, 1), math::Color(), nullptr);
+        overlay.ReverseSurfaces();
+        overlay.Render(&renderer);
+    };
+    frame();
+    const long before = test::AllocationCount();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(test::AllocationCount() - before, 0);
+    ASSERT_EQ(2u, overlay.GetMeshes().size());
+    EXPECT_EQ(4u, overlay.GetMeshes().front().vertices.capacity()) << "the background kept its own array";
 }
 
 // A text that cannot get the memory for its characters says which text and how long it was.

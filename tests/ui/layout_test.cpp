@@ -30,14 +30,17 @@ std::string MaterialName(const client::surface::Mesh& mesh) {
     return r ? r->GetName() : "";
 }
 
+// The quads of a widget without text, in drawing order: a surface may hold many.
 std::vector<Quad> Quads(const Widget& w) {
     std::vector<Quad> quads;
     for (const auto& mesh : w.GetMeshes()) {
-        if (mesh.vertices.size() != 4) continue;
-        const vertex_t& a = mesh.vertices[0];
-        const vertex_t& c = mesh.vertices[2];
-        quads.push_back({a.position.x, a.position.y, c.position.x, c.position.y, a.uv0.x, a.uv0.y,
-                         c.uv0.x, c.uv0.y, a.colour, MaterialName(mesh)});
+        EXPECT_EQ(0u, mesh.vertices.size() % 4) << "quads of four corners";
+        for (std::size_t at = 0; at + 4 <= mesh.vertices.size(); at += 4) {
+            const vertex_t& a = mesh.vertices[at];
+            const vertex_t& c = mesh.vertices[at + 2];
+            quads.push_back({a.position.x, a.position.y, c.position.x, c.position.y, a.uv0.x, a.uv0.y,
+                             c.uv0.x, c.uv0.y, a.colour, MaterialName(mesh)});
+        }
     }
     return quads;
 }
@@ -428,6 +431,7 @@ struct BorderTest : LayoutTest {
 TEST_F(BorderTest, StretchDrawsNineCellsEvenWithAZeroBorder) {
     std::vector<Quad> quads = Build("STRETCH");
     ASSERT_EQ(9u, quads.size());
+    EXPECT_EQ(1u, w->GetMeshes().size()) << "the nine cells are one surface";
     // Drawn in reverse: the last quad is the top-left cell, of zero height.
     const Quad& top_left = quads.back();
     EXPECT_FLOAT_EQ(0, top_left.left);
@@ -511,6 +515,41 @@ TEST_F(BorderTest, TilesStopAtTheLimitWithOneLine) {
     big->Layout();
     EXPECT_EQ(quads.size(), Quads(*big).size());
     EXPECT_EQ(1, lines_about()) << "a second layout says nothing more";
+}
+
+// A 4x4 texture cut at 1 and 3 around a content of 4092 by 2: the top and middle cells take
+// 2046 tiles each, the left corners and side one each; then the bottom middle cell, the right
+// side and the bottom right corner would pass the limit and are one piece each: 4099 quads,
+// three more than one draw takes.
+TEST_F(BorderTest, MoreQuadsThanOneDrawTakesSplitIntoSurfacesThatKeepTheOrder) {
+    Texture("textures/dot", 4, 4);
+    Styled("#long { border-image: textures/dot REPEAT; border-width: 1; width: 4092; height: 2; }");
+    auto long_one = Make("long");
+    root->AddChild(long_one);
+    root->UpdateStyle();
+    const auto& meshes = long_one->GetMeshes();
+    ASSERT_EQ(2u, meshes.size());
+    for (const auto& mesh : meshes)
+        EXPECT_LE(mesh.vertices.size(), 4 * client::Overlay::kMaxPiecesASurface);
+    const std::vector<Quad> quads = Quads(*long_one);
+    ASSERT_EQ(4099u, quads.size());
+    // Drawn last cut first: the right column from the bottom up, the bottom piece, the middle
+    // and then the top row's tiles from right to left, then the left column from the bottom up.
+    auto at = [&](std::size_t i, float left, float top) {
+        return ::testing::AssertionResult(quads[i].left == left && quads[i].top == top)
+               << "quad " << i << " at " << quads[i].left << "," << quads[i].top;
+    };
+    EXPECT_TRUE(at(0, 4093, 3));
+    EXPECT_TRUE(at(1, 4093, 1));
+    EXPECT_TRUE(at(2, 4093, 0));
+    EXPECT_TRUE(at(3, 1, 3));
+    EXPECT_FLOAT_EQ(4092, quads[3].right - quads[3].left) << "the bottom piece";
+    for (int row : {0, 1})
+        for (int k = 0; k < 2046; ++k)
+            ASSERT_TRUE(at(4 + row * 2046 + k, float(4091 - 2 * k), row == 0 ? 1.0f : 0.0f));
+    EXPECT_TRUE(at(4096, 0, 3));
+    EXPECT_TRUE(at(4097, 0, 1));
+    EXPECT_TRUE(at(4098, 0, 0));
 }
 
 // An image that reports 0 by 0 pixels.
