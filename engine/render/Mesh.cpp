@@ -58,6 +58,15 @@ void Mesh::AddPlaneQuad(const math::Vector3& a, const math::Vector3& b, const ma
     vertices.push_back(Corner(p3.x, p3.y, p3.z, 0, 1, 0xFFFFFFFF));
 }
 
+const math::Matrix Mesh::kIdentity;
+
+void Mesh::SetWorld(const math::Matrix& matrix) {
+    if (world)
+        *world = matrix;
+    else
+        world = std::make_unique<math::Matrix>(matrix);
+}
+
 void Mesh::SetColor(const math::Color& color) {
     for (vertex_t& v : vertices)
         v.colour = color.internal;
@@ -75,7 +84,8 @@ void Mesh::Reset() {
     centre = {0, 0, 0};
     overlay = false;
     material.reset();
-    world = math::Matrix();
+    if (world)
+        *world = kIdentity;
     use_world = true;
     vertices.clear();
     indices.clear();

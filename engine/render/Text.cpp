@@ -163,7 +163,7 @@ void Text::RenderText(IClientScene* scene) {
     if (!mesh || !scene)
         return;
     mesh->SetColor(GetWorldColor());
-    mesh->world = GetWorldMatrix();
+    mesh->SetWorld(GetWorldMatrix());
     scene->Draw(mesh, nullptr);
 }
 

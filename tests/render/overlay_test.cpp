@@ -6,6 +6,8 @@
 //   fonts
 //   text layout
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -482,6 +484,26 @@ TEST_F(OverlayTest, ImagesCoverTheirRectangle) {
         material, math::Box2(10, 20, 110, 70), math::Box2(0, 0, 1, 1), tint, &matrix));
     EXPECT_FLOAT_EQ(mesh->vertices[2].position.x, 115);
     EXPECT_FLOAT_EQ(mesh->vertices[2].position.y, 75);
+}
+
+// A mesh drawn with a world matrix and then made again (the spare one taken back) is drawn
+// with the identity until given another.
+TEST_F(OverlayTest, AMeshMadeAgainStartsFromTheIdentity) {
+    auto same = [](const math::Matrix* a, const math::Matrix& b) {
+        return a && std::equal(std::begin(a->m), std::end(a->m), std::begin(b.m));
+    };
+    auto* mesh = const_cast<client::surface::Mesh*>(Lay("A", Style()));
+    EXPECT_EQ(mesh->GetWorldMatrix(), nullptr) << "laid out in overlay space";
+    mesh->use_world = true;
+    EXPECT_TRUE(same(mesh->GetWorldMatrix(), math::Matrix())) << "the identity until set";
+    math::Matrix moved;
+    math::Matrix::Translation(moved, 3, 4, 5);
+    mesh->SetWorld(moved);
+    EXPECT_TRUE(same(mesh->GetWorldMatrix(), moved));
+    overlay->Clear();
+    ASSERT_EQ(Lay("A", Style()), mesh) << "the spare mesh is taken back";
+    mesh->use_world = true;
+    EXPECT_TRUE(same(mesh->GetWorldMatrix(), math::Matrix()));
 }
 
 TEST_F(OverlayTest, RenderDrawsWithoutDepthAndRestoresTheMaterials) {
