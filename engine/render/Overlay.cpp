@@ -15,6 +15,7 @@
 #include "core/RenderList.h"
 #include "render/Surface.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 
 namespace client {
 
@@ -372,7 +373,7 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
     const float em = font.size * s;
     const bool shuffled = std::fabs(style.shuffle) > 0.001f;
     const int line_height =
-        style.line_height != 0 ? style.line_height : static_cast<int>(font.lineHeight * s);
+        style.line_height != 0 ? style.line_height : math::SaturatedInt(font.lineHeight * s);
 
     int line_count = 0;
     float pen_x = 0, pen_y = 0;
@@ -483,8 +484,8 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
             w = static_cast<float>(style.width);
         const float height = style.line_height != 0 ? static_cast<float>(style.line_height)
                                                     : font.lineHeight * s;
-        out_size[0] = static_cast<int>(w);
-        out_size[1] = static_cast<int>(height * static_cast<float>(line_count));
+        out_size[0] = math::SaturatedInt(w);
+        out_size[1] = math::SaturatedInt(height * static_cast<float>(line_count));
     }
     mesh.material = font.GetPage(0);
     mesh.use_world = false;

@@ -27,6 +27,7 @@
 #include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 #include "foundation/strings.h"
 
 namespace client {
@@ -120,8 +121,9 @@ Widget::Widget(const std::string& id_, const math::Vector2& position_, float wid
         colour = colour_;
         InvalidateTransform(8);
     }
-    width = static_cast<int>(width_);
-    height = static_cast<int>(height_);
+    // A script may give any float: past the int range a size stops at its ends.
+    width = math::SaturatedInt(width_);
+    height = math::SaturatedInt(height_);
     SetText(text_);
     SetImage(std::move(image_));
 }
@@ -285,7 +287,8 @@ math::Color Widget::GetWorldColor() {
 
 rect_t Widget::GetIUV() const {
     const float w = image ? float(image->width()) : 1.0f, h = image ? float(image->height()) : 1.0f;
-    return {int(uv.min.x * w), int(uv.min.y * h), int(uv.max.x * w), int(uv.max.y * h)};
+    return {math::SaturatedInt(uv.min.x * w), math::SaturatedInt(uv.min.y * h), math::SaturatedInt(uv.max.x * w),
+            math::SaturatedInt(uv.max.y * h)};
 }
 
 void Widget::SetIUV(const rect_t& r) {

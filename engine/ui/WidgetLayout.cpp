@@ -17,6 +17,7 @@
 #include "IMaterial.h"
 #include "LogLevel.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 #include "render/Material.h"
 #include "ui/Widget.h"
 
@@ -93,7 +94,7 @@ int Widget::GetWidth() {
                          -std::int64_t(style.borders.right.width)});
         }
         if (image)
-            value = static_cast<int>(image->width() * std::fabs(uv.max.x - uv.min.x));
+            value = math::SaturatedInt(image->width() * std::fabs(uv.max.x - uv.min.x));
         else if (!text.empty() && !style.font.family.empty())
             value = GetTextWidth();
         const int most = style.max_width != 0 ? style.max_width : 9999;
@@ -141,7 +142,7 @@ int Widget::GetHeight() {
     } else if (style.height != 0) {
         result = style.height;
     } else if (image) {
-        result = static_cast<int>(image->height() * std::fabs(uv.max.y - uv.min.y));
+        result = math::SaturatedInt(image->height() * std::fabs(uv.max.y - uv.min.y));
     } else if (text_surface) {
         result = GetTextHeight();
     } else {

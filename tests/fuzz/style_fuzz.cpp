@@ -59,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& widget : {root, menu, button, other}) {
             widget->ApplyStyle(true);
             widget->Layout();
-            volatile int sum = widget->GetWidth() + widget->GetHeight() + widget->GetOuterWidth() +
-                               widget->GetOuterHeight(true) + widget->GetTextWidth();
+            // Sizes run up to the largest int each: their sum is taken in 64 bits.
+            volatile std::int64_t sum = std::int64_t{widget->GetWidth()} + widget->GetHeight() +
+                                        widget->GetOuterWidth() + widget->GetOuterHeight(true) +
+                                        widget->GetTextWidth();
             (void)sum;
         }
         menu->SetColumns(2);

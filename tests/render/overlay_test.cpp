@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -206,6 +207,30 @@ TEST_F(OverlayTest, GlyphQuadsFollowThePenAndTheFontsRecords) {
     ASSERT_TRUE(mesh->GetMaterial());
     EXPECT_EQ(mesh->GetMaterial()->name, "fonts/test_0");
     EXPECT_FALSE(mesh->GetWorldMatrix()) << "the vertices are already placed";
+}
+
+// A sheet may ask for any int as a line height or a size, and a text of many lines multiplies
+// the line height: the block's height stops at the ends of the int range.
+TEST_F(OverlayTest, ABlockTallerThanTheIntRangeStopsAtItsEnds) {
+    const struct {
+        const char* text;
+        int line_height, size;
+        int height;
+    } cases[] = {
+        {"A\nB", 1083783187, 0, INT_MAX},       // two lines of half the range and more
+        {"A\nB\nC", INT_MIN + 1, 0, INT_MIN},  // three lines upwards
+        {"A", 0, INT_MAX, INT_MAX},              // the font's line height scaled past the range
+        {"A\nB", 1000, 0, 2000},
+    };
+    for (const auto& c : cases) {
+        overlay->Clear();
+        IOverlay::TextStyle style = Style();
+        style.line_height = c.line_height;
+        style.size = c.size;
+        int size[2] = {-1, -1};
+        Lay(c.text, style, size);
+        EXPECT_EQ(size[1], c.height) << c.text << " line height " << c.line_height << " size " << c.size;
+    }
 }
 
 TEST_F(OverlayTest, ParagraphsBreakAtEveryLineFeedAndCarriageReturn) {

@@ -1,6 +1,8 @@
-// Scalar helpers of the math library: angle conversion, sign, powers of two and comparison
-// bit for bit.
+// Scalar helpers of the math library: angle conversion, sign, powers of two, comparison bit
+// for bit and conversion to int.
 #pragma once
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace math {
@@ -32,6 +34,19 @@ inline unsigned Log2(unsigned n) {
 template <class T>
 bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// A value as an int, its fraction cut off, stopping at the ends of the int range; NaN gives 0.
+// Sizes scripts and sheets give in floats (or multiply) may lie beyond the int range, where a
+// plain conversion is undefined.
+inline int SaturatedInt(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483648.0)
+        return INT_MAX;
+    if (v <= -2147483649.0)
+        return INT_MIN;
+    return static_cast<int>(v);
 }
 
 }  // namespace math

@@ -1,6 +1,6 @@
 # Values a script can give that no frame could carry: a birth of a billion particles, a text of
-# ten million characters, a border image tiled a pixel at a time over a 99999-pixel widget, a
-# handler that fires its own event. Each plays for two seconds of a running scene under a 2 GB
+# ten million characters, a border image tiled a pixel at a time over a 99999-pixel widget, sizes
+# past the int range, a handler that fires its own event. Each plays for two seconds of a running scene under a 2 GB
 # cap: nothing raises unexplained, the launcher goes on, no frame after the first takes 100 ms,
 # and each limit says so in one line that names the object.
 import io
@@ -114,6 +114,42 @@ def tiles(scene):
 
 
 play("border image", tiles)
+
+
+# --- sizes past the int range ---------------------------------------------------------------------
+# A script may give a widget's size, or the part of its image it shows, in any float, and a sheet
+# any int as a line height, which a text of many lines multiplies: past the int range a size
+# stops at its ends, and NaN gives 0, which leaves the size to the style.
+LARGEST, SMALLEST = 2 ** 31 - 1, -2 ** 31
+with open("game/ui/sizes.css", "w") as sheet:
+    sheet.write("Widget { font-family: system; }\n#tall { line-height: 1083783187; }\n")
+
+
+def huge_sizes(scene):
+    desktop = core.Desktop()
+    desktop.LoadStyle("ui/sizes.css")
+    scene.ui = desktop
+    auto = core.Widget(id="auto")  # its width left to the style
+    desktop << auto
+    cases = [("wide", 1e30, 1.0, LARGEST, 1), ("negative", -1e30, 3e9, SMALLEST, LARGEST),
+             ("nan", float("nan"), float("inf"), auto.width, LARGEST)]
+    for name, width, height, wide, high in cases:
+        widget = core.Widget(name, None, width, height)
+        desktop << widget
+        equal((widget.width, widget.height), (wide, high), "%s: the size given as %r by %r" % (name, width, height))
+    shown = core.Widget(id="shown", image="textures/dots")
+    shown.uv = (0, 0, 1e30, -1e30)
+    desktop << shown
+    part = shown.iuv
+    equal((part.left, part.top, part.right, part.bottom), (0, 0, LARGEST, SMALLEST),
+          "the image's part in pixels stops at the ends")
+    tall = core.Widget(id="tall", text="A\nB")
+    desktop << tall
+    tall.UpdateStyle()
+    equal(tall.height, LARGEST, "two lines of more than half the range")
+
+
+play("sizes past the int range", huge_sizes)
 
 
 # --- a handler that fires its own event -----------------------------------------------------------
