@@ -289,8 +289,10 @@ void Renderer::SetViewport(const rect_t& rect) {
     device->GetViewport(&viewport);
     viewport.X = rect.left;
     viewport.Y = rect.top;
-    viewport.Width = rect.right - rect.left;
-    viewport.Height = rect.bottom - rect.top;
+    // Unsigned, as the device takes them: a rectangle wider than the int range wraps into a size
+    // the device refuses instead of overflowing.
+    viewport.Width = static_cast<DWORD>(rect.right) - static_cast<DWORD>(rect.left);
+    viewport.Height = static_cast<DWORD>(rect.bottom) - static_cast<DWORD>(rect.top);
     device->SetViewport(&viewport);
 }
 

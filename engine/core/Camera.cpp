@@ -1,5 +1,7 @@
 #include "core/Camera.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include "IWindow.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
@@ -41,18 +43,22 @@ IWindow* Window() {
 // r, the picture keeps the layout of the whole target and r cuts a window out of it.
 math::Matrix ViewportMatrix(const rect_t& target, const rect_t& r) {
     const float a = static_cast<float>(target.right), c = static_cast<float>(target.bottom);
-    const float b = static_cast<float>(r.right - r.left), d = static_cast<float>(r.bottom - r.top);
+    // In 64 bits: a script's rectangle may span more than the int range.
+    const float b = static_cast<float>(std::int64_t{r.right} - r.left);
+    const float d = static_cast<float>(std::int64_t{r.bottom} - r.top);
     math::Matrix x;
     x(0, 0) = a / b;
     x(1, 1) = c / d;
     x(2, 2) = 1;
     x(3, 3) = 1;
-    x(3, 0) = (2 * static_cast<float>(target.left - r.left) - b + a) / b;
-    x(3, 1) = -(c + 2 * static_cast<float>(target.top - r.top) - d) / d;
+    x(3, 0) = (2 * static_cast<float>(std::int64_t{target.left} - r.left) - b + a) / b;
+    x(3, 1) = -(c + 2 * static_cast<float>(std::int64_t{target.top} - r.top) - d) / d;
     return x;
 }
 
-int Trunc(float v) { return static_cast<int>(v); }
+// A viewport a script gives may lie anywhere in the int range, and scaled to the video mode
+// beyond it: the screen's rectangle stops at the range's ends (the renderer refuses it then).
+int Trunc(float v) { return math::SaturatedInt(v); }
 
 }  // namespace
 
@@ -260,15 +266,16 @@ void Camera::Apply(int mode, IRenderer* renderer, int mask) {
         const bool keep = mask & KeepToViewport, move = mask & MoveByOffset;
         if (keep && move) {
             p = Then(p, ViewportMatrix(b, a));
-            port = rect_t{Trunc((active_viewport.left + active_offset.x) * kx),
-                          Trunc((active_viewport.top + active_offset.y) * ky),
-                          Trunc((active_viewport.right + active_offset.x) * kx),
-                          Trunc((active_viewport.bottom + active_offset.y) * ky)};
+            port = rect_t{Trunc((std::int64_t{active_viewport.left} + active_offset.x) * kx),
+                          Trunc((std::int64_t{active_viewport.top} + active_offset.y) * ky),
+                          Trunc((std::int64_t{active_viewport.right} + active_offset.x) * kx),
+                          Trunc((std::int64_t{active_viewport.bottom} + active_offset.y) * ky)};
         } else if (keep) {
             p = Then(p, ViewportMatrix(b, a));
             port = a;
         } else if (move) {
-            const float mx = std::max(0, -offset.x), my = std::max(0, -offset.y);
+            const float mx = static_cast<float>(std::max<std::int64_t>(0, -std::int64_t{offset.x}));
+            const float my = static_cast<float>(std::max<std::int64_t>(0, -std::int64_t{offset.y}));
             const rect_t d = {Trunc(mx * kx), Trunc(my * ky), Trunc(w * kx), Trunc(h * ky)};
             p = Then(p, ViewportMatrix(b, d));
             port = rect_t{Trunc(d.left + offset.x * kx), Trunc(d.top + offset.y * ky),
@@ -288,8 +295,8 @@ math::Vector3 Camera::Unproject(point_t point, float depth) {
     math::Matrix inverse;
     math::Matrix::Invert(inverse, Then(GetViewMatrix(true), GetProjectionMatrix()));
     const float w = static_cast<float>(GetWidth()), h = static_cast<float>(GetHeight());
-    const math::Vector3 normalised(2 * static_cast<float>(point.x - active_offset.x) / w - 1,
-                                   1 - 2 * static_cast<float>(point.y - active_offset.y) / h, depth);
+    const math::Vector3 normalised(2 * static_cast<float>(std::int64_t{point.x} - active_offset.x) / w - 1,
+                                   1 - 2 * static_cast<float>(std::int64_t{point.y} - active_offset.y) / h, depth);
     math::Vector3 out;
     return math::Vector3::Multiply(out, normalised, inverse);
 }

@@ -10,6 +10,7 @@
 #include "core/Scene.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include "IFramework.h"
@@ -26,6 +27,7 @@
 #include "core/IConsole.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 #include "render/Helper.h"
 #include "render/Overlay.h"
 #include "render/Surface.h"
@@ -75,7 +77,8 @@ math::Vector2 Scene::GetMouse() {
     std::shared_ptr<IWindow> window = framework ? framework->GetWindow() : nullptr;
     point_t mouse = window ? window->GetMouse() : point_t{0, 0};
     point_t offset = camera ? camera->GetOffset() : point_t{0, 0};
-    return math::Vector2(float(mouse.x - offset.x), float(mouse.y - offset.y));
+    // In 64 bits: a script may shift the camera by any int.
+    return math::Vector2(float(std::int64_t{mouse.x} - offset.x), float(std::int64_t{mouse.y} - offset.y));
 }
 
 // OnInput, the dispatch of the window's input, is in SceneInput.cpp.
@@ -396,7 +399,7 @@ void Scene::DrawStatistics(IOverlay* overlay, IRenderer* renderer) {
     std::shared_ptr<ITimer> timer = framework ? framework->GetTimer() : nullptr;
     const float fps = timer ? timer->fps() : 0.0f;
     const RendererInfo* info = renderer->GetInfo();
-    const int seconds = int(time);
+    const int seconds = math::SaturatedInt(time);  // a script may set the clock to anything
     char text[512];
     std::snprintf(text, sizeof text,
                   "fps: %.1f\ntris: %d\ndraws: %d\nrender: %dms\nupdate: %dms\nobjs: %d\n"

@@ -147,6 +147,14 @@ def huge_sizes(scene):
     desktop << tall
     tall.UpdateStyle()
     equal(tall.height, LARGEST, "two lines of more than half the range")
+    # A camera whose viewport spans the whole int range, shifted by the most an offset takes:
+    # the screen's rectangle worked out from them stops at the range's ends, and the renderer
+    # refuses it.
+    camera = core.media.Camera()
+    camera.viewport = (SMALLEST, SMALLEST, LARGEST, LARGEST)
+    camera.offset = (SMALLEST, LARGEST)
+    scene.camera = camera
+    equal(scene.camera.viewport.right, LARGEST, "the camera keeps the viewport it was given")
 
 
 play("sizes past the int range", huge_sizes)
