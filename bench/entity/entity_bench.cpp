@@ -80,7 +80,7 @@ std::vector<const client::Entity*> WalkOrder(client::Entity& root) {
 }
 
 // One pass over the entities reading a byte of every line of the given runs of each.
-unsigned FloorPass(const std::vector<const client::Entity*>& order, const client::Entity::Spans& spans) {
+unsigned ReadsPass(const std::vector<const client::Entity*>& order, const client::Entity::Spans& spans) {
     constexpr std::size_t kAhead = 12;
     unsigned sum = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -135,7 +135,7 @@ Costs Measure(int count, int depth, int frames, int rounds) {
     const client::Entity::Spans render_spans = root->HotSpans(client::Entity::Walk::Render);
     auto reads_frame = [&] {
         return bench::MicrosecondsPerFrame(frames, [&](int) {
-            sink += float(FloorPass(order, update_spans) + FloorPass(order, render_spans));
+            sink += float(ReadsPass(order, update_spans) + ReadsPass(order, render_spans));
         });
     };
     tree_frame();

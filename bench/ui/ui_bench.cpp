@@ -7,8 +7,9 @@
 // widget. From 20 000 widgets on (or when named with only=siblings,rules), the parts at scale:
 // the first frame of widgets all placed side by side in one parent's rows, at a tenth of S and
 // at S (100 000 unless told), per widget against each other (and the frame at S once more, on a
-// heap that no longer grows, and the pages the first one touched for the first time); and the styling of 500 widgets by a sheet of 100 000 rules against
-// a plain restyle that finds each widget's rules by their classes.
+// heap that no longer grows, and the pages the first one touched for the first time); and the
+// styling of 500 widgets by a sheet of 100 000 rules against a plain restyle that finds each
+// widget's rules by their classes.
 //   ui_bench [N] [frames=F] [rounds=R] [siblings=S]   (F defaults to 40 000 / N, at least 5 and
 //   at most 200)
 //

@@ -144,6 +144,7 @@ public:
     // dynamic buffers): a merge never makes a batch that the renderer would refuse.
     static constexpr int MaxBatchVertices = 16384;
     static constexpr int MaxBatchIndices = 32768;
+    static constexpr int MaxBatchQuads = MaxBatchVertices / 4;  // four vertices each
 
     // The collection phases, numbered as the scene's.
     enum Phase { ScenePhase = 0, BackgroundPhase = 1, DesktopPhase = 2 };

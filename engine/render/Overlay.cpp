@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstddef>
 #include "IRenderer.h"
-#include "core/RenderList.h"
 #include "render/Surface.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
@@ -498,8 +497,6 @@ ISurface* Overlay::AddImage(std::shared_ptr<IMaterial> material, const math::Box
     const ImagePiece whole{rect, uv};
     return AddImagePieces(std::move(material), &whole, 1, color, matrix);
 }
-
-const std::size_t Overlay::kMaxPiecesASurface = RenderLists::MaxBatchVertices / 4;
 
 ISurface* Overlay::AddImagePieces(std::shared_ptr<IMaterial> material, const ImagePiece* pieces,
                                   std::size_t count, const math::Color& color,

@@ -34,11 +34,10 @@ public:
     struct ImagePiece {
         math::Box2 rect, uv;
     };
-    // The most pieces one surface takes: the quads the renderer draws at once.
-    static const std::size_t kMaxPiecesASurface;
     // Pieces of one image in one colour as one surface, drawn in the order given and each
     // placed as AddImage places a whole image: a border image of nine cells, or of hundreds of
-    // tiles, is one surface rather than one each. count lies within 1..kMaxPiecesASurface.
+    // tiles, is one surface rather than one each. count lies within 1..RenderLists::MaxBatchQuads,
+    // the quads the renderer draws at once.
     ISurface* AddImagePieces(std::shared_ptr<IMaterial> material, const ImagePiece* pieces,
                              std::size_t count, const math::Color& color, const math::Matrix* matrix);
     void Render(IRenderer* renderer) override;

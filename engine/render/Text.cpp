@@ -15,7 +15,7 @@ namespace {
 
 // The renderer draws a surface whole or not at all, and a text is one surface: glyphs beyond
 // what one surface holds (four vertices each) would make the text vanish, not grow.
-constexpr std::size_t kMaxGlyphs = RenderLists::MaxBatchVertices / 4;
+constexpr std::size_t kMaxGlyphs = RenderLists::MaxBatchQuads;
 
 // The length of the longest start of the text that makes at most `glyphs` glyphs; line breaks
 // make none.

@@ -16,6 +16,7 @@
 #include "IFramework.h"
 #include "IMaterial.h"
 #include "LogLevel.h"
+#include "core/RenderList.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
 #include "render/Material.h"
@@ -48,13 +49,10 @@ float Extent(int pixels) { return pixels > 0 ? float(pixels) : 1.0f; }
 
 // Sizes add up style values that a sheet may set anywhere in the 32-bit range; their sums
 // stop at the ends of the range instead of overflowing.
-int Saturate(std::int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
-}
 int Sum(std::initializer_list<std::int64_t> terms) {
     std::int64_t total = 0;
     for (std::int64_t t : terms) total += t;
-    return Saturate(total);
+    return math::SaturatedInt(double(total));
 }
 
 // A tile is a quad of its own: a large cell and a small slice would make millions of them
@@ -176,7 +174,7 @@ int Widget::GetHeight() {
                 row = in_row = 0;
             }
         }
-        result = Saturate(total + row);
+        result = math::SaturatedInt(double(total + row));
     }
     if (size_changes == at) {
         height_known = result;
@@ -485,8 +483,9 @@ void Widget::AddBorderImage(int inner_w, int inner_h, const math::Color& wc) {
     }
     // One surface for them all, as many as one draw takes. The widget's surfaces are turned
     // around once laid out, so each holds its pieces last first: they draw in the order cut.
-    for (std::size_t first = 0; first < pieces.size(); first += kMaxPiecesASurface) {
-        const std::size_t count = std::min(kMaxPiecesASurface, pieces.size() - first);
+    constexpr std::size_t kMostASurface = RenderLists::MaxBatchQuads;
+    for (std::size_t first = 0; first < pieces.size(); first += kMostASurface) {
+        const std::size_t count = std::min(kMostASurface, pieces.size() - first);
         std::reverse(pieces.begin() + first, pieces.begin() + first + count);
         AddImagePieces(Drawable(border), &pieces[first], count, wc, &world_matrix);
     }

@@ -21,6 +21,7 @@
 #include "ISoundSystem.h"
 #include "LogLevel.h"
 #include "foundation/framework.h"
+#include "foundation/math/Scalar.h"
 #include "render/Material.h"
 #include "ui/ComputedStyle.h"
 #include "ui/StyleRules.h"
@@ -699,10 +700,7 @@ void Widget::ResolveAutoMargins() {
     SizesChangedHere();  // the sizes below see this application's record
     const int outer_width = GetOuterWidth();
     const int outer_height = GetOuterHeight(true);
-    auto room = [](std::int64_t space, std::int64_t outer) {
-        const std::int64_t r = space - outer;
-        return int(r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : r);
-    };
+    auto room = [](std::int64_t space, std::int64_t outer) { return math::SaturatedInt(double(space - outer)); };
     const int room_x = room(parent->GetWidth() / parent->columns, outer_width);
     const int room_y = room(parent->GetHeight(), outer_height);
     // On each axis, two "auto" sides share the room left and one alone takes all of it.

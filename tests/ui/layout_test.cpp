@@ -9,6 +9,7 @@
 //   backgrounds and borders
 #include <algorithm>
 #include <cmath>
+#include "core/RenderList.h"
 #include "ui/UiHost.h"
 
 namespace bp = boost::python;
@@ -418,13 +419,22 @@ struct BorderTest : LayoutTest {
     std::shared_ptr<Widget> w = Make("w", 100, 40);
 
     std::vector<Quad> Build(const std::string& repeat, int top = 0) {
-        Texture("textures/frame", 90, 90);
-        Styled("#w { border-image: textures/frame " + repeat +
-               "; border-left-width: 30; border-right-width: 30; border-top-width: " +
-               std::to_string(top) + "; }");
-        root->AddChild(w);
-        root->UpdateStyle();
+        LaidOut(w, "textures/frame", 90,
+                "#w { border-image: textures/frame " + repeat +
+                    "; border-left-width: 30; border-right-width: 30; border-top-width: " +
+                    std::to_string(top) + "; }");
         return Quads(*w);
+    }
+
+    // The widget laid out on the root under a sheet of one rule, with a square texture of the
+    // given size for the rule's border image.
+    std::shared_ptr<Widget> LaidOut(std::shared_ptr<Widget> widget, const std::string& texture, int pixels,
+                                    const std::string& rule) {
+        Texture(texture, pixels, pixels);
+        Styled(rule);
+        root->AddChild(widget);
+        root->UpdateStyle();
+        return widget;
     }
 };
 
@@ -475,10 +485,7 @@ TEST_F(BorderTest, RepeatSqueezesTheLastTileAndRoundCutsIt) {
 
 TEST_F(BorderTest, ASliceOfNoPixelsGetsNoTiles) {
     // The borders take the whole texture: the middle slice is 0 or less pixels wide.
-    Texture("textures/thin", 40, 40);
-    Styled("#w { border-image: textures/thin ROUND; border-width: 20; }");
-    root->AddChild(w);
-    root->UpdateStyle();
+    LaidOut(w, "textures/thin", 40, "#w { border-image: textures/thin ROUND; border-width: 20; }");
     for (const Quad& q : Quads(*w)) {
         EXPECT_FALSE(q.left >= 20 && q.right <= 120 && q.right > q.left && q.top >= 20 && q.bottom <= 60)
             << "a tile in the middle cell at " << q.left << "," << q.top;
@@ -490,11 +497,8 @@ TEST_F(BorderTest, ASliceOfNoPixelsGetsNoTiles) {
 // tiles. The widget tiles up to its limit, draws the rest as one piece that the texture's wrap
 // tiles, and says so in one line, however often it is laid out.
 TEST_F(BorderTest, TilesStopAtTheLimitWithOneLine) {
-    Texture("textures/tiny", 2, 2);
-    Styled("#big { border-image: textures/tiny ROUND; width: 400; height: 100; }");
-    auto big = Make("big");
-    root->AddChild(big);
-    root->UpdateStyle();
+    auto big = LaidOut(Make("big"), "textures/tiny", 2,
+                       "#big { border-image: textures/tiny ROUND; width: 400; height: 100; }");
     const std::vector<Quad> quads = Quads(*big);
     EXPECT_LE(quads.size(), 4096u + 9u) << "tiles beyond the limit";
     auto lines_about = [&] {
@@ -522,15 +526,12 @@ TEST_F(BorderTest, TilesStopAtTheLimitWithOneLine) {
 // side and the bottom right corner would pass the limit and are one piece each: 4099 quads,
 // three more than one draw takes.
 TEST_F(BorderTest, MoreQuadsThanOneDrawTakesSplitIntoSurfacesThatKeepTheOrder) {
-    Texture("textures/dot", 4, 4);
-    Styled("#long { border-image: textures/dot REPEAT; border-width: 1; width: 4092; height: 2; }");
-    auto long_one = Make("long");
-    root->AddChild(long_one);
-    root->UpdateStyle();
+    auto long_one = LaidOut(Make("long"), "textures/dot", 4,
+                            "#long { border-image: textures/dot REPEAT; border-width: 1; width: 4092; height: 2; }");
     const auto& meshes = long_one->GetMeshes();
     ASSERT_EQ(2u, meshes.size());
     for (const auto& mesh : meshes)
-        EXPECT_LE(mesh.vertices.size(), 4 * client::Overlay::kMaxPiecesASurface);
+        EXPECT_LE(mesh.vertices.size(), std::size_t{client::RenderLists::MaxBatchVertices});
     const std::vector<Quad> quads = Quads(*long_one);
     ASSERT_EQ(4099u, quads.size());
     // Drawn last cut first: the right column from the bottom up, the bottom piece, the middle
