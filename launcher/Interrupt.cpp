@@ -9,7 +9,7 @@
 #include "IClient.h"
 
 namespace {
-std::atomic<int> g_count{0};  // SIGINTs received
+std::atomic<int> g_count{0};  // SIGINTs and SIGTERMs received
 std::atomic<bool> g_queued{false};  // the first one's quit message was posted
 sem_t g_wake;
 
@@ -41,28 +41,35 @@ void Watch() {
         InterruptScripts(&StillWanted);
 }
 
-void OnInterrupt(int) {
+void OnInterrupt(int number) {
     // Only async-signal-safe work here: an atomic, sem_post, signal and raise.
     if (g_count.fetch_add(1) == 0) {
         sem_post(&g_wake);
         return;
     }
-    signal(SIGINT, SIG_DFL);
-    raise(SIGINT);
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+bool Ignored(int number) {
+    struct sigaction current = {};
+    return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 }  // namespace
 
 void InstallInterruptHandler() {
-    struct sigaction current = {};
-    if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+    sigset_t taken;
+    sigemptyset(&taken);
+    for (int number : {SIGINT, SIGTERM})
+        if (!Ignored(number))
+            sigaddset(&taken, number);
+    if (sigismember(&taken, SIGINT) != 1 && sigismember(&taken, SIGTERM) != 1)
         return;
     sem_init(&g_wake, 0, 0);
-    // The watcher must not take the signal itself: it starts with SIGINT blocked and keeps
+    // The watcher must not take the signals itself: it starts with them blocked and keeps
     // that mask; the main thread gets its own back.
-    sigset_t block, old;
-    sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &block, &old);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &taken, &old);
     std::thread(Watch).detach();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
@@ -70,5 +77,7 @@ void InstallInterruptHandler() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM})
+        if (sigismember(&taken, number) == 1)
+            sigaction(number, &action, nullptr);
 }

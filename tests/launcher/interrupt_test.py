@@ -1,11 +1,12 @@
 #!/usr/bin/python3.11
-"""Ctrl+C in the terminal, sent to the real launcher and engine as a terminal sends it.
+"""Ctrl+C in the terminal, sent to the real launcher and engine as a terminal sends it, and
+SIGTERM, as a session or service manager sends it.
 
   interrupt_test.py LAUNCHER
 
-Each case writes a small game, starts the launcher on it with SIGINT at its default
-disposition, waits for the game to print READY, sends SIGINT (twice for the last case) and
-judges the exit, the output and the options file. The options file holds other bytes before
+Each case writes a small game, starts the launcher on it with SIGINT and SIGTERM at their
+default dispositions, waits for the game to print READY, sends the case's signal (twice for
+the "second" cases) and judges the exit, the output and the options file. The options file holds other bytes before
 the run, so finding the launcher's own four bytes afterwards shows it was written.
 """
 import os
@@ -59,25 +60,34 @@ while True:
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
 
-# name, start script, SIGINTs (after READY, then after the next wait line), expected exit,
-# lines that must appear, lines that must not, options file afterwards
+# name, signal, start script, signals sent (after READY, then after the next wait line),
+# expected exit, lines that must appear, lines that must not, options file afterwards
 CASES = [
-    ("frame loop", FRAME_LOOP, ["READY"], 0,
+    ("frame loop", signal.SIGINT, FRAME_LOOP, ["READY"], 0,
      ["Run returned ''", "Launcher quit"], ["Traceback", "KeyboardInterrupt"], AFTER),
-    ("start script loops", START_LOOPS, ["READY"], 0,
+    ("start script loops", signal.SIGINT, START_LOOPS, ["READY"], 0,
      ["KeyboardInterrupt", "Launcher quit"], [], AFTER),
-    ("handler loops", HANDLER_LOOPS, ["READY"], 0,
+    ("handler loops", signal.SIGINT, HANDLER_LOOPS, ["READY"], 0,
      ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
-    ("second Ctrl+C", CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], -signal.SIGINT,
+    ("second Ctrl+C", signal.SIGINT, CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], -signal.SIGINT,
+     ["CAUGHT"], ["Launcher quit"], BEFORE),
+    ("SIGTERM, frame loop", signal.SIGTERM, FRAME_LOOP, ["READY"], 0,
+     ["Run returned ''", "Launcher quit"], ["Traceback", "KeyboardInterrupt"], AFTER),
+    ("SIGTERM, start script loops", signal.SIGTERM, START_LOOPS, ["READY"], 0,
+     ["KeyboardInterrupt", "Launcher quit"], [], AFTER),
+    ("SIGTERM, handler loops", signal.SIGTERM, HANDLER_LOOPS, ["READY"], 0,
+     ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
+    ("second SIGTERM", signal.SIGTERM, CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], -signal.SIGTERM,
      ["CAUGHT"], ["Launcher quit"], BEFORE),
 ]
 
 
-def default_sigint():
+def default_signals():
     signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
-def run_case(launcher, name, script, waits, status, present, absent, options):
+def run_case(launcher, name, number, script, waits, status, present, absent, options):
     with tempfile.TemporaryDirectory(prefix="lm-interrupt-") as top:
         os.makedirs(os.path.join(top, "game", "scripts"))
         with open(os.path.join(top, "game", "scripts", "start.py"), "w") as f:
@@ -92,7 +102,7 @@ def run_case(launcher, name, script, waits, status, present, absent, options):
         env.pop("DISPLAY", None)
         proc = subprocess.Popen([launcher, "-g=game", "-window", "-nocompile"], cwd=top, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, preexec_fn=default_sigint)
+                                stderr=subprocess.STDOUT, preexec_fn=default_signals)
         lines = []
         seen = threading.Condition()
 
@@ -116,13 +126,13 @@ def run_case(launcher, name, script, waits, status, present, absent, options):
                 if wait not in lines:
                     problems.append("the launcher ended before printing %r" % wait)
                     break
-            proc.send_signal(signal.SIGINT)
+            proc.send_signal(number)
         try:
             code = proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
             proc.kill()
             code = proc.wait()
-            problems.append("still running 20 s after SIGINT")
+            problems.append("still running 20 s after %s" % signal.Signals(number).name)
         reader.join(10)
         out = "\n".join(l for l in lines if l is not None)
         if code != status:
