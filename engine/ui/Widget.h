@@ -101,8 +101,8 @@ public:
         TextEffect shadow, outline;
     };
     struct Border {
+        std::string style;  // first: the two numbers then share one word
         int width = 0;
-        std::string style;
         math::Color color{0xFFFFFFFF};
     };
     struct Borders {
@@ -440,10 +440,10 @@ protected:
     static int size_scopes;
     std::uint64_t width_at = 0, height_at = 0;
     int width_known = 0, height_known = 0;
+    // excluded_known and colour_known lie further down, in gaps the flags and the layout
+    // offset leave (a widget's bytes count when a desktop holds many).
     mutable std::uint64_t excluded_at = 0;
-    mutable bool excluded_known = false;
     std::uint64_t colour_at = 0;
-    math::Color colour_known{0xFFFFFFFF};
     std::uint64_t sheet_at = 0;
     std::shared_ptr<shared::css::Sheet> sheet_known;
     // This widget's cell, kept at placement_changes cell_at, and its index good while index_at
@@ -480,7 +480,9 @@ protected:
     bool selectors_marked = false;  // counted in selector_marks
     // auto_margins: the margins given as "auto", bit 0 left, 1 right, 2 top, 3 bottom.
     std::uint8_t auto_margins = 0;
+    mutable bool excluded_known = false;
     math::Vector2 layout_offset{0, 0};
+    math::Color colour_known{0xFFFFFFFF};
     std::string text;
     std::list<std::string> classes;
     std::list<std::string> states;
