@@ -6,6 +6,7 @@
 #include <boost/python.hpp>
 #include <boost/python/suite/indexing/vector_indexing_suite.hpp>
 #include <sys/stat.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,11 +66,13 @@ std::shared_ptr<rect_t> RectangleFromInts(int left, int top, int right, int bott
     return std::make_shared<rect_t>(rect_t{left, top, right, bottom});
 }
 
-// A rectangle's size keeps its corner; its location moves it whole.
-dim_t GetRectSize(const rect_t& r) { return {r.right - r.left, r.bottom - r.top}; }
+// A rectangle's size keeps its corner; its location moves it whole. Edges and sizes are any
+// ints a script gives: the sums are taken in 64 bits and stop at the ends of the int range.
+int EdgeFrom(int from, std::int64_t by) { return math::SaturatedInt(static_cast<double>(from + by)); }
+dim_t GetRectSize(const rect_t& r) { return {EdgeFrom(r.right, -std::int64_t{r.left}), EdgeFrom(r.bottom, -std::int64_t{r.top})}; }
 void SetRectSize(rect_t& r, const dim_t& d) {
-    r.right = r.left + d.width;
-    r.bottom = r.top + d.height;
+    r.right = EdgeFrom(r.left, d.width);
+    r.bottom = EdgeFrom(r.top, d.height);
 }
 point_t GetRectLocation(const rect_t& r) { return {r.left, r.top}; }
 void SetRectLocation(rect_t& r, const point_t& p) {

@@ -37,6 +37,19 @@ s.width = 99
 equal(r.right, 15, "a size read from a rectangle is a copy")
 r.left = -3
 equal(r.left, -3, "fields are writable")
+# Edges and sizes at the ends of the int range: a size or an edge that would lie beyond it stops
+# at its end, where int arithmetic would overflow.
+LOW, HIGH = -2**31, 2**31 - 1
+wide = Rectangle(LOW, LOW, 0, HIGH)
+equal((wide.size.width, wide.size.height), (HIGH, HIGH), "a size wider than the int range stops at its end")
+equal((Rectangle(0, 0, LOW, LOW).size.width, Rectangle(HIGH, 0, LOW, 0).size.width), (LOW, LOW),
+      "a size below the int range stops at its end")
+r = Rectangle(10, -20, 30, 60)
+r.size = Size(HIGH, LOW)
+equal(fields(r), (10, -20, HIGH, LOW), "edges set beyond the int range stop at its ends")
+r = Rectangle(10, 20, 30, 60)
+r.location = Point(HIGH - 5, LOW)
+equal(fields(r), (HIGH - 5, LOW, HIGH, LOW + 40), "a rectangle moved against the end of the range")
 check(Point(1, 2) == Point(1, 2) and Point(1, 2) != Point(2, 1), "points compare by value")
 
 # --- StringList and Resources ---------------------------------------------------------------------
