@@ -6,8 +6,9 @@ SIGTERM, as a session or service manager sends it.
 
 Each case writes a small game, starts the launcher on it with SIGINT and SIGTERM at their
 default dispositions, waits for the game to print READY, sends the case's signal (twice for
-the "second" cases) and judges the exit, the output and the options file. The options file holds other bytes before
-the run, so finding the launcher's own four bytes afterwards shows it was written.
+"a second signal") and judges the exit, the output and the options file. The options file
+holds other bytes before the run, so finding the launcher's own four bytes afterwards shows it
+was written.
 """
 import os
 import signal
@@ -60,26 +61,23 @@ while True:
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
 
-# name, signal, start script, signals sent (after READY, then after the next wait line),
-# expected exit, lines that must appear, lines that must not, options file afterwards
-CASES = [
-    ("frame loop", signal.SIGINT, FRAME_LOOP, ["READY"], 0,
+# Each kind of case is sent SIGINT, then SIGTERM: name, start script, signals sent (after
+# READY, then after the next wait line), expected exit (None: ended by the signal itself),
+# lines that must appear, lines that must not, options file afterwards
+KINDS = [
+    ("frame loop", FRAME_LOOP, ["READY"], 0,
      ["Run returned ''", "Launcher quit"], ["Traceback", "KeyboardInterrupt"], AFTER),
-    ("start script loops", signal.SIGINT, START_LOOPS, ["READY"], 0,
+    ("start script loops", START_LOOPS, ["READY"], 0,
      ["KeyboardInterrupt", "Launcher quit"], [], AFTER),
-    ("handler loops", signal.SIGINT, HANDLER_LOOPS, ["READY"], 0,
+    ("handler loops", HANDLER_LOOPS, ["READY"], 0,
      ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
-    ("second Ctrl+C", signal.SIGINT, CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], -signal.SIGINT,
-     ["CAUGHT"], ["Launcher quit"], BEFORE),
-    ("SIGTERM, frame loop", signal.SIGTERM, FRAME_LOOP, ["READY"], 0,
-     ["Run returned ''", "Launcher quit"], ["Traceback", "KeyboardInterrupt"], AFTER),
-    ("SIGTERM, start script loops", signal.SIGTERM, START_LOOPS, ["READY"], 0,
-     ["KeyboardInterrupt", "Launcher quit"], [], AFTER),
-    ("SIGTERM, handler loops", signal.SIGTERM, HANDLER_LOOPS, ["READY"], 0,
-     ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
-    ("second SIGTERM", signal.SIGTERM, CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], -signal.SIGTERM,
+    ("a second signal", CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], None,
      ["CAUGHT"], ["Launcher quit"], BEFORE),
 ]
+CASES = [("%s, %s" % (name, signal.Signals(number).name), number, script, waits,
+          -number if status is None else status, present, absent, options)
+         for number in (signal.SIGINT, signal.SIGTERM)
+         for name, script, waits, status, present, absent, options in KINDS]
 
 
 def default_signals():
