@@ -16,9 +16,13 @@ void Birth::SetParent(Entity* parent) {
 }
 
 void Birth::Respawn(const char* property) {
+    // Taking the same parent again changes nothing in the tree: the birth keeps its place among
+    // the parent's children, or, dropped for disposal, its kept link (which the attach checks
+    // must go on seeing, or a script could attach the parent below it). What remains of setting
+    // a parent is the spawn and the transform worked out anew.
     if (auto* emitter = dynamic_cast<Emitter*>(GetParent()))
         Spawn(*emitter, property);
-    EmitterParameter::SetParent(GetParent());
+    InvalidateTransform(AllParts);
 }
 
 void Birth::Spawn(Emitter& emitter, const char* property) {

@@ -36,7 +36,7 @@ private:
     // `property` names what asked for the particles: an emitter without room for them fails
     // with a MemoryError that names it.
     void Spawn(Emitter& emitter, const char* property);
-    // Takes the current parent again after `property` changed.
+    // Takes the current parent again after `property` changed: spawns as attaching does.
     void Respawn(const char* property);
 
     bool cap_logged = false;

@@ -1,11 +1,37 @@
 # core.pflow as scripts see it: the classes, their bases and defaults, the ids they take, the
 # stored forms of "duration" and "time", colour values that leave their curve childless,
-# ResetEmitter bringing waiting particles back, and an empty emitter leaving a running scene
-# at its first update.
+# ResetEmitter bringing waiting particles back, an empty emitter leaving a running scene at its
+# first update, and a birth that a setter sets on its parent again staying where it stands.
 import core
 import core.pflow as pflow
 from core.geom import Color, Vector2, Vector3
 from lmtest import check, equal, raises, report
+
+# --- a birth's setters set its parent again -------------------------------------------------------
+# Setting count (or size, lifespan, duration) sets the birth's parent again to the one it has. A
+# birth dropped for disposal, its parent link kept, still stands below that parent afterwards:
+# the parent cannot be attached below it, which would make a loop of parents that every walk up
+# the tree follows for ever. First in the game: no other entity has been dropped yet, so the
+# attach check has nothing else to go on.
+def reaches_a_root(o):
+    for _ in range(1000):
+        if o is None:
+            return True
+        o = o.parent
+    return False
+
+
+parent, dropped = core.Object(), pflow.BirthBox()
+parent << dropped
+dropped.Dispose()
+parent.Animate(0.1)
+check(dropped.parent is parent and parent.childless, "the disposed birth was dropped, its parent link kept")
+dropped.count = 3
+dropped << parent
+check(reaches_a_root(parent) and reaches_a_root(dropped), "its parent was not attached below it")
+equal(parent.parent, None, "the parent stays a root")
+if not reaches_a_root(parent):
+    core.Object() << parent  # the loop undone, so that nothing after this walks it
 
 # --- classes and bases ----------------------------------------------------------------------------
 names = ["Emitter", "Sprite", "Trail", "Birth", "BirthBox", "BirthSphere", "BirthCylinder",
