@@ -601,8 +601,8 @@ math::Matrix Model::ComputeShadowMatrix(const Model& m) {
     if (!light)
         return out;
     float d = m.shadowoffset;
-    if (m.shadow_at_feet)
-        d -= m.shadow_at_feet->GetWorldMatrix().GetTranslation().z;
+    if (const std::shared_ptr<Model> feet = m.shadow_at_feet.lock())
+        d -= feet->GetWorldMatrix().GetTranslation().z;
     const math::Vector4 plane(0, 0, 1, d);
     math::Vector4 from;
     if (math::Vector3::Length(light->fake_shadow_direction) > 0.01f) {
@@ -618,7 +618,8 @@ math::Matrix Model::ComputeShadowMatrix(const Model& m) {
 }
 
 void Model::Render(IClientScene* scene) {
-    const Model& h = host ? *host : *this;
+    const std::shared_ptr<const Model> held_host = host.lock();
+    const Model& h = held_host ? *held_host : *this;
     const math::Matrix& world = GetWorldMatrix();
     math::Matrix inverse;
     math::Matrix::Invert(inverse, world);
@@ -806,7 +807,7 @@ void BindPropToHost(ISkeleton* host, Entity* prop) {
     p->shadowmaterial = h->shadowmaterial;
     p->shadowoffset = h->shadowoffset;
     p->shadow_at_feet = h->shadow_at_feet;
-    p->host = h;
+    p->host = std::static_pointer_cast<Model>(h->Hold());
 }
 
 

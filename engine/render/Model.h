@@ -179,8 +179,10 @@ public:
     }
     bool hack_every_frame = false;
     bool hack_overinterface = false;
-    Model* shadow_at_feet = nullptr;
-    Model* host = nullptr;
+    // Other models are held weakly: a script may let go of them while this one lives on (a
+    // model that is gone counts as none).
+    std::weak_ptr<Model> shadow_at_feet;
+    std::weak_ptr<Model> host;
     float hack_z = 0;
     math::Color overlay{0x00FFFFFF};
     bool castshadow = false;

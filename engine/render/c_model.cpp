@@ -40,12 +40,18 @@ void SetAnimation(Model& m, const std::shared_ptr<IAnimation>& a) { m.SetAnimati
 
 math::Box3 GetBox(Model& m) { return m.GetBoundingBox(); }
 
-bool GetShadowAtFeet(Model& m) { return m.shadow_at_feet == &m; }
-void SetShadowAtFeet(Model& m, bool on) { m.shadow_at_feet = on ? &m : nullptr; }
+bool GetShadowAtFeet(Model& m) { return m.shadow_at_feet.lock().get() == &m; }
+void SetShadowAtFeet(Model& m, bool on) {
+    m.shadow_at_feet = on ? std::static_pointer_cast<Model>(m.Hold()) : nullptr;
+}
 
-bp::object GetHost(Model& m) { return m.host ? Entity::ToPython(m.host) : bp::object(); }
+bp::object GetHost(Model& m) {
+    const std::shared_ptr<Model> host = m.host.lock();
+    return host ? Entity::ToPython(host.get()) : bp::object();
+}
 void SetHost(Model& m, const bp::object& host) {
-    m.host = host.is_none() ? nullptr : dynamic_cast<Model*>(bp::extract<Entity*>(host)());
+    Model* model = host.is_none() ? nullptr : dynamic_cast<Model*>(bp::extract<Entity*>(host)());
+    m.host = model ? std::static_pointer_cast<Model>(model->Hold()) : nullptr;
 }
 
 std::shared_ptr<IMaterial> GetShadowMaterial(Model& m) { return Writable(m.shadowmaterial); }

@@ -232,7 +232,7 @@ TEST_F(ModelDrawingTest, TheShadowPlaneAndTheLightVectorItIsCastAlong) {
     model->shadowoffset = 0.5f;
     auto feet = Make();
     feet->SetPosition(math::Vector3(0, 0, 2));
-    model->shadow_at_feet = feet.get();
+    model->shadow_at_feet = feet;
     math::Matrix expected;
     math::Matrix::Shadow(expected, math::Vector4(0, 0, 20000, 1), math::Vector4(0, 0, 1, 0.5f - 2));
     const math::Matrix got = Model::ComputeShadowMatrix(*model);
@@ -256,12 +256,27 @@ TEST_F(ModelDrawingTest, TheShadowPlaneAndTheLightVectorItIsCastAlong) {
         EXPECT_NEAR(point.m[k], expected.m[k], 1e-4f) << k;
 }
 
+// A script may let go of a prop's host, or of the model whose feet carry the shadow, while the
+// prop lives on: the prop then draws as its own host, its shadow on its own plane.
+TEST_F(ModelDrawingTest, APropWhoseHostIsGoneDrawsAsItsOwnHost) {
+    std::shared_ptr<Model> host = Make();
+    host->overlay = math::Color(0x80FF0000);
+    std::shared_ptr<Model> prop = Make();
+    prop->host = host;
+    prop->shadow_at_feet = host;
+    host.reset();
+    prop->render_hook(scene.get());
+    ASSERT_FALSE(scene->drawn.empty());
+    EXPECT_EQ(scene->drawn[0].Vector("OverlayColor"), math::Vector4(1, 1, 1, 0)) << "the prop's own overlay";
+    EXPECT_EQ(Model::ComputeShadowMatrix(*prop).m[0], 1.0f) << "unlit: identity, with no feet to read";
+}
+
 TEST_F(ModelDrawingTest, APropSendsItsHostsOverlayAndTakesItsHostsShadowPlane) {
     std::shared_ptr<Model> host = Make();
     host->overlay = math::Color(0x80FF0000);
     host->shadowoffset = 3;
     std::shared_ptr<Model> prop = Make();
-    prop->host = host.get();
+    prop->host = host;
     prop->castshadow = true;
     prop->shadowmaterial = shade;
     Light(math::Light::Directional);
@@ -320,7 +335,7 @@ TEST_F(ModelDrawingTest, APropFollowsItsBoneFadesWithItsNodeAndTakesTheHostsShad
     host->render_hook(scene.get());
     ASSERT_EQ(scene->drawn.size(), 4u) << "the host's two meshes, then the prop's";
     const Model& prop = *lantern->model;
-    EXPECT_EQ(prop.host, host.get());
+    EXPECT_EQ(prop.host.lock(), host);
     EXPECT_TRUE(prop.castshadow);
     EXPECT_EQ(prop.shadowoffset, 4.0f);
     EXPECT_EQ(prop.GetId(), "unnamed");
