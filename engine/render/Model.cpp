@@ -807,7 +807,7 @@ void BindPropToHost(ISkeleton* host, Entity* prop) {
     p->shadowmaterial = h->shadowmaterial;
     p->shadowoffset = h->shadowoffset;
     p->shadow_at_feet = h->shadow_at_feet;
-    p->host = std::static_pointer_cast<Model>(h->Hold());
+    p->host = Model::Weakly(h);
 }
 
 

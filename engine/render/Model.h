@@ -183,6 +183,10 @@ public:
     // model that is gone counts as none).
     std::weak_ptr<Model> shadow_at_feet;
     std::weak_ptr<Model> host;
+    // The weak form of a model (none for none, or for one nothing owns).
+    static std::weak_ptr<Model> Weakly(Model* m) {
+        return m ? std::static_pointer_cast<Model>(m->Hold()) : nullptr;
+    }
     float hack_z = 0;
     math::Color overlay{0x00FFFFFF};
     bool castshadow = false;

@@ -42,7 +42,7 @@ math::Box3 GetBox(Model& m) { return m.GetBoundingBox(); }
 
 bool GetShadowAtFeet(Model& m) { return m.shadow_at_feet.lock().get() == &m; }
 void SetShadowAtFeet(Model& m, bool on) {
-    m.shadow_at_feet = on ? std::static_pointer_cast<Model>(m.Hold()) : nullptr;
+    m.shadow_at_feet = Model::Weakly(on ? &m : nullptr);
 }
 
 bp::object GetHost(Model& m) {
@@ -51,7 +51,7 @@ bp::object GetHost(Model& m) {
 }
 void SetHost(Model& m, const bp::object& host) {
     Model* model = host.is_none() ? nullptr : dynamic_cast<Model*>(bp::extract<Entity*>(host)());
-    m.host = model ? std::static_pointer_cast<Model>(model->Hold()) : nullptr;
+    m.host = Model::Weakly(model);
 }
 
 std::shared_ptr<IMaterial> GetShadowMaterial(Model& m) { return Writable(m.shadowmaterial); }
