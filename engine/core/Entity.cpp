@@ -111,9 +111,14 @@ struct HintLog {
                 spans = e->HotSpans(walk);
                 spans_known = true;
             }
+            // Only the update writes, and only the counts of its first span (its holds).
             const char* ahead = reinterpret_cast<const char*>(last[at + kHintAhead]);
-            for (const Entity::Span& span : spans)
-                PrefetchBytes<true>(ahead + span.first, span.size);
+            if (walk == Entity::Walk::Update)
+                PrefetchBytes<true>(ahead + spans[0].first, spans[0].size);
+            else
+                PrefetchBytes(ahead + spans[0].first, spans[0].size);
+            for (std::size_t i = 1; i < spans.size(); ++i)
+                PrefetchBytes(ahead + spans[i].first, spans[i].size);
         }
         ++at;
     }
@@ -353,6 +358,7 @@ void Entity::InvalidateTransform(int mask) {
             const Entity* ahead = pending[pending.size() - 5];
             ahead->PrefetchHead();
             PrefetchBytes<true>(&ahead->dirty, sizeof ahead->dirty);
+            PrefetchField(ahead->children);
             const char* first = reinterpret_cast<const char*>(&ahead->position);
             PrefetchBytes<true>(first, reinterpret_cast<const char*>(&ahead->scale + 1) - first);
         }
@@ -1047,12 +1053,12 @@ void Entity::RenderTree(IClientScene* scene) {
     };
     static std::vector<Frame> path;
     const std::size_t base = path.size();
-    // The children four places ahead are asked for their first line, those two ahead for the
-    // rest of what this walk reads.
+    // The children four places ahead are asked for their first line (their type, which the
+    // step's virtual calls read first), those two ahead for the rest of what this walk reads.
     auto enter = [](const EntityList& list) {
         Frame f{list.begin(), list.begin(), list.begin(), list.end()};
         for (int k = 0; k < 4 && f.far != f.end; ++k)
-            (*f.far++)->PrefetchHead();
+            __builtin_prefetch(*f.far++);
         for (int k = 0; k < 2 && f.near != f.end; ++k)
             ++f.near;
         path.push_back(f);
@@ -1067,7 +1073,7 @@ void Entity::RenderTree(IClientScene* scene) {
         Entity* child = *top.next++;
         hints.Visit(Walk::Render, child);
         if (top.far != top.end)
-            (*top.far++)->PrefetchHead();
+            __builtin_prefetch(*top.far++);
         if (top.near != top.end)
             (*top.near++)->Prefetch(Walk::Render);
         if (child->RenderOwn(scene) && !child->render_children.empty())
@@ -1092,7 +1098,8 @@ bool Entity::RenderOwn(IClientScene* scene) {
 }
 
 void Entity::Prefetch(Walk walk) const {
-    PrefetchHead();
+    if (walk == Walk::Update)
+        PrefetchHead();
     for (const Span& span : HotSpans(walk))
         PrefetchBytes(reinterpret_cast<const char*>(this) + span.first, span.size);
 }
@@ -1115,23 +1122,25 @@ Entity::WalkSession::~WalkSession() {
 }
 
 Entity::Spans Entity::HotSpans(Walk walk) const {
-    // The members lie in the order the walks read them (see Entity.h): the render walk reads the
-    // head up to the world matrix, the update walk the head and then its list of children on,
-    // and both the transforms when some changed. Offsets are taken from a live entity once.
+    // The walks' members lie first (see EntityWalkedPart): the render walk reads the entity's
+    // type and its part up to the world matrix; the update walk the counts make_shared places
+    // before the entity, its type and flags, then its own part on to the tree's reference to
+    // the entity, which a hold reads; both read the transforms when some changed. Offsets are
+    // taken from a live entity once.
     const char* self = reinterpret_cast<const char*>(this);
     auto from = [self](const void* first, const void* last) {
         return Span{static_cast<int>(static_cast<const char*>(first) - self),
                     static_cast<int>(static_cast<const char*>(last) - static_cast<const char*>(first))};
     };
-    // The counts make_shared places before the entity, which a hold writes.
-    static const Span render_head = from(self - 16, &world_matrix + 1);
-    static const Span transforms = from(&position, &transform_hook + 1);
-    static const Span update_head = from(self - 16, &render_children);
-    static const Span update_rest = from(&update_children, &hit_point + 1);
+    const auto* shared = static_cast<const std::enable_shared_from_this<Entity>*>(this);
+    static const Span render_part = from(self, &world_matrix + 1);
+    static const Span transforms = from(&transform_mask, &transform_hook + 1);
+    static const Span update_head = from(self - 16, &updaterate + 1);
+    static const Span update_part = from(&xdelay, shared + 1);
     const Span moved = Hints(walk).transforms_moved ? transforms : Span{0, 0};
     if (walk == Walk::Render)
-        return {render_head, moved, Span{0, 0}};
-    return {update_head, update_rest, moved};
+        return {render_part, moved, Span{0, 0}};
+    return {update_head, update_part, moved};
 }
 
 void Entity::DebugDrawTree(IHelper* drawer) {

@@ -65,11 +65,94 @@ void PrefetchField(const T& field) {
 
 class Controller;
 
-class Entity : public IObject, public tree_with_python_objects<Entity> {
+// The members the frame's two walks read, held in a base of their own so that they lie right
+// after the entity's first pointer, ahead of the tree's links (the tree comes after this base):
+// with a tree larger than the caches, each walk costs about the cache lines it touches of
+// every entity. The render walk reads the first part, up to the world matrix; the update walk
+// the flags and the second part, which the tree's part follows with the entity's reference to
+// itself, what a walk's hold reads. Only Entity uses it.
+class EntityWalkedPart {
+protected:
+    EntityWalkedPart() = default;
+    ~EntityWalkedPart() = default;
+
+    // What few entities use, made when first needed: the entities whose coming and going this
+    // one watches (ordered by pointer value), and a root's hover list and hovered entity.
+    struct Contacts {
+        std::map<std::shared_ptr<Entity>, bool> triggers;
+        std::list<std::shared_ptr<Entity>> hover_list;
+        std::shared_ptr<Entity> hovered_entity;
+    };
+
+    // What both walks read, then the render walk's part.
+    std::uint32_t flag_word = ObjectFlags::Visible | ObjectFlags::Enabled | ObjectFlags::NoClip;
+
+public:
+    bool background = false;
+    bool topmost = false;  // read by hover only: it fills a gap here
+
+protected:
+    bool dirty = true;
+
+private:
+    friend class Entity;
+    // What the entity takes from its ancestors, as worked out when inherited_changes stood at
+    // inherited_at (0: never): its world colour, and whether it keeps hover from its subtree.
+    // Every change of a colour, of the flags these read or of a parent moves the count, so an
+    // unchanged tree asks each entity once and a deep one never walks to its root again.
+    bool blocks_hover_below = false;
+    math::Color world_color;
+
+public:
+    float updaterate = 1.0f;  // the update walk's, in the gap here
+
+private:
+    std::uint64_t inherited_at = 0;
+
+public:
+    // Filled by subclass constructors only, never changed afterwards: the traversal lists are
+    // built from which hooks are set when a child is attached.
+    Hook<void(IClientScene*)> render_hook;
+
+protected:
+    EntityList render_children;
+    math::Matrix world_matrix;
+
+public:
+    // The update walk's part.
+    float xdelay = 0;
+
+private:
+    // Whether this entity stands in its parent's list of each kind.
+    bool listed[3] = {false, false, false};
+    // Set when a child may carry the disposed flag: only then does the update look through all
+    // children for the ones to drop.
+    bool disposed_children = false;
+    // Set while this entity's controllers run.
+    bool running_controllers = false;
+    // Set once a disposed child has been dropped with its parent link kept: that child's
+    // inherited values change when this entity goes.
+    bool dropped_children = false;
+
+protected:
+    EntityList update_children;
+
+public:
+    Hook<void(float)> update_hook;
+    Hook<bool(const math::Line&)> intersect_hook;
+
+protected:
+    std::unique_ptr<Contacts> contacts;
+    std::vector<std::shared_ptr<Controller>> controllers;
+
+public:
+    math::Vector3 hit_point;
+};
+
+class Entity : public IObject, public EntityWalkedPart, public tree_with_python_objects<Entity> {
 public:
     // The bits of the flag word; the script property of each has the bit's name.
     using Flags = ObjectFlags;
-    static constexpr std::uint32_t kInitialFlags = Flags::Visible | Flags::Enabled | Flags::NoClip;
 
     // Bits of transform_mask: which parts of the local transform differ from the identity.
     enum TransformParts { HasPosition = 0x1, HasRotation = 0x2, HasScale = 0x4, AllParts = -1 };
@@ -182,12 +265,14 @@ public:
     }
     // The frame's two walks over the tree, which read different fields.
     enum class Walk { Update, Render };
-    // Asks the processor for the first line of the entity, where its type and the counts that
-    // make_shared places before it live: the holds a walk takes and the virtual call below
-    // need them first.
+    // Asks the processor for what a hold reads and writes (the tree's reference to the entity,
+    // then the counts make_shared places before it) and for the entity's type, which the
+    // virtual calls of a walk read first.
     void PrefetchHead() const {
+        const auto* shared = static_cast<const std::enable_shared_from_this<Entity>*>(this);
+        __builtin_prefetch(shared, 0);
         __builtin_prefetch(reinterpret_cast<const char*>(this) - 16, 1);
-        __builtin_prefetch(this, 1);
+        __builtin_prefetch(this, 0);
     }
     // Asks the processor for the lines a walk of the given kind reads, a few entities before
     // the walk reaches this one: the walks are bound by memory, and an entity's fields are
@@ -262,86 +347,25 @@ public:
 
 protected:
     // --- members ---------------------------------------------------------------------------------
-    // What few entities use, made when first needed: the entities whose coming and going this
-    // one watches (ordered by pointer value), and a root's hover list and hovered entity.
-    struct Contacts {
-        std::map<std::shared_ptr<Entity>, bool> triggers;
-        std::list<std::shared_ptr<Entity>> hover_list;
-        std::shared_ptr<Entity> hovered_entity;
-    };
     Contacts& MakeContacts();
     void ClearHoverList() {
         if (contacts)
             contacts->hover_list.clear();
     }
 
-    // The members the frame's walks read come first, in the order the render walk and then the
-    // update walk read them: with a tree larger than the caches, each walk costs about the cache
-    // lines it touches per entity, and this keeps them to the entity's first few.
-    std::uint32_t flag_word = kInitialFlags;
-
-public:
-    float updaterate = 1.0f;
-    float xdelay = 0;
-    bool background = false;
-    bool topmost = false;  // read by hover only: it fills a gap here
-
-protected:
-    bool dirty = true;
-    std::uint32_t transform_mask = 0;
-
+    // The walks' members lie ahead of the tree (see EntityWalkedPart); what follows is read by
+    // a changed transform, and then by no walk.
 private:
-    // What the entity takes from its ancestors, as worked out when inherited_changes stood at
-    // inherited_at (0: never): its world colour, and whether it keeps hover from its subtree.
-    // Every change of a colour, of the flags these read or of a parent moves the count, so an
-    // unchanged tree asks each entity once and a deep one never walks to its root again.
-    bool blocks_hover_below = false;
-    // Whether this entity stands in its parent's list of each kind.
-    bool listed[3] = {false, false, false};
-    // Set when a child may carry the disposed flag: only then does the update look through all
-    // children for the ones to drop.
-    bool disposed_children = false;
-    // Set while this entity's controllers run.
-    bool running_controllers = false;
-    // Set once a disposed child has been dropped with its parent link kept: that child's
-    // inherited values change when this entity goes.
-    bool dropped_children = false;
-    math::Color world_color;
-
-public:
-    int flags = 0;  // no walk reads it: it fills the gap before the counts
-
-private:
-    std::uint64_t inherited_at = 0;
     static std::uint64_t inherited_changes;
     // Event::Growth() when the four click events last counted no handler (0: not known).
     mutable std::uint64_t no_click_handlers_at = 0;
 
-protected:
-    EntityList render_children;
-
 public:
-    // Filled by subclass constructors only, never changed afterwards: the traversal lists are
-    // built from which hooks are set when a child is attached.
-    Hook<void(IClientScene*)> render_hook;
-
-protected:
-    math::Matrix world_matrix;
-    EntityList update_children;
-
-public:
-    Hook<void(float)> update_hook;
-    Hook<bool(const math::Line&)> intersect_hook;
-
-protected:
-    std::unique_ptr<Contacts> contacts;
-    std::vector<std::shared_ptr<Controller>> controllers;
-
-public:
-    math::Vector3 hit_point;
+    int flags = 0;
 
 protected:
     // What a changed transform reads and writes.
+    std::uint32_t transform_mask = 0;
     math::Vector3 position;
     math::Quaternion rotation;
     math::Vector3 scale;

@@ -188,6 +188,25 @@ TEST(EntityTransform, WorldMatrixIsRebuiltOnlyWhenSomethingAboveChanged) {
     EXPECT_FALSE(leaf->IsDirty());
 }
 
+// With a tree larger than the caches, a frame costs about the lines its two walks read of every
+// entity: what each reads lies together, three lines' worth at most, within the entity and the
+// counts before it.
+TEST(EntityLayout, EachWalkReadsAtMostThreeLinesWorthOfAnEntity) {
+    auto e = Make("E");
+    using Walk = client::Entity::Walk;
+    const client::Entity::Spans render = e->HotSpans(Walk::Render);
+    const client::Entity::Spans update = e->HotSpans(Walk::Update);
+    // The last span of each is the transforms, read only after a change.
+    for (const client::Entity::Spans* spans : {&render, &update})
+        for (const client::Entity::Span& span : *spans)
+            if (span.size) {
+                EXPECT_GE(span.first, -16);
+                EXPECT_LE(span.first + span.size, int(sizeof(client::Entity)));
+            }
+    EXPECT_LE(render[0].size, 192);
+    EXPECT_LE(update[0].size + update[1].size, 192);
+}
+
 TEST(EntityColor, WorldColorIsModulatedUnlessNoColor) {
     auto parent = Make("P", math::Vector3(), math::Quaternion(), math::Vector3(1, 1, 1),
                        math::Color(0xFFFF0000));
