@@ -386,6 +386,60 @@ TEST(EntityUpdate, ASiblingDroppedDuringTheWalkLivesUntilTheWalkEnds) {
     EXPECT_EQ(root->GetChildren().size(), 1u);
 }
 
+// A hook that takes its own parent out of the tree, while nothing else owns that parent: the
+// parent, and the later sibling it alone owns, live until the walk ends, whether the parent is
+// detached or dropped for disposal by an update nested in the walk.
+TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
+    // Its updates and its going are counted outside it: it is gone when they are read.
+    struct Mortal : client::Entity {
+        bool* gone;
+        int* updates;
+        std::function<void()> step;
+        Mortal(bool* flag, int* count) : gone(flag), updates(count) {
+            update_hook = [this](float) {
+                ++*updates;
+                if (step)
+                    step();
+            };
+        }
+        ~Mortal() override { *gone = true; }
+    };
+    enum Way { Detached, Disposed };
+    for (Way way : {Detached, Disposed}) {
+        SCOPED_TRACE(way == Detached ? "detached" : "disposed");
+        auto root = Make<Probe>(Probe::Update);
+        bool parent_gone = false, dropper_gone = false, later_gone = false, gone_at_drop = true;
+        int parent_updates = 0, dropper_updates = 0, later_updates = 0;
+        auto parent = std::make_shared<Mortal>(&parent_gone, &parent_updates);
+        auto dropper = std::make_shared<Mortal>(&dropper_gone, &dropper_updates);
+        auto later = std::make_shared<Mortal>(&later_gone, &later_updates);
+        root->AddChild(parent);
+        parent->AddChild(dropper);
+        parent->AddChild(later);
+        later.reset();
+        dropper->step = [&] {
+            if (!parent)
+                return;
+            if (way == Detached) {
+                parent->Detach();
+            } else {
+                parent->SetFlag(Flags::Disposed, true);
+                root->Animate(0.1f);  // the nested update drops the disposed parent
+            }
+            parent.reset();
+            gone_at_drop = parent_gone || later_gone;
+        };
+        dropper.reset();
+        root->Animate(0.1f);
+        EXPECT_FALSE(gone_at_drop);
+        EXPECT_EQ(later_updates, 1);
+        EXPECT_TRUE(parent_gone);
+        EXPECT_TRUE(dropper_gone);
+        EXPECT_TRUE(later_gone);
+        EXPECT_TRUE(root->GetChildren().empty());
+    }
+}
+
 TEST(EntityUpdate, ControllersRunUnlessPausedAndLeaveWhenDisposed) {
     test::World world;
     auto root = Make<Probe>(Probe::Update);
