@@ -4,7 +4,8 @@
 // products of the changed frame, in rounds taken in turn after all have warmed up; the figures
 // are the medians of the rounds. Without a count, 1 000, 10 000 and 100 000 are measured in turn
 // and each shape's cost an entity at the largest count is given over its cost at the smallest.
-// Beside them, the reads of the unchanged frame alone: a loop over the same entities in walk
+// Beside them, each walk of the unchanged frame alone (Animate, then RenderTree), and the reads
+// of the unchanged frame alone: a loop over the same entities in walk
 // order that reads one byte of each cache line the update and render walks read of an entity
 // (Entity::HotSpans), asking for the lines twelve entities ahead, and does nothing else. It shows
 // what the entities' layout alone costs at scale (the walks, which skip some of those lines, can
@@ -69,6 +70,7 @@ std::shared_ptr<client::Entity> Build(int count, int depth, std::vector<int>& pa
 
 struct Costs {
     double tree = 0, still = 0, plain = 0, reads = 0;  // µs a frame
+    double update = 0, render = 0;                     // the unchanged frame's walks alone
 };
 
 // The root and every entity below it, parents first, in the order of the children lists.
@@ -113,6 +115,8 @@ Costs Measure(int count, int depth, int frames, int rounds) {
             root->RenderTree(nullptr);
         });
     };
+    auto update_frame = [&] { return bench::MicrosecondsPerFrame(frames, [&](int) { root->Animate(0.016f); }); };
+    auto render_frame = [&] { return bench::MicrosecondsPerFrame(frames, [&](int) { root->RenderTree(nullptr); }); };
     // The baseline: the same local-times-parent products over plain arrays, parents first.
     std::vector<math::Matrix> local(count), world(count);
     math::Matrix root_world;
@@ -142,14 +146,19 @@ Costs Measure(int count, int depth, int frames, int rounds) {
     still_frame();
     plain_frame();
     reads_frame();
-    std::vector<double> trees, stills, plains, reads_alone;
+    update_frame();
+    render_frame();
+    std::vector<double> trees, stills, plains, reads_alone, updates, renders;
     for (int round = 0; round < rounds; ++round) {
         trees.push_back(tree_frame());
         stills.push_back(still_frame());
         plains.push_back(plain_frame());
         reads_alone.push_back(reads_frame());
+        updates.push_back(update_frame());
+        renders.push_back(render_frame());
     }
-    return {bench::Median(trees), bench::Median(stills), bench::Median(plains), bench::Median(reads_alone)};
+    return {bench::Median(trees),       bench::Median(stills),  bench::Median(plains),
+            bench::Median(reads_alone), bench::Median(updates), bench::Median(renders)};
 }
 
 // The children of one parent, each with the hooks of a drawn entity, leave it one Detach each
@@ -215,12 +224,15 @@ int main(int argc, char** argv) {
                 continue;
             const Costs c = Measure(count, shape.depth ? shape.depth : count, frames, options.rounds);
             const double n = count;
-            per_entity[shape.part].push_back(
-                {c.tree * 1000 / n, c.still * 1000 / n, c.plain * 1000 / n, c.reads * 1000 / n});
+            per_entity[shape.part].push_back({c.tree * 1000 / n, c.still * 1000 / n, c.plain * 1000 / n,
+                                              c.reads * 1000 / n, c.update * 1000 / n, c.render * 1000 / n});
             std::printf("%-18s tree %9.1f us/frame (%6.1f ns an entity), unchanged %9.1f us (%6.1f ns), "
                         "plain loop %8.1f us (%5.1f ns); ratios %.2f, unchanged %.2f\n",
                         shape.what, c.tree, c.tree * 1000 / n, c.still, c.still * 1000 / n, c.plain,
                         c.plain * 1000 / n, c.tree / c.plain, c.still / c.plain);
+            std::printf("%-18s the unchanged frame's update walk alone %9.1f us (%5.1f ns an entity), "
+                        "render walk alone %9.1f us (%5.1f ns)\n",
+                        "", c.update, c.update * 1000 / n, c.render, c.render * 1000 / n);
             std::printf("%-18s the unchanged frame's reads alone %9.1f us (%5.1f ns an entity): "
                         "%.2f times the plain loop; the unchanged frame is %.2f times it\n",
                         "", c.reads, c.reads * 1000 / n, c.reads / c.plain, c.still / c.reads);
@@ -237,10 +249,11 @@ int main(int argc, char** argv) {
                 continue;
             const Costs& first = found->second.front();
             const Costs& last = found->second.back();
-            std::printf("%-18s cost an entity at %d over %d: tree %.2f, unchanged %.2f (plain loop %.2f, "
-                        "reads alone %.2f)\n",
+            std::printf("%-18s cost an entity at %d over %d: tree %.2f, unchanged %.2f (its update walk %.2f, "
+                        "render walk %.2f; plain loop %.2f, reads alone %.2f)\n",
                         shape.what, counts.back(), counts.front(), last.tree / first.tree,
-                        last.still / first.still, last.plain / first.plain, last.reads / first.reads);
+                        last.still / first.still, last.update / first.update, last.render / first.render,
+                        last.plain / first.plain, last.reads / first.reads);
         }
     }
     if (options.Runs("leave")) {
