@@ -23,7 +23,7 @@ struct IMaterial;
 struct INavigation;
 
 struct ICamera : IObject {
-    enum Projection { Perspective = 0, Orthogonal = 1 };
+    enum Projection : int { Perspective = 0, Orthogonal = 1 };
     // Apply's modes: the scene in 3-D on the screen, the screen in 2-D logical units (y down),
     // 3-D on a target of the logical size, 2-D in physical pixels.
     enum ApplyMode { World = 1, Screen = 2, WorldOnTarget = 3, ScreenPixels = 4 };

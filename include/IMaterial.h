@@ -11,7 +11,7 @@ struct ITexture;
 struct ILayer;
 
 struct IMaterial : IObject {
-    enum Pass {
+    enum Pass : int {
         Solid = 1, Alpha = 2, PlanarShadow = 3, VolumeShadow = 4, ShadowMap = 5, Texture = 6,
         Stencil1 = 7, Stencil2 = 8, Interface = 9  // Interface has no script name
     };

@@ -4,7 +4,7 @@
 #include "types.h"
 
 struct IWindow : IObject {
-    enum Cursor { None = 0, Arrow = 1, Hand = 2, Hold = 3, Wait = 4 };
+    enum Cursor : int { None = 0, Arrow = 1, Hand = 2, Hold = 3, Wait = 4 };
 
     virtual void Show(bool visible) = 0;
     virtual bool Reserved() = 0;

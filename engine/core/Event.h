@@ -78,7 +78,7 @@ private:
     static std::uint64_t growth;
 };
 
-enum MouseButtons {
+enum MouseButtons : int {
     MouseNone = 0,
     MouseLeft = 1,
     MouseRight = 2,

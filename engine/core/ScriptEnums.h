@@ -4,6 +4,9 @@
 // which the value's text, its comparisons and its release then follow as a pointer. Each enum
 // class is given a __new__ that refuses such numbers with OverflowError before anything is made;
 // the values scripts can name, and any number of one digit, are made as before.
+// Such a number, negative or past the named values, reaches the engine when a script sets it
+// (text.align = core.Align(-1)): every enum scripts see is declared with the underlying type
+// int, so that every number of one digit is a value of it, kept and read back as given.
 #pragma once
 #include <Python.h>
 

@@ -14,7 +14,7 @@ namespace client::controller {
 
 class Animator : public Controller, public std::enable_shared_from_this<Animator> {
 public:
-    enum Type { Unknown = 0, Pulse = 1, Rotate = 2, ColorPulse = 3, AlphaPulse = 4, Shake = 5 };
+    enum Type : int { Unknown = 0, Pulse = 1, Rotate = 2, ColorPulse = 3, AlphaPulse = 4, Shake = 5 };
 
     bool AttachWidget(Widget* widget) override;
     bool AttachEntity(Entity* entity) override;

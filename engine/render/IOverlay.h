@@ -16,7 +16,7 @@ struct ISurface;
 struct IMaterial;
 
 struct IOverlay : IObject {
-    enum Align { Inherit = 0, Left = 1, Right = 2, Center = 3 };
+    enum Align : int { Inherit = 0, Left = 1, Right = 2, Center = 3 };
     enum Whitespace { NORMAL = 0, NOWRAP = 1 };
     enum Repeat { ROUND = 1, REPEAT = 2, STRETCH = 3 };
 

@@ -71,7 +71,7 @@ private:
 
 class Model : public Entity, public ISkeleton {
 public:
-    enum AnimationFlags { RandomFrame = 1, ForceStart = 2 };
+    enum AnimationFlags : int { RandomFrame = 1, ForceStart = 2 };
     static const int kPaletteSize = io::ModelFile::kMaxBones;
     // Degrees to radians as the look-at has always measured its cone (3.14 / 180).
     static constexpr double kLookAtDegrees = 0.017444444444444446;

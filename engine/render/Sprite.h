@@ -21,8 +21,8 @@ namespace client {
 
 class Sprite : public Entity {
 public:
-    enum Align { Camera = 0, AxisX = 1, AxisY = 2, AxisZ = 3 };
-    enum SpriteFlag { None = 0, NonFixed = 1, LShape = 2, Linear = 4, IgnoreOffset = 8, NoDepth = 16, AddAlpha = 32 };
+    enum Align : int { Camera = 0, AxisX = 1, AxisY = 2, AxisZ = 3 };
+    enum SpriteFlag : int { None = 0, NonFixed = 1, LShape = 2, Linear = 4, IgnoreOffset = 8, NoDepth = 16, AddAlpha = 32 };
 
     struct InnerSpace {
         math::Vector2 x{1, 0};

@@ -7,7 +7,7 @@
 namespace math {
 
 struct Light {
-    enum LightType { Point = 1, Spot = 2, Directional = 3 };
+    enum LightType : int { Point = 1, Spot = 2, Directional = 3 };
     struct range_t {
         float cutoff = 0, falloff = 0;
     };

@@ -56,4 +56,19 @@ for where, cls in sorted(classes.items()):
         equal(str(value), name, "%s.%s still reads back after the refusals" % (where, name))
 text = core.Text(text="after", align=core.Align.Right)
 equal((text.text, text.align), ("after", core.Align.Right), "a new object takes an enum value")
+
+# A number that names no value, set where the engine keeps an enum, is kept and read back as
+# given. A negative one used to reach the engine as a value outside its enum, read back as its
+# bits taken unsigned (core.Align(-1) as 4294967295).
+KEEPERS = [  # what makes an object, its attribute, the enum class
+    (lambda: core.Text(text="x"), "align", core.Align),
+    (core.geom.Light, "type", core.geom.Light.Type),
+    (core.mod.Animator, "type", core.mod.Animator.Type),
+]
+for make, attribute, cls in KEEPERS:
+    for number in (-1, -(2**30 - 1), 12345):
+        holder = make()
+        setattr(holder, attribute, cls(number))
+        equal(int(getattr(holder, attribute)), number,
+              "%s.%s keeps %s(%d)" % (type(holder).__name__, attribute, cls.__name__, number))
 report()
