@@ -134,6 +134,9 @@ private:
     // inherited values change when this entity goes.
     bool dropped_children = false;
 
+public:
+    math::Vector3 hit_point;  // here it fills what would be a gap before the list
+
 protected:
     EntityList update_children;
 
@@ -144,9 +147,6 @@ public:
 protected:
     std::unique_ptr<Contacts> contacts;
     std::vector<std::shared_ptr<Controller>> controllers;
-
-public:
-    math::Vector3 hit_point;
 };
 
 class Entity : public IObject, public EntityWalkedPart, public tree_with_python_objects<Entity> {
