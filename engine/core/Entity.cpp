@@ -90,6 +90,17 @@ constexpr std::size_t kHintAhead = 12;
 // asking for them again would only cost the asking.
 constexpr std::size_t kHintFrom = 4096;
 
+// Asks for the runs of an entity's bytes that a walk of the kind reads. Only the update writes,
+// and only in its first run: the counts its holds change.
+void PrefetchSpans(const char* entity, Entity::Walk walk, const Entity::Spans& spans) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (i == 0 && walk == Entity::Walk::Update)
+            PrefetchBytes<true>(entity + spans[i].first, spans[i].size);
+        else
+            PrefetchBytes(entity + spans[i].first, spans[i].size);
+    }
+}
+
 // One kind of walk's memory: the order of its last pass and of this one so far, and what to ask
 // for: whether the last pass was large, the runs of an entity that the walk reads, and
 // whether transforms changed since the last pass began (then the walks read them too).
@@ -111,14 +122,7 @@ struct HintLog {
                 spans = e->HotSpans(walk);
                 spans_known = true;
             }
-            // Only the update writes, and only the counts of its first span (its holds).
-            const char* ahead = reinterpret_cast<const char*>(last[at + kHintAhead]);
-            if (walk == Entity::Walk::Update)
-                PrefetchBytes<true>(ahead + spans[0].first, spans[0].size);
-            else
-                PrefetchBytes(ahead + spans[0].first, spans[0].size);
-            for (std::size_t i = 1; i < spans.size(); ++i)
-                PrefetchBytes(ahead + spans[i].first, spans[i].size);
+            PrefetchSpans(reinterpret_cast<const char*>(last[at + kHintAhead]), walk, spans);
         }
         ++at;
     }
@@ -356,7 +360,6 @@ void Entity::InvalidateTransform(int mask) {
         // The entity a few places down the stack is asked for while this one is marked.
         if (pending.size() > base + 4) {
             const Entity* ahead = pending[pending.size() - 5];
-            ahead->PrefetchHead();
             PrefetchBytes<true>(&ahead->dirty, sizeof ahead->dirty);
             PrefetchField(ahead->children);
             const char* first = reinterpret_cast<const char*>(&ahead->position);
@@ -1098,10 +1101,8 @@ bool Entity::RenderOwn(IClientScene* scene) {
 }
 
 void Entity::Prefetch(Walk walk) const {
-    if (walk == Walk::Update)
-        PrefetchHead();
-    for (const Span& span : HotSpans(walk))
-        PrefetchBytes(reinterpret_cast<const char*>(this) + span.first, span.size);
+    // The update's runs hold what its hold reads and writes (see HotSpans).
+    PrefetchSpans(reinterpret_cast<const char*>(this), walk, HotSpans(walk));
 }
 
 Entity::WalkSession::WalkSession(Walk walk_) : walk(walk_) {

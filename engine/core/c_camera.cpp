@@ -1,6 +1,7 @@
 // Script classes of core.media: the projection kinds, the camera interface and the camera.
 #include <boost/python.hpp>
 #include "core/Camera.h"
+#include "core/ScriptEnums.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 
@@ -21,7 +22,7 @@ math::Line MouseRay(Camera& c) { return c.GetMouseRay(); }
 }  // namespace
 
 void export_Camera() {
-    bp::enum_<ICamera::Projection> projection(
+    auto projection = client::ScriptEnum<ICamera::Projection>(
         "Projection", "How a camera projects: Perspective (farther is smaller) or Orthogonal (parallel).");
     projection.value("Perspective", ICamera::Perspective).value("Orthogonal", ICamera::Orthogonal);
     bp::scope().attr("Perspective") = projection.attr("Perspective");

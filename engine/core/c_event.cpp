@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
 #include "core/Event.h"
+#include "core/ScriptEnums.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 
@@ -93,7 +94,7 @@ void export_Event() {
     RegisterScriptClass("c_event", event.ptr(), client::CoreClass);
 
     // "None" is reached with getattr; only the other names go into core itself.
-    bp::enum_<client::MouseButtons> buttons("MouseButtons", "The mouse buttons, as MouseEventArgs.button gives them; core.Left, core.Right and the others are the same values.");
+    auto buttons = client::ScriptEnum<client::MouseButtons>("MouseButtons", "The mouse buttons, as MouseEventArgs.button gives them; core.Left, core.Right and the others are the same values.");
     const std::pair<const char*, client::MouseButtons> values[] = {
         {"None", client::MouseNone},         {"Left", client::MouseLeft},
         {"Right", client::MouseRight},       {"Middle", client::MouseMiddle},

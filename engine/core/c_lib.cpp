@@ -21,6 +21,7 @@
 #include "ITimer.h"
 #include "IWindow.h"
 #include "core/Client.h"
+#include "core/ScriptEnums.h"
 #include "core/ScriptSystem.h"
 #include "core/System.h"
 #include "foundation/framework.h"
@@ -277,7 +278,7 @@ void export_Lib() {
         bp::class_<IWindow, std::shared_ptr<IWindow>, boost::noncopyable> window(
             "IWindow", "The game's window (Lib.window): pointer, cursor, clipboard and full screen.", bp::no_init);
         bp::scope inside(window);
-        bp::enum_<IWindow::Cursor> cursor("Cursor", "The pointer's shapes; None (reached with getattr) hides it.");
+        auto cursor = client::ScriptEnum<IWindow::Cursor>("Cursor", "The pointer's shapes; None (reached with getattr) hides it.");
         // "None" cannot be written as an attribute in Python 3: scripts reach it with getattr.
         cursor.value("None", IWindow::None)
             .value("Arrow", IWindow::Arrow)

@@ -6,6 +6,7 @@
 #include <iostream>
 #include "core/Controller.h"
 #include "core/EventBinding.h"
+#include "core/ScriptEnums.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "motion/Animator.h"
@@ -204,7 +205,7 @@ void ExportAnimator() {
         "Animator", "A repeating motion of the object it is attached to: a pulse, a colour or alpha pulse, a turn or a shake.", bp::init<>());
     {
         bp::scope inside(animator);
-        bp::enum_<Animator::Type>("Type", "What an animator does: Pulse (scale), ColorPulse, AlphaPulse, Rotate, Shake; a name will do too.")
+        client::ScriptEnum<Animator::Type>("Type", "What an animator does: Pulse (scale), ColorPulse, AlphaPulse, Rotate, Shake; a name will do too.")
             .value("Unknown", Animator::Unknown)
             .value("Pulse", Animator::Pulse)
             .value("ColorPulse", Animator::ColorPulse)

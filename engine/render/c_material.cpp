@@ -1,6 +1,7 @@
 // Materials as scripts see them: made by name through the resource cache, and wherever a
 // binding takes a material a script may pass its name instead.
 #include <boost/python.hpp>
+#include "core/ScriptEnums.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
@@ -45,7 +46,7 @@ void export_Material() {
         .add_property("height", &IMaterial::height, "The height of its first texture in pixels (read-only).");
     {
         bp::scope inside(material);
-        bp::enum_<IMaterial::Pass>("Pass", "The render pass a material is drawn in: Solid first, then Alpha (blended), and the shadow and stencil passes.")
+        client::ScriptEnum<IMaterial::Pass>("Pass", "The render pass a material is drawn in: Solid first, then Alpha (blended), and the shadow and stencil passes.")
             .value("Solid", IMaterial::Solid)
             .value("Alpha", IMaterial::Alpha)
             .value("PlanarShadow", IMaterial::PlanarShadow)

@@ -1,6 +1,7 @@
 // Script class Model: the skinned model entity as scripts make and drive it, and the two
 // engine functions the animation props use to make and attach prop models.
 #include <boost/python.hpp>
+#include "core/ScriptEnums.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "render/Model.h"
@@ -136,7 +137,7 @@ void export_Model() {
     {
         bp::scope inside(model);
         // "None" cannot be written as an attribute in Python 3: scripts reach it with getattr.
-        bp::enum_<Model::AnimationFlags>("Flags", "How an animation starts: RandomFrame at a random frame, ForceStart over one already playing.")
+        client::ScriptEnum<Model::AnimationFlags>("Flags", "How an animation starts: RandomFrame at a random frame, ForceStart over one already playing.")
             .value("None", Model::AnimationFlags(0))
             .value("RandomFrame", Model::RandomFrame)
             .value("ForceStart", Model::ForceStart);

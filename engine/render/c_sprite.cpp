@@ -1,6 +1,7 @@
 // Script class Sprite, with its nested InnerSpace and FrameInfo and the enums Flag and Align.
 #include <boost/python.hpp>
 #include "core/EventBinding.h"
+#include "core/ScriptEnums.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
 #include "render/Sprite.h"
@@ -48,7 +49,7 @@ void export_Sprite() {
         RegisterScriptClass("c_sprite", info.ptr(), client::NestedClass);
 
         // "None" cannot be written as an attribute in Python 3: scripts reach it with getattr.
-        bp::enum_<Sprite::SpriteFlag>("Flag", "Bits of a sprite's flags: NonFixed sizes it in world units instead of screen pixels, LShape bends it onto the ground at its foot line, IgnoreOffset leaves its sort depth to the scene.")
+        client::ScriptEnum<Sprite::SpriteFlag>("Flag", "Bits of a sprite's flags: NonFixed sizes it in world units instead of screen pixels, LShape bends it onto the ground at its foot line, IgnoreOffset leaves its sort depth to the scene.")
             .value("None", Sprite::None)
             .value("NonFixed", Sprite::NonFixed)
             .value("LShape", Sprite::LShape)
@@ -56,7 +57,7 @@ void export_Sprite() {
             .value("IgnoreOffset", Sprite::IgnoreOffset)
             .value("NoDepth", Sprite::NoDepth)
             .value("AddAlpha", Sprite::AddAlpha);
-        bp::enum_<Sprite::Align>("Align", "How a sprite faces: Camera (towards the camera) or flattened onto the plane across the world axis AxisX, AxisY or AxisZ.")
+        client::ScriptEnum<Sprite::Align>("Align", "How a sprite faces: Camera (towards the camera) or flattened onto the plane across the world axis AxisX, AxisY or AxisZ.")
             .value("Camera", Sprite::Camera)
             .value("AxisX", Sprite::AxisX)
             .value("AxisY", Sprite::AxisY)

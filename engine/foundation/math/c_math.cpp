@@ -19,6 +19,7 @@
 //   the submodule
 #include <boost/python.hpp>
 #include <cstdint>
+#include "core/ScriptEnums.h"
 #include "core/ScriptSystem.h"
 #include "foundation/math/Math.h"
 #include "foundation/math/c_convert.h"
@@ -529,7 +530,7 @@ void ExportColor() {
 // --- easing and light ----------------------------------------------------------------------------
 
 void ExportEasing() {
-    bp::enum_<InterpolationType>(
+    client::ScriptEnum<InterpolationType>(
         "Interpolation", "Easing curves of tweens; the names are also values of core.geom and are accepted as text.")
         .value("Linear", InterpolationType::Linear)
         .value("Sine", InterpolationType::Sine)
@@ -542,7 +543,7 @@ void ExportEasing() {
         .value("Bounce", InterpolationType::Bounce)
         .value("Back", InterpolationType::Back)
         .export_values();
-    bp::enum_<EaseFlags>("Ease", "Which end a curve eases: In (the start), Out (the end), InOut (both).")
+    client::ScriptEnum<EaseFlags>("Ease", "Which end a curve eases: In (the start), Out (the end), InOut (both).")
         .value("In", EaseFlags::In)
         .value("Out", EaseFlags::Out)
         .value("InOut", EaseFlags::InOut)
@@ -554,7 +555,7 @@ void ExportLight() {
         "Light", "A light as a scene has one (scene.light): its kind, colours, place, direction and reach.", bp::init<>());
     {
         bp::scope inside(light);
-        bp::enum_<Light::LightType>("Type", "The kinds of light: Point, Spot, Directional.")
+        client::ScriptEnum<Light::LightType>("Type", "The kinds of light: Point, Spot, Directional.")
             .value("Point", Light::Point)
             .value("Spot", Light::Spot)
             .value("Directional", Light::Directional)
