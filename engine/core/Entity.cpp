@@ -90,15 +90,10 @@ constexpr std::size_t kHintAhead = 12;
 // asking for them again would only cost the asking.
 constexpr std::size_t kHintFrom = 4096;
 
-// Asks for the runs of an entity's bytes that a walk of the kind reads. Only the update writes,
-// and only in its first run: the counts its holds change.
-void PrefetchSpans(const char* entity, Entity::Walk walk, const Entity::Spans& spans) {
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        if (i == 0 && walk == Entity::Walk::Update)
-            PrefetchBytes<true>(entity + spans[i].first, spans[i].size);
-        else
-            PrefetchBytes(entity + spans[i].first, spans[i].size);
-    }
+// Asks for the runs of an entity's bytes that a walk reads.
+void PrefetchSpans(const char* entity, const Entity::Spans& spans) {
+    for (const Entity::Span& span : spans)
+        PrefetchBytes(entity + span.first, span.size);
 }
 
 // One kind of walk's memory: the order of its last pass and of this one so far, and what to ask
@@ -122,7 +117,7 @@ struct HintLog {
                 spans = e->HotSpans(walk);
                 spans_known = true;
             }
-            PrefetchSpans(reinterpret_cast<const char*>(last[at + kHintAhead]), walk, spans);
+            PrefetchSpans(reinterpret_cast<const char*>(last[at + kHintAhead]), spans);
         }
         ++at;
     }
@@ -140,24 +135,31 @@ std::uint64_t transform_marks = 1;
 //
 // Trees may nest deeper than the call stack would allow a recursion to go: every walk of the
 // tree keeps its own stack, so any depth a script builds works, in time linear in the entities.
-// The update runs hooks and handlers that may change the tree: it holds each child, and its
-// script object, from the moment its parent is entered until the parent's subtree is done, so
-// that a handler dropping one mid-walk cannot free it, or the script side the walk still writes
-// through, under the walk. Its stacks are shared by all updates and grow to the largest tree
-// once (a frame allocates nothing); an update nested in another (a handler calling Animate)
-// works above the outer one's entries and leaves them as they were.
+// The update runs hooks and handlers that may change the tree. It copies each entity's list
+// of children as it enters the entity, with each child's script object held (tweens and
+// handlers write through it), and walks the copy: a handler may take children out or put new
+// ones in meanwhile. An entity in a tree is owned by its parent's list of children; while an
+// update runs, every reference that list lets go of (a child detached or dropped for
+// disposal) is kept (KeepForUpdate), so no entity the walk has copied can be freed under it,
+// and the walk takes no share of each entity it meets: that is an atomic step, which keeps
+// the processor from asking for the next entities' memory meanwhile. What is kept goes when
+// the outermost update ends, or earlier, once it outgrows the walks, after every entry they
+// still have to reach is given a share of its own (LetGoIfOutgrown): a handler may drop
+// entities for as long as it likes in a loop of frames of its own. The stacks are shared by all updates
+// and grow to the largest tree once (a frame allocates nothing); an update nested in another
+// (a handler calling Animate) works above the outer one's entries and leaves them as they were.
 
 struct Held {
-    std::shared_ptr<Entity> entity;
-    ScriptRef script;  // let go of first
+    Entity* entity;    // null once the walk is done with it
+    ScriptRef script;
 };
 Held HoldForWalk(Entity* child) {
-    return Held{child->Hold(), ScriptRef(child->GetPyObject())};
+    return Held{child, ScriptRef(child->GetPyObject())};
 }
 
 struct UpdateFrame {
     Entity* entity;
-    std::size_t slot;              // its own hold in the held list (none for the walk's top)
+    std::size_t slot;              // its own entry in the held list (none for the walk's top)
     std::size_t begin, next, end;  // its children in the held list
     float step;                    // the step its children get
 };
@@ -166,10 +168,63 @@ std::vector<UpdateFrame>& UpdatePath() {
     static std::vector<UpdateFrame> path;
     return path;
 }
+// The update's stacks, never destroyed (an update may run while the statics go at exit), made
+// before any code runs so that a walk's step reaches them without a check.
 std::vector<Held>& UpdateHeld() {
-    static std::vector<Held> held;
-    return held;
+    static std::vector<Held>* const held = new std::vector<Held>;
+    return *held;
 }
+// Shares of the entities of the held list's first entries, one for each (null for an entry
+// the walk is done with), taken before what was kept is let go of early.
+std::vector<std::shared_ptr<Entity>>* const update_pins = new std::vector<std::shared_ptr<Entity>>;
+// What the tree let go of while an update ran.
+std::vector<std::shared_ptr<Entity>>* const kept_for_update = new std::vector<std::shared_ptr<Entity>>;
+// How many updates run, nested in one another.
+int updates_running = 0;
+// How many more references are kept than the walks have entries before they go early.
+constexpr std::size_t kKeptOver = 1024;
+
+// Lets go of what was kept. Letting go may run script code, which may keep more: the list is
+// taken first, and again until it stays empty.
+void LetGoOfKept() {
+    while (!kept_for_update->empty()) {
+        std::vector<std::shared_ptr<Entity>> gone;
+        gone.swap(*kept_for_update);
+    }
+}
+
+// Keeps a reference the tree lets go of while an update runs; otherwise lets it go.
+void KeepForUpdate(std::shared_ptr<Entity> entity) {
+    if (entity && updates_running)
+        kept_for_update->push_back(std::move(entity));
+}
+
+// Gives every entry of the walks still to be reached a share of its own, then lets go of what
+// was kept, which nothing then needs.
+[[gnu::noinline]] void PinAndLetGo(const std::vector<Held>& held) {
+    for (std::size_t i = update_pins->size(); i < held.size(); ++i)
+        update_pins->push_back(held[i].entity ? held[i].entity->Hold() : nullptr);
+    LetGoOfKept();
+}
+
+// Lets go early of what was kept once it outgrows the walks' entries. Letting go runs script
+// code, so this is done only where a walk expects scripts to run: as an update begins (a
+// handler's own frame) and between the steps of a walk, never inside a change of the tree.
+inline void LetGoIfOutgrown(const std::vector<Held>& held) {
+    if (kept_for_update->size() > held.size() + kKeptOver)
+        PinAndLetGo(held);
+}
+
+// Counts an update while it runs; the outermost lets go of what was kept.
+struct UpdateRunning {
+    UpdateRunning() { ++updates_running; }
+    ~UpdateRunning() {
+        if (!--updates_running)
+            LetGoOfKept();
+    }
+    UpdateRunning(const UpdateRunning&) = delete;
+    UpdateRunning& operator=(const UpdateRunning&) = delete;
+};
 
 // The subtree below top in the order of the children lists: enter(e) runs as each entity is
 // reached, leave(e, mark) once its subtree is done, with what enter answered. Each list of
@@ -689,7 +744,11 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
 
 bool Entity::Detach() {
     UnlinkAll();
-    return tree_with_python_objects<Entity>::Detach();
+    // The parent's reference outlives a running update (see KeepForUpdate).
+    std::shared_ptr<Entity> kept = updates_running ? Hold() : nullptr;
+    const bool detached = tree_with_python_objects<Entity>::Detach();
+    KeepForUpdate(std::move(kept));
+    return detached;
 }
 
 Entity* Entity::GetRoot() {
@@ -798,52 +857,76 @@ bool Entity::IsHoverBlocked(bool from_child) {
 void Entity::Animate(float dt) {
     // The subtree from the update's own stacks: each entity's own update, then its children's
     // with its scaled step, then its finish (hover, Initializing).
+    const UpdateRunning running;
+    LetGoIfOutgrown(UpdateHeld());
     WalkSession session(Walk::Update);
-    HintLog& hints = Hints(Walk::Update);
-    hints.Visit(Walk::Update, this);
+    Hints(Walk::Update).Visit(Walk::Update, this);
     float step = 0;
     if (!AnimateOwn(dt, step))
         return;
-    if (update_children.empty()) {
-        AnimateFinish();
-        return;
-    }
+    if (!update_children.empty())
+        AnimateChildren(step);
+    AnimateFinish();
+}
+
+void Entity::AnimateChildren(float step) {
+    const UpdateRunning running;
+    WalkSession session(Walk::Update);
+    HintLog& hints = Hints(Walk::Update);
     std::vector<UpdateFrame>& path = UpdatePath();
     std::vector<Held>& held = UpdateHeld();
+    std::vector<std::shared_ptr<Entity>>& pins = *update_pins;
     const std::size_t base = path.size();
-    // Enters an entity: its children are held behind the others and a frame is pushed.
-    // Taking a hold writes to a child's counts, asked for eight children ahead.
+    // A hook that throws leaves the walk: its entries go, the outer walks' stay.
+    struct Unwind {
+        std::vector<UpdateFrame>& path;
+        std::vector<Held>& held;
+        std::vector<std::shared_ptr<Entity>>& pins;
+        const std::size_t base, held_base;
+        ~Unwind() {
+            path.resize(std::min(path.size(), base));
+            PopDownTo(pins, std::min(pins.size(), held_base));
+            PopDownTo(held, held_base);
+        }
+    } unwind{path, held, pins, base, held.size()};
+    // Enters an entity: its children are copied behind the others and a frame is pushed.
+    // Finding a child's script object reads its type, asked for eight children ahead.
     auto enter = [&](Entity* e, std::size_t slot, float given) {
         const std::size_t begin = held.size();
         auto ahead = e->update_children.begin();
         const auto end = e->update_children.end();
         for (int k = 0; k < 8 && ahead != end; ++k)
-            (*ahead++)->PrefetchHead();
+            __builtin_prefetch(*ahead++);
         for (Entity* child : e->update_children) {
             if (ahead != end)
-                (*ahead++)->PrefetchHead();
+                __builtin_prefetch(*ahead++);
             held.push_back(HoldForWalk(child));
         }
         path.push_back(UpdateFrame{e, slot, begin, begin, held.size(), given});
     };
-    // A child's hold is let go as soon as its subtree is done, while its counts are still at
-    // hand, rather than with its siblings' when their parent is done: in a long list that
-    // would bring every entity's first line back once more. Letting go may run script code
-    // that walks on these stacks, so the entry is moved out first.
+    // A child's entry is let go of as soon as its subtree is done, rather than with its
+    // siblings' when their parent is done. Letting go may run script code that walks on these
+    // stacks, so the entry, and its share if it has one, are moved out first.
     auto release = [&](std::size_t slot) {
+        std::shared_ptr<Entity> pin = slot < pins.size() ? std::move(pins[slot]) : nullptr;
         Held gone = std::move(held[slot]);
+        held[slot].entity = nullptr;
     };
     enter(this, kNoSlot, step);
     while (path.size() > base) {
+        LetGoIfOutgrown(held);
         // A step may run scripts that walk on these stacks: the frame is read anew each time.
         UpdateFrame& top = path.back();
         if (top.next == top.end) {
             const UpdateFrame done = top;
             path.pop_back();
+            if (pins.size() > done.begin)
+                PopDownTo(pins, done.begin);
             PopDownTo(held, done.begin);
+            if (done.slot == kNoSlot)
+                continue;  // the walk's top: its caller finishes it
             done.entity->AnimateFinish();
-            if (done.slot != kNoSlot)
-                release(done.slot);
+            release(done.slot);
             continue;
         }
         const std::size_t at = top.next++;
@@ -851,10 +934,12 @@ void Entity::Animate(float dt) {
         // Each entity's fields are asked for while the one two places before it updates.
         if (at + 2 < top.end && held[at + 2].entity)
             held[at + 2].entity->Prefetch(Walk::Update);
-        Entity* child = held[at].entity.get();
-        if (child)
-            hints.Visit(Walk::Update, child);
-        if (!child || !child->AnimateOwn(given, step)) {
+        Entity* child = held[at].entity;
+        if (!child)
+            continue;
+        hints.Visit(Walk::Update, child);
+        float own = 0;
+        if (!child->AnimateOwn(given, own)) {
             release(at);
             continue;
         }
@@ -862,7 +947,7 @@ void Entity::Animate(float dt) {
             child->AnimateFinish();
             release(at);
         } else {
-            enter(child, at, step);
+            enter(child, at, own);
         }
     }
 }
@@ -971,6 +1056,8 @@ void Entity::RemoveDisposedChildren() {
             ++it;
         }
     }
+    for (std::shared_ptr<Entity>& child : leaving)
+        KeepForUpdate(std::move(child));
 }
 
 // --- hover ---------------------------------------------------------------------------------------
@@ -1101,8 +1188,7 @@ bool Entity::RenderOwn(IClientScene* scene) {
 }
 
 void Entity::Prefetch(Walk walk) const {
-    // The update's runs hold what its hold reads and writes (see HotSpans).
-    PrefetchSpans(reinterpret_cast<const char*>(this), walk, HotSpans(walk));
+    PrefetchSpans(reinterpret_cast<const char*>(this), HotSpans(walk));
 }
 
 Entity::WalkSession::WalkSession(Walk walk_) : walk(walk_) {
@@ -1124,20 +1210,18 @@ Entity::WalkSession::~WalkSession() {
 
 Entity::Spans Entity::HotSpans(Walk walk) const {
     // The walks' members lie first (see EntityWalkedPart): the render walk reads the entity's
-    // type and its part up to the world matrix; the update walk the counts make_shared places
-    // before the entity, its type and flags, then its own part on to the tree's reference to
-    // the entity, which a hold reads; both read the transforms when some changed. Offsets are
-    // taken from a live entity once.
+    // type and its part up to the world matrix; the update walk its type and flags, then its
+    // own part; both read the transforms when some changed. Offsets are taken from a live
+    // entity once.
     const char* self = reinterpret_cast<const char*>(this);
     auto from = [self](const void* first, const void* last) {
         return Span{static_cast<int>(static_cast<const char*>(first) - self),
                     static_cast<int>(static_cast<const char*>(last) - static_cast<const char*>(first))};
     };
-    const auto* shared = static_cast<const std::enable_shared_from_this<Entity>*>(this);
     static const Span render_part = from(self, &world_matrix + 1);
     static const Span transforms = from(&transform_mask, &transform_hook + 1);
-    static const Span update_head = from(self - 16, &updaterate + 1);
-    static const Span update_part = from(&xdelay, shared + 1);
+    static const Span update_head = from(self, &updaterate + 1);
+    static const Span update_part = from(&xdelay, &controllers + 1);
     const Span moved = Hints(walk).transforms_moved ? transforms : Span{0, 0};
     if (walk == Walk::Render)
         return {render_part, moved, Span{0, 0}};

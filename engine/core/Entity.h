@@ -69,8 +69,7 @@ class Controller;
 // after the entity's first pointer, ahead of the tree's links (the tree comes after this base):
 // with a tree larger than the caches, each walk costs about the cache lines it touches of
 // every entity. The render walk reads the first part, up to the world matrix; the update walk
-// the flags and the second part, which the tree's part follows with the entity's reference to
-// itself, what a walk's hold reads. Only Entity uses it.
+// the flags and the second part. Only Entity uses it.
 class EntityWalkedPart {
 protected:
     EntityWalkedPart() = default;
@@ -250,11 +249,15 @@ public:
     void ClearControllers();
     void AddTrigger(std::shared_ptr<Entity> entity);
     void Animate(float dt);
+    // The update of the entity's subtree below it, each child given step, without the entity's
+    // own: what Animate does after the entity's own update, and the scene's frame for its
+    // children.
+    void AnimateChildren(float step);
     void UpdateHover();
     void RenderTree(IClientScene* scene);
     // --- the walks -------------------------------------------------------------------------------
-    // A share of the entity's ownership for a walk that must outlive a handler dropping it;
-    // empty when nothing owns the entity. One atomic step, where locking a copy of the weak
+    // A share of the entity's ownership, for what must outlive a handler dropping it; empty
+    // when nothing owns the entity. One atomic step, where locking a copy of the weak
     // reference takes three.
     std::shared_ptr<Entity> Hold() {
         try {
@@ -265,15 +268,6 @@ public:
     }
     // The frame's two walks over the tree, which read different fields.
     enum class Walk { Update, Render };
-    // Asks the processor for what a hold reads and writes (the tree's reference to the entity,
-    // then the counts make_shared places before it) and for the entity's type, which the
-    // virtual calls of a walk read first.
-    void PrefetchHead() const {
-        const auto* shared = static_cast<const std::enable_shared_from_this<Entity>*>(this);
-        __builtin_prefetch(shared, 0);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) - 16, 1);
-        __builtin_prefetch(this, 0);
-    }
     // Asks the processor for the lines a walk of the given kind reads, a few entities before
     // the walk reaches this one: the walks are bound by memory, and an entity's fields are
     // spread over many lines of which each walk reads a few. A subclass adds its own.

@@ -216,26 +216,9 @@ void Scene::Update(float dt, float scale) {
         for (std::size_t i = base, end = running.size(); i < end; ++i) running[i]->Update(scaled);
         PopDownTo(running, base);
     }
-    // Only children with work to do stand in the update list; the walk holds each of them so
-    // that one dropped by a handler meanwhile outlives its turn. Taking a hold writes to the
-    // entity's counts, which are asked for eight entities ahead: the walks are bound by memory.
-    WalkSession session(Walk::Update);
-    const std::size_t base = animating.size(), script_base = animating_scripts.size();
-    auto ahead = update_children.begin();
-    for (int k = 0; k < 8 && ahead != update_children.end(); ++k) (*ahead++)->PrefetchHead();
-    for (Entity* child : update_children) {
-        if (ahead != update_children.end()) (*ahead++)->PrefetchHead();
-        animating.push_back(child->Hold());
-        animating_scripts.emplace_back(child->GetPyObject());
-    }
-    // Each entity's fields are asked for while the one two places before it updates; its hold
-    // is let go right after its turn, while its counts are still at hand.
-    for (std::size_t i = base, n = animating.size(); i < n; ++i) {
-        if (i + 2 < n && animating[i + 2]) animating[i + 2]->Prefetch(Walk::Update);
-        if (const std::shared_ptr<Entity> child = std::move(animating[i])) child->Animate(scaled);
-    }
-    PopDownTo(animating, base);
-    PopDownTo(animating_scripts, script_base);
+    // Only children with work to do stand in the update list: the entities' own walk updates
+    // them and their subtrees, keeping safe those a handler drops meanwhile.
+    if (!update_children.empty()) AnimateChildren(scaled);
     if (ui && ui->GetHoveredWidget()) ClearHoverList();
     UpdateHover();
 }

@@ -142,9 +142,6 @@ protected:
     std::uint64_t passes = 0;
     // Reused every frame, so that a steady frame allocates nothing.
     std::vector<std::shared_ptr<Controller>> running;
-    std::vector<std::shared_ptr<Entity>> animating;
-    // The script objects of those held, which their tweens and handlers write through.
-    std::vector<ScriptRef> animating_scripts;
 };
 
 }  // namespace client

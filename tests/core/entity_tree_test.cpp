@@ -404,9 +404,21 @@ TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
         }
         ~Mortal() override { *gone = true; }
     };
-    enum Way { Detached, Disposed };
-    for (Way way : {Detached, Disposed}) {
-        SCOPED_TRACE(way == Detached ? "detached" : "disposed");
+    // An entity of the churn below, counted while it lives.
+    struct Counted : client::Entity {
+        int* live;
+        explicit Counted(int* count) : live(count) { ++*live; }
+        ~Counted() override { --*live; }
+    };
+    // Detached, or dropped for disposal by an update nested in the walk; or detached, after
+    // which the hook churns through many more entities than the walk has, attaching and
+    // detaching them in frames of its own (say, a loop of frames in a handler): those must not
+    // all wait for the walk's end, while the parent and its children still must.
+    enum Way { Detached, Disposed, Churned };
+    constexpr int kChurn = 6000;
+    for (Way way : {Detached, Disposed, Churned}) {
+        SCOPED_TRACE(way == Detached ? "detached" : way == Disposed ? "disposed" : "churned");
+        int churned_live = 0, churned_live_after = -1;
         auto root = Make<Probe>(Probe::Update);
         bool parent_gone = false, dropper_gone = false, later_gone = false, gone_at_drop = true;
         int parent_updates = 0, dropper_updates = 0, later_updates = 0;
@@ -420,13 +432,23 @@ TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
         dropper->step = [&] {
             if (!parent)
                 return;
-            if (way == Detached) {
-                parent->Detach();
-            } else {
+            if (way == Disposed) {
                 parent->SetFlag(Flags::Disposed, true);
                 root->Animate(0.1f);  // the nested update drops the disposed parent
+            } else {
+                parent->Detach();
             }
             parent.reset();
+            if (way == Churned) {
+                for (int i = 0; i < kChurn; ++i) {
+                    auto e = std::make_shared<Counted>(&churned_live);
+                    root->AddChild(e);
+                    if (i % 100 == 0)
+                        root->Animate(0.1f);
+                    e->Detach();
+                }
+                churned_live_after = churned_live;
+            }
             gone_at_drop = parent_gone || later_gone;
         };
         dropper.reset();
@@ -437,6 +459,11 @@ TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
         EXPECT_TRUE(dropper_gone);
         EXPECT_TRUE(later_gone);
         EXPECT_TRUE(root->GetChildren().empty());
+        if (way == Churned) {
+            EXPECT_GE(churned_live_after, 0);
+            EXPECT_LT(churned_live_after, kChurn / 2);
+        }
+        EXPECT_EQ(churned_live, 0);
     }
 }
 

@@ -121,4 +121,56 @@ gc.collect()
 check(log and all(alive for _, alive in log), "every write of the scene's frames landed on a live object")
 equal(sorted(name for name, ref in refs.items() if ref() is not None), [],
       "every sibling dropped in the scene is freed")
+
+# --- a handler that drops many objects in frames of its own ---------------------------------------
+# What the tree lets go of while an update walks is kept for the walk; a handler that runs a long
+# loop of frames of its own, dropping objects all along, must not keep them all until it returns,
+# and the walk must still reach live siblings after it.
+CHURN = 6000
+log.clear()
+refs.clear()
+churned = []
+churn = {}
+
+
+class Churning(core.Object):
+    """When its v is first assigned, attaches and disposes of CHURN objects on a root of its
+    own, whose update (every 50 of them) drops them, and counts how many of them are still
+    alive."""
+    @property
+    def v(self):
+        return 0.0
+
+    @v.setter
+    def v(self, x):
+        if churn:
+            return
+        other = core.Object()
+        for i in range(CHURN):
+            o = core.Object()
+            other.Attach(o)
+            o.Dispose()
+            if i % 50 == 49:
+                other.Animate(0.1)
+            churned.append(weakref.ref(o))
+            del o
+        gc.collect()
+        churn["alive"] = sum(1 for ref in churned if ref() is not None)
+
+
+root = core.Object()
+churner = Churning()
+churner.Attach(tween())
+root.Attach(churner)
+del churner
+build(root, 20)
+root.Animate(0.1)
+check("alive" in churn, "the handler ran")
+check(churn.get("alive", CHURN) < CHURN // 2,
+      "objects dropped in the handler's own frames are freed before it returns (%s of %d alive)"
+      % (churn.get("alive"), CHURN))
+check(log and all(alive for _, alive in log), "the walk after the handler wrote on live objects")
+held.pop("litter", None)
+gc.collect()
+equal(sum(1 for ref in churned if ref() is not None), 0, "every churned object is freed after the walk")
 report()
