@@ -209,7 +209,8 @@ void KeepForUpdate(std::shared_ptr<Entity> entity) {
 
 // Lets go early of what was kept once it outgrows the walks' entries. Letting go runs script
 // code, so this is done only where a walk expects scripts to run: as an update begins (a
-// handler's own frame) and between the steps of a walk, never inside a change of the tree.
+// handler's own frame, which the scene's frame always is) and between the steps of a walk,
+// never inside a change of the tree.
 inline void LetGoIfOutgrown(const std::vector<Held>& held) {
     if (kept_for_update->size() > held.size() + kKeptOver)
         PinAndLetGo(held);
@@ -871,10 +872,11 @@ void Entity::Animate(float dt) {
 
 void Entity::AnimateChildren(float step) {
     const UpdateRunning running;
+    std::vector<Held>& held = UpdateHeld();
+    LetGoIfOutgrown(held);
     WalkSession session(Walk::Update);
     HintLog& hints = Hints(Walk::Update);
     std::vector<UpdateFrame>& path = UpdatePath();
-    std::vector<Held>& held = UpdateHeld();
     std::vector<std::shared_ptr<Entity>>& pins = *update_pins;
     const std::size_t base = path.size();
     // A hook that throws leaves the walk: its entries go, the outer walks' stay.

@@ -217,8 +217,9 @@ void Scene::Update(float dt, float scale) {
         PopDownTo(running, base);
     }
     // Only children with work to do stand in the update list: the entities' own walk updates
-    // them and their subtrees, keeping safe those a handler drops meanwhile.
-    if (!update_children.empty()) AnimateChildren(scaled);
+    // them and their subtrees, keeping safe those a handler drops meanwhile. It runs even with
+    // none: a scene run by a handler inside an update lets go there of what was kept.
+    AnimateChildren(scaled);
     if (ui && ui->GetHoveredWidget()) ClearHoverList();
     UpdateHover();
 }
