@@ -196,11 +196,13 @@ TEST(EntityLayout, EachWalkReadsAtMostThreeLinesWorthOfAnEntity) {
     using Walk = client::Entity::Walk;
     const client::Entity::Spans render = e->HotSpans(Walk::Render);
     const client::Entity::Spans update = e->HotSpans(Walk::Update);
-    // The last span of each is the transforms, read only after a change.
+    // The last span of each is the transforms, read only after a change. Nothing lies before
+    // the entity that a walk needs: the counts make_shared places there are a hold's, and the
+    // walks take none.
     for (const client::Entity::Spans* spans : {&render, &update})
         for (const client::Entity::Span& span : *spans)
             if (span.size) {
-                EXPECT_GE(span.first, -16);
+                EXPECT_GE(span.first, 0);
                 EXPECT_LE(span.first + span.size, int(sizeof(client::Entity)));
             }
     EXPECT_LE(render[0].size, 192);
