@@ -467,6 +467,47 @@ TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
     }
 }
 
+// A hook that throws leaves the walk, and the walk leaves nothing of itself behind: a later
+// update that drops more entities than it walks gives every entry still to be reached a share
+// of its own, and must not find any of the thrown walk's, which would then live on (or, had
+// their tree gone first, be reached freed).
+TEST(EntityUpdate, AHookThatThrowsLeavesNothingOfItsWalkBehind) {
+    auto thrown = Make<Probe>(Probe::Update);
+    auto thrower = Make<Probe>(Probe::Update);
+    thrower->update_hook = [](float) { throw std::runtime_error("hook"); };
+    thrown->AddChild(thrower);
+    thrower->AddChild(Make<Probe>(Probe::Update));
+    for (int i = 0; i < 3; ++i)
+        thrown->AddChild(Make<Probe>(Probe::Update));
+    std::vector<std::weak_ptr<Entity>> walked{thrown};
+    for (auto it = thrown->DepthBegin(), end = thrown->DepthEnd(); it != end; ++it)
+        walked.push_back(*it);
+    EXPECT_THROW(thrown->Animate(0.1f), std::runtime_error);
+
+    auto root = Make<Probe>(Probe::Update);
+    auto churner = Make<Probe>(Probe::Update);
+    auto later = Make<Probe>(Probe::Update);
+    root->AddChild(churner);
+    root->AddChild(later);
+    churner->update_hook = [](float) {
+        auto other = Make<Probe>(Probe::Update);
+        for (int i = 0; i < 3000; ++i) {
+            auto e = Make<Probe>(Probe::Update);
+            other->AddChild(e);
+            e->Detach();
+        }
+        other->Animate(0.1f);  // a frame of its own: what was kept goes here
+    };
+    root->Animate(0.1f);
+    EXPECT_EQ(later->updates, 1);
+    thrown.reset();
+    thrower.reset();
+    for (const std::weak_ptr<Entity>& entity : walked)
+        EXPECT_TRUE(entity.expired());
+    root->Animate(0.1f);
+    EXPECT_EQ(later->updates, 2);
+}
+
 TEST(EntityUpdate, ControllersRunUnlessPausedAndLeaveWhenDisposed) {
     test::World world;
     auto root = Make<Probe>(Probe::Update);
