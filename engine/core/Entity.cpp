@@ -145,9 +145,10 @@ std::uint64_t transform_marks = 1;
 // the processor from asking for the next entities' memory meanwhile. What is kept goes when
 // the outermost update ends, or earlier, once it outgrows the walks, after every entry they
 // still have to reach is given a share of its own (LetGoIfOutgrown): a handler may drop
-// entities for as long as it likes in a loop of frames of its own. The stacks are shared by all updates
-// and grow to the largest tree once (a frame allocates nothing); an update nested in another
-// (a handler calling Animate) works above the outer one's entries and leaves them as they were.
+// entities for as long as it likes in a loop of frames of its own. The stacks are shared by
+// all updates and grow to the largest tree once (a frame allocates nothing); an update nested
+// in another (a handler calling Animate) works above the outer one's entries and leaves them
+// as they were.
 
 struct Held {
     Entity* entity;    // null once the walk is done with it
@@ -164,18 +165,12 @@ struct UpdateFrame {
     float step;                    // the step its children get
 };
 constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
-std::vector<UpdateFrame>& UpdatePath() {
-    static std::vector<UpdateFrame> path;
-    return path;
-}
 // The update's stacks, never destroyed (an update may run while the statics go at exit), made
-// before any code runs so that a walk's step reaches them without a check.
-std::vector<Held>& UpdateHeld() {
-    static std::vector<Held>* const held = new std::vector<Held>;
-    return *held;
-}
-// Shares of the entities of the held list's first entries, one for each (null for an entry
-// the walk is done with), taken before what was kept is let go of early.
+// before any code runs so that a walk's step reaches them without a check: its frames, the
+// entries it walks, and shares of the entities of the first entries, one for each (null for an
+// entry the walk is done with), taken before what was kept is let go of early.
+std::vector<UpdateFrame>* const update_path = new std::vector<UpdateFrame>;
+std::vector<Held>* const update_held = new std::vector<Held>;
 std::vector<std::shared_ptr<Entity>>* const update_pins = new std::vector<std::shared_ptr<Entity>>;
 // What the tree let go of while an update ran.
 std::vector<std::shared_ptr<Entity>>* const kept_for_update = new std::vector<std::shared_ptr<Entity>>;
@@ -856,10 +851,10 @@ bool Entity::IsHoverBlocked(bool from_child) {
 // --- per-frame update ----------------------------------------------------------------------------
 
 void Entity::Animate(float dt) {
-    // The subtree from the update's own stacks: each entity's own update, then its children's
-    // with its scaled step, then its finish (hover, Initializing).
-    const UpdateRunning running;
-    LetGoIfOutgrown(UpdateHeld());
+    // The entity's own update, then its subtree's with its scaled step, then its finish (hover,
+    // Initializing). Only the subtree's walk copies entities a handler may drop, so that walk
+    // alone counts as a running update.
+    LetGoIfOutgrown(*update_held);
     WalkSession session(Walk::Update);
     Hints(Walk::Update).Visit(Walk::Update, this);
     float step = 0;
@@ -872,11 +867,11 @@ void Entity::Animate(float dt) {
 
 void Entity::AnimateChildren(float step) {
     const UpdateRunning running;
-    std::vector<Held>& held = UpdateHeld();
+    std::vector<Held>& held = *update_held;
     LetGoIfOutgrown(held);
     WalkSession session(Walk::Update);
     HintLog& hints = Hints(Walk::Update);
-    std::vector<UpdateFrame>& path = UpdatePath();
+    std::vector<UpdateFrame>& path = *update_path;
     std::vector<std::shared_ptr<Entity>>& pins = *update_pins;
     const std::size_t base = path.size();
     // A hook that throws leaves the walk: its entries go, the outer walks' stay.
@@ -934,11 +929,9 @@ void Entity::AnimateChildren(float step) {
         const std::size_t at = top.next++;
         const float given = top.step;
         // Each entity's fields are asked for while the one two places before it updates.
-        if (at + 2 < top.end && held[at + 2].entity)
+        if (at + 2 < top.end)
             held[at + 2].entity->Prefetch(Walk::Update);
         Entity* child = held[at].entity;
-        if (!child)
-            continue;
         hints.Visit(Walk::Update, child);
         float own = 0;
         if (!child->AnimateOwn(given, own)) {

@@ -189,8 +189,7 @@ TEST(EntityTransform, WorldMatrixIsRebuiltOnlyWhenSomethingAboveChanged) {
 }
 
 // With a tree larger than the caches, a frame costs about the lines its two walks read of every
-// entity: what each reads lies together, three lines' worth at most, within the entity and the
-// counts before it.
+// entity: what each reads lies together, three lines' worth at most, within the entity.
 TEST(EntityLayout, EachWalkReadsAtMostThreeLinesWorthOfAnEntity) {
     auto e = Make("E");
     using Walk = client::Entity::Walk;
