@@ -163,6 +163,7 @@ struct UpdateFrame {
     std::size_t slot;              // its own entry in the held list (none for the walk's top)
     std::size_t begin, next, end;  // its children in the held list
     float step;                    // the step its children get
+    bool finish;                   // whether its finish may have work, as far as its entry showed
 };
 constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 // The update's stacks, never destroyed (an update may run while the statics go at exit), made
@@ -176,6 +177,9 @@ std::vector<std::shared_ptr<Entity>>* const update_pins = new std::vector<std::s
 std::vector<std::shared_ptr<Entity>>* const kept_for_update = new std::vector<std::shared_ptr<Entity>>;
 // How many updates run, nested in one another.
 int updates_running = 0;
+// Set when an entity gains its contacts (a hover list, triggers) while an update runs: every
+// entity the update has yet to finish is then finished in full.
+bool contacts_made_in_update = false;
 // How many more references are kept than the walks have entries before they go early.
 constexpr std::size_t kKeptOver = 1024;
 
@@ -215,8 +219,10 @@ inline void LetGoIfOutgrown(const std::vector<Held>& held) {
 struct UpdateRunning {
     UpdateRunning() { ++updates_running; }
     ~UpdateRunning() {
-        if (!--updates_running)
+        if (!--updates_running) {
+            contacts_made_in_update = false;
             LetGoOfKept();
+        }
     }
     UpdateRunning(const UpdateRunning&) = delete;
     UpdateRunning& operator=(const UpdateRunning&) = delete;
@@ -899,7 +905,7 @@ void Entity::AnimateChildren(float step) {
                 __builtin_prefetch(*ahead++);
             held.push_back(HoldForWalk(child));
         }
-        path.push_back(UpdateFrame{e, slot, begin, begin, held.size(), given});
+        path.push_back(UpdateFrame{e, slot, begin, begin, held.size(), given, MayFinish(*e)});
     };
     // A child's entry is let go of as soon as its subtree is done, rather than with its
     // siblings' when their parent is done. Letting go may run script code that walks on these
@@ -922,7 +928,10 @@ void Entity::AnimateChildren(float step) {
             PopDownTo(held, done.begin);
             if (done.slot == kNoSlot)
                 continue;  // the walk's top: its caller finishes it
-            done.entity->AnimateFinish();
+            // An entity is finished after its whole subtree, when a deep tree has long pushed its
+            // lines out of the caches: it is read again only if its finish may have work.
+            if (done.finish || contacts_made_in_update || new_scene)
+                done.entity->AnimateFinish();
             release(done.slot);
             continue;
         }
@@ -984,6 +993,13 @@ bool Entity::AnimateOwn(float dt, float& step_out) {
         Controller::UpdateEach(controllers, 0, controllers.size(), step);
     }
     return true;
+}
+
+bool Entity::MayFinish(const Entity& e) {
+    // What AnimateFinish reads of the entity: its update hook never changes once made, and it
+    // gains contacts only through MakeContacts, which marks the update; the scene's flag is
+    // read anew.
+    return !e.update_hook || e.contacts;
 }
 
 void Entity::AnimateFinish() {
@@ -1117,8 +1133,11 @@ const std::shared_ptr<Entity>& Entity::GetHoveredEntity() const {
 }
 
 Entity::Contacts& Entity::MakeContacts() {
-    if (!contacts)
+    if (!contacts) {
         contacts = std::make_unique<Contacts>();
+        if (updates_running)
+            contacts_made_in_update = true;
+    }
     return *contacts;
 }
 

@@ -648,6 +648,40 @@ TEST(EntityUpdate, AnimateWorksWithoutAFrameworkOrScene) {
     EXPECT_FALSE(root->HasFlag(Flags::Hovered));
 }
 
+// An entity is finished (its hover brought up to date) once its subtree is done, even when it
+// had nothing to finish as its update began and a hook below it gave it a hover list.
+TEST(EntityUpdate, AnEntityGivenAHoverListBelowItIsFinishedAfterItsSubtree) {
+    struct Hoverable : Entity {
+        Hoverable() { update_hook = [](float) {}; }
+        void Hover(std::shared_ptr<Entity> e) { MakeContacts().hover_list.push_back(std::move(e)); }
+    };
+    struct Hovering : Entity {
+        std::function<void()> step;
+        Hovering() {
+            update_hook = [this](float) {
+                if (step)
+                    step();
+            };
+        }
+    };
+    for (int depth : {1, 3}) {
+        auto root = Make(), target = Make();
+        auto hoverable = Make<Hoverable>();
+        root->AddChild(hoverable);
+        std::shared_ptr<Entity> above = hoverable;
+        std::shared_ptr<Hovering> below;
+        for (int i = 0; i < depth; ++i) {
+            below = Make<Hovering>();
+            above->AddChild(below);
+            above = below;
+        }
+        below->AddChild(Make<Hovering>());  // the hook runs before a subtree of its own
+        below->step = [&] { hoverable->Hover(target); };
+        root->Animate(0.1f);
+        EXPECT_EQ(hoverable->GetHoveredEntity(), target) << depth;
+    }
+}
+
 // --- rendering -----------------------------------------------------------------------------------
 TEST(EntityRender, InvisibleTransparentAndNoRenderSubtrees) {
     auto root = Make<Probe>(Probe::Render | Probe::Debug);
