@@ -749,9 +749,11 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
 
 bool Entity::Detach() {
     UnlinkAll();
-    // The parent's reference outlives a running update (see KeepForUpdate).
-    std::shared_ptr<Entity> kept = updates_running ? Hold() : nullptr;
-    const bool detached = tree_with_python_objects<Entity>::Detach();
+    // The parent's reference outlives a running update (see KeepForUpdate). It is that very
+    // reference, not a share of the entity alone: a script's entity kept without its Python
+    // object would answer scripts (a child's parent) with an object already gone.
+    std::shared_ptr<Entity> kept;
+    const bool detached = DetachTaking(kept);
     KeepForUpdate(std::move(kept));
     return detached;
 }
@@ -914,8 +916,10 @@ void Entity::AnimateChildren(float step) {
     // siblings' when their parent is done. Letting go may run script code that walks on these
     // stacks, so the entry, and its share if it has one, are moved out first.
     auto release = [&](std::size_t slot) {
-        std::shared_ptr<Entity> pin = slot < pins.size() ? std::move(pins[slot]) : nullptr;
+        // The share goes before the script object: an entity never outlives its script object
+        // with it gone, not even while that object's release runs script code.
         Held gone = std::move(held[slot]);
+        std::shared_ptr<Entity> pin = slot < pins.size() ? std::move(pins[slot]) : nullptr;
         held[slot].entity = nullptr;
     };
     enter(this, kNoSlot, step);

@@ -34,15 +34,8 @@ public:
         }
     }
     bool Detach() override {
-        T* p = this->GetParent();
-        if (!p || !placed)
-            return Tree<T>::Detach();
-        // The parent's share is taken out before the entry goes, and let go of last: it may be
-        // the only one.
-        std::shared_ptr<T> self = std::move(*place);
-        static_cast<tree_with_python_objects*>(p)->children.erase(place);
-        this->SetParent(nullptr);
-        return true;
+        std::shared_ptr<T> share;
+        return DetachTaking(share);
     }
 
     ~tree_with_python_objects() override { Answer(); }
@@ -67,6 +60,20 @@ public:
     }
 
 protected:
+    // Detach, with the parent's share handed to the caller rather than let go of here: it is
+    // the one a script's child shares with its Python object, so keeping it keeps both.
+    bool DetachTaking(std::shared_ptr<T>& share) {
+        T* p = this->GetParent();
+        if (!p || !placed)
+            return Tree<T>::Detach();
+        // The share is taken out before the entry goes, and let go of last (by the caller):
+        // it may be the only one.
+        share = std::move(*place);
+        static_cast<tree_with_python_objects*>(p)->children.erase(place);
+        this->SetParent(nullptr);
+        return true;
+    }
+
     // For the node's destructor: the children go now rather than with the tree part, each
     // becoming a root (and told by on_orphan), and those that nobody else holds are released
     // by the outermost destructor's loop, not each inside its parent's destructor: a chain of

@@ -173,4 +173,48 @@ check(log and all(alive for _, alive in log), "the walk after the handler wrote 
 held.pop("litter", None)
 gc.collect()
 equal(sum(1 for ref in churned if ref() is not None), 0, "every churned object is freed after the walk")
+
+# --- a handler that drops an object the walk has not reached yet ----------------------------------
+# An object taken out of a later sibling's subtree, and let go of, goes with the tree's reference
+# at the end of the update; until then it is still its children's parent, and a script reading
+# a child's parent must get that object, alive, not one already gone.
+moved = {}
+
+
+class Mover(core.Object):
+    """When its v is first assigned, moves the object held under "inner" to a parent that goes
+    at once, lets go of it, and reads its child's parent."""
+    @property
+    def v(self):
+        return 0.0
+
+    @v.setter
+    def v(self, x):
+        inner = moved.pop("inner", None)
+        if inner is None:
+            return
+        core.Object().Attach(inner)
+        del inner
+        gc.collect()
+        parent = moved["child"].parent
+        moved["parent"] = (parent is not None and parent.id, moved["inner_ref"]() is parent)
+
+
+root = core.Object()
+mover = Mover()
+mover.Attach(tween())
+root.Attach(mover)
+later = core.Object()
+inner = core.Object("Inner")
+child = core.Object()
+inner.Attach(child)
+later.Attach(inner)
+root.Attach(later)
+moved.update(inner=inner, child=child, inner_ref=weakref.ref(inner))
+del inner, mover
+root.Animate(0.1)
+equal(moved.get("parent"), ("Inner", True), "the dropped object is its child's parent, alive, while the walk runs")
+gc.collect()
+check(moved["inner_ref"]() is None, "the dropped object is freed once the walk is over")
+check(moved["child"].parent is None, "and its child is left a root")
 report()
