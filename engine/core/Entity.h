@@ -258,7 +258,9 @@ public:
     // --- the walks -------------------------------------------------------------------------------
     // A share of the entity's ownership, for what must outlive a handler dropping it; empty
     // when nothing owns the entity. One atomic step, where locking a copy of the weak
-    // reference takes three.
+    // reference takes three. For a script's entity it shares the C++ side alone: whatever
+    // holds it must also hold the Python object (SharedFromThis does both), or the entity may
+    // outlive that object and hand scripts one already gone.
     std::shared_ptr<Entity> Hold() {
         try {
             return shared_from_this();
