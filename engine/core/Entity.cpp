@@ -893,7 +893,7 @@ void Entity::AnimateChildren(float step) {
         const std::size_t base, held_base;
         ~Unwind() {
             path.resize(std::min(path.size(), base));
-            PopDownTo(pins, std::min(pins.size(), held_base));
+            PopDownTo(pins, held_base);
             PopDownTo(held, held_base);
         }
     } unwind{path, held, pins, base, held.size()};
@@ -910,7 +910,7 @@ void Entity::AnimateChildren(float step) {
                 __builtin_prefetch(*ahead++);
             held.push_back(HoldForWalk(child));
         }
-        path.push_back(UpdateFrame{e, slot, begin, begin, held.size(), given, MayFinish(*e)});
+        path.push_back(UpdateFrame{e, slot, begin, begin, held.size(), given, e->MayFinish()});
     };
     // A child's entry is let go of as soon as its subtree is done, rather than with its
     // siblings' when their parent is done. Letting go may run script code that walks on these
@@ -930,8 +930,7 @@ void Entity::AnimateChildren(float step) {
         if (top.next == top.end) {
             const UpdateFrame done = top;
             path.pop_back();
-            if (pins.size() > done.begin)
-                PopDownTo(pins, done.begin);
+            PopDownTo(pins, done.begin);
             PopDownTo(held, done.begin);
             if (done.slot == kNoSlot)
                 continue;  // the walk's top: its caller finishes it
@@ -1002,11 +1001,11 @@ bool Entity::AnimateOwn(float dt, float& step_out) {
     return true;
 }
 
-bool Entity::MayFinish(const Entity& e) {
+bool Entity::MayFinish() const {
     // What AnimateFinish reads of the entity: its update hook never changes once made, and it
     // gains contacts only through MakeContacts, which marks the update; the scene's flag is
     // read anew.
-    return !e.update_hook || e.contacts;
+    return !update_hook || contacts;
 }
 
 void Entity::AnimateFinish() {

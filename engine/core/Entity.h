@@ -429,7 +429,7 @@ private:
     // The walks' steps on one entity.
     bool AnimateOwn(float dt, float& step);
     void AnimateFinish();
-    static bool MayFinish(const Entity& e);
+    bool MayFinish() const;
     bool RenderOwn(IClientScene* scene);
     // Brings the inherited values of this entity, and of each ancestor whose own are not
     // current, up to date; Inherit works out this entity's from its parent's current ones.

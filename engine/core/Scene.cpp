@@ -25,6 +25,7 @@
 #include "core/Console.h"
 #include "core/Controller.h"
 #include "core/IConsole.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"

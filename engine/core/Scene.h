@@ -10,7 +10,6 @@
 #include "core/Entity.h"
 #include "core/PyTree.h"
 #include "core/RenderList.h"
-#include "core/ScriptRef.h"
 #include "foundation/blockfile.h"
 #include "foundation/math/Light.h"
 

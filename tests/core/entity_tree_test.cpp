@@ -404,12 +404,6 @@ TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
         }
         ~Mortal() override { *gone = true; }
     };
-    // An entity of the churn below, counted while it lives.
-    struct Counted : client::Entity {
-        int* live;
-        explicit Counted(int* count) : live(count) { ++*live; }
-        ~Counted() override { --*live; }
-    };
     // Detached, or dropped for disposal by an update nested in the walk; or detached, after
     // which the hook churns through many more entities than the walk has, attaching and
     // detaching them in frames of its own (say, a loop of frames in a handler): those must not
@@ -418,7 +412,11 @@ TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
     constexpr int kChurn = 6000;
     for (Way way : {Detached, Disposed, Churned}) {
         SCOPED_TRACE(way == Detached ? "detached" : way == Disposed ? "disposed" : "churned");
-        int churned_live = 0, churned_live_after = -1;
+        std::vector<std::weak_ptr<Entity>> churned;
+        auto churned_live = [&] {
+            return std::count_if(churned.begin(), churned.end(), [](auto& e) { return !e.expired(); });
+        };
+        long churned_live_after = -1;
         auto root = Make<Probe>(Probe::Update);
         bool parent_gone = false, dropper_gone = false, later_gone = false, gone_at_drop = true;
         int parent_updates = 0, dropper_updates = 0, later_updates = 0;
@@ -441,13 +439,14 @@ TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
             parent.reset();
             if (way == Churned) {
                 for (int i = 0; i < kChurn; ++i) {
-                    auto e = std::make_shared<Counted>(&churned_live);
+                    auto e = Make();
+                    churned.push_back(e);
                     root->AddChild(e);
                     if (i % 100 == 0)
                         root->Animate(0.1f);
                     e->Detach();
                 }
-                churned_live_after = churned_live;
+                churned_live_after = churned_live();
             }
             gone_at_drop = parent_gone || later_gone;
         };
@@ -463,7 +462,7 @@ TEST(EntityUpdate, AParentDroppedByItsChildsHookLivesUntilTheWalkEnds) {
             EXPECT_GE(churned_live_after, 0);
             EXPECT_LT(churned_live_after, kChurn / 2);
         }
-        EXPECT_EQ(churned_live, 0);
+        EXPECT_EQ(churned_live(), 0);
     }
 }
 
@@ -651,34 +650,26 @@ TEST(EntityUpdate, AnimateWorksWithoutAFrameworkOrScene) {
 // An entity is finished (its hover brought up to date) once its subtree is done, even when it
 // had nothing to finish as its update began and a hook below it gave it a hover list.
 TEST(EntityUpdate, AnEntityGivenAHoverListBelowItIsFinishedAfterItsSubtree) {
-    struct Hoverable : Entity {
-        Hoverable() { update_hook = [](float) {}; }
-        void Hover(std::shared_ptr<Entity> e) { MakeContacts().hover_list.push_back(std::move(e)); }
-    };
-    struct Hovering : Entity {
-        std::function<void()> step;
-        Hovering() {
-            update_hook = [this](float) {
-                if (step)
-                    step();
-            };
-        }
+    struct Hoverable : Probe {
+        std::shared_ptr<Entity> target = Make();
+        Hoverable() : Probe(Probe::Update) {}
+        void Hover() { MakeContacts().hover_list.push_back(target); }
     };
     for (int depth : {1, 3}) {
-        auto root = Make(), target = Make();
+        auto root = Make();
         auto hoverable = Make<Hoverable>();
         root->AddChild(hoverable);
         std::shared_ptr<Entity> above = hoverable;
-        std::shared_ptr<Hovering> below;
         for (int i = 0; i < depth; ++i) {
-            below = Make<Hovering>();
+            auto below = Make<Probe>(Probe::Update);
+            if (i == depth - 1)
+                below->update_hook = [h = hoverable.get()](float) { h->Hover(); };
             above->AddChild(below);
             above = below;
         }
-        below->AddChild(Make<Hovering>());  // the hook runs before a subtree of its own
-        below->step = [&] { hoverable->Hover(target); };
+        above->AddChild(Make<Probe>(Probe::Update));  // the hook runs before a subtree of its own
         root->Animate(0.1f);
-        EXPECT_EQ(hoverable->GetHoveredEntity(), target) << depth;
+        EXPECT_EQ(hoverable->GetHoveredEntity(), hoverable->target) << depth;
     }
 }
 

@@ -15,19 +15,26 @@ held = {}
 log = []
 
 
-class Dropping(core.Object):
-    """Its attribute v, when assigned, takes the sibling named by drops out of the tree and lets
-    go of it."""
-    def __init__(self, drops):
-        core.Object.__init__(self)
-        self.drops = drops
-
+class OnWrite(core.Object):
+    """An object whose attribute v, which its tween writes inside the update walk, runs
+    written() instead of storing the value."""
     @property
     def v(self):
         return 0.0
 
     @v.setter
     def v(self, x):
+        self.written()
+
+
+class Dropping(OnWrite):
+    """Its attribute v, when assigned, takes the sibling named by drops out of the tree and lets
+    go of it."""
+    def __init__(self, drops):
+        OnWrite.__init__(self)
+        self.drops = drops
+
+    def written(self):
         victim = held.pop(self.drops, None)
         if victim is not None:
             # Moved under a parent of its own, which then goes with it.
@@ -133,16 +140,11 @@ churned = []
 churn = {}
 
 
-class Churning(core.Object):
+class Churning(OnWrite):
     """When its v is first assigned, attaches and disposes of CHURN objects on a root of its
     own, whose update (every 50 of them) drops them, and counts how many of them are still
     alive."""
-    @property
-    def v(self):
-        return 0.0
-
-    @v.setter
-    def v(self, x):
+    def written(self):
         if churn:
             return
         other = core.Object()
@@ -181,15 +183,10 @@ equal(sum(1 for ref in churned if ref() is not None), 0, "every churned object i
 moved = {}
 
 
-class Mover(core.Object):
+class Mover(OnWrite):
     """When its v is first assigned, moves the object held under "inner" to a parent that goes
     at once, lets go of it, and reads its child's parent."""
-    @property
-    def v(self):
-        return 0.0
-
-    @v.setter
-    def v(self, x):
+    def written(self):
         inner = moved.pop("inner", None)
         if inner is None:
             return
