@@ -87,8 +87,9 @@ std::shared_ptr<ICamera> CurrentCamera() {
 // pace of an entity's own work.
 constexpr std::size_t kHintAhead = 12;
 // Below this many entities a pass's entities stay in the caches from one frame to the next, and
-// asking for them again would only cost the asking.
-constexpr std::size_t kHintFrom = 4096;
+// asking for them again would only cost the asking: at 10 000 entities in a flat list, asking
+// made the unchanged frame a third slower.
+constexpr std::size_t kHintFrom = 32768;
 
 // Asks for the runs of an entity's bytes that a walk reads.
 void PrefetchSpans(const char* entity, const Entity::Spans& spans) {
@@ -943,8 +944,9 @@ void Entity::AnimateChildren(float step) {
         }
         const std::size_t at = top.next++;
         const float given = top.step;
-        // Each entity's fields are asked for while the one two places before it updates.
-        if (at + 2 < top.end)
+        // In a tree larger than the caches, each entity's fields are asked for while the one
+        // two places before it updates (with what its class adds, which the hints leave out).
+        if (hints.large && at + 2 < top.end)
             held[at + 2].entity->Prefetch(Walk::Update);
         Entity* child = held[at].entity;
         hints.Visit(Walk::Update, child);
@@ -1164,7 +1166,8 @@ void Entity::RenderTree(IClientScene* scene) {
     static std::vector<Frame> path;
     const std::size_t base = path.size();
     // The children four places ahead are asked for their first line (their type, which the
-    // step's virtual calls read first), those two ahead for the rest of what this walk reads.
+    // step's virtual calls read first); in a tree larger than the caches, those two ahead for
+    // the rest of what this walk reads.
     auto enter = [](const EntityList& list) {
         Frame f{list.begin(), list.begin(), list.begin(), list.end()};
         for (int k = 0; k < 4 && f.far != f.end; ++k)
@@ -1184,7 +1187,7 @@ void Entity::RenderTree(IClientScene* scene) {
         hints.Visit(Walk::Render, child);
         if (top.far != top.end)
             __builtin_prefetch(*top.far++);
-        if (top.near != top.end)
+        if (hints.large && top.near != top.end)
             (*top.near++)->Prefetch(Walk::Render);
         if (child->RenderOwn(scene) && !child->render_children.empty())
             enter(child->render_children);
@@ -1227,6 +1230,10 @@ Entity::WalkSession::WalkSession(Walk walk_) : walk(walk_) {
 
 Entity::WalkSession::~WalkSession() {
     --Hints(walk).sessions;
+}
+
+bool Entity::OutgrowsCaches(Walk walk) {
+    return Hints(walk).large;
 }
 
 Entity::Spans Entity::HotSpans(Walk walk) const {

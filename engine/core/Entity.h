@@ -47,16 +47,24 @@ using EntityList = std::list<Entity*, NodePoolAllocator<Entity*>>;
 
 // --- prefetching ---------------------------------------------------------------------------------
 // Asks the processor for every cache line that the bytes [from, from + size) lie on, to be
-// written when Write. Lines asked for twice cost next to nothing; counting lines would cost
-// more than the prefetches, as this runs for every entity of every walk.
+// written when Write, one request a line: a second request for a line on its way still takes
+// its turn (a loop reading entities at scale ran a sixth slower asking twice for some lines).
+// Runs seldom start on a line, so the last byte may lie on a line of its own.
+// The empty statement keeps the requests in the build: GCC takes a function that does nothing
+// but prefetch for one without effects, and drops every call of it.
 template <bool Write = false>
 inline void PrefetchBytes(const void* from, std::size_t size) {
+    asm volatile("");
     if (!size)
         return;
     const char* bytes = static_cast<const char*>(from);
-    for (std::size_t offset = 0; offset < size; offset += 64)
+    std::size_t offset = 0;
+    for (; offset + 64 < size; offset += 64)
         __builtin_prefetch(bytes + offset, Write);
-    __builtin_prefetch(bytes + size - 1, Write);
+    __builtin_prefetch(bytes + offset, Write);
+    const char* last = bytes + size - 1;
+    if ((reinterpret_cast<std::uintptr_t>(last) ^ reinterpret_cast<std::uintptr_t>(bytes + offset)) >> 6)
+        __builtin_prefetch(last, Write);
 }
 template <class T>
 void PrefetchField(const T& field) {
@@ -297,6 +305,9 @@ public:
     };
     using Spans = std::array<Span, 3>;
     Spans HotSpans(Walk walk) const;
+    // Whether the last pass of the kind met more entities than the caches hold: only then is
+    // asking for memory ahead worth its cost, for the walks and for what their hooks do.
+    static bool OutgrowsCaches(Walk walk);
     void DebugDrawTree(IHelper* drawer);
     bool IsHoverBlocked(bool from_child);
     bool IsPaused() const;

@@ -260,9 +260,11 @@ bool Model::Animate(float dt) {
         RebuildJoints();
     // The bones' fields are the only memory of theirs a frame needs: asked for all at once,
     // they arrive while the graph steps.
-    for (const Animated& a : animated)
-        if (a.joint)
-            a.joint->PrefetchPose();
+    const bool ask_ahead = OutgrowsCaches(Walk::Update);
+    if (ask_ahead)
+        for (const Animated& a : animated)
+            if (a.joint)
+                a.joint->PrefetchPose();
     // The graph's handlers may give the model another graph, or none, or other bones (a node
     // holds itself while it steps, and ends its step once let go of): the bones are posed only
     // by a graph still the model's, bound to the bones it was bound to; else the next frame
@@ -472,8 +474,9 @@ void Model::PoseJoints(bool write_bones, bool fill_palette) {
     if (world.size() < count)
         world.resize(count);
     constexpr std::size_t kAhead = 4;
+    const bool ask_ahead = OutgrowsCaches(Walk::Update);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count)
+        if (ask_ahead && i + kAhead < count)
             joints[i + kAhead].bone->PrefetchPose();
         const Joint& j = joints[i];
         math::Matrix local;
