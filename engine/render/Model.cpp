@@ -258,10 +258,9 @@ bool Model::Animate(float dt) {
         return false;
     if (skeleton_changed)
         RebuildJoints();
-    // The bones' fields are the only memory of theirs a frame needs: asked for all at once,
-    // they arrive while the graph steps.
-    const bool ask_ahead = OutgrowsCaches(Walk::Update);
-    if (ask_ahead)
+    // The bones' fields are the only memory of theirs a frame needs: in a tree larger than the
+    // caches they are asked for all at once, and arrive while the graph steps.
+    if (OutgrowsCaches(Walk::Update))
         for (const Animated& a : animated)
             if (a.joint)
                 a.joint->PrefetchPose();
