@@ -944,10 +944,10 @@ void Entity::AnimateChildren(float step) {
         }
         const std::size_t at = top.next++;
         const float given = top.step;
-        // In a tree larger than the caches, each entity's fields are asked for while the one
-        // two places before it updates (with what its class adds, which the hints leave out).
+        // In a tree larger than the caches, what an entity's class adds to the lines the hints
+        // asked for is asked for while the one two places before it updates.
         if (hints.large && at + 2 < top.end)
-            held[at + 2].entity->Prefetch(Walk::Update);
+            held[at + 2].entity->PrefetchAdded(Walk::Update);
         Entity* child = held[at].entity;
         hints.Visit(Walk::Update, child);
         float own = 0;
@@ -1167,7 +1167,7 @@ void Entity::RenderTree(IClientScene* scene) {
     const std::size_t base = path.size();
     // The children four places ahead are asked for their first line (their type, which the
     // step's virtual calls read first); in a tree larger than the caches, those two ahead for
-    // the rest of what this walk reads.
+    // what their class adds to the lines the hints asked for.
     auto enter = [](const EntityList& list) {
         Frame f{list.begin(), list.begin(), list.begin(), list.end()};
         for (int k = 0; k < 4 && f.far != f.end; ++k)
@@ -1188,7 +1188,7 @@ void Entity::RenderTree(IClientScene* scene) {
         if (top.far != top.end)
             __builtin_prefetch(*top.far++);
         if (hints.large && top.near != top.end)
-            (*top.near++)->Prefetch(Walk::Render);
+            (*top.near++)->PrefetchAdded(Walk::Render);
         if (child->RenderOwn(scene) && !child->render_children.empty())
             enter(child->render_children);
     }
@@ -1213,6 +1213,7 @@ bool Entity::RenderOwn(IClientScene* scene) {
 void Entity::Prefetch(Walk walk) const {
     // The runs are the same for every entity of a pass: worked out once, not at every step.
     PrefetchSpans(reinterpret_cast<const char*>(this), Hints(walk).Spans(walk, this));
+    PrefetchAdded(walk);
 }
 
 Entity::WalkSession::WalkSession(Walk walk_) : walk(walk_) {

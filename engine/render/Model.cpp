@@ -112,8 +112,7 @@ Model::~Model() {
                 bone->Release();
 }
 
-void Model::Prefetch(Walk walk) const {
-    Entity::Prefetch(walk);
+void Model::PrefetchAdded(Walk walk) const {
     PrefetchField(surfaces);
     PrefetchField(file);
     PrefetchField(animation);

@@ -91,7 +91,7 @@ public:
     const math::Box3& GetBoundingBox() override { return bbox; }
     // The walks' look-ahead: the model's fields the hook reads, and for the update the
     // skeleton's records and the fields of the bones the animation poses.
-    void Prefetch(Walk walk) const override;
+    void PrefetchAdded(Walk walk) const override;
 
     // --- ISkeleton -------------------------------------------------------------------------------
     int GetBoneIndex(const std::string& name) override;

@@ -558,8 +558,7 @@ bool Sprite::IntersectRay(const math::Line& ray) {
 
 // Besides the entity's: the quad's four vertices (the update writes them, the collection copies
 // them), the first indices, the surface, and for the update the sprite's own settings.
-void Sprite::Prefetch(Walk walk) const {
-    Entity::Prefetch(walk);
+void Sprite::PrefetchAdded(Walk walk) const {
     PrefetchBytes(indices, 6 * sizeof(indices[0]));
     if (walk != Walk::Update) {
         PrefetchBytes(vertices, 4 * sizeof(vertex_t));

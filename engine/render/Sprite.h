@@ -62,7 +62,7 @@ public:
     void Update(float dt);
     bool IntersectRay(const math::Line& ray);
     void Render(IClientScene* scene);
-    void Prefetch(Walk walk) const override;
+    void PrefetchAdded(Walk walk) const override;
 
     const Surface& GetSurface() const { return surface; }
     const std::shared_ptr<io::SpriteFile>& GetFile() const { return file; }
