@@ -128,16 +128,12 @@ int main(int argc, char** argv) {
                                                          "anims/hero_walk.anm", nullptr, -1));
     scene->pool.resize(static_cast<std::size_t>(kModels) * 2 * (64 * 16 + 8 * 4));
 
-    // The hooks run as the scene's walks run them, each model's fields asked for two models
-    // ahead.
+    // The hooks run as the scene's walks run them: over trees this size (a model and its bones
+    // each, at most 2 000 models) the walks ask for no memory ahead.
     auto engine_frame = [&](int) {
         scene->used = 0;
         const std::size_t n = models.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 2 < n) {
-                models[i + 2]->Prefetch(client::Entity::Walk::Update);
-                models[i + 2]->Prefetch(client::Entity::Walk::Render);
-            }
             models[i]->update_hook(kDt);
             models[i]->render_hook(scene.get());
         }

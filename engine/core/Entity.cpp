@@ -110,19 +110,17 @@ struct HintLog {
     std::uint64_t marks_seen = 0;
     Entity::Spans spans{};
 
-    // The runs the walk reads of every entity, worked out once a pass.
-    const Entity::Spans& Spans(Entity::Walk walk, const Entity* e) {
-        if (!spans_known) {
-            spans = e->HotSpans(walk);
-            spans_known = true;
-        }
-        return spans;
-    }
-    // Records e as met, and asks for the one met kHintAhead steps later on the last pass.
+    // Records e as met, and asks for the one met kHintAhead steps later on the last pass. The
+    // runs the walk reads are the same for every entity of a pass: worked out once.
     void Visit(Entity::Walk walk, const Entity* e) {
         now.push_back(e);
-        if (large && at + kHintAhead < last.size())
-            PrefetchSpans(reinterpret_cast<const char*>(last[at + kHintAhead]), Spans(walk, e));
+        if (large && at + kHintAhead < last.size()) {
+            if (!spans_known) {
+                spans = e->HotSpans(walk);
+                spans_known = true;
+            }
+            PrefetchSpans(reinterpret_cast<const char*>(last[at + kHintAhead]), spans);
+        }
         ++at;
     }
 };
@@ -1208,12 +1206,6 @@ bool Entity::RenderOwn(IClientScene* scene) {
     if (render_hook && !HasFlag(Flags::NoRender))
         render_hook(scene);
     return true;
-}
-
-void Entity::Prefetch(Walk walk) const {
-    // The runs are the same for every entity of a pass: worked out once, not at every step.
-    PrefetchSpans(reinterpret_cast<const char*>(this), Hints(walk).Spans(walk, this));
-    PrefetchAdded(walk);
 }
 
 Entity::WalkSession::WalkSession(Walk walk_) : walk(walk_) {

@@ -278,14 +278,11 @@ public:
     }
     // The frame's two walks over the tree, which read different fields.
     enum class Walk { Update, Render };
-    // Asks the processor for the lines a walk of the given kind reads, a few entities before
-    // the walk reaches this one: the walks are bound by memory, and an entity's fields are
-    // spread over many lines of which each walk reads a few. The entity's own lines (HotSpans),
-    // then what its class adds.
-    void Prefetch(Walk walk) const;
-    // What a subclass's step of the walk reads besides the entity's own lines. A walk over a
-    // tree larger than the caches asks for it two entities ahead, having asked for their own
-    // lines by its hints long before: asking for those again would only hold up other requests.
+    // Asks the processor for what a subclass's step of a walk of the given kind reads besides
+    // the entity's own lines (HotSpans): the walks are bound by memory. A walk over a tree
+    // larger than the caches asks for it two entities ahead, having asked for the entity's
+    // own lines by its hints (below) long before: asking for those again would only hold up
+    // other requests.
     virtual void PrefetchAdded(Walk) const {}
     // Where a walk goes next is known only by following pointers, one entity at a time, so a
     // tree larger than the caches would cost a trip to memory at every step. Each kind of walk
