@@ -138,27 +138,20 @@ std::uint64_t transform_marks = 1;
 // Trees may nest deeper than the call stack would allow a recursion to go: every walk of the
 // tree keeps its own stack, so any depth a script builds works, in time linear in the entities.
 // The update runs hooks and handlers that may change the tree. It copies each entity's list
-// of children as it enters the entity, with each child's script object held (tweens and
-// handlers write through it), and walks the copy: a handler may take children out or put new
-// ones in meanwhile. An entity in a tree is owned by its parent's list of children; while an
+// of children as it enters the entity and walks the copy: a handler may take children out or
+// put new ones in meanwhile. An entity in a tree is owned by its parent's list of children
+// (for a script's entity that reference shares ownership with its Python object); while an
 // update runs, every reference that list lets go of (a child detached or dropped for
-// disposal) is kept (KeepForUpdate), so no entity the walk has copied can be freed under it,
-// and the walk takes no share of each entity it meets: that is an atomic step, which keeps
-// the processor from asking for the next entities' memory meanwhile. What is kept goes when
-// the outermost update ends, or earlier, once it outgrows the walks, after every entry they
-// still have to reach is given a share of its own (LetGoIfOutgrown): a handler may drop
-// entities for as long as it likes in a loop of frames of its own. The stacks are shared by
-// all updates and grow to the largest tree once (a frame allocates nothing); an update nested
-// in another (a handler calling Animate) works above the outer one's entries and leaves them
-// as they were.
-
-struct Held {
-    Entity* entity;    // null once the walk is done with it
-    ScriptRef script;
-};
-Held HoldForWalk(Entity* child) {
-    return Held{child, ScriptRef(child->GetPyObject())};
-}
+// disposal) is kept (KeepForUpdate), so no entity the walk has copied, nor its script object,
+// can be freed under it. So the walk's entries are plain pointers: copying a list reads only
+// the list, and the walk takes no share of each entity it meets (an atomic step, or a script
+// object's count written, in memory the processor would otherwise be fetching ahead). What is
+// kept goes when the outermost update ends, or earlier, once it outgrows the walks, after
+// every entry they still have to reach is given a share of its own (LetGoIfOutgrown): a
+// handler may drop entities for as long as it likes in a loop of frames of its own. The
+// stacks are shared by all updates and grow to the largest tree once (a frame allocates
+// nothing); an update nested in another (a handler calling Animate) works above the outer
+// one's entries and leaves them as they were.
 
 struct UpdateFrame {
     Entity* entity;
@@ -170,10 +163,10 @@ struct UpdateFrame {
 constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 // The update's stacks, never destroyed (an update may run while the statics go at exit), made
 // before any code runs so that a walk's step reaches them without a check: its frames, the
-// entries it walks, and shares of the entities of the first entries, one for each (null for an
-// entry the walk is done with), taken before what was kept is let go of early.
+// entries it walks (null for an entry the walk is done with), and shares of the entities of the
+// first entries, one for each, taken before what was kept is let go of early.
 std::vector<UpdateFrame>* const update_path = new std::vector<UpdateFrame>;
-std::vector<Held>* const update_held = new std::vector<Held>;
+std::vector<Entity*>* const update_held = new std::vector<Entity*>;
 std::vector<std::shared_ptr<Entity>>* const update_pins = new std::vector<std::shared_ptr<Entity>>;
 // What the tree let go of while an update ran.
 std::vector<std::shared_ptr<Entity>>* const kept_for_update = new std::vector<std::shared_ptr<Entity>>;
@@ -200,11 +193,23 @@ void KeepForUpdate(std::shared_ptr<Entity> entity) {
         kept_for_update->push_back(std::move(entity));
 }
 
+// A share of an entry's entity that also holds its script object, if it has one
+// (SharedFromThis): a share of the C++ side alone (Hold) would let that object go.
+std::shared_ptr<Entity> Pin(Entity* entity) {
+    if (!entity)
+        return nullptr;
+    try {
+        return entity->SharedFromThis();
+    } catch (const std::bad_weak_ptr&) {
+        return nullptr;
+    }
+}
+
 // Gives every entry of the walks still to be reached a share of its own, then lets go of what
 // was kept, which nothing then needs.
-[[gnu::noinline]] void PinAndLetGo(const std::vector<Held>& held) {
+[[gnu::noinline]] void PinAndLetGo(const std::vector<Entity*>& held) {
     for (std::size_t i = update_pins->size(); i < held.size(); ++i)
-        update_pins->push_back(held[i].entity ? held[i].entity->Hold() : nullptr);
+        update_pins->push_back(Pin(held[i]));
     LetGoOfKept();
 }
 
@@ -212,7 +217,7 @@ void KeepForUpdate(std::shared_ptr<Entity> entity) {
 // code, so this is done only where a walk expects scripts to run: as an update begins (a
 // handler's own frame, which the scene's frame always is) and between the steps of a walk,
 // never inside a change of the tree.
-inline void LetGoIfOutgrown(const std::vector<Held>& held) {
+inline void LetGoIfOutgrown(const std::vector<Entity*>& held) {
     if (kept_for_update->size() > held.size() + kKeptOver)
         PinAndLetGo(held);
 }
@@ -877,7 +882,7 @@ void Entity::Animate(float dt) {
 
 void Entity::AnimateChildren(float step) {
     const UpdateRunning running;
-    std::vector<Held>& held = *update_held;
+    std::vector<Entity*>& held = *update_held;
     LetGoIfOutgrown(held);
     WalkSession session(Walk::Update);
     HintLog& hints = Hints(Walk::Update);
@@ -887,7 +892,7 @@ void Entity::AnimateChildren(float step) {
     // A hook that throws leaves the walk: its entries go, the outer walks' stay.
     struct Unwind {
         std::vector<UpdateFrame>& path;
-        std::vector<Held>& held;
+        std::vector<Entity*>& held;
         std::vector<std::shared_ptr<Entity>>& pins;
         const std::size_t base, held_base;
         ~Unwind() {
@@ -897,29 +902,17 @@ void Entity::AnimateChildren(float step) {
         }
     } unwind{path, held, pins, base, held.size()};
     // Enters an entity: its children are copied behind the others and a frame is pushed.
-    // Finding a child's script object reads its type, asked for eight children ahead.
     auto enter = [&](Entity* e, std::size_t slot, float given) {
         const std::size_t begin = held.size();
-        auto ahead = e->update_children.begin();
-        const auto end = e->update_children.end();
-        for (int k = 0; k < 8 && ahead != end; ++k)
-            __builtin_prefetch(*ahead++);
-        for (Entity* child : e->update_children) {
-            if (ahead != end)
-                __builtin_prefetch(*ahead++);
-            held.push_back(HoldForWalk(child));
-        }
+        held.insert(held.end(), e->update_children.begin(), e->update_children.end());
         path.push_back(UpdateFrame{e, slot, begin, begin, held.size(), given, e->MayFinish()});
     };
     // A child's entry is let go of as soon as its subtree is done, rather than with its
-    // siblings' when their parent is done. Letting go may run script code that walks on these
-    // stacks, so the entry, and its share if it has one, are moved out first.
+    // siblings' when their parent is done. Letting go of a share may run script code that walks
+    // on these stacks, so the entry is cleared and its share moved out first.
     auto release = [&](std::size_t slot) {
-        // The share goes before the script object: an entity never outlives its script object
-        // with it gone, not even while that object's release runs script code.
-        Held gone = std::move(held[slot]);
+        held[slot] = nullptr;
         std::shared_ptr<Entity> pin = slot < pins.size() ? std::move(pins[slot]) : nullptr;
-        held[slot].entity = nullptr;
     };
     enter(this, kNoSlot, step);
     while (path.size() > base) {
@@ -945,8 +938,8 @@ void Entity::AnimateChildren(float step) {
         // In a tree larger than the caches, what an entity's class adds to the lines the hints
         // asked for is asked for while the one two places before it updates.
         if (hints.large && at + 2 < top.end)
-            held[at + 2].entity->PrefetchAdded(Walk::Update);
-        Entity* child = held[at].entity;
+            held[at + 2]->PrefetchAdded(Walk::Update);
+        Entity* child = held[at];
         hints.Visit(Walk::Update, child);
         float own = 0;
         if (!child->AnimateOwn(given, own)) {

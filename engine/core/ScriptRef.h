@@ -5,6 +5,7 @@
 #pragma once
 #include <Python.h>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,12 +38,18 @@ private:
 };
 
 // Lets go of a walk stack's entries above base one at a time, the last first: letting go may
-// free an object whose release runs script code, which may walk (and push) anew.
+// free an object whose release runs script code, which may walk (and push) anew. Entries that
+// own nothing go at once.
 template <class T>
 void PopDownTo(std::vector<T>& stack, std::size_t base) {
-    while (stack.size() > base) {
-        T last = std::move(stack.back());
-        stack.pop_back();
+    if constexpr (std::is_trivially_destructible_v<T>) {
+        if (stack.size() > base)
+            stack.resize(base);
+    } else {
+        while (stack.size() > base) {
+            T last = std::move(stack.back());
+            stack.pop_back();
+        }
     }
 }
 

@@ -176,6 +176,44 @@ held.pop("litter", None)
 gc.collect()
 equal(sum(1 for ref in churned if ref() is not None), 0, "every churned object is freed after the walk")
 
+# --- a sibling dropped before what was kept goes early --------------------------------------------
+# Once what the tree let go of outgrows the walks' entries, each entry still to be reached gets a
+# share of its own and the rest goes: a script's object among them, dropped before that, must
+# keep its Python object too, for its tween writes on it when the walk gets there.
+log.clear()
+refs.clear()
+churned.clear()
+churn.clear()
+
+
+class DropThenChurn(Churning):
+    """Drops the sibling held as "late", then churns."""
+    def written(self):
+        if churn:
+            return
+        victim = held.pop("late", None)
+        if victim is not None:
+            core.Object().Attach(victim)
+            del victim
+        Churning.written(self)
+
+
+root = core.Object()
+first = DropThenChurn()
+first.Attach(tween())
+root.Attach(first)
+late = Written("late")
+late.Attach(tween())
+root.Attach(late)
+held["late"] = late
+refs["late"] = weakref.ref(late)
+del late, first
+root.Animate(0.1)
+check(churn.get("alive", CHURN) < CHURN // 2, "what was kept went early (%s of %d alive)" % (churn.get("alive"), CHURN))
+equal(log, [("late", True)], "the dropped sibling's tween wrote on it alive after what was kept went")
+gc.collect()
+check(refs["late"]() is None, "the dropped sibling is freed once the walk is over")
+
 # --- a handler that drops an object the walk has not reached yet ----------------------------------
 # An object taken out of a later sibling's subtree, and let go of, goes with the tree's reference
 # at the end of the update; until then it is still its children's parent, and a script reading
