@@ -193,23 +193,11 @@ void KeepForUpdate(std::shared_ptr<Entity> entity) {
         kept_for_update->push_back(std::move(entity));
 }
 
-// A share of an entry's entity that also holds its script object, if it has one
-// (SharedFromThis): a share of the C++ side alone (Hold) would let that object go.
-std::shared_ptr<Entity> Pin(Entity* entity) {
-    if (!entity)
-        return nullptr;
-    try {
-        return entity->SharedFromThis();
-    } catch (const std::bad_weak_ptr&) {
-        return nullptr;
-    }
-}
-
 // Gives every entry of the walks still to be reached a share of its own, then lets go of what
 // was kept, which nothing then needs.
 [[gnu::noinline]] void PinAndLetGo(const std::vector<Entity*>& held) {
     for (std::size_t i = update_pins->size(); i < held.size(); ++i)
-        update_pins->push_back(Pin(held[i]));
+        update_pins->push_back(held[i] ? held[i]->Hold() : nullptr);
     LetGoOfKept();
 }
 

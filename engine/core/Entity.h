@@ -265,13 +265,12 @@ public:
     void RenderTree(IClientScene* scene);
     // --- the walks -------------------------------------------------------------------------------
     // A share of the entity's ownership, for what must outlive a handler dropping it; empty
-    // when nothing owns the entity. One atomic step, where locking a copy of the weak
-    // reference takes three. For a script's entity it shares the C++ side alone: whatever
-    // holds it must also hold the Python object (SharedFromThis does both), or the entity may
-    // outlive that object and hand scripts one already gone.
+    // when nothing owns the entity. For a script's entity it is a share of its Python object
+    // (SharedFromThis), so the entity never outlives that object and hands scripts one already
+    // gone.
     std::shared_ptr<Entity> Hold() {
         try {
-            return shared_from_this();
+            return SharedFromThis();
         } catch (const std::bad_weak_ptr&) {
             return nullptr;
         }

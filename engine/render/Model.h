@@ -183,9 +183,10 @@ public:
     // model that is gone counts as none).
     std::weak_ptr<Model> shadow_at_feet;
     std::weak_ptr<Model> host;
-    // The weak form of a model (none for none, or for one nothing owns).
+    // The weak form of a model (none for none, or for one nothing owns). It follows the C++
+    // side: a weak form of a script's share would lapse as soon as that share went.
     static std::weak_ptr<Model> Weakly(Model* m) {
-        return m ? std::static_pointer_cast<Model>(m->Hold()) : nullptr;
+        return m ? std::static_pointer_cast<Model>(m->weak_from_this().lock()) : nullptr;
     }
     float hack_z = 0;
     math::Color overlay{0x00FFFFFF};
