@@ -264,17 +264,6 @@ public:
     void UpdateHover();
     void RenderTree(IClientScene* scene);
     // --- the walks -------------------------------------------------------------------------------
-    // A share of the entity's ownership, for what must outlive a handler dropping it; empty
-    // when nothing owns the entity. For a script's entity it is a share of its Python object
-    // (SharedFromThis), so the entity never outlives that object and hands scripts one already
-    // gone.
-    std::shared_ptr<Entity> Hold() {
-        try {
-            return SharedFromThis();
-        } catch (const std::bad_weak_ptr&) {
-            return nullptr;
-        }
-    }
     // The frame's two walks over the tree, which read different fields.
     enum class Walk { Update, Render };
     // Asks the processor for what a subclass's step of a walk of the given kind reads besides
