@@ -1117,7 +1117,8 @@ void Entity::UpdateHover() {
         if (front->HasClickHandlers() && window)
             window->SetCursor(IWindow::Hand);
     }
-    MakeContacts().hovered_entity = front;
+    // In place before the previous one goes: its release may run script code that asks.
+    ReplaceShare(MakeContacts().hovered_entity, front);
 }
 
 const std::list<std::shared_ptr<Entity>>& Entity::GetHoverList() const {

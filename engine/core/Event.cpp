@@ -237,13 +237,16 @@ Event& Event::operator=(const Event& other) {
     if (this == &other || (Lists() && Lists() == other.Lists()))
         return *this;
     State* copy = CopyLists(other);
+    State* old = Lists();
+    // The new lists are in place before the old ones go: letting go of a handler may run script
+    // code that reaches this event again.
+    word = copy ? reinterpret_cast<std::uintptr_t>(copy) : IdleWord(other.IdleHits());
     // A firing of the old lists may still be walking them: nothing of them runs any more.
-    if (State* old = Lists()) {
+    if (old) {
         MarkAll(old->handlers);
         MarkAll(old->once_handlers);
         Hold::Release(old);
     }
-    word = copy ? reinterpret_cast<std::uintptr_t>(copy) : IdleWord(other.IdleHits());
     return *this;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <Python.h>
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -51,6 +52,16 @@ void PopDownTo(std::vector<T>& stack, std::size_t base) {
             stack.pop_back();
         }
     }
+}
+
+// Stores value in slot, and only then lets go of what slot held. A plain assignment lets go of
+// the old object while the slot still names it: when that release runs script code (the last
+// share of a script's object) which reads or writes the same slot, it finds an object already
+// being freed, and frees it twice.
+template <class T>
+void ReplaceShare(std::shared_ptr<T>& slot, std::shared_ptr<T> value) {
+    slot.swap(value);
+    value.reset();
 }
 
 }  // namespace client

@@ -7,6 +7,7 @@
 #include "core/IConsole.h"
 #include "core/Scene.h"
 #include "core/ScriptObject.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "foundation/blockfile.h"
 
@@ -36,6 +37,18 @@ bool GetPaused(Scene& s) { return s.IsPaused(); }
 math::Light& GetLight(Scene& s) { return s.GetLight(); }
 void SetLight(Scene& s, const math::Light& light) { s.GetLight() = light; }
 std::shared_ptr<IConsole> GetConsole(Scene& s) { return s.console; }
+
+// A share of a script object the scene keeps (its desktop, a camera): the new one is in place
+// before the old one goes, since the old one's release may run script code that reads or sets
+// the same property again.
+template <class T, std::shared_ptr<T> Scene::*Member>
+std::shared_ptr<T> GetShare(Scene& s) {
+    return s.*Member;
+}
+template <class T, std::shared_ptr<T> Scene::*Member>
+void SetShare(Scene& s, std::shared_ptr<T> value) {
+    client::ReplaceShare(s.*Member, std::move(value));
+}
 
 void AddBackgroundPiece(Scene& s, const point_t& at, const rect_t& uv, const Material& m) {
     s.AddBackgroundPiece({at.x, at.y, at.x + (uv.right - uv.left), at.y + (uv.bottom - uv.top)},
@@ -67,7 +80,7 @@ void export_Scene() {
     scene.add_property("result", &GetResult, &SetResult, "The scene's result: setting a text fades the scene out, and Run returns it.")
         .add_property("mouse", &Scene::GetMouse, "The pointer (Vector2, pixels from the window's top left; read-only).")
         .add_property("camera", &Scene::GetCamera, &Scene::SetCamera, "The camera the scene is seen through (a core.media.Camera).")
-        .def_readwrite("ui", &Scene::ui, "The scene's Desktop: the widgets drawn over the world.")
+        .add_property("ui", &GetShare<Desktop, &Scene::ui>, &SetShare<Desktop, &Scene::ui>, "The scene's Desktop: the widgets drawn over the world.")
         .def_readwrite("time", &Scene::time, "The scene's clock in seconds.")
         .add_property("paused", &GetPaused, "Whether a Pauser holds the scene (read-only).")
         .add_property("background", &GetBackground, &SetBackground, "The material drawn behind everything (a Material or its name).")
@@ -87,7 +100,8 @@ void export_Scene() {
     client::DefEvent(scene, "Activate", &Scene::Activate, "Fires when the window becomes active or inactive: handler(sender, e), e True when active.");
     scene.def_readwrite("process_mousemove", &Scene::process_mousemove, "True lets pointer moves reach the entities' MouseMove.")
         .add_property("background_overlay", &GetOverlay, &SetOverlay, "A material drawn over the background, or None.")
-        .def_readwrite("hack_camera_overinterface", &Scene::hack_camera_overinterface, "The camera of surfaces drawn over the interface, or None.");
+        .add_property("hack_camera_overinterface", &GetShare<ICamera, &Scene::hack_camera_overinterface>,
+                      &SetShare<ICamera, &Scene::hack_camera_overinterface>, "The camera of surfaces drawn over the interface, or None.");
     scene.def("AddToBackground", &Scene::AddToBackground, "AddToBackground(entity): draws the entity in the background pass, behind the world.")
         .def("RemoveFromBackground", &Scene::RemoveFromBackground, "RemoveFromBackground(entity): takes the entity out of the background pass.")
         .def("NotifyLoading", &Scene::NotifyLoading, "Draws the loading display now, before the scene's first frame (for long start-ups).")

@@ -141,7 +141,8 @@ void ExportPathFollower() {
 }
 
 std::shared_ptr<client::Entity> FollowTarget(const Follow& f) { return f.target; }
-void SetFollowTarget(Follow& f, const std::shared_ptr<client::Entity>& e) { f.target = e; }
+// In place before the old target goes: its release may run script code that sets it again.
+void SetFollowTarget(Follow& f, const std::shared_ptr<client::Entity>& e) { client::ReplaceShare(f.target, e); }
 
 void ExportFollow() {
     client::ScriptClass<Follow, Controller> follow(

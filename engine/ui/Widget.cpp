@@ -65,6 +65,18 @@ void SetCursor(IWindow::Cursor kind) {
         window->SetCursor(kind);
 }
 
+// A share of a widget's ownership, empty when nothing owns it. For a script's widget it is a
+// share of its Python object (SharedFromThis). A walk holds the widget it starts from with it:
+// a handler may drop the last other reference to it (a desktop replaced from a handler of one
+// of its widgets), and the walk still has its way back up to finish.
+std::shared_ptr<Widget> ShareOf(Widget& widget) {
+    try {
+        return widget.SharedFromThis();
+    } catch (const std::bad_weak_ptr&) {
+        return nullptr;
+    }
+}
+
 // The walks' own stacks: the path from the walk's first widget down to the one it stands on,
 // and the children of each widget on it, held so that a handler that drops one mid-walk
 // cannot free it under the walk. Shared by all walks; a walk nested in another (a handler
@@ -101,7 +113,8 @@ Widget* Next(WalkFrame& done) {
     if (top.next < top.end) return WalkHeld()[top.next++].get();
     done = top;
     path.pop_back();
-    WalkHeld().resize(done.begin);
+    // One at a time: a child let go of here may run script code that walks widgets again.
+    PopDownTo(WalkHeld(), done.begin);
     return nullptr;
 }
 
@@ -458,7 +471,9 @@ bool Widget::Hide(const std::string& name) {
 }
 
 void Widget::DisposeChildren() {
-    for (const std::shared_ptr<Widget>& child : children) child->SetFlag(Flags::Disposed, true);
+    // From a copy: each child's Disposed handler may add children, or take them away.
+    const std::vector<std::shared_ptr<Widget>> marked(children.begin(), children.end());
+    for (const std::shared_ptr<Widget>& child : marked) child->SetFlag(Flags::Disposed, true);
 }
 
 // --- flags, states, focus and hover --------------------------------------------------------------
@@ -476,6 +491,7 @@ void Widget::SetFlag(std::uint32_t mask, bool value) {
     if (mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate)) {
         // The same on the whole subtree, each widget before its children and its VisibleChanged
         // (when the mask holds visible too) after them.
+        const std::shared_ptr<Widget> self = ShareOf(*this);
         const std::size_t base = WalkPath().size();
         Enter(this);
         WalkFrame done{};
@@ -509,8 +525,7 @@ bool Widget::SetOwnFlag(std::uint32_t mask, bool value) {
             flag_word |= mask;
         } else if (HasFlag(Flags::Hovered)) {
             if (Widget* root = GetRoot(); root->hover)
-                root->hover->candidates.remove_if(
-                    [this](const std::shared_ptr<Widget>& w) { return w.get() == this; });
+                root->DropHoverCandidate(this);
             flag_word &= ~mask;
         }
     } else {
@@ -522,6 +537,17 @@ bool Widget::SetOwnFlag(std::uint32_t mask, bool value) {
         if ((flag_word ^ before) & Flags::Visible) SizesChanged();
     }
     return visible_changes;
+}
+
+void Widget::DropHoverCandidate(const Widget* widget) {
+    // Out of the list first, let go of after: the last share of one may run script code that
+    // reaches the list.
+    std::list<std::shared_ptr<Widget>> leaving;
+    std::list<std::shared_ptr<Widget>>& candidates = hover->candidates;
+    for (auto it = candidates.begin(); it != candidates.end();) {
+        const auto at = it++;
+        if (at->get() == widget) leaving.splice(leaving.end(), candidates, at);
+    }
 }
 
 void Widget::InsertHover(const std::shared_ptr<Widget>& widget) {
@@ -567,8 +593,11 @@ void Widget::RemoveState(const std::string& name) {
 
 void Widget::SetSelected(bool value) {
     // Unselecting goes through the subtree (the whole tree, when selecting), each widget after
-    // its children.
+    // its children. A LostFocus handler may replace the whole tree: the walk holds the widget
+    // it starts from and the one it selects at its end.
+    const std::shared_ptr<Widget> self = ShareOf(*this);
     Widget* top = value ? GetRoot() : this;
+    const std::shared_ptr<Widget> held = ShareOf(*top);
     const std::size_t base = WalkPath().size();
     Enter(top);
     WalkFrame done{};
@@ -681,7 +710,7 @@ void Widget::UpdateHover() {
             }
         }
     }
-    if (hover) hover->hovered = now;  // without a list, none was hovered and none is
+    if (hover) ReplaceShare(hover->hovered, now);  // without a list, none was hovered and none is
 }
 
 // --- the frame -----------------------------------------------------------------------------------
@@ -689,7 +718,10 @@ void Widget::UpdateHover() {
 void Widget::Animate(float dt) {
     SizeScope scope;
     // The subtree from the walks' own stack: each widget's own update, then its children's
-    // (with its scaled step), then its hover and its Initializing event.
+    // (with its scaled step), then its hover and its Initializing event. A handler may drop the
+    // last other reference to the widget the walk starts from (a desktop replaced by one of its
+    // widgets' handlers): held, it lives until the walk is done.
+    const std::shared_ptr<Widget> self = ShareOf(*this);
     float step = 0;
     if (!AnimateOwn(dt, &step)) return;
     const std::size_t base = WalkPath().size();
@@ -714,7 +746,12 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
     *step_out = step;
     ApplyStyle(false);
     update_order = update_order_counter++;
-    if (hover) hover->candidates.clear();
+    if (hover) {
+        // Let go of once the list is empty: the last share of one may run script code that
+        // hovers widgets anew.
+        std::list<std::shared_ptr<Widget>> before;
+        before.swap(hover->candidates);
+    }
     // The layout runs here when the transform is dirty, so the surfaces are current when drawn
     // (the hit test would run it too, but only with a scene to test against).
     UpdateTransform();
@@ -755,7 +792,7 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
         running.insert(running.end(), controllers.begin(), controllers.end());
         const std::size_t end = running.size();
         Controller::UpdateEach(running, base, end, step);
-        running.resize(base);
+        PopDownTo(running, base);
     }
     return true;
 }

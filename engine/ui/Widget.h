@@ -334,6 +334,7 @@ public:
 protected:
     // --- the workings ----------------------------------------------------------------------------
     void InsertHover(const std::shared_ptr<Widget>& widget);
+    void DropHoverCandidate(const Widget* widget);
     bool CompileHandler(const std::string& name, const std::string& code, bool with_params,
                         bool keywords_only);
 

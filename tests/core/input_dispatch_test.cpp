@@ -303,3 +303,45 @@ TEST_F(WidgetTest, SelectedWidgetsHearKeys) {
     Press(0x1E);
     EXPECT_EQ(Fired(), (Events{{"scene.KeyDown", scene->uid}, {"W.KeyDown", -1}}));
 }
+
+// A pointer handler that gives the scene a new desktop lets go of the old one while the
+// dispatch stands on it: the dispatch finishes on the widget it found, which it holds, and the
+// next frame hovers on the new desktop.
+TEST_F(WidgetTest, APointerHandlerMayReplaceTheDesktopItStandsOn) {
+    bp::dict swap = scene_test::Python(
+        "import core\n"
+        "def swapper(scene):\n"
+        "    def handler(sender, e):\n"
+        "        scene.ui = core.Desktop()\n"
+        "    return handler\n");
+    const struct {
+        int code;
+        client::Event client::Widget::*event;
+    } cases[] = {{LeftDown, &client::Widget::Click},
+                 {LeftDown, &client::Widget::MouseDown},
+                 {LeftUp, &client::Widget::MouseUp}};
+    for (const auto& c : cases) {
+        auto old = std::make_shared<client::Desktop>();
+        auto button = std::make_shared<client::Widget>(
+            "button", math::Vector2(250, 150), 200.0f, 100.0f, 0.0f, math::Vector2(1, 1),
+            math::Color(0xFFFFFFFFu), "", nullptr);
+        old->AddChild(button);
+        scene->ui = old;
+        for (int i = 0; i < 3 && !old->GetHoveredWidget(); ++i)
+            scene->Update(0.01f, 1.0f);
+        ASSERT_EQ(old->GetHoveredWidget(), button);
+        (*button).*c.event += swap["swapper"](Entity::ToPython(scene.get()));
+        std::weak_ptr<client::Widget> old_button = button;
+        std::weak_ptr<client::Desktop> old_desktop = old;
+        old.reset();
+        button.reset();
+
+        scene->OnInput(c.code, 0);
+        EXPECT_TRUE(old_desktop.expired()) << "the scene alone held the old desktop";
+        EXPECT_TRUE(old_button.expired()) << "the dispatch let go of the widget once done";
+        ASSERT_TRUE(scene->ui);
+        scene->Update(0.01f, 1.0f);
+        EXPECT_FALSE(scene->ui->GetHoveredWidget()) << "the new desktop has nothing to hover";
+    }
+    Fired();
+}
