@@ -52,7 +52,7 @@ void export_Camera() {
                               bp::arg("rotation") = bp::object(), bp::arg("fov") = 45.0f,
                               bp::arg("projection") = ICamera::Perspective),
                              "Makes a camera, looking along its own -z with +y up: position (Vector3, world units), rotation, fov (degrees), projection (Projection)."));
-    camera.add_property("fov", &Camera::GetFov, &Camera::SetFov, "The field of view in degrees; 0 or less switches to the orthogonal projection.")
+    camera.add_property("fov", &Camera::GetFov, &Camera::SetFov, "The vertical field of view in degrees (default 45). 0 or less makes the projection orthogonal and the view 2 x 1000 x tan(|fov| / 2) world units tall, the height the perspective view of that angle has 1000 units away: fov 0 shows nothing, so give the angle of the height wanted, negative.")
         .add_property("target", &Camera::GetTarget, &Camera::SetTarget, "The point looked at (Vector3, world units).")
         .add_property("zfar", &Camera::GetZFar, &Camera::SetZFar, "The far plane's distance in world units.")
         .add_property("znear", &Camera::GetZNear, &Camera::SetZNear, "The near plane's distance in world units.")

@@ -127,7 +127,7 @@ void export_Entity() {
         // Declared last, so tried first: one entity and no keywords.
         .def("Attach", &AttachEntity, "Attach(entity): makes the entity a child of this one.")
         .def("AddEventHandler", &Entity::AddEventHandler,
-             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "Compiles code (a text) into a handler of the event name; with_params gives it sender and e. True when it compiled.")
+             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "AddEventHandler(name, code, with_params=True): compiles code into a handler of the event name (a entity without that event gets a new one). code is the body of the handler, every line indented, as in '    print(e)'; it sees sender and e (with with_params and an event; else keyword arguments as kwargs), core and the built-ins. A syntax error is logged and still gives True: False comes only from a entity no script object wraps.")
         .def("Dispose", &Dispose, "Disposes of the entity: its parent drops it at its next update.")
         .def("Undispose", &Undispose, "Takes back a Dispose not yet carried out.")
         .def("Clear", &Entity::Clear, "Disposes of every child.")
@@ -152,7 +152,7 @@ void export_Entity() {
         .add_property("bbox", &BoundingBox, "The entity's box (Box3, world units; read-only).")
         .add_property("matrix", &Matrix, &SetMatrix, "The entity's world matrix (Matrix).")
         .add_property("world_color", &WorldColor, "The colour drawn: the entity's times its parents' (read-only).")
-        .add_property("color", &Color, &Entity::SetColor, "The entity's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB').")
+        .add_property("color", &Color, &Entity::SetColor, "The entity's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB'), times its parent's: it tints sprites, texts and planes, reaches a model's shader as SurfaceColor, and is not drawn on a static mesh; an alpha of 0 hides the entity and its children.")
         .add_property("transparency", &Entity::GetTransparency, &Entity::SetTransparency, "How see-through the entity is, from 0 (opaque) to 1.")
         .add_property("childless", &Childless, "Whether the entity has no children (read-only).")
         .add_property("selected", &IsSelected, &Entity::SetSelected, "Whether the entity is selected: it gets KeyDown, GotFocus and LostFocus.")

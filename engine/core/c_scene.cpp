@@ -98,7 +98,7 @@ void export_Scene() {
     client::DefEvent(scene, "KeyDown", &Scene::KeyDown, "Fires for every key pressed: handler(sender, e), e the key as a one-character text (Escape is '\\x1b').");
     client::DefEvent(scene, "Command", &Scene::Command, "Fires for a console line that is not a set command: handler(sender, e), e the line.");
     client::DefEvent(scene, "Activate", &Scene::Activate, "Fires when the window becomes active or inactive: handler(sender, e), e True when active.");
-    scene.def_readwrite("process_mousemove", &Scene::process_mousemove, "True lets pointer moves reach the entities' MouseMove.")
+    scene.def_readwrite("process_mousemove", &Scene::process_mousemove, "True lets pointer moves reach MouseMove, of entities and widgets alike (default False: no MouseMove fires, not even a widget's).")
         .add_property("background_overlay", &GetOverlay, &SetOverlay, "A material drawn over the background, or None.")
         .add_property("hack_camera_overinterface", &GetShare<ICamera, &Scene::hack_camera_overinterface>,
                       &SetShare<ICamera, &Scene::hack_camera_overinterface>, "The camera of surfaces drawn over the interface, or None.");

@@ -107,7 +107,7 @@ void ExportLookAt() {
         .def_readwrite("acceleration", &LookAt::acceleration, "How fast the turning speed grows, in degrees per second squared.")
         .add_property("target", bp::make_function(&LookAt::GetTarget, bp::return_value_policy<bp::copy_const_reference>()),
                       &LookAt::SetTarget, "The point to face (Vector3, world units).")
-        .def_readwrite("variable", &LookAt::variable, "The name of the attribute turned (default the rotation).")
+        .def_readwrite("variable", &LookAt::variable, "The name of the turning weight the controller writes into the object's vars.movement while it turns (default 'turning').")
         .add_property("time", &LookAtTime, "The estimated seconds left until the object faces its target (read-only).")
         .add_property("value", &Zero, &Ignore, "Always 0 for this controller; setting it changes nothing.");
     RegisterScriptClass("c_controller", lookat.ptr(), client::SubmoduleClass);
@@ -118,18 +118,18 @@ void ExportPathFollower() {
         "PathFollower", "Walks the object it is attached to along a route on the scene's navigation grid to a target.", bp::init<>());
     client::DefEvent(follower, "MovementStarted", &PathFollower::MovementStarted, "Fires when the object sets off along its route; handlers take no arguments.");
     client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished, "Fires when the object arrives; handlers take no arguments.");
-    client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed, "Fires when no route leads to the target; handlers take no arguments.");
-    follower.def_readwrite("speed", &PathFollower::maximum, "The greatest speed, in world units per second.")
-        .def_readwrite("acceleration", &PathFollower::acceleration, "How fast the speed grows, in world units per second squared.")
+    client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed, "Fires at the first step when the follower has no route: no target was set, the scene has no navigation, or the target was set before the follower was attached; handlers take no arguments. A target off the grid or out of reach is no failure: the follower walks straight to it.");
+    follower.def_readwrite("speed", &PathFollower::maximum, "The greatest speed, in world units per second (starts at 0: the object stands still until a script sets speed and acceleration).")
+        .def_readwrite("acceleration", &PathFollower::acceleration, "How fast the speed grows, in world units per second squared (starts at 0).")
         .add_property("target",
                       bp::make_function(&PathFollower::GetTarget, bp::return_value_policy<bp::copy_const_reference>()),
                       &PathFollower::SetTarget, "The point to go to (Vector3, world units); setting it looks for a route on the scene's navigation.")
-        .def_readwrite("variable", &PathFollower::variable, "The name of the attribute moved (default the position).")
+        .def_readwrite("variable", &PathFollower::variable, "The name of the running weight the follower writes into the object's vars.movement as it walks, its speed over its top speed (default 'running'); vars.movement.starting and vars.movement.stopping go with it.")
         .add_property("lookat",
                       bp::make_function(&PathFollower::GetLookPoint, bp::return_value_policy<bp::copy_const_reference>()),
                       &PathFollower::SetLookPoint, "The point to face on arrival (Vector3, world units).")
         .add_property("time", &FollowerTime, "The estimated seconds left until arrival (read-only).")
-        .add_property("has_route", &PathFollower::HasRoute, "Whether a route was found (read-only).")
+        .add_property("has_route", &PathFollower::HasRoute, "Whether the follower has a route to walk: one found on the grid, or the straight line to a target no route reaches (read-only).")
         .add_property("angle", &PathFollower::GetAngle, "The heading along the route, in degrees (read-only).")
         .def_readwrite("follow", &PathFollower::follow, "Whether the object turns to face the way it goes.")
         .def_readwrite("paused", &PathFollower::paused, "True holds the object where it is.")

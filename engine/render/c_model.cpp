@@ -111,7 +111,7 @@ void export_Model() {
         .def_readwrite("EmotionChanged", &Model::EmotionChanged, "Fires when the animation's emotion changes: handler(sender, e), e the emotion's name.")
         .add_property("host_model", &GetHost, &SetHost, "The model this one is a prop of, or None.")
         .add_property("shadowmaterial", &GetShadowMaterial, &SetShadowMaterial, "The material shadows are drawn with, or None.");
-    Define<math::Color, &Model::overlay>(model, "overlay", "A colour laid over the model by its shader (a Color or colour text; default '#00FFFFFF', none).");
+    Define<math::Color, &Model::overlay>(model, "overlay", "A colour laid over the model by its shader (a Color or colour text; default '#00FFFFFF': none; it reaches the shader as OverlayColor).");
     Define<bool, &Model::hack_every_frame>(model, "hack_every_frame", "True refills the bone palette every visible frame, even without an animation step.");
     Define<float, &Model::hack_z>(model, "hack_z", "A height added to the first animated bone at every animation step, in world units.");
     Define<bool, &Model::castshadow>(model, "castshadow", "Whether the model casts its shadow when the scene has a light.");

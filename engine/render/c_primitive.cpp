@@ -46,6 +46,6 @@ void export_Primitive() {
     client::ScriptClass<Box, Entity> box("Box", "An invisible box that hears clicks: a hit area for entities that draw nothing of their own.", bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword, BoxSizeKeyword>(
                             (client::EntityKeywords("Plane#"), bp::arg("size") = bp::object()),
                             "Makes a box: position (Vector3, world units), rotation, scale, color, size (Vector3, world units, default 100 each way)."));
-    box.add_property("size", &GetSize, &Box::SetSize, "The box's extent along x, y and z (Vector3, world units), centred on its position.");
+    box.add_property("size", &GetSize, &Box::SetSize, "The box's extent along x, y and z (Vector3, world units): centred on its position along x and y, standing on z = 0 of its own space (from 0 up to size.z).");
     RegisterScriptClass("c_primitive", box.ptr(), client::CoreClass);
 }

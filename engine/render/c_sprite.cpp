@@ -77,7 +77,7 @@ void export_Sprite() {
         .def("GetFrameInfo", &Sprite::GetFrameInfo, "The FrameInfo of frame index of the named animation; all zero when there is none.")
         .add_property("source", bp::make_function(&Sprite::GetSource, bp::return_value_policy<bp::copy_const_reference>()), "The sprite file's name (read-only).")
         .add_property("size", &GetSize, &Sprite::SetSize, "The size (Vector2): screen pixels, or world units with Flag.NonFixed; reads the natural size while both parts are at most 1.")
-        .add_property("frame", &Sprite::GetFrame, &Sprite::SetFrame, "The frame shown, counted from 0 in the current animation (wraps round).")
+        .add_property("frame", &Sprite::GetFrame, &Sprite::SetFrame, "The frame, counted from 0 in the current animation. The frame shown is this number wrapped round the animation's frame count; the number read back is the one set (1000 on a five-frame sheet shows frame 0 and reads 1000).")
         .add_property("rate", &Sprite::GetRate, &SetRate, "The animation speed in frames per second; 0 stands still.")
         .def_readwrite("pause", &Sprite::pause, "True holds the animation on its frame.")
         .add_property("count", &Sprite::GetCount, "The number of frames of the current animation; 1 when there is none (read-only).")

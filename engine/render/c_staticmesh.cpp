@@ -9,10 +9,10 @@ using client::StaticMesh;
 
 void export_StaticMesh() {
     client::ScriptClass<StaticMesh, client::Entity> mesh(
-        "StaticMesh", "A mesh read from a static mesh file (.stm, tools/assets/staticmesh.py), drawn with its embedded materials.",
+        "StaticMesh", "A mesh read from a static mesh file (.stm, tools/assets/staticmesh.py), drawn with the materials it names (a picture embedded in the file, else the material textures/NAME) under its light maps; its colour is not drawn.",
         bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword, std::string>(
             (client::EntityKeywords("StaticMesh#"), bp::arg("source") = "none"),
-            "Makes a static mesh: position (Vector3, world units), rotation, scale, color, source (the .stm file name)."));
+            "Makes a static mesh: position (Vector3, world units), rotation, scale, color (not drawn; an alpha of 0 still hides it), source (the .stm file name)."));
     mesh.add_property("source", &StaticMesh::GetSource, &StaticMesh::SetSource, "The static mesh file (.stm) shown; setting it loads that file.");
     RegisterScriptClass("c_staticmesh", mesh.ptr(), client::CoreClass);
 }

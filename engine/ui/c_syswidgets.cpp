@@ -169,7 +169,7 @@ void export_SysWidgets() {
         bp::init<std::string, point_t, dim_t>((bp::arg("text"), bp::arg("position"), bp::arg("size")),
                                               "Window(text, position, size): a window titled text at position (Point, screen pixels) of size (Size)."));
     window.def("__getattr__", &WindowGetAttr, "window.ID: the control of that id in the window.")
-        .def("Show", &Window::Show, "Show(visible): shows or hides the window.")
+        .def("Show", &Window::Show, "Show(): opens the window with its controls, made at the first call; a later call shows it again and brings it to the front (Dispose closes it).")
         .def("Raise", &Window::Raise, "Brings the window to the front.")
         .def("Dispose", &Window::Dispose, "Closes the window.");
     client::DefEvent(window, "Disposed", &Widget::Disposed, "Fires when the window is closed: handler(sender, e).");

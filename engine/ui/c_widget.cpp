@@ -127,9 +127,9 @@ void export_Widget() {
 
     widget.def("LoadStyle", &Widget::LoadStyle, "Loads a style sheet (a .css file name) for this widget and everything under it.")
         .def("UpdateStyle", &Widget::UpdateStyle, "Applies the style sheet again at once.")
-        .def("AddTimeHandler", &Widget::AddTimeHandler, "AddTimeHandler(seconds, code): runs the code text once the widget's clock reaches seconds; True when it compiled.")
+        .def("AddTimeHandler", &Widget::AddTimeHandler, "AddTimeHandler(seconds, code): runs the code text once the widget's clock reaches seconds (code indented as AddEventHandler's). False when seconds is negative or not a number; a syntax error is logged and still gives True.")
         .def("AddEventHandler", &Widget::AddEventHandler,
-             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "Compiles code (a text) into a handler of the event name; with_params gives it sender and e. True when it compiled.")
+             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "AddEventHandler(name, code, with_params=True): compiles code into a handler of the event name (a widget without that event gets a new one). code is the body of the handler, every line indented, as in '    print(e)'; it sees sender and e (with with_params and an event; else keyword arguments as kwargs), core and the built-ins. A syntax error is logged and still gives True: False comes only from a widget no script object wraps.")
         .def("Attach", bp::raw_function(&client::AttachWithKeywords<Widget, &Widget::AddController>, 2), "Attach(object, **keywords): attaches a widget or a controller; show='Event' or hide='Event' shows or hides it on that event of this widget, any other keyword sets its attribute.")
         // Declared last, so tried first: one widget and no keywords.
         .def("Attach", &AttachWidget, "Attach(widget): makes the widget a child of this one.")

@@ -1,5 +1,6 @@
 # What the guide and the reference say of colours, the plane's axes, timers, pausing, style
-# sheet errors, Widget.window and missing files, checked against the engine.
+# sheet errors, Widget.window, missing files, a box's extent and a sprite's frame, checked against
+# the engine.
 import os
 
 import core
@@ -108,6 +109,23 @@ scene << core.Effect(source="effects/missing.efc")
 print("SILENT TO HERE")
 equal(logged_between("SILENT FROM HERE", "SILENT TO HERE"), [],
       "a missing static mesh or effect is not logged")
+
+# --- a box stands on its z = 0; a sprite's frame reads back as set --------------------------------
+box = core.Box(size=(10, 10, 10))
+
+
+def box_hit(z0, z1):
+    return box.Intersect(Line(Vector3(0, 0, z0), Vector3(0, 0, z1))) is not None
+
+
+check(box_hit(9, 1) and not box_hit(-1, -9), "a box rises from z = 0 to size.z, not about its position")
+import make_game_assets
+os.makedirs("game/sprites", exist_ok=True)
+with open("game/sprites/coin.tga", "wb") as f:
+    f.write(make_game_assets.coin_sprite())
+coin = core.Sprite(source="sprites/coin.tga", animation="spin")
+coin.frame = 1000
+equal(coin.frame, 1000, "a sprite's frame reads back the number set, unwrapped")
 
 # --- timers and pausing, over a run of the frame loop ---------------------------------------------
 keeper = core.Object(id="keeper")
