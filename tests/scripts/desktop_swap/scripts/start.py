@@ -293,8 +293,13 @@ def set_target():
     follow.target = AgainObject()
 
 
+fired = []
+
+
 def set_event():
-    clicked.Click = core.Widget().Click
+    source = core.Widget()
+    source.Click += lambda sender, e: fired.append("again")
+    clicked.Click = source.Click
 
 
 def give(make, store):
@@ -320,8 +325,10 @@ Again.times.clear()
 handler = Again(set_event)
 clicked.Click += lambda sender, e, keep=handler: None
 handler = None
-set_event()                      # the old handlers go, and the last one sets Click again
+clicked.Click = core.Widget().Click   # the old handlers go, and the last one sets Click again
 equal(len(Again.times), 1, "Click: the old handler's release set the event again")
+clicked.Click(sender=clicked, e=None)
+equal(fired, ["again"], "Click holds what was set last, by the release")
 scene = follow = clicked = None
 
 gc.collect()
