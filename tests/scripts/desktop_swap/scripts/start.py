@@ -104,7 +104,7 @@ def finish(case, scene):
     refills.clear()
 
 
-# --- a desktop replaced from its own walk ------------------------------------------------------
+# --- a desktop replaced from its own walk ---------------------------------------------------------
 
 def from_time_handler(on_root):
     scene = track(core.Scene())
@@ -142,7 +142,7 @@ for case, make in SWITCHES:
     scene = None
 
 
-# --- a desktop replaced from a focus walk ------------------------------------------------------
+# --- a desktop replaced from a focus walk ---------------------------------------------------------
 
 scene = track(core.Scene())
 d = old_desktop()
@@ -162,7 +162,7 @@ finish("a LostFocus handler", scene)
 scene = None
 
 
-# --- a controller let go of in a nested Animate, whose __del__ animates again -----------------
+# --- a controller let go of in a nested Animate, whose __del__ animates again ---------------------
 
 class Sleeper(mod.Timer):
     """A timer that never fires; let go of, it attaches more and animates its widget again."""
@@ -216,7 +216,7 @@ check(sum(1 for _ in w.controllers) >= 400, "the sleeper's __del__ attached its 
 w = None
 
 
-# --- a child moved away mid-walk, whose __del__ walks a widget of 3 000 children ---------------
+# --- a child moved away mid-walk, whose __del__ walks a widget of 3 000 children ------------------
 
 big = track(core.Widget(id="big"))
 for _ in range(3000):
@@ -255,7 +255,7 @@ big = None
 
 
 
-# --- a release that sets the same property again ----------------------------------------------
+# --- a release that sets the same property again --------------------------------------------------
 # The old value's last share goes while the property is set: its __del__ sets the property once
 # more, and finds the new value in place, not the one being freed.
 

@@ -67,7 +67,7 @@ class State:
         self.swaps = 0
         self.scene = None
 
-    # --- making --------------------------------------------------------------------------------
+    # --- making -----------------------------------------------------------------------------------
 
     def keep(self, obj):
         self.made.append(weakref.ref(obj))
@@ -106,7 +106,7 @@ class State:
         t.callback = lambda target: target.act() if isinstance(target, Handy) else state and state.act()
         target.Attach(t)
 
-    # --- choosing ------------------------------------------------------------------------------
+    # --- choosing ---------------------------------------------------------------------------------
 
     def widgets(self):
         ui = self.scene.ui if self.scene is not None else None
@@ -117,7 +117,7 @@ class State:
         ws = self.widgets()
         return self.rnd.choice(ws) if ws else None
 
-    # --- one random step -----------------------------------------------------------------------
+    # --- one random step --------------------------------------------------------------------------
 
     def act(self, from_del=False):
         if self.steps >= STEPS or self.frame_steps >= FRAME_STEPS or self.depth >= 4:
@@ -208,7 +208,7 @@ class State:
         else:
             rnd.choice(kids).Animate(0.01)
 
-    # --- the frames ----------------------------------------------------------------------------
+    # --- the frames -------------------------------------------------------------------------------
 
     def frame(self, scene):
         self.frame_steps = 0
