@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "IFramework.h"
 #include "LogLevel.h"
+#include "core/System.h"
 #include "foundation/framework.h"
 #include "foundation/math/Line.h"
 #include "motion/ColorCurve.h"
@@ -71,10 +72,12 @@ std::size_t Emitter::MakeRoom(std::size_t wanted, const std::string& birth) {
         full_logged = true;
     }
     const std::size_t room = std::min(MaxParticles, std::max(held + fits, 2 * particles.capacity()));
-    if (held + fits > particles.capacity())
-        particles.reserve(room);
-    if (held + fits > initial_particles.capacity())
-        initial_particles.reserve(room);
+    for (std::vector<Particle>* list : {&particles, &initial_particles}) {
+        if (held + fits <= list->capacity())
+            continue;
+        list->reserve(room);
+        system::AdviseLargeBlock(list->data() + held, (room - held) * sizeof(Particle));
+    }
     return fits;
 }
 
