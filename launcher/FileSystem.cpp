@@ -89,6 +89,12 @@ std::string FindLoose(const std::string& folder, const std::string& name) {
     return !path.empty() && IsRegularFile(path) ? path : std::string();
 }
 
+// A loose file's size in bytes, or -1 when it cannot be asked.
+long long LooseSize(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
 // Reads a whole loose file; a short read is a failure, not a shorter file.
 bool ReadLoose(const std::string& path, std::vector<unsigned char>& bytes) {
     FileHandle file = OpenForReading(path);
@@ -158,9 +164,22 @@ void FileSystem::AddPackage(const std::string& path) {
         framework->Log(LogLevel::Information, "Package %s was successfuly added", path.c_str());
 }
 
+// A loose file past the limit is passed over as a refused member is, by CheckFile as by Open,
+// so the two never disagree about it; only Open says why, and once.
+std::string FileSystem::FindReadable(const std::string& folder, const std::string& name, bool say) {
+    std::string path = FindLoose(folder, name);
+    const long long size = path.empty() ? 0 : LooseSize(path);
+    if (size <= static_cast<long long>(package::max_member_size))
+        return path;
+    if (say && framework && too_large_said.insert(path).second)
+        framework->Log(LogLevel::Error, "File %s is %lld bytes, more than the %u a file may have; it is not read",
+                       path.c_str(), size, package::max_member_size);
+    return std::string();
+}
+
 bool FileSystem::CheckFile(const std::string& name) {
     for (const std::string& folder : folders)
-        if (!FindLoose(folder, name).empty())
+        if (!FindReadable(folder, name, false).empty())
             return true;
     for (const Package& package : packages)
         for (const package::Entry& entry : package.entries)
@@ -173,7 +192,7 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
     auto file = std::make_shared<File>(name);
     bool found = false;
     for (const std::string& folder : folders) {
-        std::string path = FindLoose(folder, name);
+        std::string path = FindReadable(folder, name, true);
         if (path.empty() || !ReadLoose(path, file->GetBytes()))
             continue;
         // An empty loose file hides every later copy of the name.
@@ -197,7 +216,7 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
 
 std::string FileSystem::Resolve(const std::string& name) {
     for (const std::string& folder : folders) {
-        const std::string path = FindLoose(folder, name);
+        const std::string path = FindReadable(folder, name, false);
         if (path.empty())
             continue;
         std::error_code error;

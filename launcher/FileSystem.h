@@ -2,6 +2,7 @@
 // of each folder's numbered packages pak0.pak ... pak49.pak.
 #pragma once
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include "IFileSystem.h"
@@ -43,10 +44,14 @@ private:
 
     void AddPackage(const std::string& path);
     bool OpenMember(const Package& package, package::Entry& entry, File& file);
+    // The path of the loose file of that name in the folder that Open may read: empty when
+    // there is none, or when it is larger than a member may be, which `say` logs once a path.
+    std::string FindReadable(const std::string& folder, const std::string& name, bool say);
 
     IClientFramework* framework;
     std::vector<Package> packages;
     std::vector<std::string> folders;
+    std::set<std::string> too_large_said;  // the loose files named as too large
 };
 
 std::shared_ptr<IFileSystem> CreateFileSystem(IClientFramework* framework);

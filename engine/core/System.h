@@ -4,6 +4,7 @@
 // call of the engine goes through here, so a port to another system replaces one file
 // (SystemLinux.cpp); the rest of the engine sees the launcher only through its interfaces.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace client::system {
@@ -17,5 +18,10 @@ void ShowErrorBox(const char* title, const char* message);
 
 // Whether a Shift key is held down at this moment.
 bool IsShiftDown();
+
+// Asks for a large block not yet written (hundreds of megabytes of particles) to be backed by
+// large pages: it is then filled with one fault every 2 MB rather than every 4 KB, which is
+// most of the cost of filling it. Only advice: nothing changes where it is not taken.
+void AdviseLargeBlock(void* data, std::size_t bytes);
 
 }  // namespace client::system

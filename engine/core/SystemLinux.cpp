@@ -2,6 +2,8 @@
 // for its window.
 #include "core/System.h"
 #include <SDL.h>
+#include <sys/mman.h>
+#include <cstdint>
 
 namespace client::system {
 
@@ -23,5 +25,15 @@ void ShowErrorBox(const char* title, const char* message) {
 }
 
 bool IsShiftDown() { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
+
+void AdviseLargeBlock(void* data, std::size_t bytes) {
+    // Only whole large pages inside the block: the advice must not reach its neighbours.
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 }  // namespace client::system

@@ -43,8 +43,7 @@ void Birth::Spawn(Emitter& emitter, const char* property) {
     const Making making("Birth." + std::string(property),
                         "more particles in emitter " + emitter.GetId() + " (birth " + GetId() + ")", n,
                         2 * sizeof(Particle));
-    emitter.particles.reserve(emitter.particles.size() + n);
-    emitter.initial_particles.reserve(emitter.initial_particles.size() + n);
+    n = emitter.MakeRoom(n, GetId());
     for (std::size_t i = 0; i < n; ++i) {
         // The order of the draws is part of the result: a seed gives the same particles.
         Particle p;

@@ -1,5 +1,8 @@
 #include "motion/Emitter.h"
 #include <algorithm>
+#include "IFramework.h"
+#include "LogLevel.h"
+#include "core/System.h"
 #include "foundation/framework.h"
 #include "foundation/math/Line.h"
 #include "motion/ColorCurve.h"
@@ -55,6 +58,27 @@ void Emitter::ResetEmitter() {
         if (auto* force = dynamic_cast<IForce*>(child.get()))
             force->Reset();
     particles = initial_particles;
+}
+
+std::size_t Emitter::MakeRoom(std::size_t wanted, const std::string& birth) {
+    const std::size_t held = particles.size();
+    const std::size_t fits = std::min(wanted, MaxParticles - std::min(held, MaxParticles));
+    if (fits < wanted && !full_logged) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(LogLevel::Warning,
+                           "Emitter %s holds %zu particles, the most an emitter holds; birth %s makes %zu of "
+                           "its %zu",
+                           GetId().c_str(), MaxParticles, birth.c_str(), fits, wanted);
+        full_logged = true;
+    }
+    const std::size_t room = std::min(MaxParticles, std::max(held + fits, 2 * particles.capacity()));
+    for (std::vector<Particle>* list : {&particles, &initial_particles}) {
+        if (held + fits <= list->capacity())
+            continue;
+        list->reserve(room);
+        system::AdviseLargeBlock(list->data() + held, (room - held) * sizeof(Particle));
+    }
+    return fits;
 }
 
 const ColorKeys& Emitter::GetColorKeys() const {

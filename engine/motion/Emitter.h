@@ -38,6 +38,11 @@ private:
 
 class Emitter : public EmitterParameter {
 public:
+    // The most particles an emitter holds, whatever its births, spawns and setters: two of the
+    // largest spawns (Birth::kMaxSpawn). Past it a script's loop of births or setters would
+    // take seconds and gigabytes for particles no frame draws.
+    static constexpr std::size_t MaxParticles = 2000000;
+
     Emitter();
 
     // A display or a colour curve takes effect when attached (the last one wins); every
@@ -53,6 +58,10 @@ public:
     // The colour keys of the curve, or none without a curve.
     const ColorKeys& GetColorKeys() const;
     std::size_t CountAlive() const;
+    // Room in both particle lists for up to `wanted` more, as many as MaxParticles leaves;
+    // answers how many that is, and says once when a spawn of `birth` is cut. Room at least
+    // doubles, so spawns one after another do not each copy every particle before them.
+    std::size_t MakeRoom(std::size_t wanted, const std::string& birth);
 
     bool dispose_when_finished = true;
     std::vector<Particle> particles;
@@ -68,6 +77,7 @@ private:
     std::vector<IObstacle*> obstacles;
     // The obstacles' light spots.
     QuadBatch light_spots;
+    bool full_logged = false;  // a spawn was cut at MaxParticles, and a line said so
 };
 
 // The camera of the current scene, or null when there is no scene or it has no camera (an

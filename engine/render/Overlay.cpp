@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include "IRenderer.h"
+#include "core/RenderList.h"
 #include "render/Surface.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
@@ -24,6 +25,41 @@ namespace {
 // The white space of the classic C locale; each one separates two words.
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+static_assert(Overlay::MaxTextQuads == RenderLists::MaxBatchQuads, "a text is one batch the renderer draws");
+
+// What the start of a text draws: its length in characters and the glyph quads it makes.
+struct QuadCount {
+    std::size_t length = 0, quads = 0;
+};
+
+// Counts the quads the glyph step makes, up to the first character that would pass `most`:
+// line breaks, code 1, "~" and the character it escapes make none, a bold glyph two. The
+// escape belongs to its line, as in the layout; a wrapped text may leave out a separator at
+// a line's end, so for it the count is an upper bound.
+QuadCount CountQuads(std::string_view text, std::size_t most) {
+    QuadCount count;
+    bool escape = false, bold = false;
+    for (; count.length < text.size(); ++count.length) {
+        const char c = text[count.length];
+        if (c == '\n' || c == '\r') {
+            escape = false;
+        } else if (c == 1) {
+            continue;  // hides what follows, and leaves an escape waiting
+        } else if (escape) {
+            escape = false;
+            bold = c == 'b' ? !bold : bold;
+        } else if (c == '~') {
+            escape = true;
+        } else {
+            const std::size_t quads = bold ? 2 : 1;
+            if (count.quads + quads > most)
+                break;
+            count.quads += quads;
+        }
+    }
+    return count;
 }
 
 // A font that says its size is 0 would scale every text to infinity: take it as scale 1.
@@ -180,6 +216,10 @@ struct Overlay::TextState {
 };
 
 Overlay::Overlay() { GetFont("system"); }
+
+std::size_t Overlay::DrawableLength(std::string_view text) {
+    return CountQuads(text, MaxTextQuads).length;
+}
 
 Overlay::TextState& Overlay::Text() {
     if (!text_state)
@@ -362,7 +402,9 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
         SplitLines(begin, end, true, style.width, spacing);
     const std::vector<LineRange>& lines = Text().lines;
     surface::Mesh& mesh = NewMesh();
-    mesh.vertices.reserve(4 * text.size());
+    // Room for the quads the text draws, not for its bytes: a text of line breaks needs none.
+    const std::size_t quads = CountQuads(text, MaxTextQuads).quads;
+    mesh.vertices.reserve(4 * quads);
 
     // The layout state of the whole call: escapes carry over from line to line.
     math::Color pairs[2][2] = {{colors.top, colors.bottom}, {highlight.top, highlight.bottom}};
@@ -457,12 +499,15 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
                     quad.x[3] -= k;
                 }
                 const std::uint32_t upper = pairs[pair][0].internal, lower = pairs[pair][1].internal;
-                EmitQuad(mesh, quad, g, upper, lower, place);
+                // Past one surface's quads the glyphs still take their room, but draw nothing.
+                if (mesh.vertices.size() < 4 * MaxTextQuads)
+                    EmitQuad(mesh, quad, g, upper, lower, place);
                 if (bold) {
                     // The same glyph again one pixel to the right.
                     for (float& corner : quad.x)
                         corner += 1;
-                    EmitQuad(mesh, quad, g, upper, lower, place);
+                    if (mesh.vertices.size() < 4 * MaxTextQuads)
+                        EmitQuad(mesh, quad, g, upper, lower, place);
                     pen_x += 1;
                 }
                 ++counter;
@@ -542,13 +587,13 @@ void Overlay::Render(IRenderer* renderer) {
     }
 }
 
-int Overlay::MeasureText(const std::string& text, const std::string& font_name, int size,
+int Overlay::MeasureText(std::string_view text, const std::string& font_name, int size,
                          int wrap, int spacing) {
     const Font2& font = FontNamed(font_name);
     return Measure(text, Advances(font, ScaleOf(font, size)), wrap, spacing);
 }
 
-int Overlay::Measure(const std::string& text, const int* advance, int wrap, int spacing) {
+int Overlay::Measure(std::string_view text, const int* advance, int wrap, int spacing) {
     int widest = -1, w = 0;
     std::size_t space = std::string::npos;
     int before_space = 0;

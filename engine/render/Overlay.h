@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "foundation/strings.h"
 #include "render/IOverlay.h"
@@ -23,6 +24,14 @@ public:
     // Names are matched ignoring case within one overlay; a new name is fetched from the
     // resource cache by its exact text.
     std::shared_ptr<Font2> GetFont(const std::string& name);
+
+    // The renderer draws a surface whole or not at all, and a text is one surface: AddText
+    // makes at most this many glyph quads, and the quads past it are left out.
+    static constexpr std::size_t MaxTextQuads = 4096;
+    // The length of the longest start of text whose glyphs fit one surface. Line breaks,
+    // character code 1, "~" and the character it escapes draw nothing; a bold glyph draws
+    // twice. A caller that lays out only this start does no work for glyphs it cannot show.
+    static std::size_t DrawableLength(std::string_view text);
 
     ISurface* AddText(const std::string& text, const math::Matrix& matrix, const std::string& font,
                       const ColorPair& colors, const ColorPair& highlight, const TextStyle& style,
@@ -45,7 +54,7 @@ public:
 
     // The width of the widest line, breaking at "\n" and, when wrap is above 0, at the
     // last space before the line grows wider than wrap.
-    int MeasureText(const std::string& text, const std::string& font, int size, int wrap,
+    int MeasureText(std::string_view text, const std::string& font, int size, int wrap,
                     int spacing);
 
     const std::list<surface::Mesh>& GetMeshes() const { return meshes; }
@@ -70,7 +79,7 @@ private:
     // The font of a name, as GetFont gives it; the fonts map keeps it alive.
     const Font2& FontNamed(const std::string& name);
     // MeasureText with the font's advances already looked up.
-    int Measure(const std::string& text, const int* advance, int wrap, int spacing);
+    int Measure(std::string_view text, const int* advance, int wrap, int spacing);
     // A right or centred line's width, with the bold escapes it holds.
     int AlignedWidth(const LineRange& line, bool bold, int spacing) const;
     // Pen advances of the 256 codes at a scale, kept while font and scale stay the same.

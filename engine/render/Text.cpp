@@ -4,31 +4,11 @@
 #include "IFramework.h"
 #include "LogLevel.h"
 #include "Manager.h"
-#include "core/RenderList.h"
 #include "core/ScriptErrors.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
 
 namespace client {
-
-namespace {
-
-// The renderer draws a surface whole or not at all, and a text is one surface: glyphs beyond
-// what one surface holds (four vertices each) would make the text vanish, not grow.
-constexpr std::size_t kMaxGlyphs = RenderLists::MaxBatchQuads;
-
-// The length of the longest start of the text that makes at most `glyphs` glyphs; line breaks
-// make none.
-std::size_t DrawableLength(const std::string& text, std::size_t glyphs) {
-    std::size_t made = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r' && ++made > glyphs)
-            return i;
-    }
-    return text.size();
-}
-
-}  // namespace
 
 Text::Text(const std::string& id, const math::Vector3& position,
            const math::Quaternion& rotation, const math::Vector3& scale, const math::Color& color,
@@ -96,7 +76,7 @@ std::shared_ptr<IMaterial> Text::WorldPage(const std::shared_ptr<IMaterial>& pag
 
 // Lays out what one surface can draw: a longer text shows its start, and says so once.
 ISurface* Text::LayOutDrawable() {
-    const std::size_t drawn = DrawableLength(text, kMaxGlyphs);
+    const std::size_t drawn = DrawableLength(text);
     if (drawn < text.size() && !cut_logged) {
         if (IClientFramework* framework = GetFramework())
             framework->Log(LogLevel::Warning,
@@ -106,20 +86,14 @@ ISurface* Text::LayOutDrawable() {
     }
     const math::Color colour = GetWorldColor();
     const TextStyle style{Left, NORMAL, -1, 0, -1, 0, 0};
+    // A surface's glyphs at most: the characters that draw nothing take no room.
     const Making making("Text", "glyphs laid out for text " + GetId() + " of " + std::to_string(text.size()) +
                                     " characters",
-                        drawn, 4 * sizeof(vertex_t));
+                        std::min(drawn, MaxTextQuads), 4 * sizeof(vertex_t));
     try {
         const std::string start = drawn < text.size() ? text.substr(0, drawn) : std::string();
-        ISurface* laid = AddText(drawn < text.size() ? start : text, math::Matrix(), font, ColorPair{colour, colour},
-                                 ColorPair{math::Color(), math::Color()}, style, nullptr);
-        // Bold glyphs are drawn twice: what passes the surface's room is left out.
-        if (auto* laid_mesh = static_cast<surface::Mesh*>(laid);
-            laid_mesh && laid_mesh->vertices.size() > 4 * kMaxGlyphs) {
-            laid_mesh->vertices.resize(4 * kMaxGlyphs);
-            laid_mesh->indices.resize(6 * kMaxGlyphs);
-        }
-        return laid;
+        return AddText(drawn < text.size() ? start : text, math::Matrix(), font, ColorPair{colour, colour},
+                       ColorPair{math::Color(), math::Color()}, style, nullptr);
     } catch (const std::bad_alloc&) {
         Overlay::Clear();  // half a layout draws nothing
         throw;

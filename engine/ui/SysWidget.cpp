@@ -2,6 +2,9 @@
 #include <boost/python.hpp>
 #include "core/ScriptSystem.h"
 #include "core/ScriptTraversal.h"
+#include "IFramework.h"
+#include "LogLevel.h"
+#include "foundation/framework.h"
 #include "foundation/strings.h"
 
 namespace bp = boost::python;
@@ -53,7 +56,22 @@ std::string Widget::GetText() {
 void Widget::SetText(const std::string& value) {
     text = value;
     if (handle)
-        GetToolkit().SetText(handle, text);
+        GetToolkit().SetText(handle, ControlText());
+}
+
+std::string Widget::ControlText() {
+    if (text.size() <= MaxControlText)
+        return text;
+    std::size_t cut = MaxControlText;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;  // a UTF-8 continuation byte: the character starts before it
+    if (!text_cut_logged) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(LogLevel::Warning, "Control %s: %zu bytes of text are more than a control shows; it is handed the first %zu",
+                           id.c_str(), text.size(), cut);
+        text_cut_logged = true;
+    }
+    return text.substr(0, cut);
 }
 
 void Widget::SetPosition(const point_t& point) {
@@ -91,7 +109,7 @@ void Widget::Create(Handle parent) {
 bool Widget::Initialize() {
     NativeToolkit& toolkit = GetToolkit();
     toolkit.Show(handle);
-    toolkit.SetText(handle, text);
+    toolkit.SetText(handle, ControlText());
     toolkit.SetEnabled(handle, enabled);
     return true;
 }
@@ -160,7 +178,7 @@ void Window::Show() {
     if (!StartToolkit())
         return;
     std::weak_ptr<Widget> weak = weak_from_this();
-    handle = toolkit.CreateTopLevel(text, style, x, y, width, height,
+    handle = toolkit.CreateTopLevel(ControlText(), style, x, y, width, height,
                                     [weak](std::uint32_t message, std::uint32_t wparam, std::intptr_t lparam) {
                                         if (auto self = weak.lock())
                                             static_cast<Window*>(self.get())->WndProc(message, wparam, lparam);

@@ -54,6 +54,10 @@ public:
     std::uint32_t GetIdHash() const { return id_hash; }
     std::string GetText();
     void SetText(const std::string& text);
+    // The most bytes of text a control is handed, what an edit box holds: a control lays its
+    // whole text out at once, and a label of ten million characters takes minutes and a
+    // gigabyte. The script's text is kept whole until the control reads back what it shows.
+    static constexpr std::size_t MaxControlText = 65535;
     point_t GetPosition() const { return {x, y}; }
     void SetPosition(const point_t& point);
     dim_t GetSize() const { return {width, height}; }
@@ -78,6 +82,9 @@ public:
     static int PeekNextControlId();
 
 protected:
+    // The start of the text that the control is handed, cut at a character's first byte; a
+    // longer text says so once.
+    std::string ControlText();
     void SetStyleBit(std::uint32_t bit, bool on) { style = on ? style | bit : style & ~bit; }
     bool HasStyleBit(std::uint32_t bit) const { return (style & bit) != 0; }
     // Fires an event with this widget as sender; handler errors are printed, never raised.
@@ -88,6 +95,7 @@ protected:
     int width = 100, height = 100;
     bool enabled = true;
     bool disposed = false;
+    bool text_cut_logged = false;  // the text passed MaxControlText, and a line said so
     std::list<std::shared_ptr<Widget>> children;
     int control_id;
     std::string class_name;

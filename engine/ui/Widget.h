@@ -28,6 +28,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 #include "IClientScene.h"
@@ -262,6 +263,9 @@ public:
     // --- layout ----------------------------------------------------------------------------------
     // The matrices and the overlay surfaces from the style and the transform.
     void Layout();
+    // The start of the text that one surface draws, which is what is laid out and measured: a
+    // longer text shows its start and says so once.
+    std::string_view DrawnText();
     bool UpdateTransform();
     const math::Vector2& GetLayoutOffset() const { return layout_offset; }
     bool IsLayoutDirty() const { return layout_dirty; }
@@ -521,6 +525,7 @@ protected:
     std::uint32_t transform_mask = 0;
     bool hover_ready = false;
     bool tiles_logged = false;  // the border image's tiles passed the limit, and a line said so
+    bool text_cut_logged = false;  // the text passed what one surface draws, and a line said so
 };
 
 }  // namespace client

@@ -186,8 +186,20 @@ int Widget::GetHeight() {
 int Widget::GetTextWidth() {
     ApplyStyle(false);
     if (text.empty() || style.font.family.empty()) return 0;
-    return MeasureText(text, style.font.family, style.font.size,
+    return MeasureText(DrawnText(), style.font.family, style.font.size,
                        style.max_width != 0 ? style.max_width : 9999, style.letter_spacing);
+}
+
+std::string_view Widget::DrawnText() {
+    const std::size_t drawn = DrawableLength(text);
+    if (drawn < text.size() && !text_cut_logged) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(LogLevel::Warning,
+                           "Widget %s: %zu characters are more than one surface draws; the first %zu are laid out",
+                           id.c_str(), text.size(), drawn);
+        text_cut_logged = true;
+    }
+    return std::string_view(text).substr(0, drawn);
 }
 
 int Widget::GetTextHeight() {
@@ -357,7 +369,8 @@ void Widget::Layout() {
 
     if (!text.empty() && !s.font.family.empty()) {
         const math::Matrix tm = world_matrix * Translation(float(content_left), float(content_top));
-        const std::string shown = s.font.style == FONT_ITALIC ? "~i" + text : text;
+        const std::string_view drawn = DrawnText();
+        const std::string shown = (s.font.style == FONT_ITALIC ? "~i" : "") + std::string(drawn);
         IOverlay::TextStyle ts;
         ts.align = s.text.align;
         ts.white_space = s.white_space;

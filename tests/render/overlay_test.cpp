@@ -326,6 +326,38 @@ TEST_F(OverlayTest, EscapesAndHiddenTextDrawNothing) {
     EXPECT_FLOAT_EQ(At(mesh, 1).y, 14);
 }
 
+// A text's room is the quads it draws, not its bytes, and no surface holds more than the
+// renderer draws: the drawable start of a text stops where one more glyph would not fit, line
+// breaks, escapes and code 1 taking none and a bold glyph two.
+TEST_F(OverlayTest, ATextsRoomIsTheQuadsItDrawsUpToOneSurface) {
+    const std::size_t most = client::Overlay::MaxTextQuads;
+    const std::string letters(most, 'A');
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t drawable, quads;
+    } cases[] = {
+        {"line breaks", std::string(100000, '\n') + "\r\n", 100002, 0},
+        {"escapes and code 1", "~i~c\1~~" + std::string(50000, '\1'), 50007, 0},
+        {"a surface of letters and more", letters + "AB", most, most},
+        {"line breaks among them", "\n" + letters + "\nA", most + 2, most},
+        {"bold letters", "~b" + letters, 2 + most / 2, most},
+        {"bold across lines, then plain", "~bA" + std::string(most - 1, '\n') + "~bA" + letters, 2 * most + 2, most},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(client::Overlay::DrawableLength(c.text), c.drawable);
+        overlay->Clear();
+        const auto* mesh = Lay(c.text, Style());
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->vertices.size(), 4 * c.quads);
+        EXPECT_LE(mesh->vertices.capacity(), 4 * most) << "no more room than one surface";
+        if (c.quads == 0) {
+            EXPECT_EQ(mesh->vertices.capacity(), 0u) << "no room for characters that draw nothing";
+        }
+    }
+}
+
 TEST_F(OverlayTest, CodeOneHidesTheRestButKeepsItsRoom) {
     int size[2];
     const auto* mesh = Lay("ab\1cd", Style(), size);

@@ -140,6 +140,35 @@ TEST_F(SysWidgets, MovesBeforeShowAreKeptAndAfterShowReachTheControl) {
     EXPECT_TRUE(Get<bool>("w.go is b"));
 }
 
+// A control lays its whole text out at once: it is handed at most an edit box's 65 535 bytes,
+// cut where a character starts, whether the text came before Show or after, and each control
+// says so once, by its id. Two-byte characters put the cut inside one.
+TEST_F(SysWidgets, ATextLongerThanAControlShowsIsHandedItsStart) {
+    Run("long = '\u00e9' * 40000\n"
+        "w = Window(long, Point(0, 0), Size(100, 100))\n"
+        "w.id = 'tools'\n"
+        "b = Button()\nw.Attach(b, id='go', text=long)\n"
+        "l = Label()\nw.Attach(l, id='note')\n"
+        "w.Show()\n"
+        "l.text = long\nl.text = long + 'x'\n");
+    const std::string whole = Get<std::string>("long");
+    ASSERT_EQ(80000u, whole.size());
+    const struct {
+        const char* class_name;
+        const char* id;
+    } cases[] = {{"MYWINDOW", "tools"}, {"BUTTON", "go"}, {"STATIC", "note"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.class_name);
+        const Handle control = Nth(*fake, c.class_name);
+        ASSERT_NE(0, control);
+        EXPECT_EQ(whole.substr(0, 65534), fake->natives[control].text) << "whole characters up to the limit";
+        int said = 0;
+        for (const auto& line : host.framework.lines)
+            said += line.text.find(std::string("Control ") + c.id + ": ") != std::string::npos;
+        EXPECT_EQ(1, said);
+    }
+}
+
 TEST_F(SysWidgets, OnlyAWindowsOwnChildrenBecomeControls) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\nl = Label()\ng = GroupBox()\n"
         "w.Attach(l)\nw.Attach(g)\nl.Attach(Button())\ng.Attach(TextBox())\nw.Show()\n");
