@@ -5,7 +5,9 @@
 # never fire. The outer pass goes on through the controllers it had copied (each after the one
 # that ran the scene again is stepped once more) and then stops: it collects and draws nothing,
 # so the frame that ends a pass is not taken from the next scene, made meanwhile (its clock is
-# not restarted, its objects initialise in its own first frame).
+# not started afresh, its objects initialise in its own first frame).
+import math
+
 import core
 import core.mod as mod
 from lmtest import check, equal, report
@@ -41,6 +43,7 @@ core.Lib.scene = stage
 phase = ["before"]
 stepped_after = {}  # recorder name: steps in the outer pass after the nested run
 RECORDERS = ["recorder%d" % i for i in range(8)]
+LATE = ["late%d" % i for i in range(40)]
 
 
 def recorder(name):
@@ -60,7 +63,6 @@ def recorder(name):
 
 following = []  # the next scene, made while the outer pass stands in its walk
 initialized = []
-clock_after_nested = []
 
 
 def make_next_scene():
@@ -82,14 +84,20 @@ def run_again(scene):
         child.Attach(one_shot("child%d" % i, 0.02))
         scene.Attach(child)
     scene.Attach(one_shot("close", 0.2, lambda s: s.Dispose()))
+    # Controllers that step for ever, attached after the outer pass copied its list: the
+    # nested run steps them, the outer pass's copy has none of them.
+    for name in LATE:
+        scene.Attach(recorder(name))
     scene.depth += 1
     nested.append(scene.Run())
     scene.depth -= 1
     phase[0] = "after"
-    clock_after_nested.append(core.Lib.timer.msec)
     make_next_scene()
 
 
+# The first frame walks more controllers than any frame after it (each of these ends in it).
+for i in range(400):
+    stage.Attach(one_shot("first%d" % i, 0.0))
 # Controllers after the one that runs the scene again, in the same frame's walk.
 stage.Attach(one_shot("again", 0.05, run_again))
 for i in range(32):
@@ -114,10 +122,12 @@ equal(sorted(n for n in fired if n.startswith("outer")), sorted("outer%d" % i fo
       "the timers beside the one that ran the scene again fired")
 equal(outside_fired, [], "a timer of an object in no scene never fired")
 equal(stepped_after, {name: 1 for name in RECORDERS},
-      "the outer pass stepped the rest of the controllers it had copied, once each")
-check(core.Lib.timer.msec >= clock_after_nested[0],
-      "the outer pass ended without finishing a frame: the clock was not restarted for the next scene "
-      "(%d ms, %d after the nested run)" % (core.Lib.timer.msec, clock_after_nested[0]))
+      "the outer pass stepped the rest of the controllers it had copied, once each, and none "
+      "attached meanwhile")
+# The frames of the nested run (at least 200 ms of them, each at least 1 ms) are still the
+# clock's last frames: a frame finished for the next scene would have started its count afresh.
+check(math.isfinite(core.Lib.timer.fps),
+      "the outer pass ended without finishing a frame: the clock kept its count (%s fps)" % core.Lib.timer.fps)
 
 core.Lib.scene = following[0]
 equal(following[0].Run(), "next", "the next scene ran")
