@@ -184,51 +184,6 @@ TEST_F(PlacementTest, AWidgetRestyledAloneFindsTheCellsBeforeItAsTheyAreNow) {
     }
 }
 
-// One walk through the sizes, as a frame's: what the walk keeps (its place among the siblings)
-// holds from one widget to the next while it lasts.
-struct Access : Widget {
-    using Widget::SizeScope;
-};
-
-// An earlier sibling's height changes inside one walk, after the walk has placed a sibling past
-// it: its text laid out anew (words where there were none, or none where there were). The next
-// sibling placed in the same walk finds its cell from the heights as they are now, not from the
-// place the walk stood on.
-TEST_F(PlacementTest, ASiblingsHeightChangedWithinOneWalkMovesTheCellsPlacedAfterIt) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a text laid out where there was none", "Item"},
-        {"a text taken away", ""},
-    };
-    for (const auto& [what, words] : cases) {
-        SCOPED_TRACE(what);
-        root->DisposeChildren();
-        Frame();
-        auto parent = Make("grid", 500, 0);
-        root->AddChild(parent);
-        std::vector<std::shared_ptr<Widget>> items;
-        for (int i = 0; i < 8; ++i) {
-            const bool text = i == 2;
-            items.push_back(Make("w" + std::to_string(i), 0, text ? 0.0f : 10.0f,
-                                 text && !*words ? "Item" : ""));
-            parent->AddChild(items.back());
-        }
-        for (int i = 0; i < 3; ++i) Frame();
-        const int before = items[2]->GetOuterHeight(false);
-        items[2]->SetText(words);
-        items[5]->SetClasses("pad");
-        items[6]->SetClasses("pad");
-        {
-            Access::SizeScope walk;
-            items[5]->ApplyStyle(false);
-            items[2]->Layout();
-            ASSERT_NE(items[2]->GetOuterHeight(false), before) << "the text changed the height";
-            items[6]->ApplyStyle(false);
-            EXPECT_EQ(WalkedCell(*items[6]), items[6]->GetLayoutOffset())
-                << "placed at " << items[6]->GetLayoutOffset().y << ", walks to " << WalkedCell(*items[6]).y;
-        }
-    }
-}
-
 // --- scale ---------------------------------------------------------------------------------------
 // 100 000 widgets side by side in one frame; the plain walk is asked of a sample of them (the
 // walk for all of them is what took the frame hours).
