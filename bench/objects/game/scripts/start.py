@@ -106,7 +106,7 @@ def script_firings(ev, n):
     return (time.perf_counter() - start) / n
 
 
-# --- setting a number property ---------------------------------------------------------------------
+# --- setting a number property --------------------------------------------------------------------
 class Guarded(core.Text):
     """Text.size as every script sets it."""
 
