@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """What a script object costs to hold, what adding time handlers costs as they grow, and what a
-script's firing of an event costs against a plain Python call: measured inside a game played by
+script's firing of an event costs against a plain Python call, and what setting a number property
+costs against the binding layer's own setter: measured inside a game played by
 the real launcher, so the interpreter is set up as a game's is.
 
     bench/objects/objects.py LAUNCHER [BEFORE_LAUNCHER] [--count N] [--rounds R]
@@ -12,7 +13,9 @@ own blocks per object; a plain Python object holding the same five values is mea
 them. The time handlers are N/10 and N/2.5 AddTimeHandler calls on one widget, each at its own
 millisecond (constant time when both cost the same per call), against Python compiling the same
 handler text and keeping it by its time. Firing is event(sender=None, e=i) from a script loop,
-against the plain call handler(sender=None, e=i) in the same loop and run.
+against the plain call handler(sender=None, e=i) in the same loop and run. Setting is
+text.size = 12.5 from a script loop, against the same loop over a subclass whose size is a plain
+property around the binding layer's own setter.
 
 Given a second launcher (another build of the tree), every round plays both in turn and each
 figure is printed for both, with the ratio; the figures are medians of the rounds. The lines
@@ -49,7 +52,7 @@ def play(launcher, part, count):
             figures.setdefault(m.group(1), []).append(float(m.group(2)))
     if not figures:
         sys.exit("the game measured nothing:\n" + out + run.stderr.decode("utf-8", "replace"))
-    return {k: min(v) if k.startswith("fire.") else v[0] for k, v in figures.items()}
+    return {k: min(v) if k.startswith(("fire.", "set.")) else v[0] for k, v in figures.items()}
 
 
 def figure(what, unit, engine, baseline):
@@ -86,6 +89,8 @@ def main():
         ("script firing event(sender=, e=), ns", "fire.event"),
         ("script firing an object's Click, ns", "fire.objects_event"),
         ("plain Python call handler(sender=, e=), ns", "fire.plain"),
+        ("a script setting Text.size, ns", "set.guarded"),
+        ("the binding's own setter under a property, ns", "set.bare"),
         ("AddTimeHandler, %d on a widget, µs each" % max(10, args.count // 10), "handlers.few"),
         ("AddTimeHandler, %d on a widget, µs each" % max(40, int(args.count / 2.5)), "handlers.many"),
         ("plain Python compile and keep, µs each", "handlers.plain_many"),
@@ -105,6 +110,7 @@ def main():
     figure("bytes per core.Object among " + n + " vs a plain Python object", "B", m["object.resident"], m["plain.resident"])
     figure("bytes per core.Widget among " + n + " vs a plain Python object", "B", m["widget.resident"], m["plain.resident"])
     figure("a script firing an event vs the plain Python call", "ns", m["fire.event"], m["fire.plain"])
+    figure("a script setting a float property vs the binding's own setter", "ns", m["set.guarded"], m["set.bare"])
     figure("AddTimeHandler with %d on the widget vs compiling them in Python" % int(args.count / 2.5), "µs",
            m["handlers.many"], m["handlers.plain_many"])
 

@@ -51,7 +51,11 @@ def _kind(cpp):
         return "str"
     if cpp.startswith("boost::python::api::object") or cpp.startswith("_object"):
         return "object"
-    return cpp.replace(" const", "").replace("&", "").replace("{lvalue}", "").strip().split("::")[-1]
+    # What a shared pointer or a pointer points at is what a script hands over.
+    if "shared_ptr<" in cpp:
+        cpp = cpp.split("shared_ptr<", 1)[1].rsplit(">", 1)[0]
+    cpp = cpp.replace(" const", "").replace("&", "").replace("*", "").replace("{lvalue}", "").strip()
+    return cpp.split("<")[0].split("::")[-1]
 
 
 def _parameters(function):
@@ -131,30 +135,71 @@ def _explain(name, original, kwargs, error):
             if not detail.startswith(("Python argument types", "No registered converter")):
                 text += " (%s)" % detail
             return type(error)(text)
+    return _unconverted(name, overloads, kwargs, error)
+
+
+def _unconverted(name, overloads, kwargs, error):
+    """A keyword whose value looked like its kind (a tuple for a vector) until the constructor
+    read it: the binding layer names the C++ type and the value's type, which find the
+    keyword."""
+    import re
+    match = re.match(r"No registered converter was able to produce a C\+\+ rvalue of type (\S+) "
+                     r"from this Python object of type (\w+)", str(error))
+    if not match:
+        return None
+    wanted, given = _kind(match.group(1)), match.group(2)
+    for key, value in kwargs.items():
+        kinds = [kind for params in overloads for k, kind in params if k == key]
+        if wanted in kinds and type(value).__name__ == given:
+            return type(error)("%s() keyword '%s' cannot take %r (%s): it expects %s" % (
+                name, key, value, given, _words(kinds)))
     return None
 
 
+class GuardedProperty(property):
+    """A property whose setter is the binding layer's own, called from C (the setter costs
+    what it costs under a plain property); only a failed call comes here, to explain_set."""
+
+
+def explain_set(descriptor, value, error):
+    """The error a failed set raises instead: the class, the property, the value and the kind
+    it takes, with the binding layer's reason; None keeps the error as it is."""
+    detail = str(error).split("\n")[0]
+    if isinstance(error, TypeError):
+        # Only the binding layer's refusal of the value's type: the setter's own errors stand.
+        if not detail.startswith("Python argument types in"):
+            return None
+        # Its second line is the call as the script made it; the rest names C++ types.
+        detail = " ".join(line.strip() for line in str(error).split("\n")[:2])
+    elif not (descriptor.numbers and isinstance(error, (RuntimeError, ValueError))):
+        return None
+    # The binding layer's ArgumentError is a TypeError in a script's words.
+    kind = TypeError if isinstance(error, TypeError) else type(error)
+    better = kind("%s.%s cannot take %r (%s): it expects %s (%s)" % (
+        descriptor.owner, descriptor.key, value, type(value).__name__, descriptor.words, detail))
+    better.__suppress_context__ = True
+    return better
+
+
 def guard(cls):
-    """Names the class, the property and the value when a number property's setter cannot
-    read what it was given (text that is no number)."""
+    """Puts a GuardedProperty in place of each property whose setter is the binding layer's,
+    so that a value the setter cannot take is named in a script's words."""
     for key, value in list(cls.__dict__.items()):
-        if not isinstance(value, property) or value.fset is None:
+        if type(value) is not property or value.fset is None:
             continue
         original = value.fset
         if type(original).__name__ != "function" or type(original).__module__ != "Boost.Python":
             continue
         kinds = [kind for params in _parameters(original) for _, kind in params[-1:]]
-        if not kinds or not set(kinds) <= {"float", "int"}:
+        if not kinds or "object" in kinds:
             continue
-
-        def fset(self, v, original=original, key=key, kinds=kinds, owner=cls.__name__):
-            try:
-                original(self, v)
-            except (RuntimeError, ValueError) as error:
-                raise type(error)("%s.%s cannot take %r (%s): it expects %s (%s)" % (
-                    owner, key, v, type(v).__name__, _words(kinds), str(error).split("\n")[0])) from None
-
-        setattr(cls, key, property(value.fget, fset, value.fdel, value.__doc__))
+        guarded = GuardedProperty(value.fget, original, value.fdel, value.__doc__)
+        # A subclass of property keeps its documentation in its own dict: the reference reads
+        # property's own slot.
+        vars(property)["__doc__"].__set__(guarded, value.__doc__)
+        guarded.owner, guarded.key, guarded.words = cls.__name__, key, _words(kinds)
+        guarded.numbers = set(kinds) <= {"float", "int"}
+        setattr(cls, key, guarded)
 
 
 def wrap(cls):
@@ -184,6 +229,53 @@ def wrap(cls):
     __init__.__wrapped__ = original
     cls.__init__ = __init__
 )PY";
+
+// --- guarded properties --------------------------------------------------------------------------
+
+// explain_set of the namespace above; kept for the interpreter's life, as the classes are.
+PyObject* explain_set = nullptr;
+
+// Replaces the error a failed set left with the one explain_set makes of it, when it makes one.
+void NameFailedSet(PyObject* descriptor, PyObject* value) {
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    PyErr_NormalizeException(&type, &error, &traceback);
+    PyObject* better = PyObject_CallFunctionObjArgs(explain_set, descriptor, value, error ? error : Py_None, nullptr);
+    if (!better || better == Py_None) {
+        // No better words (or none could be made): the error as it was.
+        Py_XDECREF(better);
+        PyErr_Clear();
+        PyErr_Restore(type, error, traceback);
+        return;
+    }
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(better)), better);
+    Py_DECREF(better);
+    Py_XDECREF(type);
+    Py_XDECREF(error);
+    Py_XDECREF(traceback);
+}
+
+// A guarded property's set: property's own, which calls the binding layer's setter directly,
+// so a value that converts costs what it costs under a plain property; only a failure is
+// explained.
+int GuardedSet(PyObject* self, PyObject* target, PyObject* value) {
+    if (PyProperty_Type.tp_descr_set(self, target, value) == 0)
+        return 0;
+    if (value)
+        NameFailedSet(self, value);
+    return -1;
+}
+
+// GuardedProperty is made in Python (so that it has a dict for its words and documentation)
+// and given the set above in place of the one it inherits; the class defines no __set__ of
+// its own that would put property's back.
+void InstallGuardedSet(const bp::dict& space) {
+    explain_set = bp::object(space["explain_set"]).ptr();
+    Py_INCREF(explain_set);
+    auto* type = reinterpret_cast<PyTypeObject*>(bp::object(space["GuardedProperty"]).ptr());
+    type->tp_descr_set = &GuardedSet;
+    PyType_Modified(type);
+}
 
 bool IsBindingFunction(PyObject* object) {
     return object && std::string(Py_TYPE(object)->tp_name) == "Boost.Python.function";
@@ -266,6 +358,7 @@ void NameScriptErrors() {
     bp::exec(kExplain, space, space);
     bp::object wrap = space["wrap"];
     bp::object guard = space["guard"];
+    InstallGuardedSet(space);
     for (const ScriptClassRecord& record : GetScriptClasses()) {
         bp::object cls(bp::handle<>(bp::borrowed(record.type)));
         NameAccessors(cls);

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include "ModelFixture.h"
 #include "support/EntityTesting.h"
 #include "foundation/math/Random.h"
@@ -327,6 +329,50 @@ TEST_F(SequenceTest, ActionsFireOncePerLoopCrossed) {
         EXPECT_EQ(Logged(), 3) << "10 frames at 30 a second: 1 s crosses the end three times";
         EXPECT_EQ(bp::len(bp::import("__main__").attr("fired")), 3) << "and passes frame 5 three times";
         Log().attr("clear")();
+    }
+}
+
+// Each action fires when playback reaches its frame, not when it leaves it: a table of actions
+// at the first frame, a middle one and the last of a 10-frame file (slots 0 to 9; reaching frame
+// 9 wraps the position back by 9), stepped by whole frames, each step's firings recorded with
+// the step that made them. A step from a to b fires the slots a + 1 to b, counted round the
+// slots, so a step over several loops passes slot 0 on each; the restart fires slot 0 once.
+TEST_F(SequenceTest, ActionsFireAsPlaybackReachesTheirFrameAndWrapRoundTheSlots) {
+    struct Case {
+        const char* what;
+        std::vector<int> steps;  // frames a step advances
+        bool restart_after_first;  // Reset after the first step
+        std::vector<std::pair<int, int>> fired;  // (step, action frame), in order
+    };
+    const Case cases[] = {
+        {"one slot at a time", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, false,
+         {{0, 0}, {3, 4}, {8, 9}}},
+        {"several slots a step", {3, 3, 3}, false, {{0, 0}, {1, 4}, {2, 9}}},
+        {"a whole loop in one step", {9, 9}, false, {{0, 0}, {0, 4}, {0, 9}, {1, 4}, {1, 9}}},
+        {"three loops in one step", {27}, false,
+         {{0, 0}, {0, 4}, {0, 9}, {0, 0}, {0, 4}, {0, 9}, {0, 0}, {0, 4}}},
+        {"a restart", {5, 1, 4}, true, {{0, 0}, {0, 4}, {1, 0}, {2, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<Sequence> s = Make(10);
+        test::Run("fired = []\n"
+                  "step = [0]\n"
+                  "def at(frame): return lambda sender, e: fired.append((step[0], frame))\n");
+        bp::object main = bp::import("__main__");
+        for (int frame : {0, 4, 9})
+            ASSERT_TRUE(s->AddAction(frame, main.attr("at")(frame)));
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            main.attr("step")[0] = static_cast<int>(i);
+            s->Animate(static_cast<float>(c.steps[i]) / 30, 1);
+            if (i == 0 && c.restart_after_first)
+                s->Reset();
+        }
+        std::vector<std::pair<int, int>> fired;
+        bp::object list = main.attr("fired");
+        for (bp::ssize_t i = 0; i < bp::len(list); ++i)
+            fired.emplace_back(bp::extract<int>(list[i][0]), bp::extract<int>(list[i][1]));
+        EXPECT_EQ(fired, c.fired);
     }
 }
 

@@ -106,6 +106,31 @@ def script_firings(ev, n):
     return (time.perf_counter() - start) / n
 
 
+# --- setting a number property --------------------------------------------------------------------
+class Guarded(core.Text):
+    """Text.size as every script sets it."""
+
+
+def binding_setter(cls, name):
+    """The binding layer's own setter of a property; builds that wrapped it in a Python
+    function (a launcher measured beside this one) kept it as the wrapper's first default."""
+    setter = vars(cls)[name].fset
+    return setter if type(setter).__module__ == "Boost.Python" else setter.__defaults__[0]
+
+
+class Bare(core.Text):
+    """The binding layer's own setter of Text.size under a plain property: what the guarded
+    property adds is measured against it."""
+    size = property(vars(core.Text)["size"].fget, binding_setter(core.Text, "size"))
+
+
+def property_sets(target, n):
+    start = time.perf_counter()
+    for i in range(n):
+        target.size = 12.5
+    return (time.perf_counter() - start) / n
+
+
 def best(function, *args, rounds=5):
     return min(function(*args) for _ in range(rounds))
 
@@ -128,6 +153,12 @@ else:
         measure("fire.plain", best(plain_calls, calls) * 1e9)
         measure("fire.event", best(script_firings, ev, calls) * 1e9)
         measure("fire.objects_event", best(script_firings, owner.Click, calls) * 1e9)
+    guarded, bare = Guarded(), Bare()
+    for _ in range(2):  # warm-up
+        property_sets(guarded, calls // 10), property_sets(bare, calls // 10)
+    for _ in range(3):
+        measure("set.bare", best(property_sets, bare, calls) * 1e9)
+        measure("set.guarded", best(property_sets, guarded, calls) * 1e9)
     few, many = max(10, COUNT // 10), max(40, int(COUNT / 2.5))
     measure("handlers.few", add_handlers(few) * 1e6)
     measure("handlers.many", add_handlers(many) * 1e6)

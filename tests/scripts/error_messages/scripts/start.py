@@ -1,6 +1,7 @@
 # Mistakes a game author makes, and messages that say what is wrong: the class and the property
-# for a value of the wrong type, the keyword and its value for a constructor keyword that does
-# not convert, the keyword for one no constructor has. Each is checked as raised, then raised
+# for a value of the wrong type (a number, a text, an entity, a vector), in a script's words and
+# never the binding layer's C++ ones, the keyword and its value for a constructor keyword that
+# does not convert, the keyword for one no constructor has. Each is checked as raised, then raised
 # again inside a handler so the log shows it as the author sees it (test.txt reads the log).
 import os
 
@@ -45,6 +46,16 @@ MISTAKES = [
      ["Plane() keyword 'size' cannot take 5 (int): it expects Vector2"], TypeError),
     ("a number for a birth box's size", lambda: setattr(core.pflow.BirthBox(), "size", 5),
      ["BirthBox.size cannot take 5 (int)", "Vector3", "Vector2"], TypeError),
+    ("a text for a controller's entity", lambda: setattr(core.mod.Follow(), "target", "hero"),
+     ["Follow.target cannot take 'hero' (str): it expects Entity", "Follow.target(Follow, str)"], TypeError),
+    ("a number for an entity's rotation", lambda: setattr(core.Object(), "rotation", 5),
+     ["Object.rotation cannot take 5 (int): it expects Quaternion"], TypeError),
+    ("a number for a widget's position", lambda: setattr(core.Widget(), "position", 5),
+     ["Widget.position cannot take 5 (int): it expects Vector2"], TypeError),
+    ("None for a float property", lambda: setattr(core.Text(), "size", None),
+     ["Text.size cannot take None (NoneType): it expects float"], TypeError),
+    ("three numbers for a Vector2 keyword", lambda: core.Widget(position=(0, 0, 0)),
+     ["Widget() keyword 'position' cannot take (0, 0, 0) (tuple): it expects Vector2"], TypeError),
     ("a misspelt name in core", lambda: exec("from core.geom import Colour"), ["Colour", "core.geom"], ImportError),
 ]
 
@@ -57,6 +68,7 @@ for what, mistake, texts, kind in MISTAKES:
         for text in texts:
             check(text in str(error), "%s: %r lacks %r" % (what, str(error), text))
         check("None.None" not in str(error), what + ": no unnamed function")
+        check("C++" not in str(error), what + ": no C++ words in " + str(error))
         if "keyword" in str(error) or "cannot take" in str(error):
             check(">" not in str(error) and "::" not in str(error), what + ": no kit type in " + str(error))
 

@@ -1,8 +1,8 @@
 # Values a script can give that no frame could carry: a birth of a billion particles, a text of
 # ten million characters, a border image tiled a pixel at a time over a 99999-pixel widget, sizes
 # past the int range, a handler that fires its own event. Each plays for two seconds of a running scene under a 2 GB
-# cap: nothing raises unexplained, the launcher goes on, no frame after the first takes 100 ms,
-# and each limit says so in one line that names the object.
+# cap: nothing raises unexplained, the launcher goes on, no frame after the first takes 100 ms
+# of the main thread's time, and each limit says so in one line that names the object.
 import io
 import os
 import sys
@@ -34,13 +34,16 @@ def play(name, build, first_frame=None):
     scene = core.Scene()
     core.Lib.scene = scene
     build(scene)
-    frames = []  # (scene time, wall clock) at each new frame
+    # A frame's cost is the time the main thread spends on it (time.thread_time), where the
+    # engine steps, lays out and draws: on a machine busy with other work its wall time
+    # (perf_counter, printed) also counts the moments the thread waited for a processor.
+    frames = []  # (scene time, wall clock, thread time) at each new frame
     start = []
 
     def tick(target):
         if frames and frames[-1][0] == scene.time:
             return
-        frames.append((scene.time, time.perf_counter()))
+        frames.append((scene.time, time.perf_counter(), time.thread_time()))
         if first_frame and len(frames) == 1:
             first_frame()
         if not start:
@@ -60,15 +63,18 @@ def play(name, build, first_frame=None):
     # Stamped as each frame updates: the first step holds the first frame's render, the second
     # the second's, in which the device compiles what it draws with (an empty scene takes as
     # long there). The frames after those are judged.
-    lengths = [b[1] - a[1] for a, b in zip(frames, frames[1:])]
+    lengths = [b[2] - a[2] for a, b in zip(frames, frames[1:])]
+    walls = [b[1] - a[1] for a, b in zip(frames, frames[1:])]
     check(len(lengths) >= 3, name + ": frames were played (%d)" % len(lengths))
     slowest = max(lengths[2:], default=0)
     slow = [round(l * 1000) for l in lengths[2:] if l >= FRAME_LIMIT]
-    # A loaded machine stalls a process now and then: one late frame is the machine's, a case
+    # One late frame may still be the machine's (a page fault storm, a preempted lock); a case
     # that costs its frames makes every one late.
     check(len(slow) <= 1 and slowest < 5 * FRAME_LIMIT,
-          name + ": no frame after the first takes %.0f ms (late: %s)" % (FRAME_LIMIT * 1000, slow))
-    print("%s: %d frames, the slowest after the first %.1f ms" % (name, len(lengths), slowest * 1000))
+          name + ": no frame after the first takes %.0f ms of the main thread (late: %s)" % (
+              FRAME_LIMIT * 1000, slow))
+    print("%s: %d frames, the slowest after the first %.1f ms of the main thread, %.1f ms of the clock" % (
+        name, len(lengths), slowest * 1000, max(walls[2:], default=0) * 1000))
     return scene
 
 

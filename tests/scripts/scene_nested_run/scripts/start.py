@@ -2,7 +2,12 @@
 # nested frame loop runs the scene (and the timers it gained meanwhile) until the scene closes.
 # Then the outer frame resumes where it stood and its Run returns the same result. One-shot
 # timers that end inside the nested run fire once each; those of objects outside the scene
-# never fire.
+# never fire. The outer pass goes on through the controllers it had copied (each after the one
+# that ran the scene again is stepped once more) and then stops: it collects and draws nothing,
+# so the frame that ends a pass is not taken from the next scene, made meanwhile (its clock is
+# not started afresh, its objects initialise in its own first frame).
+import math
+
 import core
 import core.mod as mod
 from lmtest import check, equal, report
@@ -35,6 +40,40 @@ stage = Stage()
 core.Lib.scene = stage
 
 
+phase = ["before"]
+stepped_after = {}  # recorder name: steps in the outer pass after the nested run
+RECORDERS = ["recorder%d" % i for i in range(8)]
+LATE = ["late%d" % i for i in range(40)]
+
+
+def recorder(name):
+    """A controller whose every step calls back once (its period is all but nothing, and the
+    call starts the period again)."""
+    t = mod.Timer()
+    t.time = 1e-9
+    t.repeats = 0
+
+    def call(target):
+        if phase[0] == "after":
+            stepped_after[name] = stepped_after.get(name, 0) + 1
+        t.value = 0
+    t.callback = call
+    return t
+
+
+following = []  # the next scene, made while the outer pass stands in its walk
+initialized = []
+
+
+def make_next_scene():
+    nxt = core.Scene()
+    newcomer = core.Object()
+    newcomer.Initializing += lambda: initialized.append(newcomer)
+    newcomer.Attach(one_shot("next", 0.01, lambda o: setattr(nxt, "result", "next")))
+    nxt << newcomer
+    following.append(nxt)
+
+
 def run_again(scene):
     # The scene's list of controllers grows before the nested run, so the run walks a longer
     # list than the frame it stands in.
@@ -45,15 +84,26 @@ def run_again(scene):
         child.Attach(one_shot("child%d" % i, 0.02))
         scene.Attach(child)
     scene.Attach(one_shot("close", 0.2, lambda s: s.Dispose()))
+    # Controllers that step for ever, attached after the outer pass copied its list: the
+    # nested run steps them, the outer pass's copy has none of them.
+    for name in LATE:
+        scene.Attach(recorder(name))
     scene.depth += 1
     nested.append(scene.Run())
     scene.depth -= 1
+    phase[0] = "after"
+    make_next_scene()
 
 
+# The first frame walks more controllers than any frame after it (each of these ends in it).
+for i in range(400):
+    stage.Attach(one_shot("first%d" % i, 0.0))
 # Controllers after the one that runs the scene again, in the same frame's walk.
 stage.Attach(one_shot("again", 0.05, run_again))
 for i in range(32):
     stage.Attach(one_shot("outer%d" % i, 0.05 + 0.01 * (i % 3)))
+for name in RECORDERS:
+    stage.Attach(recorder(name))
 
 loose = core.Object()
 loose.Attach(one_shot("loose", 0.01, lambda o: outside_fired.append(o)))
@@ -71,4 +121,16 @@ equal(missing, [], "every timer that ended inside the nested run fired")
 equal(sorted(n for n in fired if n.startswith("outer")), sorted("outer%d" % i for i in range(32)),
       "the timers beside the one that ran the scene again fired")
 equal(outside_fired, [], "a timer of an object in no scene never fired")
+equal(stepped_after, {name: 1 for name in RECORDERS},
+      "the outer pass stepped the rest of the controllers it had copied, once each, and none "
+      "attached meanwhile")
+# The frames of the nested run (at least 200 ms of them, each at least 1 ms) are still the
+# clock's last frames: a frame finished for the next scene would have started its count afresh.
+check(math.isfinite(core.Lib.timer.fps),
+      "the outer pass ended without finishing a frame: the clock kept its count (%s fps)" % core.Lib.timer.fps)
+
+core.Lib.scene = following[0]
+equal(following[0].Run(), "next", "the next scene ran")
+core.Lib.scene = None
+equal(len(initialized), 1, "the next scene's object initialised in its own first frame")
 report()

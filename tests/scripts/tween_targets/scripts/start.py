@@ -120,6 +120,46 @@ for kind in (RecObject, RecWidget):
     equal((writes, t.disposed), ([("target", 0.0), ("dropped", 0.0)], True),
           label + ": the step finished on the dropped target, later steps wrote nothing")
 
+    # The target dropped by a setter that is no Python function (no frame of the script holds
+    # the target through the call), and its memory taken at once by objects of its class made
+    # as the last reference goes: the workers after the drop still write the target, not what
+    # now lies where it was.
+    del writes[:]
+    keeper = {}
+    refills = []
+
+    class Refiller:
+        def __del__(self):
+            refills.extend(Dropped("refill") for _ in range(2000))
+
+    class Dropped(kind):
+        w = property(lambda self: 0.0, keeper.pop)
+
+        @property
+        def x(self):
+            return 0.0
+
+        @x.setter
+        def x(self, value):
+            writes.append((self.name + ".x", round(value, 4)))
+
+    owner = kind("owner")
+    dropped = Dropped("target")
+    keeper[dropped] = Refiller()
+    t = tween(4.0).Variable("w", 8.0).Variable("x", 2.0)
+    owner.Attach(t)
+    dropped.Attach(t)
+    gone = weakref.ref(dropped)
+    del dropped
+    owner.Animate(0.25)
+    equal((writes, len(refills)), ([("target", 0.0), ("target.x", 0.0)], 2000),
+          label + ": the workers after the drop wrote the target, not the objects made in its place")
+    del refills[:]
+    gc.collect()
+    check(gone() is None, label + ": the target dropped by the setter is gone after the step")
+    owner.Animate(0.25)
+    equal(writes[2:], [], label + ": and later steps write nothing")
+
     # An attribute added by the assignment of another during a step joins at the next step;
     # the attributes added before it keep their places.
     del writes[:]
