@@ -193,22 +193,11 @@ void KeepForUpdate(std::shared_ptr<Entity> entity) {
         kept_for_update->push_back(std::move(entity));
 }
 
-// A share of an entity's ownership, empty when nothing owns it. For a script's entity it is a
-// share of its Python object (SharedFromThis), so the entity never outlives that object and
-// hands scripts one already gone.
-std::shared_ptr<Entity> ShareOf(Entity& entity) {
-    try {
-        return entity.SharedFromThis();
-    } catch (const std::bad_weak_ptr&) {
-        return nullptr;
-    }
-}
-
 // Gives every entry of the walks still to be reached a share of its own, then lets go of what
 // was kept, which nothing then needs.
 [[gnu::noinline]] void PinAndLetGo(const std::vector<Entity*>& held) {
     for (std::size_t i = update_pins->size(); i < held.size(); ++i)
-        update_pins->push_back(held[i] ? ShareOf(*held[i]) : nullptr);
+        update_pins->push_back(held[i] ? held[i]->ShareIfOwned() : nullptr);
     LetGoOfKept();
 }
 

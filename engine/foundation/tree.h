@@ -29,6 +29,16 @@ public:
     virtual Ptr GetParentPtr() const;
     virtual std::shared_ptr<const T> SharedFromThisConst() const;
     virtual Ptr SharedFromThis();
+    // A share of the node's ownership, empty when nothing owns it (a node on the stack). A
+    // walk that runs handlers holds what it stands on with it; for a script's node it is a
+    // share of the Python object, so the node never outlives that object.
+    Ptr ShareIfOwned() {
+        try {
+            return SharedFromThis();
+        } catch (const std::bad_weak_ptr&) {
+            return Ptr();
+        }
+    }
     virtual void SetParent(T* parent);
 
     Container& GetChildren() { return children; }

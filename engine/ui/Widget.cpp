@@ -65,18 +65,6 @@ void SetCursor(IWindow::Cursor kind) {
         window->SetCursor(kind);
 }
 
-// A share of a widget's ownership, empty when nothing owns it. For a script's widget it is a
-// share of its Python object (SharedFromThis). A walk holds the widget it starts from with it:
-// a handler may drop the last other reference to it (a desktop replaced from a handler of one
-// of its widgets), and the walk still has its way back up to finish.
-std::shared_ptr<Widget> ShareOf(Widget& widget) {
-    try {
-        return widget.SharedFromThis();
-    } catch (const std::bad_weak_ptr&) {
-        return nullptr;
-    }
-}
-
 // The walks' own stacks: the path from the walk's first widget down to the one it stands on,
 // and the children of each widget on it, held so that a handler that drops one mid-walk
 // cannot free it under the walk. Shared by all walks; a walk nested in another (a handler
@@ -491,7 +479,7 @@ void Widget::SetFlag(std::uint32_t mask, bool value) {
     if (mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate)) {
         // The same on the whole subtree, each widget before its children and its VisibleChanged
         // (when the mask holds visible too) after them.
-        const std::shared_ptr<Widget> self = ShareOf(*this);
+        const std::shared_ptr<Widget> self = ShareIfOwned();
         const std::size_t base = WalkPath().size();
         Enter(this);
         WalkFrame done{};
@@ -595,9 +583,9 @@ void Widget::SetSelected(bool value) {
     // Unselecting goes through the subtree (the whole tree, when selecting), each widget after
     // its children. A LostFocus handler may replace the whole tree: the walk holds the widget
     // it starts from and the one it selects at its end.
-    const std::shared_ptr<Widget> self = ShareOf(*this);
+    const std::shared_ptr<Widget> self = ShareIfOwned();
     Widget* top = value ? GetRoot() : this;
-    const std::shared_ptr<Widget> held = ShareOf(*top);
+    const std::shared_ptr<Widget> root = top != this ? top->ShareIfOwned() : nullptr;
     const std::size_t base = WalkPath().size();
     Enter(top);
     WalkFrame done{};
@@ -721,7 +709,7 @@ void Widget::Animate(float dt) {
     // (with its scaled step), then its hover and its Initializing event. A handler may drop the
     // last other reference to the widget the walk starts from (a desktop replaced by one of its
     // widgets' handlers): held, it lives until the walk is done.
-    const std::shared_ptr<Widget> self = ShareOf(*this);
+    const std::shared_ptr<Widget> self = ShareIfOwned();
     float step = 0;
     if (!AnimateOwn(dt, &step)) return;
     const std::size_t base = WalkPath().size();
