@@ -1,7 +1,8 @@
 // Grid placement at scale: the cells a frame gives the children of one parent, compared with
 // the placement written the plain way (each widget walks its earlier siblings row by row),
 // for a table of grids (columns, assorted heights, hidden, absolute and fixed children, auto
-// margins, texts, nested grids) before and after changes, and for 100 000 siblings.
+// margins, texts, nested grids) before and after changes, for a text laid out after a later
+// sibling took its cell, and for 100 000 siblings.
 #include <functional>
 #include "ui/UiHost.h"
 
@@ -182,6 +183,26 @@ TEST_F(PlacementTest, AWidgetRestyledAloneFindsTheCellsBeforeItAsTheyAreNow) {
         EXPECT_EQ(WalkedCell(hovered), hovered.GetLayoutOffset()) << "after " << what;
         Frame();
     }
+}
+
+// A widget's layout asks its parent's world matrix first, which lays the parent out; the
+// parent's height restyles and places the next sibling while the widget's text is not laid
+// out yet, and the walk through the cells stands on that sibling. The text then makes the
+// widget taller, and the same walk reaches the sibling again: it takes its cell anew, below
+// the text, instead of keeping the one the walk stands on.
+TEST_F(PlacementTest, ACellPlacedBeforeAnEarlierSiblingsTextIsLaidOutIsPlacedAgainBelowIt) {
+    Frame();  // the desktop has run a frame before the list comes
+    auto list = Make("list");
+    auto text = Make("text", 0, 0, "Lanternmoor");
+    auto item = Make("item");
+    root->AddChild(list);
+    list->AddChild(text);
+    list->AddChild(item);
+    Frame();
+    const int below = text->GetOuterHeight(false);
+    ASSERT_GT(below, 0);
+    EXPECT_EQ(math::Vector2(0, float(below)), item->GetLayoutOffset());
+    ExpectWalkedCells("after the first frame");
 }
 
 // --- scale ---------------------------------------------------------------------------------------
