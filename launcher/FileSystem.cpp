@@ -23,9 +23,14 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-bool IsRegularFile(const std::string& path) {
+// Whether the path names a regular file; its size in bytes goes to *size when asked for.
+bool IsRegularFile(const std::string& path, long long* size = nullptr) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (size)
+        *size = static_cast<long long>(info.st_size);
+    return true;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -75,24 +80,18 @@ std::string ResolveIgnoringCase(const std::string& path) {
     return found;
 }
 
-// The path of a loose file in a folder, or empty when there is no such regular file.
-// Names may use Windows' `\` as the separator.
-std::string FindLoose(const std::string& folder, const std::string& name) {
+// The path of a loose file in a folder, or empty when there is no such regular file; its
+// size in bytes goes to *size. Names may use Windows' `\` as the separator.
+std::string FindLoose(const std::string& folder, const std::string& name, long long* size) {
     std::string relative = name;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     std::string path = folder + "/" + relative;
-    if (IsRegularFile(path))
+    if (IsRegularFile(path, size))
         return path;
     if (Exists(path))
         return std::string();  // a folder or a device by that name is not a file
     path = ResolveIgnoringCase(path);
-    return !path.empty() && IsRegularFile(path) ? path : std::string();
-}
-
-// A loose file's size in bytes, or -1 when it cannot be asked.
-long long LooseSize(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+    return !path.empty() && IsRegularFile(path, size) ? path : std::string();
 }
 
 // Reads a whole loose file; a short read is a failure, not a shorter file.
@@ -167,8 +166,8 @@ void FileSystem::AddPackage(const std::string& path) {
 // A loose file past the limit is passed over as a refused member is, by CheckFile as by Open,
 // so the two never disagree about it; only Open says why, and once.
 std::string FileSystem::FindReadable(const std::string& folder, const std::string& name, bool say) {
-    std::string path = FindLoose(folder, name);
-    const long long size = path.empty() ? 0 : LooseSize(path);
+    long long size = 0;
+    std::string path = FindLoose(folder, name, &size);
     if (size <= static_cast<long long>(package::max_member_size))
         return path;
     if (say && framework && too_large_said.insert(path).second)

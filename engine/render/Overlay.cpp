@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include "IFramework.h"
 #include "IRenderer.h"
+#include "LogLevel.h"
 #include "core/RenderList.h"
 #include "render/Surface.h"
 #include "foundation/framework.h"
@@ -125,11 +127,14 @@ struct GlyphQuad {
 // Appends one placed quad with its two triangles: this runs for every glyph of every text,
 // every frame, into room reserved for the whole text. The corners are placed first, so that
 // the figures stay in registers; then each vertex is made in its place in the array and its
-// own fields set there.
+// own fields set there. Past one surface's quads a glyph still takes its room, but draws
+// nothing.
 template <class Placement>
 inline void EmitQuad(surface::Mesh& mesh, const GlyphQuad& quad, const Overlay::Font2::Glyph& g,
                      std::uint32_t top, std::uint32_t bottom, const Placement& place) {
     std::vector<vertex_t>& vertices = mesh.vertices;
+    if (vertices.size() >= 4 * Overlay::MaxTextQuads)
+        return;
     const float3_t position[4] = {place(quad.x[0], quad.y[0]), place(quad.x[1], quad.y[1]),
                                   place(quad.x[2], quad.y[2]), place(quad.x[3], quad.y[3])};
     const float2_t uv[4] = {{g.uv0.x, g.uv0.y}, {g.uv1.x, g.uv0.y}, {g.uv1.x, g.uv1.y},
@@ -219,6 +224,18 @@ Overlay::Overlay() { GetFont("system"); }
 
 std::size_t Overlay::DrawableLength(std::string_view text) {
     return CountQuads(text, MaxTextQuads).length;
+}
+
+std::string_view Overlay::DrawableStart(std::string_view text, const char* kind, const std::string& id) {
+    const std::size_t drawn = DrawableLength(text);
+    if (drawn < text.size() && !text_cut_logged) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(LogLevel::Warning,
+                           "%s %s: %zu characters are more than one surface draws; the first %zu are laid out",
+                           kind, id.c_str(), text.size(), drawn);
+        text_cut_logged = true;
+    }
+    return text.substr(0, drawn);
 }
 
 Overlay::TextState& Overlay::Text() {
@@ -499,15 +516,12 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
                     quad.x[3] -= k;
                 }
                 const std::uint32_t upper = pairs[pair][0].internal, lower = pairs[pair][1].internal;
-                // Past one surface's quads the glyphs still take their room, but draw nothing.
-                if (mesh.vertices.size() < 4 * MaxTextQuads)
-                    EmitQuad(mesh, quad, g, upper, lower, place);
+                EmitQuad(mesh, quad, g, upper, lower, place);
                 if (bold) {
                     // The same glyph again one pixel to the right.
                     for (float& corner : quad.x)
                         corner += 1;
-                    if (mesh.vertices.size() < 4 * MaxTextQuads)
-                        EmitQuad(mesh, quad, g, upper, lower, place);
+                    EmitQuad(mesh, quad, g, upper, lower, place);
                     pen_x += 1;
                 }
                 ++counter;

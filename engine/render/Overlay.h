@@ -32,6 +32,9 @@ public:
     // character code 1, "~" and the character it escapes draw nothing; a bold glyph draws
     // twice. A caller that lays out only this start does no work for glyphs it cannot show.
     static std::size_t DrawableLength(std::string_view text);
+    // The drawable start of a text this overlay lays out; a longer text is named once in the
+    // log, as "<kind> <id>".
+    std::string_view DrawableStart(std::string_view text, const char* kind, const std::string& id);
 
     ISurface* AddText(const std::string& text, const math::Matrix& matrix, const std::string& font,
                       const ColorPair& colors, const ColorPair& highlight, const TextStyle& style,
@@ -94,6 +97,7 @@ private:
     // Whether the meshes stand in the reverse of the order they were made in: they are spared
     // in that order, so that the same batches made again take the arrays they had.
     bool reversed = false;
+    bool text_cut_logged = false;  // a text passed what one surface draws, and a line said so
     // What laying out and measuring text keeps between calls, made at the first: most
     // overlays (every widget is one) never hold a text.
     struct TextState;

@@ -76,14 +76,7 @@ std::shared_ptr<IMaterial> Text::WorldPage(const std::shared_ptr<IMaterial>& pag
 
 // Lays out what one surface can draw: a longer text shows its start, and says so once.
 ISurface* Text::LayOutDrawable() {
-    const std::size_t drawn = DrawableLength(text);
-    if (drawn < text.size() && !cut_logged) {
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Warning,
-                           "Text %s: %zu characters are more than one surface draws; the first %zu are laid out",
-                           GetId().c_str(), text.size(), drawn);
-        cut_logged = true;
-    }
+    const std::size_t drawn = DrawableStart(text, "Text", GetId()).size();
     const math::Color colour = GetWorldColor();
     const TextStyle style{Left, NORMAL, -1, 0, -1, 0, 0};
     // A surface's glyphs at most: the characters that draw nothing take no room.

@@ -51,7 +51,6 @@ private:
     surface::Mesh* mesh = nullptr;
     float size;
     float width = 0;
-    bool cut_logged = false;
 };
 
 }  // namespace client

@@ -265,7 +265,7 @@ public:
     void Layout();
     // The start of the text that one surface draws, which is what is laid out and measured: a
     // longer text shows its start and says so once.
-    std::string_view DrawnText();
+    std::string_view DrawnText() { return DrawableStart(text, "Widget", id); }
     bool UpdateTransform();
     const math::Vector2& GetLayoutOffset() const { return layout_offset; }
     bool IsLayoutDirty() const { return layout_dirty; }
@@ -525,7 +525,6 @@ protected:
     std::uint32_t transform_mask = 0;
     bool hover_ready = false;
     bool tiles_logged = false;  // the border image's tiles passed the limit, and a line said so
-    bool text_cut_logged = false;  // the text passed what one surface draws, and a line said so
 };
 
 }  // namespace client

@@ -190,18 +190,6 @@ int Widget::GetTextWidth() {
                        style.max_width != 0 ? style.max_width : 9999, style.letter_spacing);
 }
 
-std::string_view Widget::DrawnText() {
-    const std::size_t drawn = DrawableLength(text);
-    if (drawn < text.size() && !text_cut_logged) {
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Warning,
-                           "Widget %s: %zu characters are more than one surface draws; the first %zu are laid out",
-                           id.c_str(), text.size(), drawn);
-        text_cut_logged = true;
-    }
-    return std::string_view(text).substr(0, drawn);
-}
-
 int Widget::GetTextHeight() {
     ApplyStyle(false);
     return text_size[1];

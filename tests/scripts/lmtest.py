@@ -49,6 +49,18 @@ def raises(kind, function, *args, **kwargs):
     return False
 
 
+def desktop_with(scene, sheet, **keywords):
+    """Gives the scene a desktop styled by the sheet (a file name under game/) and one widget
+    made with the keywords; answers the widget."""
+    import core
+    desktop = core.Desktop()
+    desktop.LoadStyle(sheet)
+    scene.ui = desktop
+    widget = core.Widget(**keywords)
+    desktop << widget
+    return widget
+
+
 def report():
     """Prints the verdict the runner reads. A game that made no check at all has tested nothing
     and fails."""

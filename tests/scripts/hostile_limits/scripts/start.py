@@ -12,7 +12,7 @@ import bitmapfont
 import core
 import core.mod as mod
 import core.pflow as pflow
-from lmtest import check, equal, report
+from lmtest import check, desktop_with, equal, report
 from tga import Image, write_tga
 
 SECONDS = 2.0
@@ -111,11 +111,7 @@ play("text", long_text)
 
 # --- border image ---------------------------------------------------------------------------------
 def tiles(scene):
-    desktop = core.Desktop()
-    desktop.LoadStyle("ui/tiles.css")
-    scene.ui = desktop
-    widget = core.Widget(id="tiles")
-    desktop << widget
+    widget = desktop_with(scene, "ui/tiles.css", id="tiles")
     equal(widget.width, 99999, "the widget is as wide as its sheet says")
 
 
@@ -132,11 +128,8 @@ with open("game/ui/sizes.css", "w") as sheet:
 
 
 def huge_sizes(scene):
-    desktop = core.Desktop()
-    desktop.LoadStyle("ui/sizes.css")
-    scene.ui = desktop
-    auto = core.Widget(id="auto")  # its width left to the style
-    desktop << auto
+    auto = desktop_with(scene, "ui/sizes.css", id="auto")  # its width left to the style
+    desktop = scene.ui
     cases = [("wide", 1e30, 1.0, LARGEST, 1), ("negative", -1e30, 3e9, SMALLEST, LARGEST),
              ("nan", float("nan"), float("inf"), auto.width, LARGEST)]
     for name, width, height, wide, high in cases:

@@ -15,7 +15,7 @@ import bitmapfont
 import core
 import core.mod as mod
 import core.pflow as pflow
-from lmtest import SANITIZED, check, check_resident_growth, equal, report
+from lmtest import SANITIZED, check, check_resident_growth, desktop_with, equal, report
 
 LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
 # The sanitizers' build runs every instruction a few times slower.
@@ -113,12 +113,7 @@ def read_bmp(path):
 
 def widget_with(words, shoot=False):
     def build(scene):
-        desktop = core.Desktop()
-        desktop.LoadStyle("ui/words.css")
-        scene.ui = desktop
-        widget = core.Widget(id="words")
-        desktop << widget
-        widget.text = words
+        desktop_with(scene, "ui/words.css", id="words").text = words
     shots = []
 
     def each_frame(scene):
