@@ -1,6 +1,8 @@
 // Input dispatch: which script events a click, a button, a move, a key or an activation fires,
 // in which order and with which sender, as the hover state of the last frame decides.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 #include "PlayFakes.h"
 #include "core/Console.h"
 #include "core/Desktop.h"
@@ -257,12 +259,18 @@ TEST_F(KeyTest, DeactivationFiresActivateFalseAndMutesTheMusic) {
 
 namespace {
 
-// A desktop with one widget under the mouse at (300, 200).
+// A widget of 200 by 100 at (250, 150), under the mouse at (300, 200). Its share counts are
+// kept apart from it, so that a test's weak_ptr does not keep its memory once it is destroyed.
+std::shared_ptr<client::Widget> Button(const std::string& id) {
+    return std::shared_ptr<client::Widget>(new client::Widget(id, math::Vector2(250, 150), 200.0f, 100.0f, 0.0f,
+                                                              math::Vector2(1, 1), math::Color(0xFFFFFFFFu), "",
+                                                              nullptr));
+}
+
+// A desktop with one widget under the mouse.
 struct WidgetTest : KeyTest {
     std::shared_ptr<client::Desktop> desktop = std::make_shared<client::Desktop>();
-    std::shared_ptr<client::Widget> w = std::make_shared<client::Widget>(
-        "button", math::Vector2(250, 150), 200.0f, 100.0f, 0.0f, math::Vector2(1, 1),
-        math::Color(0xFFFFFFFFu), "", nullptr);
+    std::shared_ptr<client::Widget> w = Button("button");
 
     void SetUp() override {
         KeyTest::SetUp();
@@ -304,33 +312,58 @@ TEST_F(WidgetTest, SelectedWidgetsHearKeys) {
     EXPECT_EQ(Fired(), (Events{{"scene.KeyDown", scene->uid}, {"W.KeyDown", -1}}));
 }
 
+// Widgets made right after a widget is freed, as it was made: they take its memory, so that a
+// step that went on over the freed widget changes one of them. Each starts with the state
+// "click" or without it, as the case asks.
+struct Refill {
+    static std::vector<std::shared_ptr<client::Widget>> made;
+    static bool clicked;
+    static void Make() {
+        for (int i = 0; i < 64; ++i) {
+            made.push_back(Button("refill"));
+            if (clicked)
+                made.back()->AddState("click");
+        }
+    }
+    static int Changed() {
+        return int(std::count_if(made.begin(), made.end(), [](const auto& w) { return w->HasState("click") != clicked; }));
+    }
+};
+std::vector<std::shared_ptr<client::Widget>> Refill::made;
+bool Refill::clicked = false;
+
 // A pointer handler that gives the scene a new desktop lets go of the old one while the
-// dispatch stands on it: the dispatch finishes on the widget it found, which it holds, and the
+// dispatch stands on it: the dispatch finishes on the widget it found, which it holds (the
+// widgets made in the freed one's memory keep their state "click" as they had it), and the
 // next frame hovers on the new desktop.
 TEST_F(WidgetTest, APointerHandlerMayReplaceTheDesktopItStandsOn) {
     bp::dict swap = scene_test::Python(
         "import core\n"
-        "def swapper(scene):\n"
+        "def swapper(scene, refill):\n"
         "    def handler(sender, e):\n"
         "        scene.ui = core.Desktop()\n"
+        "        refill()\n"
         "    return handler\n");
+    const bp::object refill = bp::make_function(&Refill::Make);
     const struct {
         int code;
         client::Event client::Widget::*event;
-    } cases[] = {{LeftDown, &client::Widget::Click},
-                 {LeftDown, &client::Widget::MouseDown},
-                 {LeftUp, &client::Widget::MouseUp}};
+        bool clicked;  // the state "click" of the widget before the step
+    } cases[] = {{LeftDown, &client::Widget::Click, false},
+                 {LeftDown, &client::Widget::MouseDown, false},
+                 {LeftUp, &client::Widget::MouseUp, true}};
     for (const auto& c : cases) {
         auto old = std::make_shared<client::Desktop>();
-        auto button = std::make_shared<client::Widget>(
-            "button", math::Vector2(250, 150), 200.0f, 100.0f, 0.0f, math::Vector2(1, 1),
-            math::Color(0xFFFFFFFFu), "", nullptr);
+        auto button = Button("button");
+        Refill::clicked = c.clicked;
+        if (c.clicked)
+            button->AddState("click");
         old->AddChild(button);
         scene->ui = old;
         for (int i = 0; i < 3 && !old->GetHoveredWidget(); ++i)
             scene->Update(0.01f, 1.0f);
         ASSERT_EQ(old->GetHoveredWidget(), button);
-        (*button).*c.event += swap["swapper"](Entity::ToPython(scene.get()));
+        (*button).*c.event += swap["swapper"](Entity::ToPython(scene.get()), refill);
         std::weak_ptr<client::Widget> old_button = button;
         std::weak_ptr<client::Desktop> old_desktop = old;
         old.reset();
@@ -339,6 +372,8 @@ TEST_F(WidgetTest, APointerHandlerMayReplaceTheDesktopItStandsOn) {
         scene->OnInput(c.code, 0);
         EXPECT_TRUE(old_desktop.expired()) << "the scene alone held the old desktop";
         EXPECT_TRUE(old_button.expired()) << "the dispatch let go of the widget once done";
+        EXPECT_EQ(Refill::Changed(), 0) << "the step went on over the freed widget";
+        Refill::made.clear();
         ASSERT_TRUE(scene->ui);
         scene->Update(0.01f, 1.0f);
         EXPECT_FALSE(scene->ui->GetHoveredWidget()) << "the new desktop has nothing to hover";
