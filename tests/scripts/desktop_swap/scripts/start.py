@@ -120,7 +120,7 @@ def from_time_handler(on_root):
     scene = track(core.Scene())
     d = old_desktop()
     owner = d if on_root else list(d.nodes)[1]
-    check(owner.AddTimeHandler(0.05, "    self.swap()\n"), "a time handler that switches")
+    owner.AddTimeHandler(0.05, "    self.swap()\n")  # finish() sees that it switched
     scene.ui = d
     d = owner = None
     return scene
@@ -252,7 +252,7 @@ class Mover(core.Widget):
 scene = track(core.Scene())
 d = track(core.Desktop())
 mover = Mover(id="mover")
-check(mover.AddTimeHandler(0.05, "    self.move()\n"), "a handler that moves the walker away")
+mover.AddTimeHandler(0.05, "    self.move()\n")  # the walkers' count below sees that it moved them
 d << mover
 for _ in range(5):
     d << track(Walker(id="walker"))
