@@ -332,6 +332,63 @@ struct Refill {
 std::vector<std::shared_ptr<client::Widget>> Refill::made;
 bool Refill::clicked = false;
 
+// The hovered widget's slot given a new value lets go of the old one only once the new one is
+// in place. Here the pointer leaves "first", whose MouseLeave handler hovers "gone" on a
+// nested walk and then takes it out of the tree: the slot holds its last share. Let go of as
+// the slot is set, its __del__ hovers "first" again from yet another walk, which sets the slot
+// once more: that value stays, and each widget is released once.
+TEST_F(WidgetTest, AHoveredWidgetWhoseReleaseHoversAgainLeavesTheLastValueInTheSlot) {
+    // "gone" lies below "first" in the desktop's flow, beside the pointer; grown, it is under it.
+    bp::dict py_hover = scene_test::Python(
+        "import core\n"
+        "log = []\n"
+        "stage = {}\n"
+        "class Gone(core.Widget):\n"
+        "    def __del__(self):\n"
+        "        log.append('released')\n"
+        "        stage['first'].nohover = False\n"
+        "        stage['desktop'].Animate(0.0)\n"
+        "def leave(sender, e):\n"
+        "    log.append('left')\n"
+        "    if 'gone' not in stage:\n"
+        "        return\n"
+        "    d, gone = stage['desktop'], stage.pop('gone')\n"
+        "    gone.width = 400\n"
+        "    gone.height = 150\n"
+        "    d.Animate(0.0)\n"
+        "    log.append('gone hovered' if gone.hovered else 'gone not hovered')\n"
+        "    gone.width = 200\n"
+        "    gone.height = 100\n"
+        "    gone.Animate(0.0)\n"
+        "    away = core.Widget()\n"
+        "    away << gone\n"
+        "def build(scene):\n"
+        "    d = core.Desktop()\n"
+        "    first = core.Widget('first', core.geom.Vector2(250, 150), 200, 100)\n"
+        "    first.MouseLeave += leave\n"
+        "    first.MouseEnter += lambda sender, e: log.append('enter first')\n"
+        "    gone = Gone('gone', core.geom.Vector2(0, 0), 200, 100)\n"
+        "    d << first\n"
+        "    d << gone\n"
+        "    scene.ui = d\n"
+        "    stage.update(desktop=d, first=first, gone=gone)\n"
+        "    return first\n");
+    const auto first = bp::extract<std::shared_ptr<client::Widget>>(py_hover["build"](Entity::ToPython(scene.get())))();
+    for (int i = 0; i < 3 && scene->ui->GetHoveredWidget() != first; ++i)
+        scene->Update(0.01f, 1.0f);
+    ASSERT_EQ(scene->ui->GetHoveredWidget(), first);
+    bp::list log = bp::extract<bp::list>(py_hover["log"]);
+    log.attr("clear")();
+
+    first->SetFlag(client::Widget::Flags::NoHover, true);
+    scene->Update(0.01f, 1.0f);
+    // Left as the frame's hover finds nothing under the pointer, and again as the nested walk
+    // finds "gone"; "gone" let go of as the slot is cleared, whose release hovers "first".
+    EXPECT_EQ(std::string(bp::extract<std::string>(bp::str(log))),
+              "['left', 'left', 'gone hovered', 'released', 'enter first']");
+    EXPECT_EQ(scene->ui->GetHoveredWidget(), first) << "the value set by the release stays";
+}
+
 // A pointer handler that gives the scene a new desktop lets go of the old one while the
 // dispatch stands on it: the dispatch finishes on the widget it found, which it holds (the
 // widgets made in the freed one's memory keep their state "click" as they had it), and the
