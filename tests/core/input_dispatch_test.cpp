@@ -1,5 +1,10 @@
 // Input dispatch: which script events a click, a button, a move, a key or an activation fires,
 // in which order and with which sender, as the hover state of the last frame decides.
+//
+// Sections:
+//   the pointer over entities
+//   keys and activation
+//   widgets
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
@@ -11,6 +16,8 @@
 namespace bp = boost::python;
 using client::Entity;
 using client::Scene;
+
+// --- the pointer over entities -------------------------------------------------------------------
 
 namespace {
 
@@ -168,6 +175,8 @@ TEST_F(InputTest, UnknownCodesAreIgnored) {
     EXPECT_TRUE(Fired().empty());
 }
 
+// --- keys and activation -------------------------------------------------------------------------
+
 namespace {
 
 struct KeyTest : InputTest {
@@ -257,6 +266,8 @@ TEST_F(KeyTest, DeactivationFiresActivateFalseAndMutesTheMusic) {
     EXPECT_EQ(Keys().size(), 1u);
 }
 
+// --- widgets -------------------------------------------------------------------------------------
+
 namespace {
 
 // A widget of 200 by 100 at (250, 150), under the mouse at (300, 200). Its share counts are
@@ -286,6 +297,26 @@ struct WidgetTest : KeyTest {
     }
 };
 
+// Widgets made right after a widget is freed, as it was made: they take its memory, so that a
+// step that went on over the freed widget changes one of them. Each starts with the state
+// "click" or without it, as the case asks.
+struct Refill {
+    static std::vector<std::shared_ptr<client::Widget>> made;
+    static bool clicked;
+    static void Make() {
+        for (int i = 0; i < 64; ++i) {
+            made.push_back(Button("refill"));
+            if (clicked)
+                made.back()->AddState("click");
+        }
+    }
+    static int Changed() {
+        return int(std::count_if(made.begin(), made.end(), [](const auto& w) { return w->HasState("click") != clicked; }));
+    }
+};
+std::vector<std::shared_ptr<client::Widget>> Refill::made;
+bool Refill::clicked = false;
+
 }  // namespace
 
 TEST_F(WidgetTest, ALeftClickOnTheHoveredWidgetGoesToTheSceneThenTheWidget) {
@@ -311,26 +342,6 @@ TEST_F(WidgetTest, SelectedWidgetsHearKeys) {
     Press(0x1E);
     EXPECT_EQ(Fired(), (Events{{"scene.KeyDown", scene->uid}, {"W.KeyDown", -1}}));
 }
-
-// Widgets made right after a widget is freed, as it was made: they take its memory, so that a
-// step that went on over the freed widget changes one of them. Each starts with the state
-// "click" or without it, as the case asks.
-struct Refill {
-    static std::vector<std::shared_ptr<client::Widget>> made;
-    static bool clicked;
-    static void Make() {
-        for (int i = 0; i < 64; ++i) {
-            made.push_back(Button("refill"));
-            if (clicked)
-                made.back()->AddState("click");
-        }
-    }
-    static int Changed() {
-        return int(std::count_if(made.begin(), made.end(), [](const auto& w) { return w->HasState("click") != clicked; }));
-    }
-};
-std::vector<std::shared_ptr<client::Widget>> Refill::made;
-bool Refill::clicked = false;
 
 // The hovered widget's slot given a new value lets go of the old one only once the new one is
 // in place. Here the pointer leaves "first", whose MouseLeave handler hovers "gone" on a
