@@ -1,6 +1,13 @@
 // Input dispatch: which script events a click, a button, a move, a key or an activation fires,
 // in which order and with which sender, as the hover state of the last frame decides.
+//
+// Sections:
+//   the pointer over entities
+//   keys and activation
+//   widgets
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 #include "PlayFakes.h"
 #include "core/Console.h"
 #include "core/Desktop.h"
@@ -9,6 +16,8 @@
 namespace bp = boost::python;
 using client::Entity;
 using client::Scene;
+
+// --- the pointer over entities -------------------------------------------------------------------
 
 namespace {
 
@@ -166,6 +175,8 @@ TEST_F(InputTest, UnknownCodesAreIgnored) {
     EXPECT_TRUE(Fired().empty());
 }
 
+// --- keys and activation -------------------------------------------------------------------------
+
 namespace {
 
 struct KeyTest : InputTest {
@@ -255,14 +266,22 @@ TEST_F(KeyTest, DeactivationFiresActivateFalseAndMutesTheMusic) {
     EXPECT_EQ(Keys().size(), 1u);
 }
 
+// --- widgets -------------------------------------------------------------------------------------
+
 namespace {
 
-// A desktop with one widget under the mouse at (300, 200).
+// A widget of 200 by 100 at (250, 150), under the mouse at (300, 200). Its share counts are
+// kept apart from it, so that a test's weak_ptr does not keep its memory once it is destroyed.
+std::shared_ptr<client::Widget> Button(const std::string& id) {
+    return std::shared_ptr<client::Widget>(new client::Widget(id, math::Vector2(250, 150), 200.0f, 100.0f, 0.0f,
+                                                              math::Vector2(1, 1), math::Color(0xFFFFFFFFu), "",
+                                                              nullptr));
+}
+
+// A desktop with one widget under the mouse.
 struct WidgetTest : KeyTest {
     std::shared_ptr<client::Desktop> desktop = std::make_shared<client::Desktop>();
-    std::shared_ptr<client::Widget> w = std::make_shared<client::Widget>(
-        "button", math::Vector2(250, 150), 200.0f, 100.0f, 0.0f, math::Vector2(1, 1),
-        math::Color(0xFFFFFFFFu), "", nullptr);
+    std::shared_ptr<client::Widget> w = Button("button");
 
     void SetUp() override {
         KeyTest::SetUp();
@@ -277,6 +296,26 @@ struct WidgetTest : KeyTest {
         Fired();
     }
 };
+
+// Widgets made right after a widget is freed, as it was made: they take its memory, so that a
+// step that went on over the freed widget changes one of them. Each starts with the state
+// "click" or without it, as the case asks.
+struct Refill {
+    static std::vector<std::shared_ptr<client::Widget>> made;
+    static bool clicked;
+    static void Make() {
+        for (int i = 0; i < 64; ++i) {
+            made.push_back(Button("refill"));
+            if (clicked)
+                made.back()->AddState("click");
+        }
+    }
+    static int Changed() {
+        return int(std::count_if(made.begin(), made.end(), [](const auto& w) { return w->HasState("click") != clicked; }));
+    }
+};
+std::vector<std::shared_ptr<client::Widget>> Refill::made;
+bool Refill::clicked = false;
 
 }  // namespace
 
@@ -304,33 +343,95 @@ TEST_F(WidgetTest, SelectedWidgetsHearKeys) {
     EXPECT_EQ(Fired(), (Events{{"scene.KeyDown", scene->uid}, {"W.KeyDown", -1}}));
 }
 
+// The hovered widget's slot given a new value lets go of the old one only once the new one is
+// in place. Here the pointer leaves "first", whose MouseLeave handler hovers "gone" on a
+// nested walk and then takes it out of the tree: the slot holds its last share. Let go of as
+// the slot is set, its __del__ hovers "first" again from yet another walk, which sets the slot
+// once more: that value stays, and each widget is released once.
+TEST_F(WidgetTest, AHoveredWidgetWhoseReleaseHoversAgainLeavesTheLastValueInTheSlot) {
+    // "gone" lies below "first" in the desktop's flow, beside the pointer; grown, it is under it.
+    bp::dict py_hover = scene_test::Python(
+        "import core\n"
+        "log = []\n"
+        "stage = {}\n"
+        "class Gone(core.Widget):\n"
+        "    def __del__(self):\n"
+        "        log.append('released')\n"
+        "        stage['first'].nohover = False\n"
+        "        stage['desktop'].Animate(0.0)\n"
+        "def leave(sender, e):\n"
+        "    log.append('left')\n"
+        "    if 'gone' not in stage:\n"
+        "        return\n"
+        "    d, gone = stage['desktop'], stage.pop('gone')\n"
+        "    gone.width = 400\n"
+        "    gone.height = 150\n"
+        "    d.Animate(0.0)\n"
+        "    log.append('gone hovered' if gone.hovered else 'gone not hovered')\n"
+        "    gone.width = 200\n"
+        "    gone.height = 100\n"
+        "    gone.Animate(0.0)\n"
+        "    away = core.Widget()\n"
+        "    away << gone\n"
+        "def build(scene):\n"
+        "    d = core.Desktop()\n"
+        "    first = core.Widget('first', core.geom.Vector2(250, 150), 200, 100)\n"
+        "    first.MouseLeave += leave\n"
+        "    first.MouseEnter += lambda sender, e: log.append('enter first')\n"
+        "    gone = Gone('gone', core.geom.Vector2(0, 0), 200, 100)\n"
+        "    d << first\n"
+        "    d << gone\n"
+        "    scene.ui = d\n"
+        "    stage.update(desktop=d, first=first, gone=gone)\n"
+        "    return first\n");
+    const auto first = bp::extract<std::shared_ptr<client::Widget>>(py_hover["build"](Entity::ToPython(scene.get())))();
+    for (int i = 0; i < 3 && scene->ui->GetHoveredWidget() != first; ++i)
+        scene->Update(0.01f, 1.0f);
+    ASSERT_EQ(scene->ui->GetHoveredWidget(), first);
+    bp::list log = bp::extract<bp::list>(py_hover["log"]);
+    log.attr("clear")();
+
+    first->SetFlag(client::Widget::Flags::NoHover, true);
+    scene->Update(0.01f, 1.0f);
+    // Left as the frame's hover finds nothing under the pointer, and again as the nested walk
+    // finds "gone"; "gone" let go of as the slot is cleared, whose release hovers "first".
+    EXPECT_EQ(std::string(bp::extract<std::string>(bp::str(log))),
+              "['left', 'left', 'gone hovered', 'released', 'enter first']");
+    EXPECT_EQ(scene->ui->GetHoveredWidget(), first) << "the value set by the release stays";
+}
+
 // A pointer handler that gives the scene a new desktop lets go of the old one while the
-// dispatch stands on it: the dispatch finishes on the widget it found, which it holds, and the
+// dispatch stands on it: the dispatch finishes on the widget it found, which it holds (the
+// widgets made in the freed one's memory keep their state "click" as they had it), and the
 // next frame hovers on the new desktop.
 TEST_F(WidgetTest, APointerHandlerMayReplaceTheDesktopItStandsOn) {
     bp::dict swap = scene_test::Python(
         "import core\n"
-        "def swapper(scene):\n"
+        "def swapper(scene, refill):\n"
         "    def handler(sender, e):\n"
         "        scene.ui = core.Desktop()\n"
+        "        refill()\n"
         "    return handler\n");
+    const bp::object refill = bp::make_function(&Refill::Make);
     const struct {
         int code;
         client::Event client::Widget::*event;
-    } cases[] = {{LeftDown, &client::Widget::Click},
-                 {LeftDown, &client::Widget::MouseDown},
-                 {LeftUp, &client::Widget::MouseUp}};
+        bool clicked;  // the state "click" of the widget before the step
+    } cases[] = {{LeftDown, &client::Widget::Click, false},
+                 {LeftDown, &client::Widget::MouseDown, false},
+                 {LeftUp, &client::Widget::MouseUp, true}};
     for (const auto& c : cases) {
         auto old = std::make_shared<client::Desktop>();
-        auto button = std::make_shared<client::Widget>(
-            "button", math::Vector2(250, 150), 200.0f, 100.0f, 0.0f, math::Vector2(1, 1),
-            math::Color(0xFFFFFFFFu), "", nullptr);
+        auto button = Button("button");
+        Refill::clicked = c.clicked;
+        if (c.clicked)
+            button->AddState("click");
         old->AddChild(button);
         scene->ui = old;
         for (int i = 0; i < 3 && !old->GetHoveredWidget(); ++i)
             scene->Update(0.01f, 1.0f);
         ASSERT_EQ(old->GetHoveredWidget(), button);
-        (*button).*c.event += swap["swapper"](Entity::ToPython(scene.get()));
+        (*button).*c.event += swap["swapper"](Entity::ToPython(scene.get()), refill);
         std::weak_ptr<client::Widget> old_button = button;
         std::weak_ptr<client::Desktop> old_desktop = old;
         old.reset();
@@ -339,6 +440,8 @@ TEST_F(WidgetTest, APointerHandlerMayReplaceTheDesktopItStandsOn) {
         scene->OnInput(c.code, 0);
         EXPECT_TRUE(old_desktop.expired()) << "the scene alone held the old desktop";
         EXPECT_TRUE(old_button.expired()) << "the dispatch let go of the widget once done";
+        EXPECT_EQ(Refill::Changed(), 0) << "the step went on over the freed widget";
+        Refill::made.clear();
         ASSERT_TRUE(scene->ui);
         scene->Update(0.01f, 1.0f);
         EXPECT_FALSE(scene->ui->GetHoveredWidget()) << "the new desktop has nothing to hover";

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include "foundation/css.h"
@@ -9,6 +8,7 @@
 #include "foundation/framework.h"
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
+#include "support/ThreadClock.h"
 
 namespace {
 
@@ -263,9 +263,9 @@ TEST_F(CssTest, PathologicalInputsStayLinear) {
     auto timed = [&](const std::string& text, std::string& result, bool cold = false) {
         if (cold)
             malloc_trim(0);
-        auto start = std::chrono::steady_clock::now();
+        const double start = test::ThreadSeconds();
         result = Parse(text);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return (test::ThreadSeconds() - start) * 1000;
     };
     for (const auto& make : cases) {
         const std::string text = make(mb);

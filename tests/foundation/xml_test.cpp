@@ -8,9 +8,7 @@
 //   a large document
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <time.h>
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include "foundation/xml.h"
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
+#include "support/ThreadClock.h"
 
 namespace {
 
@@ -197,9 +196,9 @@ TEST_F(XmlTest, PathologicalInputsStayLinear) {
     auto timed = [&](const std::string& text, bool cold = false) {
         if (cold)
             malloc_trim(0);
-        auto start = std::chrono::steady_clock::now();
+        const double start = test::ThreadSeconds();
         Read(text);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return (test::ThreadSeconds() - start) * 1000;
     };
     for (const auto& make : cases) {
         const std::string text = make(mb);
@@ -302,12 +301,6 @@ TEST_F(XmlTest, NestingLimitHoldsForElementsReadAgain) {
     EXPECT_TRUE(Failed());
 }
 
-double CpuSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec * 1e-9;
-}
-
 std::string DataFile(const std::string& name) {
     std::ifstream in(std::string(LM_SOURCE_DIR) + "/tests/foundation/data/" + name, std::ios::binary);
     std::stringstream bytes;
@@ -326,9 +319,9 @@ TEST_F(XmlTest, UnclosedNestingReadsAtOnce) {
     };
     for (const std::string& text : inputs) {
         ASSERT_GT(text.size(), 400u);
-        const double start = CpuSeconds();
+        const double start = test::ThreadSeconds();
         XmlNodePtr root = Read(text);
-        const double seconds = CpuSeconds() - start;
+        const double seconds = test::ThreadSeconds() - start;
         EXPECT_LT(seconds, 0.1) << text.substr(0, 40);
         EXPECT_EQ(root, nullptr) << text.substr(0, 40);
         EXPECT_TRUE(Failed()) << text.substr(0, 40);

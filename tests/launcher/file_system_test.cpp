@@ -681,6 +681,37 @@ TEST_F(LooseFiles, OnlyRegularFilesOpen) {
     EXPECT_FALSE(files->CheckFile("y.txt"));
 }
 
+// A loose file may be as large as a packed member: one of exactly the limit opens whole, one a
+// byte past it is passed over by CheckFile as by Open, and Open names it once. Both are sparse.
+TEST_F(LooseFiles, AFileOfTheLimitOpensAndOneBytePastItIsPassedOver) {
+    const struct {
+        const char* name;
+        std::uintmax_t size;
+        bool opens;
+    } cases[] = {{"at.bin", limit, true}, {"past.bin", std::uintmax_t(limit) + 1, false}};
+    for (const auto& c : cases) {
+        WriteFile(root.Make(std::string("a/") + c.name), "");
+        std::filesystem::resize_file(root.Make(std::string("a/") + c.name), c.size);
+    }
+    Mount();
+    const std::string too_large = "past.bin is " + std::to_string(std::uintmax_t(limit) + 1) +
+                                  " bytes, more than the " + std::to_string(limit) + " a file may have";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files->CheckFile(c.name), c.opens);
+        for (int again = 0; again < (c.opens ? 1 : 2); ++again) {  // the second time says nothing
+            std::shared_ptr<IFile> file = files->Open(c.name, true);
+            ASSERT_EQ(bool(file), c.opens);
+            if (file)
+                EXPECT_EQ(std::uintmax_t(file->GetSize()), c.size);
+        }
+    }
+    int said = 0;
+    for (const auto& line : framework.lines)
+        said += line.text.find(too_large) != std::string::npos;
+    EXPECT_EQ(said, 1);
+}
+
 struct TextCase {
     std::string stored;
     std::string raw;

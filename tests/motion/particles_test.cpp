@@ -114,6 +114,27 @@ TEST(ParticleBirths, EachParentAssignmentSpawnsOnce) {
     }
 }
 
+// A spawn's room grows by a share of what the emitter holds: a thousand small spawns move the
+// particles some ten times per list. Room made for each spawn alone moves them a thousand times,
+// each time every particle before it.
+TEST(ParticleBirths, AThousandSmallSpawnsMoveTheParticlesAFewTimes) {
+    World world;
+    auto emitter = std::make_shared<Emitter>();
+    auto birth = std::make_shared<Box>();
+    birth->count = 10;
+    emitter->AddChild(birth);
+    int moves = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::size_t room = emitter->particles.capacity(), initial = emitter->initial_particles.capacity();
+        birth->SetCount(10 + i % 2);
+        moves += (emitter->particles.capacity() != room) + (emitter->initial_particles.capacity() != initial);
+    }
+    EXPECT_EQ(emitter->particles.size(), 10u + 1000 * 10 + 500);
+    EXPECT_EQ(emitter->initial_particles.size(), emitter->particles.size());
+    // Twofold growth takes 11 moves a list from 10 to 10510 particles; growth by half, 18.
+    EXPECT_LE(moves, 2 * 18);
+}
+
 TEST(ParticleBirths, OnlyAnEmitterParentSpawnsAndANegativeCountSpawnsNothing) {
     World world;
     auto plain = std::make_shared<client::Entity>();

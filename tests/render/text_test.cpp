@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <vector>
 #include "SpriteFixture.h"
 #include "render/Text.h"
 
@@ -33,9 +34,10 @@ protected:
         files->Add("fonts/test_0.tga", Tga(128, 64));
     }
 
-    std::shared_ptr<Text> Make(const std::string& text, IOverlay::Align align = IOverlay::Center, float size = 10,
-                               const std::string& font = "system") {
-        return std::make_shared<Text>("t", math::Vector3(), math::Quaternion(0, 0, 0, 1), math::Vector3(1, 1, 1),
+    template <class T = Text>
+    std::shared_ptr<T> Make(const std::string& text, IOverlay::Align align = IOverlay::Center, float size = 10,
+                            const std::string& font = "system") {
+        return std::make_shared<T>("t", math::Vector3(), math::Quaternion(0, 0, 0, 1), math::Vector3(1, 1, 1),
                                       math::Color(), text, font, align, size);
     }
 
@@ -182,8 +184,21 @@ TEST_F(TextTest, NothingToDraw) {
     EXPECT_TRUE(scene->drawn.empty());
 }
 
+// A text that keeps the length of every text it hands the glyph step.
+struct GlyphStepWatch : Text {
+    using Text::Text;
+    std::vector<std::size_t> given;
+    ISurface* AddText(const std::string& text, const math::Matrix& matrix, const std::string& font,
+                      const ColorPair& colors, const ColorPair& highlight, const TextStyle& style,
+                      int* out_size) override {
+        given.push_back(text.size());
+        return Text::AddText(text, matrix, font, colors, highlight, style, out_size);
+    }
+};
+
 // A text longer than one surface draws lays out the glyphs one surface holds (16384 vertices)
-// and says so once, naming the text and its length; line breaks cost no glyph.
+// and says so once, naming the text and its length; line breaks cost no glyph. The glyph step
+// is handed only that start: it walks no character it cannot show.
 TEST_F(TextTest, ALongTextLaysOutWhatOneSurfaceDraws) {
     constexpr std::size_t kGlyphs = 16384 / 4;
     struct Case {
@@ -191,20 +206,23 @@ TEST_F(TextTest, ALongTextLaysOutWhatOneSurfaceDraws) {
         std::string text;
         std::size_t vertices;
         bool cut;
+        std::size_t laid;  // the characters handed to the glyph step
     };
     std::string lines;
     for (std::size_t i = 0; i < kGlyphs; ++i)
         lines += i % 8 == 7 ? "A\n" : "A";
     const Case cases[] = {
-        {"100000 letters", std::string(100000, 'A'), 4 * kGlyphs, true},
-        {"as many letters as a surface holds", std::string(kGlyphs, 'A'), 4 * kGlyphs, false},
-        {"that many letters in lines", lines, 4 * kGlyphs, false},
-        {"bold letters", "~b" + std::string(kGlyphs, 'A'), 4 * kGlyphs, true},
+        {"100000 letters", std::string(100000, 'A'), 4 * kGlyphs, true, kGlyphs},
+        {"as many letters as a surface holds", std::string(kGlyphs, 'A'), 4 * kGlyphs, false, kGlyphs},
+        {"that many letters in lines", lines, 4 * kGlyphs, false, lines.size()},
+        {"bold letters", "~b" + std::string(kGlyphs, 'A'), 4 * kGlyphs, true, 2 + kGlyphs / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         framework.lines.clear();
-        auto t = Make(c.text, IOverlay::Left);
+        auto t = Make<GlyphStepWatch>("", IOverlay::Left);
+        t->SetText(c.text);  // the constructor's layout does not reach the override
+        EXPECT_EQ(t->given, std::vector<std::size_t>{c.laid});
         ASSERT_NE(t->GetMesh(), nullptr);
         EXPECT_EQ(t->GetMesh()->vertices.size(), c.vertices);
         EXPECT_EQ(t->GetMesh()->indices.size(), c.vertices / 4 * 6);

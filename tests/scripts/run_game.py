@@ -8,7 +8,7 @@ byte code and logs never touch the tree) together with lmtest.py and the asset w
 may use (blockfile.py, tga.py, effectfile.py), and the launcher runs it
 headless with a temporary per-user folder. The test fails on a failed check, a traceback in
 the output, a missing "REPORT ok: N checks" line or one with no checks at all, or an
-unexpected exit status. An optional file
+unexpected exit status, or a launcher that hangs (HANG_SECONDS). An optional file
 test.txt in the game folder adjusts that, one setting a line:
   args: SWITCHES        more switches after -g=game
   expect: TEXT          a line of the output (stdout and system.log) must contain TEXT
@@ -38,6 +38,10 @@ import sys
 import tempfile
 
 REPORT_OK = re.compile(r"REPORT ok: (\d+) checks?\b")
+# Only a hang is stopped by the clock: the slowest game takes some 15 s alone, and a machine
+# busy with other work may take many times that. A game that must be quick judges itself by the
+# work it counts or its main thread's CPU time.
+HANG_SECONDS = 300
 
 
 def settings(folder):
@@ -84,7 +88,7 @@ def main():
         if config.get("prepare"):
             made = subprocess.run([sys.executable, "-B", os.path.join(top, "game", config["prepare"])],
                                   cwd=top, env=dict(env, PYTHONPATH=scripts), stdin=subprocess.DEVNULL,
-                                  capture_output=True, timeout=60)
+                                  capture_output=True, timeout=HANG_SECONDS)
             if made.returncode != 0:
                 print(made.stdout.decode("utf-8", "replace") + made.stderr.decode("utf-8", "replace"))
                 print("%s: the prepare file failed (exit status %d)" % (name, made.returncode))
@@ -101,9 +105,9 @@ def main():
             run = subprocess.run([launcher, "-g=game"] + config["args"], cwd=top, env=env,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT if merged else subprocess.PIPE,
-                                 timeout=60, preexec_fn=cap)
+                                 timeout=HANG_SECONDS, preexec_fn=cap)
         except subprocess.TimeoutExpired:
-            print("%s: the launcher did not end within 60 s" % name)
+            print("%s: the launcher did not end within %d s" % (name, HANG_SECONDS))
             return 1
         out = run.stdout.decode("utf-8", "replace")
         err = run.stderr.decode("utf-8", "replace") if run.stderr else ""

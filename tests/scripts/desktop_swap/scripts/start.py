@@ -5,8 +5,9 @@
 # object made is freed once the game lets go of it.
 #
 # Right after each switch the game makes desktops that take the freed one's memory, each with a
-# widget whose handler marks it when run: no scene ever animates them, so a walk that went on
-# over freed memory shows as a mark (AddressSanitizer reports it at once).
+# widget whose handler marks it when run, and each selected, with a LostFocus handler that marks
+# it: no scene ever animates them and nothing unselects them, so a walk that went on over freed
+# memory shows as a mark (AddressSanitizer reports it at once).
 import gc
 import weakref
 
@@ -16,6 +17,7 @@ from lmtest import check, equal, report
 
 made = []      # weak references to every object the cases make
 refills = []   # the desktops made right after a switch
+unselected = []  # the refills a focus walk unselected
 
 
 def track(obj):
@@ -27,13 +29,20 @@ class Marked(core.Widget):
     pass
 
 
+def lost_focus(sender, e):
+    unselected.append(sender.id)
+
+
 def refill():
     for _ in range(64):
         d = core.Desktop()
+        d.id = "refill"
         w = Marked(id="refill")
         w.ran = False
         w.AddTimeHandler(0.0, "    self.ran = True\n")
         d << w
+        d.selected = True
+        d.LostFocus += lost_focus
         refills.append(d)
 
 
@@ -101,6 +110,7 @@ def finish(case, scene):
     check(ui.frames >= 1, "%s: the new desktop was walked from the next frame" % case)
     equal([w.id for d in refills for w in d.nodes if w.ran], [],
           "%s: no walk went on over freed memory" % case)
+    equal(unselected, [], "%s: no focus walk went on over freed memory" % case)
     refills.clear()
 
 
@@ -110,7 +120,7 @@ def from_time_handler(on_root):
     scene = track(core.Scene())
     d = old_desktop()
     owner = d if on_root else list(d.nodes)[1]
-    check(owner.AddTimeHandler(0.05, "    self.swap()\n"), "a time handler that switches")
+    owner.AddTimeHandler(0.05, "    self.swap()\n")  # finish() sees that it switched
     scene.ui = d
     d = owner = None
     return scene
@@ -242,7 +252,7 @@ class Mover(core.Widget):
 scene = track(core.Scene())
 d = track(core.Desktop())
 mover = Mover(id="mover")
-check(mover.AddTimeHandler(0.05, "    self.move()\n"), "a handler that moves the walker away")
+mover.AddTimeHandler(0.05, "    self.move()\n")  # the walkers' count below sees that it moved them
 d << mover
 for _ in range(5):
     d << track(Walker(id="walker"))

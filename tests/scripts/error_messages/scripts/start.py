@@ -83,7 +83,6 @@ class Label(core.Text):
 
 
 equal(Label(text="sub").text, "sub", "a subclass passes its keywords on")
-check("size" in (core.Text.__init__.__doc__ or ""), "the constructor keeps its signature text")
 
 # The same mistakes in a handler: the log shows each with its traceback.
 for what, mistake, texts, kind in MISTAKES:

@@ -1,5 +1,6 @@
 # Values a script can give that no frame could carry: a birth of a billion particles, a text of
-# ten million characters, a border image tiled a pixel at a time over a 99999-pixel widget, sizes
+# ten million characters, a border image tiled a pixel at a time over a 99999-pixel widget (and
+# over a small one whose cells each stay under the limit while their sum does not), sizes
 # past the int range, a handler that fires its own event. Each plays for two seconds of a running scene under a 2 GB
 # cap: nothing raises unexplained, the launcher goes on, no frame after the first takes 100 ms
 # of the main thread's time, and each limit says so in one line that names the object.
@@ -24,8 +25,11 @@ bitmapfont.Font("system", 1).write("game/fonts")
 os.makedirs("game/textures", exist_ok=True)
 os.makedirs("game/ui", exist_ok=True)
 write_tga("game/textures/dots.tga", Image(2, 2, (255, 255, 255, 255)))
+write_tga("game/textures/nine.tga", Image(3, 3, (255, 255, 255, 255)))
 with open("game/ui/tiles.css", "w") as sheet:
     sheet.write("#tiles { width: 99999; height: 99999; border-image: textures/dots round; }\n")
+    # Cut a pixel in from each side: its middle cell takes 3969 tiles, its sides 252, its corners 4.
+    sheet.write("#cells { width: 62; height: 62; border-width: 1; border-image: textures/nine round; }\n")
 
 
 def play(name, build, first_frame=None):
@@ -113,6 +117,8 @@ play("text", long_text)
 def tiles(scene):
     widget = desktop_with(scene, "ui/tiles.css", id="tiles")
     equal(widget.width, 99999, "the widget is as wide as its sheet says")
+    # Every cell under the limit, their sum past it: the limit is the widget's, not a cell's.
+    scene.ui << core.Widget(id="cells")
 
 
 play("border image", tiles)

@@ -1,9 +1,10 @@
 # The sizes one door already bounds, tried at the doors beside it, under a 2 GB cap: a widget
 # text of ten million characters, a text of twenty million line feeds, one birth of a million
 # whose duration is set ten times, ten births of a million on one emitter and a thousand small
-# spawns, and a loose file past the size a file may have. Each case is judged by the process's CPU time and by how far
-# its peak memory rises, so that a busy machine does not decide it; each bound names its object
-# in one line.
+# spawns, and a loose file past the size a file may have. Each case is judged by what it laid
+# out and drew, by the time its main thread spends on it (time.thread_time: the software
+# renderer's own threads, and a busy machine, do not count) and by how far its peak memory rises;
+# each bound names its object in one line.
 import ctypes
 import ctypes.util
 import gc
@@ -44,14 +45,14 @@ def status_kb(field):
 
 
 def cost(run):
-    """Runs run(); answers the CPU seconds the process spent on it and how far its peak resident
-    memory rose above what it held before, in bytes."""
+    """Runs run(); answers the CPU seconds the main thread spent on it and how far the process's
+    peak resident memory rose above what it held before, in bytes."""
     with open("/proc/self/clear_refs", "w") as refs:
         refs.write("5")  # the peak starts again from what is resident now
     before = status_kb("VmRSS")
-    started = time.process_time()
+    started = time.thread_time()
     run()
-    return time.process_time() - started, (status_kb("VmHWM") - before) * 1024
+    return time.thread_time() - started, (status_kb("VmHWM") - before) * 1024
 
 
 def play(build, seconds, each_frame=None):
@@ -111,12 +112,19 @@ def read_bmp(path):
     return width, abs(height), pixel
 
 
+laid_out = {}  # the size of each text played, as its widget laid it out in its last frame
+
+
 def widget_with(words, shoot=False):
+    widgets = []
+
     def build(scene):
-        desktop_with(scene, "ui/words.css", id="words").text = words
+        widgets.append(desktop_with(scene, "ui/words.css", id="words"))
+        widgets[0].text = words
     shots = []
 
     def each_frame(scene):
+        laid_out[len(words)] = (widgets[0].text_width, widgets[0].text_height)
         if shoot and scene.time >= 1.5 and not shots:
             press_f12()
             shots.append(scene.time)
@@ -126,15 +134,20 @@ def widget_with(words, shoot=False):
 # Under the software renderer the suite runs on, drawing any text at all costs the frames far
 # more CPU than leaving it empty, so a text's length is judged against the start of it that one
 # surface draws (the same glyphs on the screen); its memory against an empty text.
-WORDS = "0123456789" * (10 ** 6)
+# Words, so that the text wraps into lines at the widget's width.
+WORDS = "012345678 " * (10 ** 6)
 DRAWN = WORDS[:4096]
 empty_cpu, empty_peak = cost(widget_with(""))
 drawn_cpu, drawn_peak = cost(widget_with(DRAWN))
 long_cpu, long_peak = cost(widget_with(WORDS, shoot=True))
 print("widget text: empty %.2f s, %d MB; its drawn start %.2f s, %d MB; ten million characters %.2f s, %d MB"
       % (empty_cpu, empty_peak // MB, drawn_cpu, drawn_peak // MB, long_cpu, long_peak // MB))
+# What the long text lays out is its drawn start, glyph for glyph: its lines wrap at the same
+# width and stand as high as that start's.
+equal(laid_out[len(WORDS)], laid_out[len(DRAWN)], "a widget text of 10 ** 7 characters lays out its drawn start")
+check(laid_out[len(DRAWN)][1] > 0, "the drawn start has lines (%r)" % (laid_out[len(DRAWN)],))
 check(long_cpu - drawn_cpu < 1.0 * SLOWER,
-      "a widget text of 10 ** 7 characters costs under 1 s more than its drawn start (%.2f s)" % (long_cpu - drawn_cpu))
+      "and costs the main thread under 1 s more (%.2f s)" % (long_cpu - drawn_cpu))
 check_resident_growth(long_peak - empty_peak, 100 * MB,
                       "and under 100 MB more than an empty text (%d MB)" % ((long_peak - empty_peak) // MB))
 equal(len(log_lines("Widget words: 10000000 characters are more than one surface draws")), 1,

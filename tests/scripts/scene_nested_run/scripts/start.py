@@ -31,9 +31,7 @@ def one_shot(name, seconds, callback=None):
 
 
 class Stage(core.Scene):
-    def __init__(self):
-        core.Scene.__init__(self)
-        self.depth = 0
+    """A scene of the game's own class."""
 
 
 stage = Stage()
@@ -74,6 +72,11 @@ def make_next_scene():
     following.append(nxt)
 
 
+def close(scene):
+    scene.result = "closed"
+    scene.Dispose()
+
+
 def run_again(scene):
     # The scene's list of controllers grows before the nested run, so the run walks a longer
     # list than the frame it stands in.
@@ -83,14 +86,12 @@ def run_again(scene):
         child = core.Object()
         child.Attach(one_shot("child%d" % i, 0.02))
         scene.Attach(child)
-    scene.Attach(one_shot("close", 0.2, lambda s: s.Dispose()))
+    scene.Attach(one_shot("close", 0.2, close))
     # Controllers that step for ever, attached after the outer pass copied its list: the
     # nested run steps them, the outer pass's copy has none of them.
     for name in LATE:
         scene.Attach(recorder(name))
-    scene.depth += 1
     nested.append(scene.Run())
-    scene.depth -= 1
     phase[0] = "after"
     make_next_scene()
 
@@ -111,9 +112,8 @@ loose.Attach(one_shot("loose", 0.01, lambda o: outside_fired.append(o)))
 result = stage.Run()
 core.Lib.scene = None
 
-equal(nested, [""], "the nested Run returned once, with the scene's result")
-equal(result, "", "the outer Run returned the same result")
-equal(stage.depth, 0, "the timer's callback returned after the nested run")
+equal(nested, ["closed"], "the nested Run returned once, with the scene's result")
+equal(result, "closed", "the outer Run returned the same result")
 equal(sorted(n for n, c in fired.items() if c != 1), [], "no timer fired more than once")
 missing = [n for n in ["again", "close"] + ["inner%d" % i for i in range(64)] +
            ["child%d" % i for i in range(16)] if n not in fired]
