@@ -1,0 +1,108 @@
+# An emitter holds at most 2 000 000 particles alive or waiting, tried at that count and one past
+# it; and an emitter that spawns again and again goes on making its bursts in the same memory,
+# its finished particles giving their room to new ones: bursts of 500 000 living 0.01 s, 30 frames
+# apart, twelve times (six million made in all).
+import os
+
+import core
+import core.mod as mod
+import core.pflow as pflow
+from lmtest import check, check_resident_growth, equal, report
+
+LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
+MB = 1 << 20
+
+
+def log_lines(text):
+    with open(LOG, errors="replace") as log:
+        return [line.rstrip("\n") for line in log if text in line]
+
+
+def status_kb(field):
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def emitter(name):
+    e = pflow.Emitter()
+    e.id = name
+    e.dispose_when_finished = False
+    return e
+
+
+def birth(name, count, lifespan=10.0, delay=0.0):
+    b = pflow.BirthBox()
+    b.id = name
+    b.lifespan = (lifespan, 0)
+    b.duration = (delay, delay)
+    b.count = count  # detached: nothing is made until the birth is attached
+    return b
+
+
+# --- the bound at its edge ------------------------------------------------------------------------
+# The births' own cut (1 000 000 a spawn) stays out of the way: 1 000 000 + 999 999 + 1 is the
+# bound exactly, and a birth of 2 after them makes none.
+edge = emitter("edge")
+for name, count in (("first", 10 ** 6), ("second", 10 ** 6 - 1), ("last", 1)):
+    edge << birth(name, count)
+equal(log_lines("Emitter edge holds"), [], "2 000 000 particles alive or waiting fit, and nothing is said")
+edge << birth("past", 2)
+said = log_lines("Emitter edge holds")
+equal(len(said), 1, "one line says the emitter is full")
+check(said and said[0].endswith("Emitter edge holds 2000000 particles, the most an emitter holds; birth past makes 0 of its 2"),
+      "and the birth past the bound makes none: %r" % said)
+del edge
+
+
+# --- bursts past the bound ------------------------------------------------------------------------
+scene = core.Scene()
+core.Lib.scene = scene
+bursts = emitter("bursts")
+burst = birth("burst", 500000, lifespan=0.01)
+bursts << burst
+scene << bursts
+frames = []
+state = {"last": None, "waiting_frames": 0}
+with open("/proc/self/clear_refs", "w") as refs:
+    refs.write("5")  # the peak starts again from what is resident now
+resident_before = status_kb("VmRSS")
+
+
+def tick(target):
+    if frames and frames[-1] == scene.time:
+        return
+    frames.append(scene.time)
+    n = len(frames)
+    if n % 30 == 0 and n <= 11 * 30:
+        burst.count = 500000  # the 2nd to 12th bursts
+    elif n == 12 * 30:
+        # The emitter goes once nothing waits or lives: a last burst that waits 0.5 s keeps it.
+        bursts.dispose_when_finished = True
+        bursts << birth("waits", 500000, lifespan=0.01, delay=0.5)
+        state["last"] = scene.time
+    elif state["last"] is not None:
+        if not bursts.disposed:
+            state["waiting_frames"] += 1
+        if scene.time - state["last"] > 1.0 and not scene.result:
+            scene.result = "done"
+
+
+keeper = core.Object()
+timer = mod.Timer()
+timer.time, timer.repeats, timer.callback = 0.001, 0, tick
+keeper.Attach(timer)
+scene << keeper
+equal(scene.Run(), "done", "the scene ran to its end")
+grown = (status_kb("VmHWM") - resident_before) * 1024
+print("%d frames; the last burst kept the emitter for %d frames; peak +%d MB"
+      % (len(frames), state["waiting_frames"], grown // MB))
+equal(log_lines("Emitter bursts holds"), [], "every burst is made: finished particles give their room")
+check(state["waiting_frames"] >= 3, "the burst after six million made still makes particles that wait "
+      "(the emitter stayed %d frames)" % state["waiting_frames"])
+check(bursts.disposed, "and the emitter goes once they are finished")
+# Two lists of at most 2 000 000 records of 60 bytes.
+check_resident_growth(grown, 300 * MB, "the bursts stay in the room of the bound (%d MB)" % (grown // MB))
+report()
