@@ -2,28 +2,11 @@
 # it; and an emitter that spawns again and again goes on making its bursts in the same memory,
 # its finished particles giving their room to new ones: bursts of 500 000 living 0.01 s, 30 frames
 # apart, twelve times (six million made in all).
-import os
-
 import core
-import core.mod as mod
 import core.pflow as pflow
-from lmtest import check, check_resident_growth, equal, report
+from lmtest import check, check_resident_growth, equal, log_lines, report, restart_peak, run_ticking, status_kb
 
-LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
 MB = 1 << 20
-
-
-def log_lines(text):
-    with open(LOG, errors="replace") as log:
-        return [line.rstrip("\n") for line in log if text in line]
-
-
-def status_kb(field):
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
 
 
 def emitter(name):
@@ -66,9 +49,7 @@ bursts << burst
 scene << bursts
 frames = []
 state = {"last": None, "waiting_frames": 0}
-with open("/proc/self/clear_refs", "w") as refs:
-    refs.write("5")  # the peak starts again from what is resident now
-resident_before = status_kb("VmRSS")
+resident_before = restart_peak()
 
 
 def tick(target):
@@ -90,12 +71,7 @@ def tick(target):
             scene.result = "done"
 
 
-keeper = core.Object()
-timer = mod.Timer()
-timer.time, timer.repeats, timer.callback = 0.001, 0, tick
-keeper.Attach(timer)
-scene << keeper
-equal(scene.Run(), "done", "the scene ran to its end")
+equal(run_ticking(scene, tick), "done", "the scene ran to its end")
 grown = (status_kb("VmHWM") - resident_before) * 1024
 print("%d frames; the last burst kept the emitter for %d frames; peak +%d MB"
       % (len(frames), state["waiting_frames"], grown // MB))

@@ -1,19 +1,11 @@
 # A list box's and a combo box's items are handed to the control cut as a control's text is
 # (65 535 bytes, at a character's start): an item of 3 MB would take the toolkit seconds to lay
 # out and show. The script keeps its items whole; each box says once that it cuts, by its id.
-import os
-
 import core
 import core.system as system
-from lmtest import check, equal, report
+from lmtest import check, equal, log_lines, report
 
-LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
 MB = 1 << 20
-
-
-def log_lines(text):
-    with open(LOG, errors="replace") as log:
-        return [line.rstrip("\n") for line in log if text in line]
 
 
 class Shown:

@@ -4,41 +4,23 @@
 # the same look on just as many particles as it draws: their frames cost the main thread what
 # drawing that much costs, the rest being the particles' own simulation.
 import gc
-import os
 import time
 
 import core
-import core.mod as mod
 import core.pflow as pflow
-from lmtest import SANITIZED, check, check_resident_growth, equal, report
+from lmtest import SANITIZED, check, check_resident_growth, equal, log_lines, report, restart_peak, run_ticking, status_kb
 
-LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
 MB = 1 << 20
 SLOWER = 3.0 if SANITIZED else 1.0
 FRAMES = 4
 VERTICES = (256 * MB) // 64  # the pool's bound in vertices of 64 bytes
 
 
-def log_lines(text):
-    with open(LOG, errors="replace") as log:
-        return [line.rstrip("\n") for line in log if text in line]
-
-
-def status_kb(field):
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
-
-
 def frames_with(look, particles):
     """Runs a scene holding an emitter of `particles` particles, alive throughout, drawn by the
     look; answers the main thread's CPU seconds of its costliest frame after the first (which
     grows the pools) and the rise of the peak resident memory."""
-    with open("/proc/self/clear_refs", "w") as refs:
-        refs.write("5")
-    before = status_kb("VmRSS")
+    before = restart_peak()
     scene = core.Scene()
     core.Lib.scene = scene
     emitter = pflow.Emitter()
@@ -65,14 +47,9 @@ def frames_with(look, particles):
         if len(costs) > FRAMES and not scene.result:
             scene.result = "done"
 
-    keeper = core.Object()
-    timer = mod.Timer()
-    timer.time, timer.repeats, timer.callback = 0.001, 0, tick
-    keeper.Attach(timer)
-    scene << keeper
-    equal(scene.Run(), "done", "the scene ran its frames")
+    equal(run_ticking(scene, tick), "done", "the scene ran its frames")
     core.Lib.scene = None
-    del scene, emitter, keeper, timer, tick
+    del scene, emitter, tick
     gc.collect()
     return max(costs[1:]), (status_kb("VmHWM") - before) * 1024
 

@@ -5,18 +5,9 @@
 import gc
 
 import core
-import core.mod as mod
-from lmtest import check, equal, report
+from lmtest import check, equal, report, run_ticking, status_kb
 
 MB = 1 << 20
-
-
-def status_kb(field):
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
 
 
 def run_scene(number):
@@ -29,12 +20,7 @@ def run_scene(number):
         if len(frames) >= 3 and not scene.result:
             scene.result = "scene %d" % number
 
-    keeper = core.Object()
-    timer = mod.Timer()
-    timer.time, timer.repeats, timer.callback = 0.001, 0, tick
-    keeper.Attach(timer)
-    scene << keeper
-    return scene.Run()
+    return run_ticking(scene, tick)
 
 
 gc.disable()

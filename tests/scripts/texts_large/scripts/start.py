@@ -4,19 +4,11 @@
 import os
 
 import core.text
-from lmtest import check, check_resident_growth, equal, report
+from lmtest import check_resident_growth, equal, report, restart_peak, status_kb
 
 MB = 1 << 20
 SIZE = 256 * MB
 LINE = ("0123456789abcdef" * 64)[:1023] + "\n"  # a kilobyte a line
-
-
-def status_kb(field):
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
 
 
 def write(path, entry_lines):
@@ -42,9 +34,7 @@ def write(path, entry_lines):
 
 for name, entry_lines in (("one entry", 1 << 20), ("4 KB entries", 4)):
     entries = write("game/big.txt", entry_lines)
-    with open("/proc/self/clear_refs", "w") as refs:
-        refs.write("5")  # the peak starts again from what is resident now
-    before = status_kb("VmRSS")
+    before = restart_peak()
     texts = core.text.Localization()
     texts.AddFile("big.txt")
     peak = (status_kb("VmHWM") - before) * 1024

@@ -6,16 +6,9 @@ import os
 
 import bitmapfont
 import core
-import core.mod as mod
 import core.text
-from lmtest import check, desktop_with, equal, report
+from lmtest import check, desktop_with, equal, log_lines, report, run_ticking
 
-LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
-
-
-def log_lines(text):
-    with open(LOG, errors="replace") as log:
-        return [line.rstrip("\n") for line in log if text in line]
 
 
 # Each text as stored; what it reads as is what Python's decoder makes of the bytes.
@@ -72,12 +65,7 @@ def tick(target):
         scene.result = "done"
 
 
-keeper = core.Object()
-timer = mod.Timer()
-timer.time, timer.repeats, timer.callback = 0.001, 0, tick
-keeper.Attach(timer)
-scene << keeper
-equal(scene.Run(), "done", "the scene drew the widget")
+equal(run_ticking(scene, tick), "done", "the scene drew the widget")
 try:
     shown = widget.text
 except UnicodeDecodeError as error:
