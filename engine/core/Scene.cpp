@@ -78,8 +78,9 @@ namespace {
 // of every other scene whose run has ended: a game that switches scenes holds one set, not one
 // per ended scene.
 std::set<Scene*>& ScenesHoldingPools() {
-    static std::set<Scene*> scenes;
-    return scenes;
+    // Never destroyed: a scene the interpreter keeps may go after the program's statics.
+    static auto* scenes = new std::set<Scene*>();
+    return *scenes;
 }
 }  // namespace
 

@@ -14,7 +14,7 @@ void QuadBatch::Begin(std::size_t vertices, std::size_t indices) {
     groups = refused = 0;
     const std::size_t kept = std::min(vertices, kMaxBatchVertices);
     vertex_array.reserve(kept);
-    index_array.reserve(vertices > 0 ? indices / vertices * kept + indices % vertices * kept / vertices : indices);
+    index_array.reserve(vertices > 0 ? indices * kept / vertices : indices);  // in proportion
     parts.push_back({0, 0});
     open = true;
 }
