@@ -15,7 +15,8 @@ SANITIZED = "ASAN_OPTIONS" in os.environ
 
 
 def check_resident_growth(grown, limit, what):
-    """Checks that resident memory grew by at most limit bytes, where it can be measured."""
+    """Checks that resident memory (or address space) grew by at most limit bytes, where it can
+    be measured."""
     if SANITIZED:
         print("not checked under AddressSanitizer, whose quarantine holds freed memory: " + what)
         return

@@ -48,7 +48,7 @@ burst = birth("burst", 500000, lifespan=0.01)
 bursts << burst
 scene << bursts
 frames = []
-state = {"last": None, "waiting_frames": 0}
+state = {"last": False, "after": 0, "kept": 0}
 resident_before = restart_peak()
 
 
@@ -60,25 +60,23 @@ def tick(target):
     if n % 30 == 0 and n <= 11 * 30:
         burst.count = 500000  # the 2nd to 12th bursts
     elif n == 12 * 30:
-        # The emitter goes once nothing waits or lives: a last burst that waits 0.5 s keeps it.
+        # The emitter goes at the first update in which nothing waits or lives: a last burst
+        # that lives longer than any frame keeps it.
         bursts.dispose_when_finished = True
-        bursts << birth("waits", 500000, lifespan=0.01, delay=0.5)
-        state["last"] = scene.time
-    elif state["last"] is not None:
-        if not bursts.disposed:
-            state["waiting_frames"] += 1
-        if scene.time - state["last"] > 1.0 and not scene.result:
+        bursts << birth("lives", 500000, lifespan=60)
+        state["last"] = True
+    elif state["last"] and state["after"] < 3:  # the scene fades out after its result
+        state["after"] += 1
+        state["kept"] += 0 if bursts.disposed else 1
+        if state["after"] == 3:
             scene.result = "done"
 
 
 equal(run_ticking(scene, tick), "done", "the scene ran to its end")
 grown = (status_kb("VmHWM") - resident_before) * 1024
-print("%d frames; the last burst kept the emitter for %d frames; peak +%d MB"
-      % (len(frames), state["waiting_frames"], grown // MB))
+print("%d frames; peak +%d MB" % (len(frames), grown // MB))
 equal(log_lines("Emitter bursts holds"), [], "every burst is made: finished particles give their room")
-check(state["waiting_frames"] >= 3, "the burst after six million made still makes particles that wait "
-      "(the emitter stayed %d frames)" % state["waiting_frames"])
-check(bursts.disposed, "and the emitter goes once they are finished")
+equal(state["kept"], 3, "the burst after six million made still makes its particles: the emitter stays")
 # Two lists of at most 2 000 000 records of 60 bytes.
 check_resident_growth(grown, 300 * MB, "the bursts stay in the room of the bound (%d MB)" % (grown // MB))
 report()

@@ -5,7 +5,7 @@
 import gc
 
 import core
-from lmtest import check, equal, report, run_ticking, status_kb
+from lmtest import check_resident_growth, equal, report, run_ticking, status_kb
 
 MB = 1 << 20
 
@@ -35,5 +35,5 @@ print("address space after the first scene: %d MB; after sixty: +%d MB" % (after
 equal(results, ["scene %d" % n for n in range(60)], "every scene ran to its result")
 # Each ended scene still held (it waits for the collector) costs its entities and small lists;
 # frame pools of 100 MB each would pass this at the second.
-check(grown < 60 * MB, "fifty-nine more scenes take under 60 MB of address space (%d MB)" % (grown // MB))
+check_resident_growth(grown, 60 * MB, "fifty-nine more scenes take under 60 MB of address space (%d MB)" % (grown // MB))
 report()
