@@ -21,11 +21,11 @@ std::string Upper(std::string text) {
 std::uint32_t KeyHash(const std::string& key) { return shared::HashString(Upper(key).c_str()); }
 
 // A line of the text from `at` up to its line feed (or the text's end), without its blanks;
-// `at` moves past the line feed.
+// `at` moves past the line feed, and no further than the text's end.
 std::string_view NextLine(std::string_view text, std::size_t& at) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
     std::string_view line = text.substr(at, end - at);
-    at = end + 1;
+    at = end < text.size() ? end + 1 : end;
     const char* blanks = " \t\r\n\v\f";
     const std::size_t first = line.find_first_not_of(blanks);
     if (first == std::string_view::npos)

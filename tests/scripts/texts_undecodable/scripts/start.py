@@ -41,9 +41,11 @@ check(len(said) == 1 and said[0].endswith("Localization file latin.txt: entry BA
       "one line names the file and the first entry: %r" % said)
 
 # A table of its own reports its one entry as one.
+# The file ends in an entry's key, with no line feed after it.
 with open("game/one.txt", "wb") as f:
-    f.write(b"*Menu\nMen\xfc\n")
-equal(core.text.Localization("one.txt").MENU, "Men\ufffd", "a table a script makes")
+    f.write(b"*Menu\nMen\xfc\n*Last")
+one = core.text.Localization("one.txt")
+equal((one.MENU, one.LAST), ("Men\ufffd", ""), "a table a script makes")
 said = log_lines("Localization file one.txt")
 check(len(said) == 1 and said[0].endswith("entry Menu is not UTF-8; the bytes that do not decode are replaced"),
       "one line names the entry as the file writes it: %r" % said)
