@@ -51,6 +51,12 @@ void FramePool::Allocate(std::size_t first_block, std::size_t limit) {
     Rewind();
 }
 
+void FramePool::Release() {
+    std::vector<Block>().swap(blocks);
+    capacity = 0;
+    Rewind();
+}
+
 bool FramePool::Fits(std::size_t bytes) const {
     if (Next(bytes)) return true;
     for (std::size_t b = block + 1; b < blocks.size(); ++b)
@@ -96,6 +102,22 @@ void RenderLists::Allocate() {
     }
     allocated = true;
     BeginCollection();
+}
+
+void RenderLists::Release() {
+    if (!allocated) return;
+    for (ListData& list : lists) {
+        for (ListHalf* half : {&list.halves.first(), &list.halves.second()}) {
+            half->entries.reset();
+            half->indices.Release();
+            half->count = 0;
+        }
+    }
+    for (Pools* p : {&pools.first(), &pools.second()}) {
+        p->vertices.Release();
+        p->constants.Release();
+    }
+    allocated = false;
 }
 
 void RenderLists::Swap() {

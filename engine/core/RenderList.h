@@ -71,6 +71,8 @@ class FramePool {
 public:
     // Blocks are raw bytes, not constructed records, so that untouched pages stay uncommitted.
     void Allocate(std::size_t first_block, std::size_t ceiling);
+    // Gives every block back.
+    void Release();
     void Rewind() { block = 0, used = 0; }
 
     // Where `bytes` more would go in the block being filled, or null when it cannot hold them.
@@ -157,6 +159,9 @@ public:
     RenderLists& operator=(const RenderLists&) = delete;
 
     void Allocate();
+    // Gives the entries and pools back until the next Allocate: a scene whose run has ended
+    // keeps no frame memory while it waits for the collector.
+    void Release();
     bool IsAllocated() const { return allocated; }
 
     // Exchanges the halves of every list and pool.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <thread>
 #include "IFramework.h"
 #include "IRenderer.h"
@@ -71,7 +72,19 @@ Scene::Scene()
     Widget::first_frame_pending = true;
 }
 
-Scene::~Scene() = default;
+namespace {
+// The scenes whose render lists hold their pools. A scene that ended its run often lives on
+// until Python's collector runs (its timer's handler names it), so each run gives back the pools
+// of every other scene whose run has ended: a game that switches scenes holds one set, not one
+// per ended scene.
+std::set<Scene*>& ScenesHoldingPools() {
+    // Never destroyed: a scene the interpreter keeps may go after the program's statics.
+    static auto* scenes = new std::set<Scene*>();
+    return *scenes;
+}
+}  // namespace
+
+Scene::~Scene() { ScenesHoldingPools().erase(this); }
 
 math::Vector2 Scene::GetMouse() {
     IClientFramework* framework = GetFramework();
@@ -117,7 +130,27 @@ void Scene::UpdateFade(float dt) {
 
 // --- the frame loop ------------------------------------------------------------------------------
 
+void Scene::ReleaseEndedScenes() {
+    std::set<Scene*>& holding = ScenesHoldingPools();
+    for (auto it = holding.begin(); it != holding.end();) {
+        if (*it != this && (*it)->runs == 0) {
+            (*it)->render_lists.Release();
+            it = holding.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    holding.insert(this);
+}
+
 std::string Scene::Run() {
+    ReleaseEndedScenes();
+    // A handler may run the scene again inside its run: the outer run is still under way.
+    ++runs;
+    struct Ended {
+        int& runs;
+        ~Ended() { --runs; }
+    } ended{runs};
     render_lists.Allocate();
     IClientFramework* framework = GetFramework();
     std::shared_ptr<ITimer> timer = framework ? framework->GetTimer() : nullptr;

@@ -113,6 +113,8 @@ public:
 
 protected:
     void SwapBuffers();
+    // Gives back the render lists of the other scenes whose runs have ended.
+    void ReleaseEndedScenes();
     void Collect();
     void DrawList(int list, IRenderer* renderer);
     void ApplyCamera(int mode, IRenderer* renderer,
@@ -121,6 +123,7 @@ protected:
                         const math::Box2& uv, math::Color colour, float z);
 
     RenderLists render_lists;
+    int runs = 0;  // Run calls under way
     DoubleBuffer<std::shared_ptr<IHelper>> helpers;
     std::list<std::shared_ptr<Entity>> background_entities;
     std::string result;

@@ -44,4 +44,54 @@ std::string GetFolder(const std::string& name) {
     const std::size_t slash = forward.rfind('/');
     return slash == std::string::npos ? std::string(".") : forward.substr(0, slash);
 }
+
+namespace {
+// The bytes at `at` that one replacement character stands for, or that one well-formed UTF-8
+// character takes (then `whole` is set): a lead byte with the continuation bytes that may follow
+// it, as Python's decoder counts them (no overlong forms, no surrogates, nothing past U+10FFFF).
+std::size_t CharacterAt(const std::string& text, std::size_t at, bool& whole) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    whole = lead < 0x80;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    std::size_t k = 1;
+    for (; k < length && at + k < text.size(); ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[at + k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            break;
+    }
+    whole = whole || (length > 0 && k == length);
+    return k;
+}
+}  // namespace
+
+bool ReplaceUndecodable(std::string& text) {
+    std::size_t at = 0;
+    bool whole = true;
+    while (at < text.size()) {
+        const std::size_t length = CharacterAt(text, at, whole);
+        if (!whole)
+            break;
+        at += length;
+    }
+    if (at == text.size())
+        return false;
+    std::string decodable = text.substr(0, at);
+    while (at < text.size()) {
+        const std::size_t length = CharacterAt(text, at, whole);
+        if (whole)
+            decodable.append(text, at, length);
+        else
+            decodable += "\xEF\xBF\xBD";
+        at += length;
+    }
+    text.swap(decodable);
+    return true;
+}
 }  // namespace shared

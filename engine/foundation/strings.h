@@ -1,4 +1,5 @@
-// String keys: the case-insensitive ordering of name-keyed maps and the djb2 hash of identifiers.
+// String keys: the case-insensitive ordering of name-keyed maps and the djb2 hash of identifiers;
+// asset names; texts made decodable.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,4 +16,8 @@ std::uint32_t HashString(const char* text);
 std::string StripExtension(const std::string& name);
 std::string ToForwardSlashes(std::string text);
 std::string GetFolder(const std::string& name);
+
+// Text as Python reads it: every byte that does not begin a well-formed UTF-8 character becomes
+// U+FFFD. Answers whether anything was replaced; well-formed text is only read.
+bool ReplaceUndecodable(std::string& text);
 }  // namespace shared

@@ -60,7 +60,25 @@ void Emitter::ResetEmitter() {
     particles = initial_particles;
 }
 
+void Emitter::DropFinished() {
+    dropped_since_update = true;
+    std::vector<bool> gone(particles.size());
+    std::size_t finished = 0;
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+        gone[i] = particles[i].IsFinished();
+        finished += gone[i] ? 1 : 0;
+    }
+    if (finished == 0)
+        return;
+    EraseMarked(particles, gone);
+    EraseMarked(initial_particles, gone);
+    if (display)
+        display->DropParticles(gone);
+}
+
 std::size_t Emitter::MakeRoom(std::size_t wanted, const std::string& birth) {
+    if (particles.size() + wanted > MaxParticles && !dropped_since_update)
+        DropFinished();
     const std::size_t held = particles.size();
     const std::size_t fits = std::min(wanted, MaxParticles - std::min(held, MaxParticles));
     if (fits < wanted && !full_logged) {
@@ -103,6 +121,7 @@ void Emitter::CollectChildren() {
 }
 
 void Emitter::Update(float dt) {
+    dropped_since_update = false;
     CollectChildren();
     for (Particle& p : particles) {
         // Every force sees every particle, alive or not: an explosion that has not fired yet
@@ -150,7 +169,7 @@ void Emitter::Render(IClientScene* target) {
     for (IObstacle* obstacle : obstacles)
         for (const Particle& p : particles)
             obstacle->DrawParticle(p, light_spots, colour, keys);
-    light_spots.Submit(target, material, &GetWorldMatrix(), Flags::NoSort);
+    light_spots.Submit(target, material, &GetWorldMatrix(), Flags::NoSort, GetId(), "light spots");
     light_spots.End();
 }
 

@@ -38,9 +38,11 @@ private:
 
 class Emitter : public EmitterParameter {
 public:
-    // The most particles an emitter holds, whatever its births, spawns and setters: two of the
-    // largest spawns (Birth::kMaxSpawn). Past it a script's loop of births or setters would
-    // take seconds and gigabytes for particles no frame draws.
+    // The most particles an emitter holds alive or waiting, whatever its births, spawns and
+    // setters: two of the largest spawns (Birth::kMaxSpawn). Past it a script's loop of births or
+    // setters would take seconds and gigabytes for particles no frame draws. Finished particles
+    // give their room to new ones when the lists reach it, so an emitter that spawns again and
+    // again goes on in the same memory.
     static constexpr std::size_t MaxParticles = 2000000;
 
     Emitter();
@@ -58,9 +60,10 @@ public:
     // The colour keys of the curve, or none without a curve.
     const ColorKeys& GetColorKeys() const;
     std::size_t CountAlive() const;
-    // Room in both particle lists for up to `wanted` more, as many as MaxParticles leaves;
-    // answers how many that is, and says once when a spawn of `birth` is cut. Room at least
-    // doubles, so spawns one after another do not each copy every particle before them.
+    // Room in both particle lists for up to `wanted` more, as many as MaxParticles leaves once
+    // the finished particles are dropped; answers how many that is, and says once when a spawn
+    // of `birth` is cut. Room at least doubles, so spawns one after another do not each copy
+    // every particle before them.
     std::size_t MakeRoom(std::size_t wanted, const std::string& birth);
 
     bool dispose_when_finished = true;
@@ -71,6 +74,9 @@ public:
 
 private:
     void CollectChildren();
+    // Takes the finished particles out of both lists, and their memory out of the display,
+    // keeping the others in their order.
+    void DropFinished();
 
     // Gathered at each update and render; kept so that their memory is reused.
     std::vector<IForce*> forces;
@@ -78,7 +84,20 @@ private:
     // The obstacles' light spots.
     QuadBatch light_spots;
     bool full_logged = false;  // a spawn was cut at MaxParticles, and a line said so
+    // No update ran since the last drop: no particle finished meanwhile.
+    bool dropped_since_update = false;
 };
+
+// Erases the entries whose place is marked in `gone`, keeping the others in their order;
+// entries past the marks stay.
+template <typename T>
+void EraseMarked(std::vector<T>& list, const std::vector<bool>& gone) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (i >= gone.size() || !gone[i])
+            list[kept++] = std::move(list[i]);
+    list.resize(kept);
+}
 
 // The camera of the current scene, or null when there is no scene or it has no camera (an
 // emitter animated outside a running scene).

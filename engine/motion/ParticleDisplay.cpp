@@ -44,7 +44,7 @@ void Sprite::AddParticle(const Particle& particle, std::size_t, math::Color colo
 void Sprite::Submit(IClientScene* target) {
     if (!batch.IsOpen())
         return;
-    batch.Submit(target, material, &GetWorldMatrix(), Flags::NoSort);
+    batch.Submit(target, material, &GetWorldMatrix(), Flags::NoSort, GetId(), "particles");
     batch.End();
 }
 
@@ -91,6 +91,8 @@ void Trail::AddParticle(const Particle& particle, std::size_t index, math::Color
     if (h.count < 1)
         return;
     const int b = batch.OpenGroup(4 * h.count, 12 * (h.count - 1));
+    if (b < 0)
+        return;
     for (int k = 0; k + 1 < h.count; ++k) {
         const int c = b + 4 * k;
         for (int offset : {0, 1, 4, 1, 4, 5, 2, 3, 6, 3, 6, 7})

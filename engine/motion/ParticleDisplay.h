@@ -25,6 +25,8 @@ public:
     virtual void Submit(IClientScene* target) = 0;
     // Run by the emitter's update after the integration, for every particle.
     virtual void UpdateParticle(const Particle&, std::size_t, float) {}
+    // The emitter dropped the particles marked in `gone`: the ones after them moved down.
+    virtual void DropParticles(const std::vector<bool>&) {}
     virtual std::shared_ptr<const IMaterial> GetMaterial() const = 0;
 };
 
@@ -65,11 +67,13 @@ public:
                      const ColorKeys& keys) override;
     void BeginBatch(int count) override;
     void UpdateParticle(const Particle& particle, std::size_t index, float dt) override;
+    void DropParticles(const std::vector<bool>& gone) override { EraseMarked(histories, gone); }
     // A trail never lays light spots.
     std::shared_ptr<const IMaterial> GetMaterial() const override { return nullptr; }
 
     float length = 1.0f;
-    // Indexed by the particle's place in its emitter's vector; never trimmed.
+    // Indexed by the particle's place in its emitter's vector; trimmed when the emitter drops
+    // finished particles.
     std::vector<History> histories;
 };
 

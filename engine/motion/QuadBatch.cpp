@@ -1,4 +1,8 @@
 #include "motion/QuadBatch.h"
+#include <algorithm>
+#include "IFramework.h"
+#include "LogLevel.h"
+#include "foundation/framework.h"
 #include "render/Surface.h"
 
 namespace client::pflow {
@@ -7,8 +11,10 @@ void QuadBatch::Begin(std::size_t vertices, std::size_t indices) {
     vertex_array.clear();
     index_array.clear();
     parts.clear();
-    vertex_array.reserve(vertices);
-    index_array.reserve(indices);
+    groups = refused = 0;
+    const std::size_t kept = std::min(vertices, kMaxBatchVertices);
+    vertex_array.reserve(kept);
+    index_array.reserve(vertices > 0 ? indices * kept / vertices : indices);  // in proportion
     parts.push_back({0, 0});
     open = true;
 }
@@ -20,18 +26,25 @@ void QuadBatch::End() {
     open = false;
 }
 
-std::uint16_t QuadBatch::OpenGroup(int vertices, int indices) {
+int QuadBatch::OpenGroup(int vertices, int indices) {
+    ++groups;
+    if (vertex_array.size() + vertices > kMaxBatchVertices) {
+        ++refused;
+        return -1;
+    }
     const Part& current = parts.back();
     const std::size_t in_part = vertex_array.size() - current.first_vertex;
     const std::size_t indices_in_part = index_array.size() - current.first_index;
     if (in_part > 0 && (in_part + vertices > kMaxVertices || indices_in_part + indices > kMaxIndices))
         parts.push_back({vertex_array.size(), index_array.size()});
-    return static_cast<std::uint16_t>(vertex_array.size() - parts.back().first_vertex);
+    return static_cast<int>(vertex_array.size() - parts.back().first_vertex);
 }
 
 void QuadBatch::AddQuad(const math::Vector3& c, const math::Vector3& u, const math::Vector3& v,
                         math::Color colour) {
     const int b = OpenGroup(4, 6);
+    if (b < 0)
+        return;
     for (int k : {0, 1, 2, 1, 2, 3})
         AddIndex(b + k);
     struct Corner {
@@ -47,9 +60,15 @@ void QuadBatch::AddQuad(const math::Vector3& c, const math::Vector3& u, const ma
 }
 
 int QuadBatch::Submit(IClientScene* target, const std::shared_ptr<const IMaterial>& material,
-                      const math::Matrix* world, int flags) {
+                      const math::Matrix* world, int flags, const std::string& owner, const char* what) {
     if (!target || !open)
         return 0;
+    if (refused > 0 && !cut_logged) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(LogLevel::Warning, "%s draws %zu of its %zu %s: one frame draws at most %zu vertices",
+                           owner.c_str(), groups - refused, groups, what, kMaxBatchVertices);
+        cut_logged = true;
+    }
     int drawn = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::size_t vertex_end = i + 1 < parts.size() ? parts[i + 1].first_vertex : vertex_array.size();

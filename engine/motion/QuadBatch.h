@@ -1,6 +1,8 @@
 // The arrays of one frame's particle batch. They keep their memory from frame to frame, so a
 // steady effect allocates nothing; a batch larger than the renderer takes (16384 vertices,
-// 32768 indices per surface) is cut into several surfaces instead of being refused whole.
+// 32768 indices per surface) is cut into several surfaces instead of being refused whole. A
+// batch builds no more vertices than one frame's render list holds: the groups past them are
+// refused, and the batch says so once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 #include "IClientScene.h"
 #include "IMaterial.h"
+#include "core/RenderList.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Matrix.h"
 #include "vertex.h"
@@ -20,16 +23,19 @@ class QuadBatch {
 public:
     static constexpr int kMaxVertices = 16384;
     static constexpr int kMaxIndices = 32768;
+    // What one frame draws at most: the vertices of one render list's pool.
+    static constexpr std::size_t kMaxBatchVertices = RenderLists::PoolCeiling / sizeof(vertex_t);
 
-    // Empties the arrays (keeping their memory) and reserves room for the vertices and indices.
+    // Empties the arrays (keeping their memory) and reserves room for the vertices and indices,
+    // as far as kMaxBatchVertices goes.
     void Begin(std::size_t vertices, std::size_t indices);
     void End();
     bool IsOpen() const { return open; }
 
     // Makes room for a group of up to the given counts in one surface, starting a new part
     // when the current one would pass the renderer's limits; gives the number of the group's
-    // first vertex within its part.
-    std::uint16_t OpenGroup(int vertices, int indices);
+    // first vertex within its part, or -1 when the batch holds kMaxBatchVertices already.
+    int OpenGroup(int vertices, int indices);
     vertex_t& AddVertex() { return vertex_array.emplace_back(); }
     void AddIndex(int index) { index_array.push_back(static_cast<std::uint16_t>(index)); }
     // A quad of four vertices centred on c, with the indices b, b+1, b+2, b+1, b+2, b+3.
@@ -37,9 +43,10 @@ public:
                  math::Color colour);
 
     // One surface per part through target->Draw, each with the material, matrix and flags.
-    // Gives the number of surfaces drawn.
+    // Gives the number of surfaces drawn. The first batch with refused groups says so, naming
+    // the owner and what its groups are.
     int Submit(IClientScene* target, const std::shared_ptr<const IMaterial>& material,
-               const math::Matrix* world, int flags);
+               const math::Matrix* world, int flags, const std::string& owner, const char* what);
 
     std::size_t VertexCount() const { return vertex_array.size(); }
     std::size_t IndexCount() const { return index_array.size(); }
@@ -52,7 +59,10 @@ private:
     std::vector<vertex_t> vertex_array;
     std::vector<std::uint16_t> index_array;
     std::vector<Part> parts;
+    std::size_t groups = 0;   // asked for in this batch
+    std::size_t refused = 0;  // of them, past kMaxBatchVertices
     bool open = false;
+    bool cut_logged = false;
 };
 
 }  // namespace client::pflow

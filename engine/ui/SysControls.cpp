@@ -100,9 +100,13 @@ void ItemsControl::OnCommand(Handle, std::uint32_t, std::uint16_t code, std::int
     Fire(SelectedItemChanged, GetItem(index));
 }
 
+std::string ItemsControl::ShownText(const bp::object& item) {
+    return ControlCut(bp::extract<std::string>(bp::str(item)), "an item", item_cut_logged);
+}
+
 void ItemsControl::AddItem(const bp::object& item, int position) {
     // The text first: an item whose __str__ fails changes nothing, in the list or the control.
-    const std::string shown = bp::extract<std::string>(bp::str(item));
+    const std::string shown = ShownText(item);
     if (sorted)
         position = SortedPlace(shown);
     const bool inside = position >= 0 && position <= GetCount();
@@ -144,7 +148,7 @@ bp::object ItemsControl::GetItem(int index) const {
 void ItemsControl::SetItem(int index, const bp::object& item) {
     if (index < 0 || index >= GetCount())
         return;
-    const std::string shown = bp::extract<std::string>(bp::str(item));
+    const std::string shown = ShownText(item);
     // Out, then in at its place: the same place unless the box is sorted. The stored selection
     // stays with its entry, and follows the replaced entry when that one was selected. The old
     // item goes last: releasing it may run a script that touches this list.

@@ -90,11 +90,15 @@ public:
     const std::vector<boost::python::object>& GetItems() const { return items; }
 
 private:
+    // The text the control is handed for an item: its __str__, cut as a control's text is.
+    std::string ShownText(const boost::python::object& item);
+
     std::uint32_t sort_bit;
     int selected_index = 0;
     std::vector<boost::python::object> items;
     std::vector<std::string> texts;  // what each item showed when it went in
     bool sorted = false;             // the items are kept in sorted order
+    bool item_cut_logged = false;    // an item passed MaxControlText, and a line said so
 
     // Where text goes among sorted entries: after every entry that does not sort after it.
     int SortedPlace(const std::string& text) const;

@@ -59,19 +59,19 @@ void Widget::SetText(const std::string& value) {
         GetToolkit().SetText(handle, ControlText());
 }
 
-std::string Widget::ControlText() {
-    if (text.size() <= MaxControlText)
-        return text;
+std::string Widget::ControlCut(const std::string& whole, const char* what, bool& logged) const {
+    if (whole.size() <= MaxControlText)
+        return whole;
     std::size_t cut = MaxControlText;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    while (cut > 0 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80)
         --cut;  // a UTF-8 continuation byte: the character starts before it
-    if (!text_cut_logged) {
+    if (!logged) {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Warning, "Control %s: %zu bytes of text are more than a control shows; it is handed the first %zu",
-                           id.c_str(), text.size(), cut);
-        text_cut_logged = true;
+            framework->Log(LogLevel::Warning, "Control %s: %zu bytes of %s are more than a control shows; it is handed the first %zu",
+                           id.c_str(), whole.size(), what, cut);
+        logged = true;
     }
-    return text.substr(0, cut);
+    return whole.substr(0, cut);
 }
 
 void Widget::SetPosition(const point_t& point) {

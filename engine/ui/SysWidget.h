@@ -84,7 +84,10 @@ public:
 protected:
     // The start of the text that the control is handed, cut at a character's first byte; a
     // longer text says so once.
-    std::string ControlText();
+    std::string ControlText() { return ControlCut(text, "text", text_cut_logged); }
+    // The start of `whole` that the control is handed, as ControlText; the first cut that
+    // `logged` has not seen says so, naming the control and what was cut.
+    std::string ControlCut(const std::string& whole, const char* what, bool& logged) const;
     void SetStyleBit(std::uint32_t bit, bool on) { style = on ? style | bit : style & ~bit; }
     bool HasStyleBit(std::uint32_t bit) const { return (style & bit) != 0; }
     // Fires an event with this widget as sender; handler errors are printed, never raised.

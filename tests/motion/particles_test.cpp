@@ -696,6 +696,44 @@ TEST(ParticleEmitter, DisposalAndReset) {
     }
 }
 
+// At the bound the finished particles give their room: they leave both lists and the trail's
+// memory of them, the others keep their order, and a reset replays what the emitter still holds.
+// Below the bound nothing is dropped.
+TEST(ParticleEmitter, AtTheBoundFinishedParticlesGiveTheirRoom) {
+    World world;
+    const std::vector<Particle> held = {At({1, 0, 0}, 3.0f, 2.0f), At({2, 0, 0}, 0.5f), At({3, 0, 0}, -1.0f),
+                                        At({4, 0, 0}, 2.0f, 2.0f)};
+    struct Case {
+        const char* name;
+        std::size_t wanted;
+        std::vector<float> kept;  // the x of the particles that stay
+    } cases[] = {
+        {"below the bound", Emitter::MaxParticles - held.size(), {1, 2, 3, 4}},
+        {"one past it", Emitter::MaxParticles - held.size() + 1, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto emitter = EmitterWith(held);
+        auto trail = std::make_shared<Trail>();
+        emitter->AddChild(trail);
+        for (std::size_t i = 0; i < held.size(); ++i)
+            trail->UpdateParticle(held[i], i, 0.1f);
+        EXPECT_EQ(emitter->MakeRoom(c.wanted, "birth"), c.wanted);
+        ASSERT_EQ(emitter->particles.size(), c.kept.size());
+        ASSERT_EQ(emitter->initial_particles.size(), c.kept.size());
+        ASSERT_EQ(trail->histories.size(), c.kept.size());
+        for (std::size_t i = 0; i < c.kept.size(); ++i) {
+            EXPECT_EQ(emitter->particles[i].position.x, c.kept[i]);
+            EXPECT_EQ(emitter->initial_particles[i].position.x, c.kept[i]);
+            EXPECT_EQ(trail->histories[i].points[0].position.x, c.kept[i]);
+        }
+        emitter->particles[0].age = 7.0f;
+        emitter->ResetEmitter();
+        ASSERT_EQ(emitter->particles.size(), c.kept.size());
+        EXPECT_EQ(emitter->particles[0].age, emitter->initial_particles[0].age);
+    }
+}
+
 // Keeps the boxes it is asked to outline.
 struct BoxHelper : IHelper {
     struct Outline {

@@ -15,7 +15,8 @@ SANITIZED = "ASAN_OPTIONS" in os.environ
 
 
 def check_resident_growth(grown, limit, what):
-    """Checks that resident memory grew by at most limit bytes, where it can be measured."""
+    """Checks that resident memory (or address space) grew by at most limit bytes, where it can
+    be measured."""
     if SANITIZED:
         print("not checked under AddressSanitizer, whose quarantine holds freed memory: " + what)
         return
@@ -59,6 +60,43 @@ def desktop_with(scene, sheet, **keywords):
     widget = core.Widget(**keywords)
     desktop << widget
     return widget
+
+
+def log_lines(text):
+    """The lines of the engine's log (system.log) that contain text."""
+    path = os.path.join(os.environ.get("XDG_DATA_HOME", ""), "Brindlecraft", "Lanternmoor", "system.log")
+    with open(path, errors="replace") as log:
+        return [line.rstrip("\n") for line in log if text in line]
+
+
+def status_kb(field):
+    """A field of the process's /proc status in kB (VmRSS, VmHWM, VmSize), 0 when missing."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def restart_peak():
+    """Starts the peak resident memory (VmHWM) again from what is resident now; answers that in
+    kB, so that (status_kb("VmHWM") - restart_peak()) * 1024 is how far a run raised it."""
+    with open("/proc/self/clear_refs", "w") as refs:
+        refs.write("5")
+    return status_kb("VmRSS")
+
+
+def run_ticking(scene, tick):
+    """Runs the scene with tick(target) called by a timer at every frame (as a menu's timer
+    would); answers the scene's result."""
+    import core
+    import core.mod as mod
+    keeper = core.Object()
+    timer = mod.Timer()
+    timer.time, timer.repeats, timer.callback = 0.001, 0, tick
+    keeper.Attach(timer)
+    scene << keeper
+    return scene.Run()
 
 
 def report():

@@ -169,6 +169,37 @@ TEST_F(SysWidgets, ATextLongerThanAControlShowsIsHandedItsStart) {
     }
 }
 
+// A list's and a combo box's items are cut as a control's text is, whether they came before
+// Show, after it, or as a replacement; the items themselves stay whole, and each box says so
+// once, by its id.
+TEST_F(SysWidgets, AnItemLongerThanAControlShowsIsHandedItsStart) {
+    Run("long = '\u00e9' * 40000\n"
+        "w = Window('t', Point(0, 0), Size(100, 100))\n"
+        "l, c = ListBox(), ComboBox()\n"
+        "w.Attach(l, id='fruit')\nw.Attach(c, id='veg')\n"
+        "for box in (l, c):\n    box.AddItem(long)\n"
+        "w.Show()\n"
+        "for box in (l, c):\n    box.AddItem(long + 'x')\n    box.AddItem('short')\n    box[0] = 'y' + long\n");
+    const std::string whole = Get<std::string>("long");
+    EXPECT_TRUE(Get<bool>("all(list(box.items)[1] == long + 'x' for box in (l, c))"));
+    const struct {
+        const char* class_name;
+        const char* id;
+    } cases[] = {{"LISTBOX", "fruit"}, {"COMBOBOX", "veg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.class_name);
+        const Handle control = Nth(*fake, c.class_name);
+        ASSERT_NE(0, control);
+        const std::vector<std::string> expected = {"y" + whole.substr(0, 65534), whole.substr(0, 65534), "short"};
+        EXPECT_EQ(expected, fake->natives[control].entries) << "whole characters up to the limit";
+        int said = 0;
+        for (const auto& line : host.framework.lines)
+            said += line.text.find(std::string("Control ") + c.id + ": ") != std::string::npos &&
+                    line.text.find("of an item") != std::string::npos;
+        EXPECT_EQ(1, said);
+    }
+}
+
 TEST_F(SysWidgets, OnlyAWindowsOwnChildrenBecomeControls) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\nl = Label()\ng = GroupBox()\n"
         "w.Attach(l)\nw.Attach(g)\nl.Attach(Button())\ng.Attach(TextBox())\nw.Show()\n");

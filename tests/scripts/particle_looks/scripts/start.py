@@ -1,0 +1,84 @@
+# A particle look builds no more than one frame draws, the vertices of the render list's pool
+# (256 MiB: 1 048 576 sprites of four vertices, 116 508 trails of thirty-six), and says once that it
+# cuts. A Sprite look on 2 000 000 particles and a Trail look on 1 000 000 are each judged against
+# the same look on just as many particles as it draws: their frames cost the main thread what
+# drawing that much costs, the rest being the particles' own simulation.
+import gc
+import time
+
+import core
+import core.pflow as pflow
+from lmtest import SANITIZED, check, check_resident_growth, equal, log_lines, report, restart_peak, run_ticking, status_kb
+
+MB = 1 << 20
+SLOWER = 3.0 if SANITIZED else 1.0
+FRAMES = 4
+VERTICES = (256 * MB) // 64  # the pool's bound in vertices of 64 bytes
+
+
+def frames_with(look, particles):
+    """Runs a scene holding an emitter of `particles` particles, alive throughout, drawn by the
+    look; answers the main thread's CPU seconds of its costliest frame after the first (which
+    grows the pools) and the rise of the peak resident memory."""
+    before = restart_peak()
+    scene = core.Scene()
+    core.Lib.scene = scene
+    emitter = pflow.Emitter()
+    emitter.id = "emitter"
+    look.material = core.Material("$BLANK")
+    emitter << look
+    left = particles
+    while left > 0:
+        birth = pflow.BirthBox()
+        birth.size = (0.5, 0)
+        birth.lifespan = (1000, 0)
+        birth.count = min(left, 10 ** 6)
+        left -= birth.count
+        emitter << birth
+    scene << emitter
+    costs = []
+    marks = []
+
+    def tick(target):
+        now = time.thread_time()
+        if marks and marks[-1][0] != scene.time:
+            costs.append(now - marks[-1][1])
+        marks.append((scene.time, now))
+        if len(costs) > FRAMES and not scene.result:
+            scene.result = "done"
+
+    equal(run_ticking(scene, tick), "done", "the scene ran its frames")
+    core.Lib.scene = None
+    del scene, emitter, tick
+    gc.collect()
+    return max(costs[1:]), (status_kb("VmHWM") - before) * 1024
+
+
+# What a particle holds itself, drawn or not: its record in the emitter's two lists, and a trail's
+# nine points.
+for kind, make, particles, drawn, held in (("Sprite", pflow.Sprite, 2000000, VERTICES // 4, 2 * 60),
+                                           ("Trail", pflow.Trail, 1000000, VERTICES // 36, 2 * 60 + 148)):
+    at_bound = make()
+    at_bound.id = "bound" + kind
+    bound_cpu, bound_peak = frames_with(at_bound, drawn)
+    past = make()
+    past.id = "past" + kind
+    past_cpu, past_peak = frames_with(past, particles)
+    print("%s: %d particles %.2f s a frame, +%d MB; %d particles %.2f s a frame, +%d MB"
+          % (kind, drawn, bound_cpu, bound_peak // MB, particles, past_cpu, past_peak // MB))
+    check(past_cpu < bound_cpu * 1.5 + 0.25 * SLOWER,
+          "%s on %d particles: a frame costs what %d do (%.2f s against %.2f s)"
+          % (kind, particles, drawn, past_cpu, bound_cpu))
+    extra = (particles - drawn) * held + 100 * MB
+    check_resident_growth(past_peak - bound_peak, extra, "%s: and no more memory than the particles past the "
+                          "bound hold themselves (%d MB, against %d MB)"
+                          % (kind, (past_peak - bound_peak) // MB, extra // MB))
+    equal(log_lines("bound" + kind + " draws"), [], "%s: %d particles are drawn whole" % (kind, drawn))
+    said = log_lines("past" + kind + " draws")
+    check(len(said) == 1 and said[0].endswith("of its %d particles: one frame draws at most %d vertices"
+                                              % (particles, VERTICES)),
+          "%s: one line says the look is cut: %r" % (kind, said))
+    # A trail's points grow frame by frame: the line counts the first frame that was cut.
+    if kind == "Sprite":
+        check(said and ("pastSprite draws %d of" % drawn) in said[0], "Sprite: it draws as many as fit: %r" % said)
+report()
