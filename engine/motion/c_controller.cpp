@@ -101,7 +101,7 @@ void Ignore(client::Controller&, float) {}
 
 void ExportLookAt() {
     client::ScriptClass<LookAt, Controller> lookat(
-        "LookAt", "Turns the object it is attached to until it faces a point.", bp::init<>());
+        "LookAt", "Turns the object it is attached to about its z axis until it faces a point: its -y axis points at the point seen from above.", bp::init<>());
     client::DefEvent(lookat, "RotationFinished", &LookAt::RotationFinished, "Fires when the object faces its target; handlers take no arguments.");
     lookat.def_readwrite("speed", &LookAt::maximum, "The greatest turning speed, in degrees per second.")
         .def_readwrite("acceleration", &LookAt::acceleration, "How fast the turning speed grows, in degrees per second squared.")
@@ -115,7 +115,7 @@ void ExportLookAt() {
 
 void ExportPathFollower() {
     client::ScriptClass<PathFollower, Controller> follower(
-        "PathFollower", "Walks the object it is attached to along a route on the scene's navigation grid to a target.", bp::init<>());
+        "PathFollower", "Walks the object it is attached to along a route to a target, on the navigation of the current scene (Lib.scene) when the target is set: a target set while Lib.scene is another scene gets no route.", bp::init<>());
     client::DefEvent(follower, "MovementStarted", &PathFollower::MovementStarted, "Fires when the object sets off along its route; handlers take no arguments.");
     client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished, "Fires when the object arrives; handlers take no arguments.");
     client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed, "Fires at the first step when the follower has no route: no target was set, the scene has no navigation, or the target was set before the follower was attached; handlers take no arguments. A target off the grid or out of reach is no failure: the follower walks straight to it.");
@@ -130,7 +130,7 @@ void ExportPathFollower() {
                       &PathFollower::SetLookPoint, "The point to face on arrival (Vector3, world units).")
         .add_property("time", &FollowerTime, "The estimated seconds left until arrival (read-only).")
         .add_property("has_route", &PathFollower::HasRoute, "Whether the follower has a route to walk: one found on the grid, or the straight line to a target no route reaches (read-only).")
-        .add_property("angle", &PathFollower::GetAngle, "The heading along the route, in degrees (read-only).")
+        .add_property("angle", &PathFollower::GetAngle, "The angle the object has still to turn to face the way it goes, in degrees, 0 once it does (read-only).")
         .def_readwrite("follow", &PathFollower::follow, "Whether the object turns to face the way it goes.")
         .def_readwrite("paused", &PathFollower::paused, "True holds the object where it is.")
         .def_readwrite("ignoreobsacles", &PathFollower::ignoreobsacles, "True goes straight to the target, through obstacles.")
@@ -146,7 +146,7 @@ void SetFollowTarget(Follow& f, const std::shared_ptr<client::Entity>& e) { clie
 
 void ExportFollow() {
     client::ScriptClass<Follow, Controller> follow(
-        "Follow", "Keeps the object it is attached to turned toward another entity and says when it sees it.", bp::init<>());
+        "Follow", "Keeps the object it is attached to turned about its z axis toward another entity (its -y axis at it, seen from above) and says when it sees it.", bp::init<>());
     client::DefEvent(follow, "GotSight", &Follow::GotSight, "Fires when the target comes into view; handlers take no arguments.");
     client::DefEvent(follow, "LostSight", &Follow::LostSight, "Fires when the target goes out of view; handlers take no arguments.");
     follow.def_readwrite("angle", &Follow::angle, "Half the angle of the viewing cone, in degrees.")

@@ -169,9 +169,9 @@ void export_SysWidgets() {
         bp::init<std::string, point_t, dim_t>((bp::arg("text"), bp::arg("position"), bp::arg("size")),
                                               "Window(text, position, size): a window titled text at position (Point, screen pixels) of size (Size)."));
     window.def("__getattr__", &WindowGetAttr, "window.ID: the control of that id in the window.")
-        .def("Show", &Window::Show, "Show(): opens the window with its controls, made at the first call; a later call shows it again and brings it to the front (Dispose closes it).")
+        .def("Show", &Window::Show, "Show(): opens the window with its controls, made at the first call; a later call shows it again and brings it to the front.")
         .def("Raise", &Window::Raise, "Brings the window to the front.")
-        .def("Dispose", &Window::Dispose, "Closes the window.");
+        .def("Dispose", &Window::Dispose, "Fires Disposed and marks the window disposed; the window stays on screen until the last reference to it goes (del it).");
     client::DefEvent(window, "Disposed", &Widget::Disposed, "Fires when the window is closed: handler(sender, e).");
     Record(window);
 
