@@ -66,7 +66,7 @@ def provoke(index, make):
     return error, logged_between(first, last)
 
 
-# --- the game's files for the mistakes --------------------------------------------------------------
+# --- the game's files for the mistakes ------------------------------------------------------------
 scene = core.Scene()
 core.Lib.scene = scene
 desktop = core.Desktop()
@@ -199,6 +199,8 @@ def blend_weight():
     blend << anim.Sequence("models/a.anm", id="rest") << anim.Sequence("models/a.anm", id="wave")
     model.animation = blend
     model.vars.mix.wave = 2
+    model.vars.mix.rest = -1
+    equal((model.vars.mix.wave, model.vars.mix.rest), (1, 0), "held at 1 and 0")
 
 
 def particles(change):
@@ -288,7 +290,7 @@ MISTAKES = {
     "a `core.Pauser()` attached to an entity": pauser,
     "`core.File(path, \"wb\")` where the file cannot be made": unwritable_file,
     "a `core.anim.Prop` on a bone the model lacks": prop_on_missing_bone,
-    "a `Blend` weight above 1 (`vars.mix.wave = 2`)": blend_weight,
+    "a weight above 1 or below 0 (`vars.mix.wave = 2`)": blend_weight,
     "a force of NaN (`wind.force = (nan, 0, 0)`)": lambda: particles(nan_force),
     "a particle obstacle's `normal` of zero": lambda: particles(zero_normal),
     "a negative `speed` of a path follower": lambda: follower(negative_speed),
@@ -316,7 +318,7 @@ unused = set(MISTAKES) - {row[0] for row in rows}
 check(not unused, "every mistake made here has its row in the guide: %s" % sorted(unused))
 
 
-# --- what follows, after frames ------------------------------------------------------------------
+# --- what follows, after frames -------------------------------------------------------------------
 frames = [0]
 
 

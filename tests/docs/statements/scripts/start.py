@@ -191,4 +191,64 @@ equal(seen["twin"][:40], times, "two time-0 timers run in the same frames")
 equal(seen["bad"], 1, "an error in a timer's callback ends that timer")
 equal(seen["finished"], 0, "a timer ended by an error does not fire Finished")
 check(len(seen["walker"]) > 20, "the game went on after the error")
+
+# --- Node.get: a math default gives the type only; a Quaternion default takes x, y, z, w ----------
+import core.xml
+from core.geom import Quaternion
+
+with open("game/values.xml", "w") as f:
+    f.write('<v turn="30,0,0" colour="60;60;220" speed="fast"/>')
+node = core.xml.Reader("values.xml").root
+turn = node.get("turn", Quaternion(0, 0, 0, 1))
+equal((turn.x, turn.w), (30, 0), "a Quaternion default reads the numbers as x, y, z, w")
+check(abs(Quaternion("30,0,0").w - 0.9659) < 1e-3, "unlike Quaternion(text), which takes angles")
+colour = node.get("colour", Vector3(1, 1, 1))
+equal((colour.x, colour.y, colour.z), (60, 0, 0), "the numbers up to the first fault, then zeros")
+missing = node.get("missing", Vector3(1, 2, 3))
+equal((missing.x, missing.y, missing.z), (0, 0, 0), "a missing attribute with a math default: zeros")
+equal(node.get("missing", Color(0x80FF0000)).internal, Color(0xFFFFFFFF).internal,
+      "with a Color default: opaque white")
+equal((node.get("speed", 7.0), node.get("missing", 7.0), node.get("missing", "x")), (7.0, 7.0, "x"),
+      "a number or text default comes back when missing or unreadable")
+
+# --- over frames: a sprite's AnimationFinished at every wrap; a follower's angle is what is left ---
+import make_game_assets  # noqa: E402 (written above)
+later = core.Scene()
+core.Lib.scene = later
+grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
+later << grid
+later.navigation = grid
+spinner = core.Sprite(source="sprites/coin.tga", animation="flash")   # 4 frames at 12 a second
+later << spinner
+wraps = []
+spinner.AnimationFinished += lambda: wraps.append(later.time)
+turner = core.Object(id="turner")
+later << turner
+follower = mod.PathFollower()
+turner.Attach(follower)
+follower.speed = 40
+follower.acceleration = 1000
+follower.target = Vector3(0, 200, 0)      # behind: -y faces away at the start
+angles = []
+
+
+def watch(target):
+    angles.append(follower.angle)
+    if len(wraps) >= 2 and later.time > 1.0:
+        later.result = "done"
+    elif later.time > 5:
+        later.result = "late"
+
+
+later_keeper = core.Object()
+later << later_keeper
+later_timer = mod.Timer()
+later_timer.time = 0
+later_timer.repeats = 0
+later_timer.callback = watch
+later_keeper.Attach(later_timer)
+equal(later.Run(), "done", "the sprite's looping animation wrapped twice")
+check(len(wraps) >= 2 and wraps[1] > wraps[0], "AnimationFinished fires at each wrap, without PlayAnimation")
+check(abs(angles[0] - 180) < 1, "the angle to turn starts at 180 for a target behind: %r" % angles[:3])
+check(angles[-1] < angles[0] - 90, "and shrinks as the walker turns: %r" % angles[-3:])
 report()
