@@ -1,7 +1,8 @@
 # The guide's table of what a mistake does, read from docs/authoring.md and checked row by row:
 # each row's mistake is made here, and what the engine did (what it raised, what it logged) is
 # compared with the row's words. A row without a way to make it here, or a way without a row,
-# fails too, so the table and the engine cannot drift apart unseen.
+# fails too, so the table and the engine cannot drift apart unseen. The docstrings that say a call
+# raises, logs or is silent are held to their words the same way, read from docs/api.md.
 import math
 import os
 import re
@@ -286,6 +287,7 @@ MISTAKES = {
     "a misspelled constructor keyword": lambda: core.Text(colour="red"),
     "`node.get(name, Vector3())` of a text that does not read as three numbers": node_get,
     "`AddEventHandler` of a text whose lines are not indented": handler_text,
+    "`widget.AddEventHandler` of a text that does not compile": lambda: core.Widget().AddEventHandler("Click", "    x = ("),
     "`AddTimeHandler` of a negative time": time_handler,
     "a `core.Pauser()` attached to an entity": pauser,
     "`core.File(path, \"wb\")` where the file cannot be made": unwritable_file,
@@ -316,6 +318,69 @@ for index, (mistake, words, *rest) in enumerate(rows):
               "'%s' says %r: %r" % (mistake, message.pattern, said))
 unused = set(MISTAKES) - {row[0] for row in rows}
 check(not unused, "every mistake made here has its row in the guide: %s" % sorted(unused))
+
+
+# --- the reference's words: each docstring that says a call raises, logs or is silent ---------------
+def compiled_badly(add):
+    equal(add("    self.x = ("), True, "a syntax error still gives True")
+
+
+def quiet_time_handler():
+    widget = core.Widget()
+    equal((widget.AddTimeHandler(-1, "    pass"), widget.AddTimeHandler(math.nan, "    pass")), (False, False),
+          "False for a negative time or NaN")
+
+
+# (the line of docs/api.md, found by a text in it; the phrase of its docstring; the way to make it)
+DOCSTRINGS = [
+    ("Makes an effect:", "A missing file draws nothing and logs nothing",
+     MISTAKES["`core.Effect(source=NAME)` of a missing file"]),
+    ("Makes an effect:", "a broken one raises RuntimeError", MISTAKES["`core.Effect(source=NAME)` of a broken file"]),
+    ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot", unwritable_file),
+    ("AddEventHandler((Object)", "A syntax error is logged and still gives True",
+     lambda: compiled_badly(lambda code: core.Box().AddEventHandler("Click", code))),
+    ("AddEventHandler((Widget)", "A syntax error raises SyntaxError and adds nothing",
+     lambda: core.Widget().AddEventHandler("Click", "    self.x = (")),
+    ("AddTimeHandler((Widget)", "False when seconds is negative or NaN", quiet_time_handler),
+    ("AddTimeHandler((Widget)", "a text raises RuntimeError", lambda: core.Widget().AddTimeHandler("soon", "    pass")),
+    ("AddTimeHandler((Widget)", "a syntax error raises SyntaxError and adds nothing",
+     lambda: core.Widget().AddTimeHandler(1, "    self.x = (")),
+    ("Reads and parses an XML file", "A missing file logs 'File NAME is not found' and gives root None",
+     MISTAKES["`core.xml.Reader(NAME)` of a missing file"]),
+    ("Reads and parses an XML file", "a document element that does not parse logs 'Parsing of NAME failed'",
+     MISTAKES["an XML file whose document element does not parse"]),
+    ("Reads and parses an XML file", "The grammar forgives the rest without a word",
+     lambda: (xml_crossed(), xml_badchild())),
+    ("The plane's normal in the emitter's space", "a zero normal blocks nothing, without a message",
+     MISTAKES["a particle obstacle's `normal` of zero"]),
+]
+
+
+def promised(phrase):
+    """What a docstring's phrase promises, in a table cell's words."""
+    raised = re.search(r"\b(\w+Error)\b", phrase)
+    quiet = re.search(r"logs nothing|without a message|without a word", phrase)
+    logged = re.search(r"\blog(s|ged)\b", phrase) and not quiet
+    words = ("raises `%s` " % raised.group(1)) if raised else ""
+    words += "logged " if logged else ""
+    words += " ".join('"%s"' % m for m in re.findall(r"'(.+?)'(?=[\s;,.)]|$)", phrase))
+    return words if words else "silent"
+
+
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    reference = f.read().splitlines()
+for number, (where, phrase, make) in enumerate(DOCSTRINGS, len(rows)):
+    line = next((l for l in reference if where in l), "")
+    if not line or phrase not in line:
+        check(False, "the reference's line of %r says %r" % (where, phrase))
+        continue
+    raised, logged, silent, messages = expected(promised(phrase))
+    error, lines = provoke(number, make)
+    equal(type(error).__name__ if error else None, raised, "%s: %s: raises" % (where, phrase))
+    check(bool(lines) == logged, "%s: %s: %r" % (where, phrase, lines))
+    said = lines + ([str(error)] if error else [])
+    for message in messages:
+        check(any(message.search(l) for l in said), "%s: %s: %r" % (where, phrase, said))
 
 
 # --- what follows, after frames -------------------------------------------------------------------
