@@ -61,6 +61,22 @@ def desktop_with(scene, sheet, **keywords):
     return widget
 
 
+def every_frame(scene, callback, nopause=False):
+    """Calls callback(target) once a frame from a timer on a new entity of the scene; answers
+    the entity. With nopause the calls go on while the scene is paused."""
+    import core
+    import core.mod
+    keeper = core.Object()
+    keeper.nopause = nopause
+    scene << keeper
+    timer = core.mod.Timer()
+    timer.time = 0
+    timer.repeats = 0
+    timer.callback = callback
+    keeper.Attach(timer)
+    return keeper
+
+
 def report():
     """Prints the verdict the runner reads. A game that made no check at all has tested nothing
     and fails."""

@@ -14,7 +14,7 @@ import core.mod as mod
 import core.pflow as pflow
 import core.xml
 from core.geom import Line, Vector3
-from lmtest import check, equal, report
+from lmtest import check, equal, every_frame, report
 
 SECTION = "## What a mistake does"
 SYSTEM_LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
@@ -393,13 +393,6 @@ def tick(target):
         scene.result = "done"
 
 
-keeper = core.Object()
-keeper.nopause = True
-scene << keeper
-timer = mod.Timer()
-timer.time = 0
-timer.repeats = 0
-timer.callback = tick
-keeper.Attach(timer)
+every_frame(scene, tick, nopause=True)
 equal(scene.Run(), "done", "the game ran on after every mistake")
 report()

@@ -8,7 +8,7 @@ import core.media
 import core.mod as mod
 import core.pflow as pflow
 from core.geom import Color, Line, Vector3
-from lmtest import check, equal, raises, report
+from lmtest import check, equal, every_frame, raises, report
 
 RED = Color(0xFFFF0000).internal
 
@@ -240,13 +240,7 @@ def watch(target):
         later.result = "late"
 
 
-later_keeper = core.Object()
-later << later_keeper
-later_timer = mod.Timer()
-later_timer.time = 0
-later_timer.repeats = 0
-later_timer.callback = watch
-later_keeper.Attach(later_timer)
+every_frame(later, watch)
 equal(later.Run(), "done", "the sprite's looping animation wrapped twice")
 check(len(wraps) >= 2 and wraps[1] > wraps[0], "AnimationFinished fires at each wrap, without PlayAnimation")
 check(abs(angles[0] - 180) < 1, "the angle to turn starts at 180 for a target behind: %r" % angles[:3])
