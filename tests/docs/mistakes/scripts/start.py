@@ -6,6 +6,7 @@
 import math
 import os
 import re
+import sys
 
 import core
 import core.anim as anim
@@ -351,6 +352,10 @@ DOCSTRINGS = [
      MISTAKES["an XML file whose document element does not parse"]),
     ("Reads and parses an XML file", "The grammar forgives the rest without a word",
      lambda: (xml_crossed(), xml_badchild())),
+    ("sys.stderr: what a script writes", "what a script writes there is logged at level 2",
+     lambda: sys.stderr.write("a line for the log\n")),
+    ("sys.stdout: what a script prints", "what a script prints is logged at level 0",
+     lambda: print("a line for the log")),
     ("The plane's normal in the emitter's space", "a zero normal blocks nothing, without a message",
      MISTAKES["a particle obstacle's `normal` of zero"]),
 ]
