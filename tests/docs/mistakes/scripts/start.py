@@ -3,6 +3,12 @@
 # compared with the row's words. A row without a way to make it here, or a way without a row,
 # fails too, so the table and the engine cannot drift apart unseen. The docstrings that say a call
 # raises, logs or is silent are held to their words the same way, read from docs/api.md.
+#
+# Sections:
+#   the game's files for the mistakes
+#   one way to make each mistake, by the row's first cell
+#   the reference's docstrings that say a call raises, logs or is silent
+#   what follows, after frames
 import math
 import os
 import re
@@ -321,7 +327,7 @@ unused = set(MISTAKES) - {row[0] for row in rows}
 check(not unused, "every mistake made here has its row in the guide: %s" % sorted(unused))
 
 
-# --- the reference's words: each docstring that says a call raises, logs or is silent ---------------
+# --- the reference's docstrings that say a call raises, logs or is silent -------------------------
 def compiled_badly(add):
     equal(add("    self.x = ("), True, "a syntax error still gives True")
 
