@@ -362,7 +362,7 @@ DOCSTRINGS = [
      lambda: sys.stderr.write("a line for the log\n")),
     ("sys.stdout: what a script prints", "what a script prints is logged at level 0",
      lambda: print("a line for the log")),
-    ("The plane's normal in the emitter's space", "a zero normal blocks nothing, without a message",
+    ("The plane's normal in the emitter's space", "a zero normal, without a message, holds every particle back",
      MISTAKES["a particle obstacle's `normal` of zero"]),
 ]
 
