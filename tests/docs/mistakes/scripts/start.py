@@ -77,6 +77,9 @@ def provoke(index, make):
 # --- the game's files for the mistakes ------------------------------------------------------------
 scene = core.Scene()
 core.Lib.scene = scene
+ground = core.Grid(position=(-256, -256, 0), size=(512, 512))
+scene << ground
+scene.navigation = ground
 desktop = core.Desktop()
 scene.ui = desktop
 for folder in ("game/effects", "game/level", "game/data", "game/ui", "game/models"):
@@ -165,6 +168,7 @@ def unknown_state():
     widget = core.Widget()
     desktop << widget
     desktop.UpdateStyle()
+    equal(widget.width, 10, "the rule of the unknown state never applies")
 
 
 def node_get():
@@ -234,22 +238,28 @@ def zero_normal():
     return floor
 
 
+standing = []  # walkers that must not have moved once the frames ran
+
+
 def follower(make):
     walker = core.Object()
     scene << walker
     follow = mod.PathFollower()
     walker.Attach(follow)
-    make(follow)
+    make(walker, follow)
     return follow
 
 
-def negative_speed(follow):
+def negative_speed(walker, follow):
     follow.speed = -100
     follow.acceleration = 100
     follow.target = Vector3(100, 0, 0)
+    check(follow.has_route, "a route on the scene's grid")
+    standing.append(walker)
 
 
 def other_scene():
+    core.Lib.scene = core.Scene()             # a current scene without navigation
     other = core.Scene()
     grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
     other << grid
@@ -259,7 +269,8 @@ def other_scene():
     follow = mod.PathFollower()
     walker.Attach(follow)
     follow.target = Vector3(100, 0, 0)
-    check(not follow.has_route, "no route from a scene that is not Lib.scene")
+    core.Lib.scene = scene
+    check(not follow.has_route, "no route on the grid of a scene that is not Lib.scene")
 
 
 MISTAKES = {
@@ -406,4 +417,6 @@ def tick(target):
 
 every_frame(scene, tick, nopause=True)
 equal(scene.Run(), "done", "the game ran on after every mistake")
+for walker in standing:
+    equal((walker.position.x, walker.position.y), (0, 0), "a negative speed stands still")
 report()
