@@ -190,6 +190,10 @@ check(all(b > a for a, b in zip(times[:9], times[1:10])), "a time-0 timer runs o
 equal(seen["twin"][:40], times, "two time-0 timers run in the same frames")
 equal(seen["bad"], 1, "an error in a timer's callback ends that timer")
 equal(seen["finished"], 0, "a timer ended by an error does not fire Finished")
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    said = next((line for line in f if "callback(target)" in line), "")
+check("An exception in it is logged and ends the timer (Finished does not fire)" in said,
+      "Timer.callback's docstring says what these checks and test.txt's traceback see: %r" % said)
 check(len(seen["walker"]) > 20, "the game went on after the error")
 
 # --- Node.get: a math default gives the type only; a Quaternion default takes x, y, z, w ----------
