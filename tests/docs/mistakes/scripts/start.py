@@ -317,7 +317,12 @@ MISTAKES = {
     "a path follower's `target` set while `core.Lib.scene` is another scene": other_scene,
 }
 
-rows = table_rows(os.environ["LM_GUIDE"])
+# Rows a script cannot make: the test that makes each one reads its row from the guide itself.
+MADE_ELSEWHERE = {
+    "F12 when the `screenshots` folder cannot be made (a file of that name in the way)": "docs.keys",
+}
+
+rows = [row for row in table_rows(os.environ["LM_GUIDE"]) if row[0] not in MADE_ELSEWHERE]
 check(len(rows) >= len(MISTAKES), "the guide's table has its rows (%d)" % len(rows))
 for index, (mistake, words, *rest) in enumerate(rows):
     make = MISTAKES.get(mistake)
