@@ -172,7 +172,7 @@ void export_SysWidgets() {
         .def("Show", &Window::Show, "Show(): opens the window with its controls, made at the first call; a later call shows it again and brings it to the front.")
         .def("Raise", &Window::Raise, "Brings the window to the front.")
         .def("Dispose", &Window::Dispose, "Fires Disposed and marks the window disposed; the window stays on screen until the last reference to it goes (del it).");
-    client::DefEvent(window, "Disposed", &Widget::Disposed, "Fires when the window is closed: handler(sender, e).");
+    client::DefEvent(window, "Disposed", &Widget::Disposed, "Fires at each click of the close box and each Dispose: handler(sender, e), e 0; the window stays on screen.");
     Record(window);
 
     Record(Control<Label>("Label", "A line of text."));
