@@ -74,7 +74,7 @@ void ExportTween() {
         .def("AddScale", &AddScale<math::Vector2>, "Adds the scale to reach (Vector2); returns the tween.")
         .def("AddScale", &AddScale<math::Vector3>, "Adds the scale to reach (Vector3); returns the tween.")
         .def("AddColor", &AddColor, "Adds the colour to reach (a Color or colour text); returns the tween.")
-        .def("AddTransparency", &AddTransparency, "Adds the transparency to reach (0 opaque to 1 invisible); returns the tween.")
+        .def("AddTransparency", &AddTransparency, "Adds the transparency to reach, as the property reads it (0 invisible to 1 opaque: a fade-in ends at 1); returns the tween.")
         .def("Variable", &Variable<int>, "Adds the attribute of that name to move to an integer end; returns the tween.")
         .def("Variable", &Variable<float>, "Adds the attribute of that name to move to a number; returns the tween.")
         .def("Variable", &Variable<point_t>, "Adds the attribute of that name to move to a Point; returns the tween.")
@@ -85,7 +85,7 @@ void ExportTween() {
         .def("Variable", &Variable<math::Vector3>, "Adds the attribute of that name to move to a Vector3; returns the tween.")
         .def("Variable", &Variable<math::Box2>, "Adds the attribute of that name to move to a Box2; returns the tween.")
         .def("Variable", &Variable<math::Box3>, "Adds the attribute of that name to move to a Box3; returns the tween.")
-        .add_property("easer", &Transition::GetEaser, &Transition::SetEaser, "The easing curve (core.geom.Interpolation, or its name such as \"Cubic\").")
+        .add_property("easer", &Transition::GetEaser, &Transition::SetEaser, "The easing curve to set (core.geom.Interpolation, or its name such as \"Cubic\"). Reading it gives Interpolation.Linear whatever was set: keep your own note of the curve.")
         .def_readwrite("flags", &Transition::flags, "Which end the curve eases (core.geom.Ease: In, Out or InOut).")
         .def_readwrite("time", &Transition::time, "The tween's length in seconds.");
     client::DefEvent(tween, "Finished", &Transition::Finished, "Fires when the tween has reached its ends; handlers take no arguments.");

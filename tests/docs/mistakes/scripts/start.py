@@ -108,6 +108,7 @@ write("data/badchild.xml", "<root><a x=1/><b/></root>")
 write("data/crossed.xml", "<root><a><b></a></b></root>")
 write("data/values.xml", '<root v="60;60;220"/>')
 write("ui/broken.css", "Widget {\n  width: 10;\n  colour: red;\n}\n")
+write("ui/unended.css", "Widget {\n  width: 10;\n  height: 5\n  width: 30;\n}\n")
 write("ui/typo.css", "Widget:hovr {\n  width: 50;\n}\nWidget {\n  width: 10;\n}\n")
 bones = [Bone("hip", -1, (0, 0, 1))]
 body = Mesh("body", material=0)
@@ -169,6 +170,15 @@ def unknown_state():
     desktop << widget
     desktop.UpdateStyle()
     equal(widget.width, 10, "the rule of the unknown state never applies")
+
+
+def unended_declaration():
+    sheet = core.Desktop()
+    sheet.LoadStyle("ui/unended.css")
+    widget = core.Widget()
+    sheet << widget
+    sheet.UpdateStyle()
+    equal((widget.width, widget.height), (10, 5), "height reads 5 and the width it swallowed is lost")
 
 
 def node_get():
@@ -294,6 +304,7 @@ MISTAKES = {
     "an XML element that does not parse (`<a x=1/>`)": xml_badchild,
     "an XML closing tag of another name (`<a><b></a></b>`)": xml_crossed,
     "a style sheet the reader stops in": lambda: desktop.LoadStyle("ui/broken.css"),
+    "a declaration without its `;` (`height: 5` and a new line)": unended_declaration,
     "an unknown state in a selector (`Widget:hovr`)": unknown_state,
     "a number or a tuple given as a colour": lambda: core.Object(color=0xFFFF0000),
     "an unknown colour name": lambda: equal(core.Object(color="nosuch").color.internal,

@@ -215,7 +215,28 @@ equal(node.get("missing", Color(0x80FF0000)).internal, Color(0xFFFFFFFF).interna
 equal((node.get("speed", 7.0), node.get("missing", 7.0), node.get("missing", "x")), (7.0, 7.0, "x"),
       "a number or text default comes back when missing or unreadable")
 
-# --- over frames: a sprite's AnimationFinished at every wrap; a follower's angle is what is left ---
+# --- transparency is the colour's alpha: 1 opaque (a new object's), 0 invisible -------------------
+for make in (core.Widget, core.Object):
+    thing = make()
+    equal(thing.transparency, 1.0, "a new %s is opaque" % make.__name__)
+    thing.transparency = 0.0
+    equal((thing.color.alpha, thing.world_color.alpha), (0.0, 0.0), "transparency 0 is alpha 0")
+
+# --- Tween.easer: the setting eases, the reading is always Linear ---------------------------------
+from core.geom import Interpolation  # noqa: E402
+
+probe = mod.Tween()
+for curve in ("Cubic", Interpolation.Cubic, "Sine", "Bounce"):
+    probe.easer = curve
+    equal(probe.easer, Interpolation.Linear, "easer reads Linear after %r is set" % curve)
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    said = next((line for line in f if line.startswith("| `easer` | property |")), "")
+check("Reading it gives Interpolation.Linear whatever was set" in said,
+      "Tween.easer's docstring says what these checks see: %r" % said)
+
+# --- over frames: wraps, the angle left, a fade-in, an easer that eases ---------------------------
+# A sprite's AnimationFinished at every wrap; a follower's angle is what is left to turn; a fade-in
+# tweens transparency up to 1; a Cubic easer eases though it reads Linear.
 import make_game_assets  # noqa: E402 (written above)
 later = core.Scene()
 core.Lib.scene = later
@@ -234,10 +255,31 @@ follower.speed = 40
 follower.acceleration = 1000
 follower.target = Vector3(0, 200, 0)      # behind: -y faces away at the start
 angles = []
+later.ui = core.Desktop()
+faded = core.Widget(id="faded")
+later.ui << faded
+faded.transparency = 0.0
+fade_in = mod.Tween()
+fade_in.time = 0.3
+fade_in.AddTransparency(1.0)
+faded.Attach(fade_in)
+glides = {}
+for curve in ("Linear", "Cubic"):
+    glider = core.Object(id=curve)
+    later << glider
+    glide = mod.Tween()
+    glide.time = 2.0
+    glide.easer = curve
+    glide.AddPosition(Vector3(100, 0, 0))
+    glider.Attach(glide)
+    glides[curve] = glider
+early = {}
 
 
 def watch(target):
     angles.append(follower.angle)
+    if not early and later.time > 0.4:
+        early.update((curve, glider.position.x) for curve, glider in glides.items())
     if len(wraps) >= 2 and later.time > 1.0:
         later.result = "done"
     elif later.time > 5:
@@ -249,4 +291,6 @@ equal(later.Run(), "done", "the sprite's looping animation wrapped twice")
 check(len(wraps) >= 2 and wraps[1] > wraps[0], "AnimationFinished fires at each wrap, without PlayAnimation")
 check(abs(angles[0] - 180) < 1, "the angle to turn starts at 180 for a target behind: %r" % angles[:3])
 check(angles[-1] < angles[0] - 90, "and shrinks as the walker turns: %r" % angles[-3:])
+equal(faded.transparency, 1.0, "AddTransparency(1.0) fades a widget in to opaque")
+check(early["Cubic"] < early["Linear"] - 5, "a Cubic easer starts slower than Linear: %r" % early)
 report()
