@@ -221,6 +221,12 @@ for make in (core.Widget, core.Object):
     equal(thing.transparency, 1.0, "a new %s is opaque" % make.__name__)
     thing.transparency = 0.0
     equal((thing.color.alpha, thing.world_color.alpha), (0.0, 0.0), "transparency 0 is alpha 0")
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    said = [line for line in f if line.startswith(("| `transparency` |", "| `AddTransparency` |"))]
+equal(len(said), 3, "the reference has Object.transparency, Widget.transparency and Tween.AddTransparency")
+for line in said:
+    check("0 (invisible) to 1 (opaque" in line or "0 invisible to 1 opaque" in line,
+          "the reference says what these checks see: %r" % line)
 
 # --- Tween.easer: the setting eases, the reading is always Linear ---------------------------------
 from core.geom import Interpolation  # noqa: E402
