@@ -104,7 +104,7 @@ void Add(XmlNode& node, const std::string& key, const V& value) { node.add(key, 
 
 template <class V>
 void DefineTyped(bp::class_<XmlNode, XmlNodePtr, boost::noncopyable>& node) {
-    node.def("get", &Get<V>, "get(name, default): the attribute read as the default's type; the default when it is missing or unreadable.")
+    node.def("get", &Get<V>, "get(name, default): the attribute read as the default's type. A number or a text default is given back when the attribute is missing or does not read as a number. A math default (Vector2, Vector3, Vector4, Quaternion, Box2, Box3, Color) only gives the type: the attribute's numbers are read in order up to the first that does not read or is not followed by a comma, the rest are 0 (1 for a colour's), so '60;60;220' gives 60, 0, 0 and a missing attribute gives zeros (opaque white for a Color). A Quaternion default reads the four numbers x, y, z, w as they stand: '30,0,0' gives x 30 and w 0, not the angles Quaternion('30,0,0') takes.")
         .def("add", &Add<V>, bp::return_self<>(), "add(name, value): sets the attribute to the value written as text; gives the node, so calls chain.");
 }
 
@@ -151,7 +151,7 @@ void ExportNode() {
 
 void ExportReader() {
     bp::class_<XmlReader, std::shared_ptr<XmlReader>, boost::noncopyable> reader(
-        "Reader", "Reads and parses an XML file of the game (found as every data file is); a failure is logged, not raised.",
+        "Reader", "Reads and parses an XML file of the game (found as every data file is); nothing raises. A missing file logs 'File NAME is not found' and gives root None; a document element that does not parse logs 'Parsing of NAME failed' and gives root None. The grammar forgives the rest without a word: a closing tag closes the open element whatever name it gives, and a child element that does not parse (an unquoted attribute, say) is kept as its parent's text, the parent then having no children.",
         bp::init<const std::string&>("Reader(path): reads the file."));
     reader.add_property("root", &XmlReader::GetRoot, "The document element (a Node), or None when the file was missing or broken.")
         .add_property("name", +[](const XmlReader& r) { return r.GetName(); }, "The file's name.");

@@ -74,7 +74,7 @@ void ExportTween() {
         .def("AddScale", &AddScale<math::Vector2>, "Adds the scale to reach (Vector2); returns the tween.")
         .def("AddScale", &AddScale<math::Vector3>, "Adds the scale to reach (Vector3); returns the tween.")
         .def("AddColor", &AddColor, "Adds the colour to reach (a Color or colour text); returns the tween.")
-        .def("AddTransparency", &AddTransparency, "Adds the transparency to reach (0 opaque to 1 invisible); returns the tween.")
+        .def("AddTransparency", &AddTransparency, "Adds the transparency to reach, as the property reads it (0 invisible to 1 opaque: a fade-in ends at 1); returns the tween.")
         .def("Variable", &Variable<int>, "Adds the attribute of that name to move to an integer end; returns the tween.")
         .def("Variable", &Variable<float>, "Adds the attribute of that name to move to a number; returns the tween.")
         .def("Variable", &Variable<point_t>, "Adds the attribute of that name to move to a Point; returns the tween.")
@@ -85,7 +85,7 @@ void ExportTween() {
         .def("Variable", &Variable<math::Vector3>, "Adds the attribute of that name to move to a Vector3; returns the tween.")
         .def("Variable", &Variable<math::Box2>, "Adds the attribute of that name to move to a Box2; returns the tween.")
         .def("Variable", &Variable<math::Box3>, "Adds the attribute of that name to move to a Box3; returns the tween.")
-        .add_property("easer", &Transition::GetEaser, &Transition::SetEaser, "The easing curve (core.geom.Interpolation, or its name such as \"Cubic\").")
+        .add_property("easer", &Transition::GetEaser, &Transition::SetEaser, "The easing curve to set (core.geom.Interpolation, or its name such as \"Cubic\"). Reading it gives Interpolation.Linear whatever was set: keep your own note of the curve.")
         .def_readwrite("flags", &Transition::flags, "Which end the curve eases (core.geom.Ease: In, Out or InOut).")
         .def_readwrite("time", &Transition::time, "The tween's length in seconds.");
     client::DefEvent(tween, "Finished", &Transition::Finished, "Fires when the tween has reached its ends; handlers take no arguments.");
@@ -101,7 +101,7 @@ void Ignore(client::Controller&, float) {}
 
 void ExportLookAt() {
     client::ScriptClass<LookAt, Controller> lookat(
-        "LookAt", "Turns the object it is attached to until it faces a point.", bp::init<>());
+        "LookAt", "Turns the object it is attached to about its z axis until it faces a point: its -y axis points at the point seen from above.", bp::init<>());
     client::DefEvent(lookat, "RotationFinished", &LookAt::RotationFinished, "Fires when the object faces its target; handlers take no arguments.");
     lookat.def_readwrite("speed", &LookAt::maximum, "The greatest turning speed, in degrees per second.")
         .def_readwrite("acceleration", &LookAt::acceleration, "How fast the turning speed grows, in degrees per second squared.")
@@ -115,22 +115,22 @@ void ExportLookAt() {
 
 void ExportPathFollower() {
     client::ScriptClass<PathFollower, Controller> follower(
-        "PathFollower", "Walks the object it is attached to along a route on the scene's navigation grid to a target.", bp::init<>());
+        "PathFollower", "Walks the object it is attached to along a route to a target, on the navigation of the current scene (Lib.scene) when the target is set: a target set while Lib.scene is another scene gets no route.", bp::init<>());
     client::DefEvent(follower, "MovementStarted", &PathFollower::MovementStarted, "Fires when the object sets off along its route; handlers take no arguments.");
     client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished, "Fires when the object arrives; handlers take no arguments.");
-    client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed, "Fires at the first step when the follower has no route: no target was set, the scene has no navigation, or the target was set before the follower was attached; handlers take no arguments. A target off the grid or out of reach is no failure: the follower walks straight to it.");
+    client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed, "Fires at the first step when the follower has no route: no target was set, the current scene (Lib.scene) had no navigation when it was set, or the target was set before the follower was attached; handlers take no arguments. A target off the grid or out of reach is no failure: the follower walks straight to it.");
     follower.def_readwrite("speed", &PathFollower::maximum, "The greatest speed, in world units per second (starts at 0: the object stands still until a script sets speed and acceleration).")
         .def_readwrite("acceleration", &PathFollower::acceleration, "How fast the speed grows, in world units per second squared (starts at 0).")
         .add_property("target",
                       bp::make_function(&PathFollower::GetTarget, bp::return_value_policy<bp::copy_const_reference>()),
-                      &PathFollower::SetTarget, "The point to go to (Vector3, world units); setting it looks for a route on the scene's navigation.")
+                      &PathFollower::SetTarget, "The point to go to (Vector3, world units); setting it looks for a route on the navigation of the current scene (Lib.scene).")
         .def_readwrite("variable", &PathFollower::variable, "The name of the running weight the follower writes into the object's vars.movement as it walks, its speed over its top speed (default 'running'); vars.movement.starting and vars.movement.stopping go with it.")
         .add_property("lookat",
                       bp::make_function(&PathFollower::GetLookPoint, bp::return_value_policy<bp::copy_const_reference>()),
                       &PathFollower::SetLookPoint, "The point to face on arrival (Vector3, world units).")
         .add_property("time", &FollowerTime, "The estimated seconds left until arrival (read-only).")
         .add_property("has_route", &PathFollower::HasRoute, "Whether the follower has a route to walk: one found on the grid, or the straight line to a target no route reaches (read-only).")
-        .add_property("angle", &PathFollower::GetAngle, "The heading along the route, in degrees (read-only).")
+        .add_property("angle", &PathFollower::GetAngle, "The angle the object has still to turn to face the way it goes, in degrees, 0 once it does (read-only).")
         .def_readwrite("follow", &PathFollower::follow, "Whether the object turns to face the way it goes.")
         .def_readwrite("paused", &PathFollower::paused, "True holds the object where it is.")
         .def_readwrite("ignoreobsacles", &PathFollower::ignoreobsacles, "True goes straight to the target, through obstacles.")
@@ -146,7 +146,7 @@ void SetFollowTarget(Follow& f, const std::shared_ptr<client::Entity>& e) { clie
 
 void ExportFollow() {
     client::ScriptClass<Follow, Controller> follow(
-        "Follow", "Keeps the object it is attached to turned toward another entity and says when it sees it.", bp::init<>());
+        "Follow", "Keeps the object it is attached to turned about its z axis toward another entity (its -y axis at it, seen from above) and says when it sees it.", bp::init<>());
     client::DefEvent(follow, "GotSight", &Follow::GotSight, "Fires when the target comes into view; handlers take no arguments.");
     client::DefEvent(follow, "LostSight", &Follow::LostSight, "Fires when the target goes out of view; handlers take no arguments.");
     follow.def_readwrite("angle", &Follow::angle, "Half the angle of the viewing cone, in degrees.")

@@ -130,10 +130,10 @@ void export_Emitter() {
         .def_readwrite("force", &Explosion::force, "The push, in world units per second.");
     Record(explosion);
 
-    auto plane = Declare<Plane>("Plane", "An obstacle: a plane through its position that particles bounce on, with light spots under them.");
+    auto plane = Declare<Plane>("Plane", "An obstacle: an endless plane through its position in the emitter's space, that particles bounce on, with light spots under them.");
     plane.def_readwrite("render_light", &Plane::render_light, "Whether the plane lays light spots under the particles.")
         .add_property("normal", +[](Plane& p) { return p.normal; },
-                      +[](Plane& p, const math::Vector3& v) { p.normal = v; }, "The plane's normal (Vector3); particles bounce off its front.");
+                      +[](Plane& p, const math::Vector3& v) { p.normal = v; }, "The plane's normal in the emitter's space (Vector3, default 0, 0, -1); it points into the blocked side, so the default keeps particles above the plane. The plane's own rotation does not turn it; a zero normal, without a message, holds every particle back: each step halves its speed where it stands.");
     Record(plane);
 
     auto curve = Declare<ColorCurve>("ColorCurve", "Tints the emitter's particles along their life; its keys are the ColorCurveValue entities attached to it.");

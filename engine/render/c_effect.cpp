@@ -14,10 +14,10 @@ void export_Effect() {
         "Effect", "A flip-book mesh effect played from an effect file (.efc, tools/assets/effectfile.py).",
         bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword, std::string>(
             (client::EntityKeywords("Effect#"), bp::arg("source") = "none"),
-            "Makes an effect: position (Vector3, world units), rotation, scale, color, source (the .efc file name)."));
+            "Makes an effect: position (Vector3, world units), rotation, scale, color, source (the .efc file name). A missing file draws nothing and logs nothing; a broken one raises RuntimeError."));
     effect.add_property("source", &Effect::GetSource, &Effect::SetSource, "The effect file (.efc) played; setting it loads that file.")
         .def_readwrite("paused", &Effect::paused, "True while the effect stands still; False plays it.")
         .def_readwrite("frame", &Effect::frame, "The frame shown, a number of frames that grows while playing (fractions blend two frames).")
-        .def_readwrite("destroy_when_finished", &Effect::destroy_when_finished, "Whether the effect removes itself once played to its end.");
+        .def_readwrite("destroy_when_finished", &Effect::destroy_when_finished, "Whether the effect removes itself once it reaches its last frame (default True: it plays once); False loops it.");
     RegisterScriptClass("c_effect", effect.ptr(), client::CoreClass);
 }

@@ -89,6 +89,6 @@ void export_Sprite() {
         .add_property("active_rect", &GetActiveRect, &SetActiveRect, "The horizontal part of the picture shown (Box2, 0 to 1 across the frame).")
         .def_readwrite("alphareference", &Sprite::alphareference, "A number kept for scripts (default 1); drawing does not use it.");
     client::DefEvent(sprite, "AnimationFinished", &Sprite::AnimationFinished,
-                    "Fires when an animation played by PlayAnimation ends; handlers take no arguments.");
+                    "Fires each time the animation shown passes its last frame: at every wrap of a looping animation, and at the end of one started by PlayAnimation (which then goes back to the one before); handlers take no arguments.");
     RegisterScriptClass("c_sprite", sprite.ptr(), client::CoreClass);
 }

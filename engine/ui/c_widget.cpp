@@ -127,9 +127,9 @@ void export_Widget() {
 
     widget.def("LoadStyle", &Widget::LoadStyle, "Loads a style sheet (a .css file name) for this widget and everything under it.")
         .def("UpdateStyle", &Widget::UpdateStyle, "Applies the style sheet again at once.")
-        .def("AddTimeHandler", &Widget::AddTimeHandler, "AddTimeHandler(seconds, code): runs the code text once the widget's clock reaches seconds (code indented as AddEventHandler's). False when seconds is negative or not a number; a syntax error is logged and still gives True.")
+        .def("AddTimeHandler", &Widget::AddTimeHandler, "AddTimeHandler(seconds, code): runs the code text once the widget's clock reaches seconds (code indented as AddEventHandler's). False when seconds is negative or NaN (a text raises RuntimeError); a syntax error raises SyntaxError and adds nothing.")
         .def("AddEventHandler", &Widget::AddEventHandler,
-             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "AddEventHandler(name, code, with_params=True): compiles code into a handler of the event name (a widget without that event gets a new one). code is the body of the handler, every line indented, as in '    print(e)'; it sees sender and e (with with_params and an event; else keyword arguments as kwargs), core and the built-ins. A syntax error is logged and still gives True: False comes only from a widget no script object wraps.")
+             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "AddEventHandler(name, code, with_params=True): compiles code into a handler of the event name (a widget without that event gets a new one). code is the body of the handler, every line indented, as in '    print(e)'; it sees sender and e (with with_params and an event; else keyword arguments as kwargs), core and the built-ins. A syntax error raises SyntaxError and adds nothing (an entity's AddEventHandler logs it instead): False comes only from a widget no script object wraps.")
         .def("Attach", bp::raw_function(&client::AttachWithKeywords<Widget, &Widget::AddController>, 2), "Attach(object, **keywords): attaches a widget or a controller; show='Event' or hide='Event' shows or hides it on that event of this widget, any other keyword sets its attribute.")
         // Declared last, so tried first: one widget and no keywords.
         .def("Attach", &AttachWidget, "Attach(widget): makes the widget a child of this one.")
@@ -182,7 +182,7 @@ void export_Widget() {
         .add_property("image", &GetImage, &SetImage, "The picture the widget shows (a Material or its name), or None.")
         .add_property("color", &GetColor, &Widget::SetColor, "The widget's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB'), times its parent's.")
         .add_property("world_color", &WorldColor, "The colour drawn: the widget's times its parents' (read-only).")
-        .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency, "How see-through the widget is, from 0 (opaque) to 1.")
+        .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency, "How opaque the widget is: its colour's alpha, from 0 (invisible) to 1 (opaque), default 1; values outside are held to 0..1.")
         .add_property("position", &Position, &SetPosition, "The position (Vector2, pixels) from the parent's top left.")
         .add_property("rotation", &Rotation, &Widget::SetRotation, "The rotation in degrees.")
         .add_property("scale", &Scale, &SetScale, "The scale (Vector2; 1, 1 as laid out).")

@@ -12,7 +12,7 @@ gives what the guide takes as given: `core` imported, `scene` a core.Scene that 
 current scene (Lib.scene), the first game's scripts, pictures and style sheet
 (docs/examples/first-game), and `things`, a module of the game with a class Thing. After the
 example the scene runs its frame loop unless the example ran one itself; a frame loop ends
-after a few frames with the result "example" (the one the example ran gives it to its
+after a few frames and half a second of the scene's clock with the result "example" (the one the example ran gives it to its
 caller as a quit would give ""). The game then reports how many frames ran: none is a failure.
 """
 import os
@@ -38,10 +38,15 @@ _harness_run = core.Scene.Run
 
 
 def _harness_limited_run(self):
-    """Scene.Run, ended after a few frames by a timer on an entity that no pause stops."""
+    """Scene.Run, ended by a timer on an entity that no pause stops once a few frames and half a
+    second of the scene's clock have passed (a fast machine runs 30 frames in less time than
+    the examples' fades and animations take), or ten times the frames while the clock stands."""
+    first, started = _harness_frames[0], self.time
+
     def tick(target):
         _harness_frames[0] += 1
-        if _harness_frames[0] %% %(frames)d == 0:
+        frames = _harness_frames[0] - first
+        if frames >= %(frames)d and (self.time - started >= 0.5 or frames >= 10 * %(frames)d):
             self.result = "example"
     keeper = core.Object(id="harness")
     keeper.nopause = True

@@ -6,8 +6,11 @@
 Right held for 1.5 s must give KeyDown at the press and more while it is held (the system's
 repeat), no KeyUp at all, and a walker that moves while the key is held and stops within the
 guide's HOLD (0.6 s) of its release; P pauses the scene and, heard while it is paused, P
-resumes it; Escape ends the game with status 0. Without DISPLAY or
-xdotool the test is skipped (77).
+resumes it; F12 with a file named screenshots in the game's current folder writes nothing
+and logs nothing, as the row of the guide's table of mistakes says (read from the guide), and
+reaches KeyDown as the guide's key table and its words on the launcher's keys say; the pointer
+coming onto a widget and leaving it gives MouseEnter and MouseLeave the e the guide's table of
+events names; Escape ends the game with status 0. Without DISPLAY or xdotool the test is skipped (77).
 """
 import os
 import re
@@ -18,9 +21,32 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from x11play import GameRun, Problems, xdotool  # noqa: E402
+from x11play import GameRun, Problems, point_at, xdotool  # noqa: E402
 
 SKIP = 77
+GUIDE = os.path.join(HERE, "..", "..", "docs", "authoring.md")
+SCREENSHOT_ROW = "| F12 when the `screenshots` folder cannot be made (a file of that name in the way) |"
+LAUNCHER_KEYS = "F12 (screenshot) do their work in the launcher\nand still reach `KeyDown` like any other key: F12 arrives as `\"\\x92\"`"
+HOVER_ROW = "| `MouseEnter`, `MouseLeave` of entities and widgets | `def h(sender, e)` | the integer `0`,"
+
+
+def guide():
+    with open(GUIDE, encoding="utf-8") as f:
+        return f.read()
+
+
+def screenshot_row_words():
+    """What the guide's table of mistakes says F12 does when it cannot write."""
+    with open(GUIDE, encoding="utf-8") as f:
+        row = next((line for line in f if line.startswith(SCREENSHOT_ROW)), "")
+    return row[len(SCREENSHOT_ROW):].split(" | ")[0].strip()
+
+
+def lines_between(text, first, last):
+    lines = text.splitlines()
+    start = next(i for i, line in enumerate(lines) if first in line)
+    end = next(i for i, line in enumerate(lines) if last in line)
+    return lines[start + 1:end]
 
 
 def walker_at(text):
@@ -38,6 +64,9 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="lm-keys-") as top:
         shutil.copytree(os.path.join(HERE, "keys"), os.path.join(top, "game"))
+        blocker = os.path.join(top, "screenshots")
+        with open(blocker, "w") as f:
+            f.write("a file where the screenshots folder would go")
         run = GameRun(launcher, top, top)
         try:
             window = run.window()
@@ -58,6 +87,28 @@ def main():
                 expect(run.wait_for("paused True"), "P did not pause the scene")
                 xdotool("key", "--window", window, "p")
                 expect(run.wait_for("paused False"), "P was not heard while the scene was paused")
+                xdotool("key", "--window", window, "a")
+                expect(run.wait_for("KeyDown 'a'"), "A was not heard")
+                xdotool("key", "--window", window, "F12")
+                time.sleep(1.0)
+                xdotool("key", "--window", window, "b")
+                expect(run.wait_for("KeyDown 'b'"), "B was not heard")
+                between = lines_between(run.output(), "KeyDown 'a'", "KeyDown 'b'")
+                said = [line for line in between
+                        if not line.startswith(("walker at", "KeyDown"))]  # the game's own
+                expect(LAUNCHER_KEYS in guide(), "the guide no longer says F12 reaches KeyDown as '\\x92'")
+                expect(any(line.startswith("KeyDown '\\x92'") for line in between), "F12 did not reach KeyDown as '\\x92': %r" % between)
+                words = screenshot_row_words()
+                expect(words == "silent", "the guide's row on F12 says %r, not silent" % words)
+                expect(not said, "F12 that could not write logged %r" % said)
+                expect(os.path.isfile(blocker), "F12 replaced the file in the way")
+                point_at(window, (150, 150))
+                expect(run.wait_for("MouseEnter pad"), "the pointer coming onto the pad gave no MouseEnter")
+                point_at(window, (700, 600))
+                expect(run.wait_for("MouseLeave pad"), "the pointer leaving the pad gave no MouseLeave")
+                expect(HOVER_ROW in guide(), "the guide's table of events no longer gives MouseEnter e 0")
+                for event in ("MouseEnter", "MouseLeave"):
+                    expect("%s pad e=0" % event in run.output(), "%s's e is not the integer 0" % event)
                 xdotool("key", "--window", window, "Escape")
                 expect(run.wait_for("Keys finished: 'quit'"), "Escape did not end the game")
                 text = run.output()

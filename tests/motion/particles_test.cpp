@@ -360,6 +360,22 @@ TEST(ParticleObstacles, ObstaclesTestEveryParticleWhateverItsAge) {
         EXPECT_EQ(p.velocity, math::Vector3(0, 0, 1));
 }
 
+// A zero normal puts every particle on the blocked side: each step halves its speed and spin
+// where it stands, so the particles soon stand still (what the authors' guide tells).
+TEST(ParticleObstacles, AZeroNormalHoldsEveryParticleBack) {
+    Plane plane;
+    plane.normal = math::Vector3(0, 0, 0);
+    Particle p;
+    p.previous = math::Vector3(0, 0, 2);
+    p.position = math::Vector3(0, 0, 1);
+    p.velocity = math::Vector3(0, 0, -4);
+    p.spin = 10;
+    plane.Collide(p);
+    EXPECT_EQ(p.position, math::Vector3(0, 0, 1));
+    EXPECT_EQ(p.velocity, math::Vector3(0, 0, -2));
+    EXPECT_EQ(p.spin, 5.0f);
+}
+
 // --- drawing -------------------------------------------------------------------------------------
 
 struct Scene : ::testing::Test {

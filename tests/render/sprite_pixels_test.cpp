@@ -1,7 +1,8 @@
-// Sprites, static meshes and texts through the real renderer on an offscreen window, read back
-// from F12 screenshots: a point-filtered sprite frame lands one texel a pixel at its snapped
-// place, the floor shows its texture times its light map, and 3D text behind a solid wall
-// stays hidden while the interface has turned the depth test off on the font's own page.
+// Sprites, static meshes, planes and texts through the real renderer on an offscreen window,
+// read back from F12 screenshots: a point-filtered sprite frame lands one texel a pixel at its
+// snapped place, the floor shows its texture times its light map, a plane shows its +z face
+// only under a material's default culling, and 3D text behind a solid wall stays hidden while
+// the interface has turned the depth test off on the font's own page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "core/Scene.h"
 #include "support/BlockWriter.h"
 #include "render/Overlay.h"
+#include "render/Material.h"
+#include "render/Primitive.h"
 #include "render/RendererObjectManager.h"
 #include "render/Sprite.h"
 #include "render/StaticMesh.h"
@@ -217,6 +220,28 @@ TEST_F(SpritePixels, TheFloorShowsItsTextureTimesItsLightMap) {
     EXPECT_EQ((b >> 16) & 0xFF, (b >> 8) & 0xFF) << "the grey half stays grey " << std::hex << b;
     EXPECT_GT((c >> 16) & 0xFF, 2 * ((c >> 8) & 0xFF) - 8) << "the lit texture keeps its hue " << std::hex << c;
     EXPECT_LT((c >> 16) & 0xFF, (a >> 16) & 0xFF) << "darker under the dark row of the light map";
+}
+
+// What the authors' guide tells of planes: one faces up its z axis, and a material without an
+// element of its own culls back faces, so a plane turned over (a yaw of 180) is not drawn.
+TEST_F(SpritePixels, APlaneShowsItsPlusZFaceOnlyUnderTheDefaultCulling) {
+    auto camera = std::make_shared<client::Camera>();  // at the origin, looking down -z
+    scene->SetCamera(camera);
+    files->Add("textures/red.tga", Tga(2, 2, [](int, int) { return 0xFF0000u; }));
+    auto material = host->framework.resources->Get<client::Material>("textures/red");
+    ASSERT_TRUE(material);
+    auto plane = [&](float x, float yaw) {
+        return std::make_shared<client::primitive::Plane>(
+            "Plane#", math::Vector3(x, 0, -200), math::Quaternion(yaw, 0, 0), math::Vector3(1, 1, 1),
+            math::Color(), math::Vector2(40, 40), math::Box2(0, 0, 1, 1), material);
+    };
+    scene->AddChild(plane(-40, 0));    // faces +z: the camera
+    scene->AddChild(plane(40, 180));   // turned over: faces -z, away
+    const Screenshot shot = Shot();
+    const math::Vector2 facing = camera->GetScreenCoords(math::Vector3(-40, 0, -200));
+    const math::Vector2 away = camera->GetScreenCoords(math::Vector3(40, 0, -200));
+    EXPECT_EQ(shot.At(int(facing.x), int(facing.y)) & 0xFFFFFF, 0xFF0000u) << "the face toward +z";
+    EXPECT_EQ(shot.At(int(away.x), int(away.y)) & 0xFFFFFF, 0u) << "the back face, culled";
 }
 
 TEST_F(SpritePixels, TextBehindAWallStaysHiddenWhenTheInterfaceTurnsDepthOffOnItsFont) {

@@ -62,6 +62,22 @@ def desktop_with(scene, sheet, **keywords):
     return widget
 
 
+def every_frame(scene, callback, nopause=False):
+    """Calls callback(target) once a frame from a timer on a new entity of the scene; answers
+    the entity. With nopause the calls go on while the scene is paused."""
+    import core
+    import core.mod
+    keeper = core.Object()
+    keeper.nopause = nopause
+    scene << keeper
+    timer = core.mod.Timer()
+    timer.time = 0
+    timer.repeats = 0
+    timer.callback = callback
+    keeper.Attach(timer)
+    return keeper
+
+
 def log_lines(text):
     """The lines of the engine's log (system.log) that contain text."""
     path = os.path.join(os.environ.get("XDG_DATA_HOME", ""), "Brindlecraft", "Lanternmoor", "system.log")
@@ -89,13 +105,7 @@ def restart_peak():
 def run_ticking(scene, tick):
     """Runs the scene with tick(target) called by a timer at every frame (as a menu's timer
     would); answers the scene's result."""
-    import core
-    import core.mod as mod
-    keeper = core.Object()
-    timer = mod.Timer()
-    timer.time, timer.repeats, timer.callback = 0.001, 0, tick
-    keeper.Attach(timer)
-    scene << keeper
+    every_frame(scene, tick)
     return scene.Run()
 
 

@@ -235,6 +235,9 @@ TEST_F(SysWidgets, TheCloseBoxFiresDisposedEachTimeAndTheWindowStays) {
     EXPECT_TRUE(Get<bool>("log[0][1] is w"));
     Run("w.Dispose()");
     EXPECT_EQ(3, Get<int>("len(log)"));
+    EXPECT_TRUE(fake->Find(window) && fake->Find(window)->shown) << "Dispose leaves the window on screen";
+    Run("log.clear()\ndel w\n");
+    EXPECT_FALSE(fake->Find(window)) << "the last reference gone, the window is destroyed";
 }
 
 // --- notifications -------------------------------------------------------------------------------

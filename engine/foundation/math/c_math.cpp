@@ -282,7 +282,7 @@ void ExportVector4() {
 
 void ExportQuaternion() {
     bp::class_<Quaternion> c(
-        "Quaternion", "A rotation: Quaternion(yaw, pitch, roll) in degrees, Quaternion(x, y, z, w), Quaternion(matrix), Quaternion(text); a 3-tuple (degrees) or 4-tuple will do.", bp::init<>());
+        "Quaternion", "A rotation: Quaternion(yaw, pitch, roll) in degrees (yaw turns about x, pitch about y, roll about z, the up axis; the roll is applied first, then the pitch, then the yaw), Quaternion(x, y, z, w), Quaternion(matrix), Quaternion(text); a 3-tuple (degrees) or 4-tuple will do.", bp::init<>());
     c.def(bp::init<const Matrix&>())
         .def(bp::init<float, float, float>())
         .def(bp::init<float, float, float, float>())
@@ -331,16 +331,16 @@ void ExportMatrix() {
     const bp::return_self<> self;
     const bp::return_internal_reference<> view;
     bp::class_<Matrix> c(
-        "Matrix", "A 4 by 4 transform (row vectors: a point times the matrix): Matrix() is the identity, Matrix(quaternion), Matrix(right, up, front, translation).", bp::init<>());
+        "Matrix", "A 4 by 4 transform (row vectors: a point times the matrix): Matrix() is the identity, Matrix(quaternion), Matrix(front, right, up, translation): the images of the x, y and z axes, then the translation.", bp::init<>());
     c.def(bp::init<const Quaternion&>())
         .def(bp::init<const Vector3&, const Vector3&, const Vector3&, const Vector3&>())
         .def(bp::init<const Matrix&>())
         .add_property("front", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetFront(); }, view),
-                      +[](Matrix& m, const Vector3& v) { m.SetFront(v); }, "The third row: the front axis (Vector3).")
+                      +[](Matrix& m, const Vector3& v) { m.SetFront(v); }, "The first row: the image of the x axis (Vector3).")
         .add_property("right", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetRight(); }, view),
-                      +[](Matrix& m, const Vector3& v) { m.SetRight(v); }, "The first row: the right axis (Vector3).")
+                      +[](Matrix& m, const Vector3& v) { m.SetRight(v); }, "The second row: the image of the y axis (Vector3).")
         .add_property("up", bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetUp(); }, view),
-                      +[](Matrix& m, const Vector3& v) { m.SetUp(v); }, "The second row: the up axis (Vector3).")
+                      +[](Matrix& m, const Vector3& v) { m.SetUp(v); }, "The third row: the image of the z axis, up (Vector3).")
         .add_property("translation",
                       bp::make_function(+[](Matrix& m) -> Vector3& { return m.GetTranslation(); }, view),
                       +[](Matrix& m, const Vector3& v) { m.SetTranslation(v); }, "The fourth row: the translation (Vector3).")

@@ -1,7 +1,8 @@
 # Keys as the window reports them, played by tests/docs/keys_run.py with xdotool: KeyDown for a
 # press and again while the key is held, never KeyUp; and the guide's way of moving while a
 # key is held (each KeyDown keeps the walker going a little longer than a repeat's gap); keys
-# still arrive while a pauser holds the scene, so P pauses and P again resumes.
+# still arrive while a pauser holds the scene, so P pauses and P again resumes; the pointer
+# coming onto a widget and leaving it gives MouseEnter and MouseLeave their e.
 import core
 import core.mod as mod
 
@@ -15,6 +16,10 @@ scene.ui = desktop
 field = core.Widget(id="field")
 desktop << field
 field.selected = True
+pad = core.Widget(id="pad", width=300, height=300)
+desktop << pad
+pad.MouseEnter += lambda sender, e: print("MouseEnter %s e=%r" % (sender.id, e))
+pad.MouseLeave += lambda sender, e: print("MouseLeave %s e=%r" % (sender.id, e))
 walker = core.Object(id="walker")
 scene << walker
 walker.selected = True

@@ -8,7 +8,7 @@ import core.media
 import core.mod as mod
 import core.pflow as pflow
 from core.geom import Color, Line, Vector3
-from lmtest import check, equal, raises, report
+from lmtest import check, equal, every_frame, raises, report
 
 RED = Color(0xFFFF0000).internal
 
@@ -190,5 +190,113 @@ check(all(b > a for a, b in zip(times[:9], times[1:10])), "a time-0 timer runs o
 equal(seen["twin"][:40], times, "two time-0 timers run in the same frames")
 equal(seen["bad"], 1, "an error in a timer's callback ends that timer")
 equal(seen["finished"], 0, "a timer ended by an error does not fire Finished")
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    said = next((line for line in f if "callback(target)" in line), "")
+check("An exception in it is logged and ends the timer (Finished does not fire)" in said,
+      "Timer.callback's docstring says what these checks and test.txt's traceback see: %r" % said)
 check(len(seen["walker"]) > 20, "the game went on after the error")
+
+# --- Node.get: a math default gives the type only; a Quaternion default takes x, y, z, w ----------
+import core.xml
+from core.geom import Quaternion
+
+with open("game/values.xml", "w") as f:
+    f.write('<v turn="30,0,0" colour="60;60;220" speed="fast"/>')
+node = core.xml.Reader("values.xml").root
+turn = node.get("turn", Quaternion(0, 0, 0, 1))
+equal((turn.x, turn.w), (30, 0), "a Quaternion default reads the numbers as x, y, z, w")
+check(abs(Quaternion("30,0,0").w - 0.9659) < 1e-3, "unlike Quaternion(text), which takes angles")
+colour = node.get("colour", Vector3(1, 1, 1))
+equal((colour.x, colour.y, colour.z), (60, 0, 0), "the numbers up to the first fault, then zeros")
+missing = node.get("missing", Vector3(1, 2, 3))
+equal((missing.x, missing.y, missing.z), (0, 0, 0), "a missing attribute with a math default: zeros")
+equal(node.get("missing", Color(0x80FF0000)).internal, Color(0xFFFFFFFF).internal,
+      "with a Color default: opaque white")
+equal((node.get("speed", 7.0), node.get("missing", 7.0), node.get("missing", "x")), (7.0, 7.0, "x"),
+      "a number or text default comes back when missing or unreadable")
+
+# --- transparency is the colour's alpha: 1 opaque (a new object's), 0 invisible -------------------
+for make in (core.Widget, core.Object):
+    thing = make()
+    equal(thing.transparency, 1.0, "a new %s is opaque" % make.__name__)
+    thing.transparency = 0.0
+    equal((thing.color.alpha, thing.world_color.alpha), (0.0, 0.0), "transparency 0 is alpha 0")
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    said = [line for line in f if line.startswith(("| `transparency` |", "| `AddTransparency` |"))]
+equal(len(said), 3, "the reference has Object.transparency, Widget.transparency and Tween.AddTransparency")
+for line in said:
+    check("0 (invisible) to 1 (opaque" in line or "0 invisible to 1 opaque" in line,
+          "the reference says what these checks see: %r" % line)
+
+# --- Tween.easer: the setting eases, the reading is always Linear ---------------------------------
+from core.geom import Interpolation  # noqa: E402
+
+probe = mod.Tween()
+for curve in ("Cubic", Interpolation.Cubic, "Sine", "Bounce"):
+    probe.easer = curve
+    equal(probe.easer, Interpolation.Linear, "easer reads Linear after %r is set" % curve)
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    said = next((line for line in f if line.startswith("| `easer` | property |")), "")
+check("Reading it gives Interpolation.Linear whatever was set" in said,
+      "Tween.easer's docstring says what these checks see: %r" % said)
+
+# --- over frames: wraps, the angle left, a fade-in, an easer that eases ---------------------------
+# A sprite's AnimationFinished at every wrap; a follower's angle is what is left to turn; a fade-in
+# tweens transparency up to 1; a Cubic easer eases though it reads Linear.
+import make_game_assets  # noqa: E402 (written above)
+later = core.Scene()
+core.Lib.scene = later
+grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
+later << grid
+later.navigation = grid
+spinner = core.Sprite(source="sprites/coin.tga", animation="flash")   # 4 frames at 12 a second
+later << spinner
+wraps = []
+spinner.AnimationFinished += lambda: wraps.append(later.time)
+turner = core.Object(id="turner")
+later << turner
+follower = mod.PathFollower()
+turner.Attach(follower)
+follower.speed = 40
+follower.acceleration = 1000
+follower.target = Vector3(0, 200, 0)      # behind: -y faces away at the start
+angles = []
+later.ui = core.Desktop()
+faded = core.Widget(id="faded")
+later.ui << faded
+faded.transparency = 0.0
+fade_in = mod.Tween()
+fade_in.time = 0.3
+fade_in.AddTransparency(1.0)
+faded.Attach(fade_in)
+glides = {}
+for curve in ("Linear", "Cubic"):
+    glider = core.Object(id=curve)
+    later << glider
+    glide = mod.Tween()
+    glide.time = 2.0
+    glide.easer = curve
+    glide.AddPosition(Vector3(100, 0, 0))
+    glider.Attach(glide)
+    glides[curve] = glider
+early = {}
+
+
+def watch(target):
+    angles.append(follower.angle)
+    if not early and later.time > 0.4:
+        early.update((curve, glider.position.x) for curve, glider in glides.items())
+    if len(wraps) >= 2 and later.time > 1.0:
+        later.result = "done"
+    elif later.time > 5:
+        later.result = "late"
+
+
+every_frame(later, watch)
+equal(later.Run(), "done", "the sprite's looping animation wrapped twice")
+check(len(wraps) >= 2 and wraps[1] > wraps[0], "AnimationFinished fires at each wrap, without PlayAnimation")
+check(abs(angles[0] - 180) < 1, "the angle to turn starts at 180 for a target behind: %r" % angles[:3])
+check(angles[-1] < angles[0] - 90, "and shrinks as the walker turns: %r" % angles[-3:])
+equal(faded.transparency, 1.0, "AddTransparency(1.0) fades a widget in to opaque")
+check(early["Cubic"] < early["Linear"] - 5, "a Cubic easer starts slower than Linear: %r" % early)
 report()

@@ -1,0 +1,438 @@
+# The guide's table of what a mistake does, read from docs/authoring.md and checked row by row:
+# each row's mistake is made here, and what the engine did (what it raised, what it logged) is
+# compared with the row's words. A row without a way to make it here, or a way without a row,
+# fails too, so the table and the engine cannot drift apart unseen. The docstrings that say a call
+# raises, logs or is silent are held to their words the same way, read from docs/api.md.
+#
+# Sections:
+#   the game's files for the mistakes
+#   one way to make each mistake, by the row's first cell
+#   the reference's docstrings that say a call raises, logs or is silent
+#   what follows, after frames
+import math
+import os
+import re
+import sys
+
+import core
+import core.anim as anim
+import core.media
+import core.mod as mod
+import core.pflow as pflow
+import core.xml
+from core.geom import Line, Vector3
+from lmtest import check, equal, every_frame, report
+
+SECTION = "## What a mistake does"
+SYSTEM_LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
+
+
+def table_rows(guide):
+    """The rows of the first table after the section's heading: (mistake, what it does)."""
+    with open(guide, encoding="utf-8") as f:
+        text = f.read()
+    lines = text[text.index(SECTION):].splitlines()
+    rows = []
+    for line in lines[1:]:
+        if line.startswith("## "):
+            break
+        if line.startswith("|") and not line.startswith("|---"):
+            cells = [c.strip() for c in line.strip().strip("|").split(" | ")]
+            rows.append(cells)
+        elif rows and not line.startswith("|"):
+            break
+    return rows[1:]  # past the heading row
+
+
+def expected(words):
+    """What a row's words promise: the error raised (or None), whether anything is logged, and
+    the messages, as patterns (NAME, FILE and N stand for any text)."""
+    raised = re.search(r"raises `(\w+)`", words)
+    logged = "logged" in words
+    silent = words.strip() == "silent"
+    messages = [re.compile(re.sub(r"\b(NAME|FILE|N)\b", ".+", re.escape(m).replace(r"\ ", " ")))
+                for m in re.findall(r'"([^"]*)"', words)]
+    return raised.group(1) if raised else None, logged, silent, messages
+
+
+def logged_between(first, last):
+    with open(SYSTEM_LOG, encoding="utf-8", errors="replace") as f:
+        lines = [line.rstrip("\n") for line in f]
+    return lines[lines.index(first) + 1:lines.index(last)]
+
+
+def provoke(index, make):
+    """Makes the mistake; gives the error raised (or None) and the lines logged meanwhile."""
+    first, last = "MISTAKE %d FROM HERE" % index, "MISTAKE %d TO HERE" % index
+    print(first)
+    error = None
+    try:
+        make()
+    except Exception as caught:  # what the row must name
+        error = caught
+    print(last)
+    return error, logged_between(first, last)
+
+
+# --- the game's files for the mistakes ------------------------------------------------------------
+scene = core.Scene()
+core.Lib.scene = scene
+ground = core.Grid(position=(-256, -256, 0), size=(512, 512))
+scene << ground
+scene.navigation = ground
+desktop = core.Desktop()
+scene.ui = desktop
+for folder in ("game/effects", "game/level", "game/data", "game/ui", "game/models"):
+    os.makedirs(folder, exist_ok=True)
+
+
+def write(path, data):
+    with open("game/" + path, "wb" if isinstance(data, bytes) else "w") as f:
+        f.write(data)
+
+
+import effectfile
+import modelfile
+import staticmesh
+import tga
+from modelfile import Bone, Mesh
+
+write("effects/broken.efc", b"EFCT and then nonsense")
+write("level/broken.stm", b"STMS and then nonsense")
+quad = staticmesh.Mesh("quad", material=0)
+quad.add_quad([(-10, -10, 0), (10, -10, 0), (10, 10, 0), (-10, 10, 0)], (0, 0, 1),
+              [(0, 0), (1, 0), (1, 1), (0, 1)], [(0, 0), (1, 0), (1, 1), (0, 1)])
+staticmesh.static_mesh_file([], [("nosuchmaterial", None)], [[quad]]).write("game/level/unmaterialled.stm")
+write("data/broken.xml", "<root><a>")
+write("data/badchild.xml", "<root><a x=1/><b/></root>")
+write("data/crossed.xml", "<root><a><b></a></b></root>")
+write("data/values.xml", '<root v="60;60;220"/>')
+write("ui/broken.css", "Widget {\n  width: 10;\n  colour: red;\n}\n")
+write("ui/unended.css", "Widget {\n  width: 10;\n  height: 5\n  width: 30;\n}\n")
+write("ui/typo.css", "Widget:hovr {\n  width: 50;\n}\nWidget {\n  width: 10;\n}\n")
+bones = [Bone("hip", -1, (0, 0, 1))]
+body = Mesh("body", material=0)
+body.triangles.append(tuple(body.add_vertex(x, y, [(0, 1.0)], (x, y, 0), (0, 0, 1))
+                            for x, y in ((0, 0), (1, 0), (0, 1))))
+skin = tga.encode_tga(tga.solid(2, 2, (200, 30, 30)), 24)
+modelfile.model_file(bones, [("skin", skin)], [body]).write("game/models/m.mdl")
+modelfile.anim_file(bones, 30, 10, lambda f, b: {"position": (0, 0, 1)}).write("game/models/a.anm")
+import make_game_assets
+os.makedirs("game/sprites", exist_ok=True)
+write("sprites/coin.tga", make_game_assets.coin_sprite())
+
+
+# --- one way to make each mistake, by the row's first cell ----------------------------------------
+def reader_root(name):
+    return core.xml.Reader(name).root
+
+
+def xml_badchild():
+    root = reader_root("data/badchild.xml")
+    equal((root.text, len(list(root.nodes))), ("<a x=1/><b/>", 0), "the bad child is its parent's text")
+
+
+def xml_crossed():
+    a = reader_root("data/crossed.xml").GetNode("a")
+    equal([n.name for n in a.nodes], ["b"], "</a> closed b, </b> closed a")
+
+
+def sound():
+    s = core.media.Sound("sounds/missing.ogg")
+    check(not s.loaded, "a missing sound is not loaded")
+    s.Play()
+
+
+def unmaterialled_mesh():
+    mesh = core.StaticMesh(source="level/unmaterialled.stm")
+    scene << mesh
+    check(mesh.Intersect(Line((0, 0, 10), (0, 0, -10))) is None, "a line passes through the quad")
+
+
+def wrong_type(name, value, kept):
+    coin = core.Sprite(source="sprites/coin.tga", animation="spin")
+    setattr(coin, name, kept)
+    try:
+        setattr(coin, name, value)
+    finally:
+        equal(getattr(coin, name), kept, "the property keeps its value")
+
+
+def unread_text():
+    thing = core.Object(position=(1, 2, 3))
+    thing.position = "here"
+    equal((thing.position.x, thing.position.y, thing.position.z), (0, 0, 0), "zeros")
+
+
+def unknown_state():
+    desktop.LoadStyle("ui/typo.css")
+    widget = core.Widget()
+    desktop << widget
+    desktop.UpdateStyle()
+    equal(widget.width, 10, "the rule of the unknown state never applies")
+
+
+def unended_declaration():
+    sheet = core.Desktop()
+    sheet.LoadStyle("ui/unended.css")
+    widget = core.Widget()
+    sheet << widget
+    sheet.UpdateStyle()
+    equal((widget.width, widget.height), (10, 5), "height reads 5 and the width it swallowed is lost")
+
+
+def node_get():
+    v = reader_root("data/values.xml").get("v", Vector3(1, 2, 3))
+    equal((v.x, v.y, v.z), (60, 0, 0), "the numbers before the fault, then zeros")
+
+
+def handler_text():
+    box = core.Box()
+    equal(box.AddEventHandler("Click", "self.clicked = 1"), True, "a text that does not compile gives True")
+
+
+def time_handler():
+    equal(core.Widget().AddTimeHandler(-1, "    pass"), False, "a negative time gives False")
+
+
+def pauser():
+    holder = core.Object()
+    scene << holder
+    holder.Attach(core.Pauser())
+    check(not scene.paused, "the scene is not paused")
+
+
+def unwritable_file():
+    core.File("game/no/such/folder/file.bin", "wb")
+
+
+def prop_on_missing_bone():
+    model = core.Model(source="models/m.mdl")
+    scene << model
+    seq = anim.Sequence("models/a.anm", id="a")
+    seq << anim.Prop("no_such_bone", "models/m.mdl")
+    model.animation = seq
+
+
+def blend_weight():
+    model = core.Model(source="models/m.mdl")
+    scene << model
+    blend = anim.Blend("mix")
+    blend << anim.Sequence("models/a.anm", id="rest") << anim.Sequence("models/a.anm", id="wave")
+    model.animation = blend
+    model.vars.mix.wave = 2
+    model.vars.mix.rest = -1
+    equal((model.vars.mix.wave, model.vars.mix.rest), (1, 0), "held at 1 and 0")
+
+
+def particles(change):
+    emitter = pflow.Emitter()
+    scene << emitter
+    birth = pflow.BirthSphere()
+    birth.lifespan = (1, 0)
+    emitter << birth
+    thing = change()
+    emitter << thing
+    birth.count = 5
+
+
+def nan_force():
+    wind = pflow.Wind()
+    wind.force = (math.nan, 0, 0)
+    return wind
+
+
+def zero_normal():
+    floor = pflow.Plane()
+    floor.normal = (0, 0, 0)
+    return floor
+
+
+standing = []  # walkers that must not have moved once the frames ran
+
+
+def follower(make):
+    walker = core.Object()
+    scene << walker
+    follow = mod.PathFollower()
+    walker.Attach(follow)
+    make(walker, follow)
+    return follow
+
+
+def negative_speed(walker, follow):
+    follow.speed = -100
+    follow.acceleration = 100
+    follow.target = Vector3(100, 0, 0)
+    check(follow.has_route, "a route on the scene's grid")
+    standing.append(walker)
+
+
+def other_scene():
+    core.Lib.scene = core.Scene()             # a current scene without navigation
+    other = core.Scene()
+    grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
+    other << grid
+    other.navigation = grid
+    walker = core.Object()
+    other << walker
+    follow = mod.PathFollower()
+    walker.Attach(follow)
+    follow.target = Vector3(100, 0, 0)
+    core.Lib.scene = scene
+    check(not follow.has_route, "no route on the grid of a scene that is not Lib.scene")
+
+
+MISTAKES = {
+    "`core.Sprite(source=NAME)` of a missing file": lambda: core.Sprite(source="sprites/missing.spr"),
+    "`core.Model(source=NAME)` of a missing file": lambda: core.Model(source="models/missing.mdl"),
+    "`scene.LoadEntities(NAME)` of a missing file": lambda: scene.LoadEntities("missing.blk"),
+    "`desktop.LoadStyle(NAME)` of a missing file": lambda: desktop.LoadStyle("ui/missing.css"),
+    "a material name neither in `materials.xml` nor a texture (`core.Plane(material=NAME)`)":
+        lambda: core.Plane(material="no/such/material"),
+    "`core.Text(font=NAME)` of a missing font": lambda: scene << core.Text(text="x", font="missingfont"),
+    "`core.media.Sound(NAME)` of a missing file": sound,
+    "`core.xml.Reader(NAME)` of a missing file": lambda: check(reader_root("data/missing.xml") is None, "no root"),
+    "`core.StaticMesh(source=NAME)` of a missing file": lambda: scene << core.StaticMesh(source="level/missing.stm"),
+    "`core.Effect(source=NAME)` of a missing file": lambda: scene << core.Effect(source="effects/missing.efc"),
+    "a material whose layer's `MAP` names a missing texture": lambda: scene << core.Plane(material="mistakes/nomap"),
+    "`core.Effect(source=NAME)` of a broken file": lambda: core.Effect(source="effects/broken.efc"),
+    "`core.StaticMesh(source=NAME)` of a broken file": lambda: core.StaticMesh(source="level/broken.stm"),
+    "a static mesh file whose material is not found": unmaterialled_mesh,
+    "an XML file whose document element does not parse":
+        lambda: check(reader_root("data/broken.xml") is None, "no root"),
+    "an XML element that does not parse (`<a x=1/>`)": xml_badchild,
+    "an XML closing tag of another name (`<a><b></a></b>`)": xml_crossed,
+    "a style sheet the reader stops in": lambda: desktop.LoadStyle("ui/broken.css"),
+    "a declaration without its `;` (`height: 5` and a new line)": unended_declaration,
+    "an unknown state in a selector (`Widget:hovr`)": unknown_state,
+    "a number or a tuple given as a colour": lambda: core.Object(color=0xFFFF0000),
+    "an unknown colour name": lambda: equal(core.Object(color="nosuch").color.internal,
+                                            core.geom.Color(0xFFFFFFFF).internal, "opaque white"),
+    "a property set to a value of the wrong type": lambda: wrong_type("animation", 5, "spin"),
+    "a property set to a text that does not read as its number": lambda: wrong_type("frame", "two", 2),
+    "a math value given as a text that does not read (`position = \"here\"`)": unread_text,
+    "a constructor keyword that cannot be converted": lambda: core.Text(size="big"),
+    "a misspelled constructor keyword": lambda: core.Text(colour="red"),
+    "`node.get(name, Vector3())` of a text that does not read as three numbers": node_get,
+    "`entity.AddEventHandler` of a text whose lines are not indented": handler_text,
+    "`widget.AddEventHandler` of a text that does not compile": lambda: core.Widget().AddEventHandler("Click", "    x = ("),
+    "`widget.AddTimeHandler` of a negative time": time_handler,
+    "a `core.Pauser()` attached to an entity": pauser,
+    "`core.File(path, \"wb\")` where the file cannot be made": unwritable_file,
+    "a `core.anim.Prop` on a bone the model lacks": prop_on_missing_bone,
+    "a weight above 1 or below 0 (`vars.mix.wave = 2`)": blend_weight,
+    "a force of NaN (`wind.force = (nan, 0, 0)`)": lambda: particles(nan_force),
+    "a particle obstacle's `normal` of zero": lambda: particles(zero_normal),
+    "a negative `speed` of a path follower": lambda: follower(negative_speed),
+    "a path follower's `target` set while `core.Lib.scene` is another scene": other_scene,
+}
+
+# Rows a script cannot make: the test that makes each one reads its row from the guide itself.
+MADE_ELSEWHERE = {
+    "F12 when the `screenshots` folder cannot be made (a file of that name in the way)": "docs.keys",
+}
+
+rows = [row for row in table_rows(os.environ["LM_GUIDE"]) if row[0] not in MADE_ELSEWHERE]
+check(len(rows) >= len(MISTAKES), "the guide's table has its rows (%d)" % len(rows))
+for index, (mistake, words, *rest) in enumerate(rows):
+    make = MISTAKES.get(mistake)
+    if make is None:
+        check(False, "the row '%s' is made by this game" % mistake)
+        continue
+    raised, logged, silent, messages = expected(words)
+    check(raised or logged or silent, "the row '%s' says raises, logged or silent" % mistake)
+    error, lines = provoke(index, make)
+    got = type(error).__name__ if error else None
+    equal(got, raised, "'%s' raises" % mistake)
+    check(bool(lines) == logged, "'%s' %s: %r" % (mistake, "is logged" if logged else "logs nothing", lines))
+    said = lines + ([str(error)] if error else [])
+    for message in messages:
+        check(any(message.search(line) for line in said),
+              "'%s' says %r: %r" % (mistake, message.pattern, said))
+unused = set(MISTAKES) - {row[0] for row in rows}
+check(not unused, "every mistake made here has its row in the guide: %s" % sorted(unused))
+
+
+# --- the reference's docstrings that say a call raises, logs or is silent -------------------------
+def compiled_badly(add):
+    equal(add("    self.x = ("), True, "a syntax error still gives True")
+
+
+def quiet_time_handler():
+    widget = core.Widget()
+    equal((widget.AddTimeHandler(-1, "    pass"), widget.AddTimeHandler(math.nan, "    pass")), (False, False),
+          "False for a negative time or NaN")
+
+
+# (the line of docs/api.md, found by a text in it; the phrase of its docstring; the way to make it)
+DOCSTRINGS = [
+    ("Makes an effect:", "A missing file draws nothing and logs nothing",
+     MISTAKES["`core.Effect(source=NAME)` of a missing file"]),
+    ("Makes an effect:", "a broken one raises RuntimeError", MISTAKES["`core.Effect(source=NAME)` of a broken file"]),
+    ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot", unwritable_file),
+    ("AddEventHandler((Object)", "A syntax error is logged and still gives True",
+     lambda: compiled_badly(lambda code: core.Box().AddEventHandler("Click", code))),
+    ("AddEventHandler((Widget)", "A syntax error raises SyntaxError and adds nothing",
+     lambda: core.Widget().AddEventHandler("Click", "    self.x = (")),
+    ("AddTimeHandler((Widget)", "False when seconds is negative or NaN", quiet_time_handler),
+    ("AddTimeHandler((Widget)", "a text raises RuntimeError", lambda: core.Widget().AddTimeHandler("soon", "    pass")),
+    ("AddTimeHandler((Widget)", "a syntax error raises SyntaxError and adds nothing",
+     lambda: core.Widget().AddTimeHandler(1, "    self.x = (")),
+    ("Reads and parses an XML file", "A missing file logs 'File NAME is not found' and gives root None",
+     MISTAKES["`core.xml.Reader(NAME)` of a missing file"]),
+    ("Reads and parses an XML file", "a document element that does not parse logs 'Parsing of NAME failed'",
+     MISTAKES["an XML file whose document element does not parse"]),
+    ("Reads and parses an XML file", "The grammar forgives the rest without a word",
+     lambda: (xml_crossed(), xml_badchild())),
+    ("sys.stderr: what a script writes", "what a script writes there is logged at level 2",
+     lambda: sys.stderr.write("a line for the log\n")),
+    ("sys.stdout: what a script prints", "what a script prints is logged at level 0",
+     lambda: print("a line for the log")),
+    ("The plane's normal in the emitter's space", "a zero normal, without a message, holds every particle back",
+     MISTAKES["a particle obstacle's `normal` of zero"]),
+]
+
+
+def promised(phrase):
+    """What a docstring's phrase promises, in a table cell's words."""
+    raised = re.search(r"\b(\w+Error)\b", phrase)
+    quiet = re.search(r"logs nothing|without a message|without a word", phrase)
+    logged = re.search(r"\blog(s|ged)\b", phrase) and not quiet
+    words = ("raises `%s` " % raised.group(1)) if raised else ""
+    words += "logged " if logged else ""
+    words += " ".join('"%s"' % m for m in re.findall(r"'(.+?)'(?=[\s;,.)]|$)", phrase))
+    return words if words else "silent"
+
+
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    reference = f.read().splitlines()
+for number, (where, phrase, make) in enumerate(DOCSTRINGS, len(rows)):
+    line = next((l for l in reference if where in l), "")
+    if not line or phrase not in line:
+        check(False, "the reference's line of %r says %r" % (where, phrase))
+        continue
+    raised, logged, silent, messages = expected(promised(phrase))
+    error, lines = provoke(number, make)
+    equal(type(error).__name__ if error else None, raised, "%s: %s: raises" % (where, phrase))
+    check(bool(lines) == logged, "%s: %s: %r" % (where, phrase, lines))
+    said = lines + ([str(error)] if error else [])
+    for message in messages:
+        check(any(message.search(l) for l in said), "%s: %s: %r" % (where, phrase, said))
+
+
+# --- what follows, after frames -------------------------------------------------------------------
+frames = [0]
+
+
+def tick(target):
+    frames[0] += 1
+    if frames[0] == 20:
+        scene.result = "done"
+
+
+every_frame(scene, tick, nopause=True)
+equal(scene.Run(), "done", "the game ran on after every mistake")
+for walker in standing:
+    equal((walker.position.x, walker.position.y), (0, 0), "a negative speed stands still")
+report()
