@@ -69,7 +69,9 @@ for kind, make, particles, drawn, held in (("Sprite", pflow.Sprite, 2000000, VER
     check(past_cpu < bound_cpu * 1.5 + 0.25 * SLOWER,
           "%s on %d particles: a frame costs what %d do (%.2f s against %.2f s)"
           % (kind, particles, drawn, past_cpu, bound_cpu))
-    extra = (particles - drawn) * held + 100 * MB
+    # Room for one pool of vertices more: the peak counts the pools that happened to be resident
+    # at once, which varies from run to run by about that (a look built whole takes gigabytes).
+    extra = (particles - drawn) * held + 100 * MB + 256 * MB
     check_resident_growth(past_peak - bound_peak, extra, "%s: and no more memory than the particles past the "
                           "bound hold themselves (%d MB, against %d MB)"
                           % (kind, (past_peak - bound_peak) // MB, extra // MB))
