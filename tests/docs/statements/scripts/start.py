@@ -337,8 +337,13 @@ def watch(target):
 every_frame(later, watch)
 equal(later.Run(), "done", "the sprite's looping animation wrapped twice")
 equal(corners(drawn_model.bbox), (0,) * 6, "a Model's bbox is all zeros after drawing, until a script sets it")
-drawn_model.bbox = core.geom.Box3(0, 0, 0, 100, 100, 1)
-equal(corners(drawn_model.bbox), (0, 0, 0, 100, 100, 1), "and reads back the box a script sets")
+picks = lambda x, y: drawn_model.Intersect(Line(Vector3(x, y, 10), Vector3(x, y, -10))) is not None
+equal((picks(0, 0), picks(10, 10)), (True, False), "with the zero box only a line through the origin picks")
+drawn_model.bbox = core.geom.Box3(0, 0, -1, 100, 100, 1)
+equal(corners(drawn_model.bbox), (0, 0, -1, 100, 100, 1), "and reads back the box a script sets")
+equal((picks(10, 10), picks(90, 90)), (True, True), "a set box alone answers, off the triangle too")
+check("only a line through the model's origin can hit" in described("| `bbox` |", "### class `core.Model`"),
+      "Model.bbox's docstring says how the zero box picks")
 check(len(wraps) >= 2 and wraps[1] > wraps[0], "AnimationFinished fires at each wrap, without PlayAnimation")
 check(abs(angles[0] - 180) < 1, "the angle to turn starts at 180 for a target behind: %r" % angles[:3])
 check(angles[-1] < angles[0] - 90, "and shrinks as the walker turns: %r" % angles[-3:])
