@@ -196,6 +196,31 @@ check("An exception in it is logged and ends the timer (Finished does not fire)"
       "Timer.callback's docstring says what these checks and test.txt's traceback see: %r" % said)
 check(len(seen["walker"]) > 20, "the game went on after the error")
 
+# --- a handler's exception, when a script fires the event itself, is logged, not raised ----------
+clicked = core.Box()
+fired = []
+
+
+def failing(sender, e):
+    fired.append(sender)
+    raise ValueError("a deliberate error in a handler the script fired")
+
+
+clicked.Click += failing
+print("FIRING")
+try:
+    clicked.Click(sender=clicked, e=None)
+    reached = True
+except ValueError:
+    reached = False
+print("FIRED")
+check(reached and fired == [clicked], "the script's call returned after the handler raised")
+check(any(line.startswith("ValueError: a deliberate error in a handler") for line in logged_between("FIRING", "FIRED")),
+      "the handler's exception was logged")
+with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
+    check("the exception never reaches the caller, so a\n  `try` around it catches nothing" in f.read(),
+          "the guide's 'When a script fails' says so")
+
 # --- Node.get: a math default gives the type only; a Quaternion default takes x, y, z, w ----------
 import core.xml
 from core.geom import Quaternion
