@@ -196,7 +196,7 @@ check("An exception in it is logged and ends the timer (Finished does not fire)"
       "Timer.callback's docstring says what these checks and test.txt's traceback see: %r" % said)
 check(len(seen["walker"]) > 20, "the game went on after the error")
 
-# --- a handler's exception, when a script fires the event itself, is logged, not raised ----------
+# --- a handler's exception, when a script fires the event itself, is logged, not raised -----------
 clicked = core.Box()
 fired = []
 
