@@ -120,9 +120,26 @@ point_t VideoWindow::FullscreenMouse(point_t screen, dim_t video, dim_t logical)
     return p;
 }
 
-point_t VideoWindow::GetMouse() {
+point_t VideoWindow::ScreenMouse() const {
     int x = 0, y = 0;
+    // Over the window, the pointer is where its last motion put it. The system-wide position
+    // is not asked there: X11's is remembered from the last raw device event, so a warped
+    // pointer (another program moving it, a remote desktop) would read where it was before.
+    // A warp of our own shows in the window's state only once its motion is pumped: until then
+    // the system-wide position, which the warp has brought up to date, is the answer.
+    if (window && !warped && SDL_GetMouseFocus() == window) {
+        int left = 0, top_edge = 0;
+        SDL_GetWindowPosition(window, &left, &top_edge);
+        SDL_GetMouseState(&x, &y);
+        return {x + left, y + top_edge};
+    }
     SDL_GetGlobalMouseState(&x, &y);
+    return {x, y};
+}
+
+point_t VideoWindow::GetMouse() {
+    const point_t screen = ScreenMouse();
+    const int x = screen.x, y = screen.y;
     IRenderer* renderer = GetLauncherRenderer();
     if (renderer && renderer->IsFullscreen()) {
         const dim_t video = renderer->GetVideoMode();
@@ -136,8 +153,10 @@ point_t VideoWindow::GetMouse() {
 }
 
 void VideoWindow::SetMouse(const point_t& point) {
-    if (window)
+    if (window) {
         SDL_WarpMouseInWindow(window, point.x, point.y);
+        warped = true;
+    }
 }
 
 void VideoWindow::ApplyCursor(SDL_Cursor* shape, int counter_change) {
@@ -166,9 +185,15 @@ bool VideoWindow::HandleEvent(const SDL_Event& event) {
 
     IClientFramework* framework = GetLauncherFramework();
     std::shared_ptr<IClientScene> scene = framework ? framework->GetScene() : nullptr;
+    // A key is read with the modifiers it was pressed with (Shift gives the upper half of the
+    // key table): the pump has already taken in the keys after it, a Shift let go among them.
+    const SDL_Keymod now = SDL_GetModState();
+    if (event.type == SDL_KEYDOWN)
+        SDL_SetModState(static_cast<SDL_Keymod>(event.key.keysym.mod));
     for (const InputEvent& input : input::TranslateEvent(event, input_state))
         if (scene)
             scene->OnInput(input.code, input.param);
+    SDL_SetModState(now);
 
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         PostQuit();  // the window itself stays until its owner destroys it
@@ -194,6 +219,7 @@ bool VideoWindow::PumpMessages() {
     while (SDL_PollEvent(&event))
         if (!HandleEvent(event))
             running = false;
+    warped = false;
     if (quit_posted) {
         quit_posted = false;
         running = false;

@@ -46,6 +46,8 @@ public:
 
 private:
     void ApplyCursor(SDL_Cursor* shape, int counter_change);
+    // The pointer in screen pixels, as it is now.
+    point_t ScreenMouse() const;
 
     bool top;
     bool fullscreen;
@@ -61,5 +63,7 @@ private:
     // Like Windows' quit message, seen once the queue is empty; SDL would hold an event
     // pushed during a pump until the next one.
     bool quit_posted = false;
+    // SetMouse moved the pointer since the last pump.
+    bool warped = false;
     InputState input_state;
 };

@@ -25,7 +25,7 @@ void DefEvent(Class& bound, const char* name, Event Owner::*member, const char* 
 template <class Node, class Class>
 void DefNodeEvents(Class& bound) {
     DefEvent(bound, "Click", &Node::Click,
-             "Fires when the left button goes down on this object: handler(sender, e), e a MouseEventArgs.");
+             "Fires when the left button goes down on this object (the one the last frame found under the pointer): handler(sender, e), e a MouseEventArgs.");
     DefEvent(bound, "DoubleClick", &Node::DoubleClick,
              "Fires on a second click in quick succession: handler(sender, e), e a MouseEventArgs.");
     DefEvent(bound, "MouseMove", &Node::MouseMove,

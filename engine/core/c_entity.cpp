@@ -149,7 +149,7 @@ void export_Entity() {
         .add_property("pivot", bp::make_getter(&Entity::pivot, bp::return_internal_reference<>()),
                       bp::make_setter(&Entity::pivot), "The point the entity turns and scales about (Vector3, its own space).")
         .add_property("id", &Id, &Entity::SetId, "The entity's id: FindEntity and the log name it.")
-        .add_property("bbox", &BoundingBox, "The entity's box (Box3, world units; read-only).")
+        .add_property("bbox", &BoundingBox, "The entity's box in its own space (Box3, before its position, rotation and scale; read-only): a Box's and a static mesh's extent, a Model's as a script set it ((0,0,0)-(0,0,0) until then), all zeros for every other entity (a Plane, a Sprite, an Object); drawing does not fill it.")
         .add_property("matrix", &Matrix, &SetMatrix, "The entity's world matrix (Matrix).")
         .add_property("world_color", &WorldColor, "The colour drawn: the entity's times its parents' (read-only).")
         .add_property("color", &Color, &Entity::SetColor, "The entity's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB'), times its parent's: it tints sprites, texts and planes, reaches a model's shader as SurfaceColor, and is not drawn on a static mesh; an alpha of 0 hides the entity and its children.")
@@ -160,7 +160,7 @@ void export_Entity() {
 
     client::FlagPropertyDocs flag_docs;
     flag_docs.disposed = "Whether the entity was disposed of (read-only).";
-    flag_docs.hovered = "Whether the pointer is on the entity (read-only).";
+    flag_docs.hovered = "Whether the pointer is on the entity, as the last frame's update found it (read-only).";
     flag_docs.visible = "Whether the entity and its children are drawn and hear the pointer; a change fires VisibleChanged.";
     flag_docs.nopause = "True keeps the entity's controllers running while the scene is paused.";
     flag_docs.nohover = "True keeps the entity and everything under it from being hovered.";
@@ -175,7 +175,7 @@ void export_Entity() {
     flag_docs.enabled = "Whether the entity takes input; passed on to its children.";
     flag_docs.workspace = "A flag kept for scripts.";
     flag_docs.norotation = "True keeps the parent's rotation off the entity.";
-    flag_docs.noposition = "True keeps the parent's position off the entity.";
+    flag_docs.noposition = "True takes the parent's translation out of the entity's world matrix, exactly only under a parent without rotation or scale: under one with its turn and scale A at t, the translation left is t - t*A, so (10, 0, 0) under a parent at (100, 50, 0) turned 90 degrees about z lands at (150, -40, 0).";
     flag_docs.noscale = "True keeps the parent's scale off the entity.";
     flag_docs.nocolor = "True takes the entity's colour as it is, not times its parent's.";
     flag_docs.noupdate = "True stops the entity's updates and its children's.";

@@ -226,7 +226,8 @@ private:
     std::string ChildId(int index) const;
 };
 
-// Shows every child at once, later children covering earlier ones by their weights.
+// Shows every child at once: the mean of their poses by their weights, the first child taking
+// what the weights lack to 1.
 class Blender : public Base {
 public:
     Blender(const std::string& parameter, const std::string& id);

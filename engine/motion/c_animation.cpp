@@ -160,7 +160,7 @@ void export_Animation() {
     Record(switcher);
 
     client::ScriptClass<Blender, Base> blender(
-        "Blend", "Plays every child at once, later children covering earlier ones by their weights.",
+        "Blend", "Plays every child at once and mixes their poses: the mean weighted by the model's vars.param (one weight a child id, held to 0..1), the first child also taking what the weights lack to 1; two children at weight 1 give halfway.",
         bp::init<std::string, std::string>((bp::arg("param"), bp::arg("id") = ""),
                                            "Blend(param, id=''): mixes its children by the model's parameter param."));
     Record(blender);

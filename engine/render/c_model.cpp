@@ -104,7 +104,7 @@ void export_Model() {
         .add_property("material", &GetMaterial, &SetMaterial, "The first mesh's material; setting it replaces that material.")
         .def_readwrite("time", &Model::time, "The model's clock in seconds.")
         .add_property("animation", &GetAnimation, &SetAnimation, "The animation graph posing the model (a core.anim object), or None.")
-        .add_property("bbox", &GetBox, &Model::SetBoundingBox, "The model's box (Box3, world units); setting a box with two distinct corners makes picking use it.")
+        .add_property("bbox", &GetBox, &Model::SetBoundingBox, "The model's box in its own space (Box3): (0,0,0)-(0,0,0) until a script sets it, whatever the model draws. Picking (Intersect, clicks) tests it first: until it is set only a line through the model's origin can hit (and then its triangles decide); a box with two distinct corners makes the box alone answer.")
         .add_property("shadowatfeet", &GetShadowAtFeet, &SetShadowAtFeet, "Whether the model draws its own shadow at its feet.")
         .def_readwrite("GotSight", &Model::GotSight, "Fires when the spine's look-at target comes into its cone; handlers take no arguments.")
         .def_readwrite("LostSight", &Model::LostSight, "Fires when the look-at target leaves the cone; handlers take no arguments.")

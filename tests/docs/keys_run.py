@@ -10,7 +10,10 @@ resumes it; F12 with a file named screenshots in the game's current folder write
 and logs nothing, as the row of the guide's table of mistakes says (read from the guide), and
 reaches KeyDown as the guide's key table and its words on the launcher's keys say; the pointer
 coming onto a widget and leaving it gives MouseEnter and MouseLeave the e the guide's table of
-events names; Escape ends the game with status 0. Without DISPLAY or xdotool the test is skipped (77).
+events names; the pointer warped onto the pad (no device moved) and clicked gives the pad's
+Click, as the guide says a click goes to the object under the pointer; Shift+A and Shift+1
+typed during a long frame arrive as "A" and "!", as the guide's key table says; Escape ends
+the game with status 0. Without DISPLAY or xdotool the test is skipped (77).
 """
 import os
 import re
@@ -28,6 +31,8 @@ GUIDE = os.path.join(HERE, "..", "..", "docs", "authoring.md")
 SCREENSHOT_ROW = "| F12 when the `screenshots` folder cannot be made (a file of that name in the way) |"
 LAUNCHER_KEYS = "F12 (screenshot) do their work in the launcher\nand still reach `KeyDown` like any other key: F12 arrives as `\"\\x92\"`"
 HOVER_ROW = "| `MouseEnter`, `MouseLeave` of entities and widgets | `def h(sender, e)` | the integer `0`,"
+SENDER = "`sender` is the object under the pointer as the last frame found it"
+SHIFTED = 'Shift+A gives `"A"`, Shift+1 `"!"`'
 
 
 def guide():
@@ -109,6 +114,19 @@ def main():
                 expect(HOVER_ROW in guide(), "the guide's table of events no longer gives MouseEnter e 0")
                 for event in ("MouseEnter", "MouseLeave"):
                     expect("%s pad e=0" % event in run.output(), "%s's e is not the integer 0" % event)
+                # A warp alone, as another program moves the pointer; the click frames later.
+                xdotool("mousemove", "--window", window, 160, 170)
+                time.sleep(0.6)
+                xdotool("click", "1")
+                expect(run.wait_for("Click pad sender=pad at 160,170", 5),
+                       "a click on the pad after a warp did not reach the pad")
+                expect(SENDER in guide(), "the guide no longer says whom a click's sender is")
+                xdotool("key", "--window", window, "s")
+                xdotool("key", "--window", window, "shift+a", "shift+1")
+                expect(run.wait_for("KeyDown '!'", 5), "Shift+1 in a long frame did not give '!'")
+                typed = re.findall(r"KeyDown '(.)' at", run.output())
+                expect(typed[-2:] == ["A", "!"], "Shift+A, Shift+1 in a long frame gave %r" % typed[-4:])
+                expect(SHIFTED in guide(), "the guide's key table no longer says what Shift gives")
                 xdotool("key", "--window", window, "Escape")
                 expect(run.wait_for("Keys finished: 'quit'"), "Escape did not end the game")
                 text = run.output()

@@ -1,14 +1,37 @@
 // The window under a real X server with real input (xdotool): the screenshot key, the full
-// screen switch and Alt+F4, and placement on a known screen. tools/test.sh runs the tests
+// screen switch and Alt+F4, the pointer and Shift as of each event, and placement on a known
+// screen. tools/test.sh runs the tests
 // inside xvfb-run; without DISPLAY they are skipped.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include "InputCodes.h"
+#include "support/RecordingScene.h"
 #include "support/RendererFixture.h"
 
 namespace {
+
+// Records with each input where the window says the pointer is and whether Shift is down, as
+// the scene reads them while it dispatches.
+class PointerScene : public test::RecordingScene {
+public:
+    struct Seen {
+        int code, param;
+        point_t mouse;
+        bool shift;
+    };
+
+    explicit PointerScene(IWindow& window) : window(window) {}
+    void OnInput(int code, int param) override {
+        RecordingScene::OnInput(code, param);
+        seen.push_back({code, param, window.GetMouse(), (SDL_GetModState() & KMOD_SHIFT) != 0});
+    }
+
+    std::vector<Seen> seen;
+    IWindow& window;
+};
 
 class X11Test : public RendererTest {
 protected:
@@ -118,6 +141,53 @@ TEST_F(X11Test, F12AltEnterAndAltF4FromTheKeyboard) {
     Xdotool("key alt+F4");
     EXPECT_TRUE(RunFrames(0xFF3366CC, [&] { return quit; }));
     EXPECT_TRUE(LinesAt(2).empty());
+}
+
+TEST_F(X11Test, PointerAndShiftAsOfEachEvent) {
+    framework.window = std::make_shared<VideoWindow>("lm-x11-test", dim_t{1024, 768}, false,
+                                                     false, false);
+    auto scene = std::make_shared<PointerScene>(*framework.window);
+    framework.scene = scene;
+    Window()->Show(true);
+    const std::string id = WindowId();
+    ASSERT_FALSE(id.empty());
+    Xdotool("windowfocus --sync " + id);
+
+    // Warps, as another program or a remote desktop moves the pointer: no device moves, yet the
+    // pointer is where the warp put it, at its move and in the frames after.
+    for (point_t p : {point_t{200, 300}, point_t{700, 100}, point_t{201, 300}}) {
+        scene->seen.clear();
+        Xdotool("mousemove --window " + id + " " + std::to_string(p.x) + " " + std::to_string(p.y));
+        for (int i = 0; i < 20; ++i) {
+            Window()->PumpMessages();
+            SDL_Delay(10);
+        }
+        const point_t now = Window()->GetMouse();
+        EXPECT_EQ(now.x, p.x);
+        EXPECT_EQ(now.y, p.y);
+        ASSERT_FALSE(scene->seen.empty());
+        EXPECT_EQ(scene->seen.back().code, input::kMouseMove);
+        EXPECT_EQ(scene->seen.back().mouse.x, p.x) << "the move read the pointer's last place";
+        EXPECT_EQ(scene->seen.back().mouse.y, p.y);
+    }
+
+    // The game's own warp reads back at once, before its motion is pumped.
+    Window()->SetMouse({321, 234});
+    const point_t warped = Window()->GetMouse();
+    EXPECT_EQ(warped.x, 321);
+    EXPECT_EQ(warped.y, 234);
+
+    // Keys taken in by one pump, as in a long frame: Shift is let go before the scene reads
+    // the key it was held for.
+    scene->seen.clear();
+    Xdotool("key shift+a b");
+    SDL_Delay(300);
+    Window()->PumpMessages();
+    std::string typed;
+    for (const PointerScene::Seen& s : scene->seen)
+        if (s.code == input::kKeyDown)
+            typed += std::to_string((s.param >> 16) & 0xFF) + (s.shift ? "S " : " ");
+    EXPECT_EQ(typed, "42S 30S 48 ");  // Shift (with itself), A with Shift, B without
 }
 
 TEST_F(X11Test, PlacedOnTheRealScreen) {

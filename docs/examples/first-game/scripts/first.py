@@ -92,7 +92,8 @@ class FirstScene(core.Scene):
     def __init__(self):
         core.Scene.__init__(self)
         self.background = "first/sky"    # a material name
-        # The default camera looks at the origin; one world unit is about one pixel there.
+        # The default camera looks at the origin; a world unit there is 1.34 pixels across the
+        # view and about 1.09 along the ground's x or y axis (the guide's "Units").
         self.star = core.Sprite(id="star", source="sprites/star.tga", position=Vector3(0, 0, 10),
                                 size=Vector2(64, 64))
         self << self.star

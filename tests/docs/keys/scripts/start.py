@@ -2,7 +2,11 @@
 # press and again while the key is held, never KeyUp; and the guide's way of moving while a
 # key is held (each KeyDown keeps the walker going a little longer than a repeat's gap); keys
 # still arrive while a pauser holds the scene, so P pauses and P again resumes; the pointer
-# coming onto a widget and leaving it gives MouseEnter and MouseLeave their e.
+# coming onto a widget and leaving it gives MouseEnter and MouseLeave their e; a click goes to
+# the widget under the pointer, also after a warp; S stalls a frame so that the keys typed
+# meanwhile arrive in one pump, each with the Shift it was typed with.
+import time
+
 import core
 import core.mod as mod
 
@@ -20,6 +24,7 @@ pad = core.Widget(id="pad", width=300, height=300)
 desktop << pad
 pad.MouseEnter += lambda sender, e: print("MouseEnter %s e=%r" % (sender.id, e))
 pad.MouseLeave += lambda sender, e: print("MouseLeave %s e=%r" % (sender.id, e))
+pad.Click += lambda sender, e: print("Click pad sender=%s at %d,%d" % (sender.id, e.x, e.y))
 walker = core.Object(id="walker")
 scene << walker
 walker.selected = True
@@ -35,6 +40,8 @@ def on_key(sender, e):
     elif e == "p":
         pause[0] = None if pause[0] else core.Pauser()
         print("paused %s" % scene.paused)
+    elif e == "s":
+        time.sleep(0.5)                   # a long frame: the keys typed now arrive together
     elif e == ESCAPE:
         print("walker at %.1f" % walker.position.x)
         scene.result = "quit"

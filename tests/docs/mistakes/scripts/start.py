@@ -46,7 +46,7 @@ def table_rows(guide):
 
 def expected(words):
     """What a row's words promise: the error raised (or None), whether anything is logged, and
-    the messages, as patterns (NAME, FILE and N stand for any text)."""
+    the messages, as patterns of how a message begins (NAME, FILE and N stand for any text)."""
     raised = re.search(r"raises `(\w+)`", words)
     logged = "logged" in words
     silent = words.strip() == "silent"
@@ -99,6 +99,7 @@ from modelfile import Bone, Mesh
 
 write("effects/broken.efc", b"EFCT and then nonsense")
 write("level/broken.stm", b"STMS and then nonsense")
+write("level/broken.blk", b"BLOK and then nonsense")
 quad = staticmesh.Mesh("quad", material=0)
 quad.add_quad([(-10, -10, 0), (10, -10, 0), (10, 10, 0), (-10, 10, 0)], (0, 0, 1),
               [(0, 0), (1, 0), (1, 1), (0, 1)], [(0, 0), (1, 0), (1, 1), (0, 1)])
@@ -287,6 +288,7 @@ MISTAKES = {
     "`core.Sprite(source=NAME)` of a missing file": lambda: core.Sprite(source="sprites/missing.spr"),
     "`core.Model(source=NAME)` of a missing file": lambda: core.Model(source="models/missing.mdl"),
     "`scene.LoadEntities(NAME)` of a missing file": lambda: scene.LoadEntities("missing.blk"),
+    "`scene.LoadEntities(NAME)` of a broken block file": lambda: scene.LoadEntities("level/broken.blk"),
     "`desktop.LoadStyle(NAME)` of a missing file": lambda: desktop.LoadStyle("ui/missing.css"),
     "a material name neither in `materials.xml` nor a texture (`core.Plane(material=NAME)`)":
         lambda: core.Plane(material="no/such/material"),
@@ -318,6 +320,7 @@ MISTAKES = {
     "`entity.AddEventHandler` of a text whose lines are not indented": handler_text,
     "`widget.AddEventHandler` of a text that does not compile": lambda: core.Widget().AddEventHandler("Click", "    x = ("),
     "`widget.AddTimeHandler` of a negative time": time_handler,
+    "`widget.AddTimeHandler` of a time given as a text (`\"soon\"`)": lambda: core.Widget().AddTimeHandler("soon", "    pass"),
     "a `core.Pauser()` attached to an entity": pauser,
     "`core.File(path, \"wb\")` where the file cannot be made": unwritable_file,
     "a `core.anim.Prop` on a bone the model lacks": prop_on_missing_bone,
@@ -348,10 +351,20 @@ for index, (mistake, words, *rest) in enumerate(rows):
     check(bool(lines) == logged, "'%s' %s: %r" % (mistake, "is logged" if logged else "logs nothing", lines))
     said = lines + ([str(error)] if error else [])
     for message in messages:
-        check(any(message.search(line) for line in said),
+        check(any(message.match(line) for line in said),
               "'%s' says %r: %r" % (mistake, message.pattern, said))
 unused = set(MISTAKES) - {row[0] for row in rows}
 check(not unused, "every mistake made here has its row in the guide: %s" % sorted(unused))
+
+# "When a script fails" quotes how the messages of wrong values begin: each is a row's message.
+with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
+    failing = f.read().split("## When a script fails", 1)[1].split("\n## ", 1)[0]
+wrong_values = next(b for b in failing.split("\n- ") if b.startswith("A wrong value"))
+quoted = re.findall(r"`([^`]*\(?[^`]*)`", " ".join(wrong_values.split()))
+table_messages = [m for _, words, *rest in rows for m in re.findall(r'"([^"]*)"', words)]
+check(len(quoted) == 3 and "how the message begins" in wrong_values, "the wrong values are quoted: %r" % quoted)
+for text in quoted:
+    check(text in table_messages, "'When a script fails' quotes %r as a row of the table does" % text)
 
 
 # --- the reference's docstrings that say a call raises, logs or is silent -------------------------
@@ -418,7 +431,7 @@ for number, (where, phrase, make) in enumerate(DOCSTRINGS, len(rows)):
     check(bool(lines) == logged, "%s: %s: %r" % (where, phrase, lines))
     said = lines + ([str(error)] if error else [])
     for message in messages:
-        check(any(message.search(l) for l in said), "%s: %s: %r" % (where, phrase, said))
+        check(any(message.match(l) for l in said), "%s: %s: %r" % (where, phrase, said))
 
 
 # --- what follows, after frames -------------------------------------------------------------------

@@ -196,6 +196,31 @@ check("An exception in it is logged and ends the timer (Finished does not fire)"
       "Timer.callback's docstring says what these checks and test.txt's traceback see: %r" % said)
 check(len(seen["walker"]) > 20, "the game went on after the error")
 
+# --- a handler's exception, when a script fires the event itself, is logged, not raised -----------
+clicked = core.Box()
+fired = []
+
+
+def failing(sender, e):
+    fired.append(sender)
+    raise ValueError("a deliberate error in a handler the script fired")
+
+
+clicked.Click += failing
+print("FIRING")
+try:
+    clicked.Click(sender=clicked, e=None)
+    reached = True
+except ValueError:
+    reached = False
+print("FIRED")
+check(reached and fired == [clicked], "the script's call returned after the handler raised")
+check(any(line.startswith("ValueError: a deliberate error in a handler") for line in logged_between("FIRING", "FIRED")),
+      "the handler's exception was logged")
+with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
+    check("the exception never reaches the caller, so a\n  `try` around it catches nothing" in f.read(),
+          "the guide's 'When a script fails' says so")
+
 # --- Node.get: a math default gives the type only; a Quaternion default takes x, y, z, w ----------
 import core.xml
 from core.geom import Quaternion
@@ -228,6 +253,53 @@ for line in said:
     check("0 (invisible) to 1 (opaque" in line or "0 invisible to 1 opaque" in line,
           "the reference says what these checks see: %r" % line)
 
+# --- noposition, bbox and Blend: what their docstrings say, read from the reference ---------------
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    reference = f.read().splitlines()
+
+
+def described(start, where=""):
+    """The reference's line of a member (its table row's start) after the heading where."""
+    at = next((i for i, l in enumerate(reference) if where in l), 0) if where else 0
+    return next((l for l in reference[at:] if l.startswith(start)), "")
+
+
+parent = core.Object(position=(100, 50, 0), rotation=(0, 0, 90))
+scene << parent
+child = core.Object(position=(10, 0, 0))
+parent << child
+child.noposition = True
+t = child.matrix.translation
+equal((round(t.x), round(t.y), round(t.z)), (150, -40, 0), "noposition under a parent turned about z")
+check("(10, 0, 0) under a parent at (100, 50, 0) turned 90 degrees about z lands at (150, -40, 0)"
+      in described("| `noposition` |", "### class `core.Object`"), "noposition's docstring gives that case")
+parent.rotation = (0, 0, 0)
+t = child.matrix.translation
+equal((round(t.x), round(t.y)), (10, 0), "under an unturned parent the translation is taken out exactly")
+walled = core.Box(position=(100, 0, 0), size=(10, 20, 30))
+boxes = {"Box": walled.bbox, "Plane": core.Plane(size=(50, 50)).bbox, "Object": core.Object().bbox}
+import modelfile  # noqa: E402
+from modelfile import Bone, Mesh  # noqa: E402
+
+os.makedirs("game/models", exist_ok=True)
+triangle = Mesh("body")
+triangle.triangles.append(tuple(triangle.add_vertex(x, y, [(0, 1.0)], (x, y, 0), (0, 0, 1))
+                                for x, y in ((0, 0), (100, 0), (0, 100))))
+modelfile.model_file([Bone("hip", -1, (0, 0, 1))], [], [triangle]).write("game/models/tri.mdl")
+drawn_model = core.Model(source="models/tri.mdl")   # drawn by the later scene below
+corners = lambda b: (b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z)
+equal(corners(boxes["Box"]), (-5, -10, 0, 5, 10, 30), "a Box's bbox is its extent in its own space")
+equal(corners(boxes["Plane"]), (0,) * 6, "a Plane's bbox is all zeros")
+equal(corners(boxes["Object"]), (0,) * 6, "an Object's bbox is all zeros")
+check("in its own space" in described("| `bbox` |", "### class `core.Object`")
+      and "all zeros for every other entity (a Plane" in described("| `bbox` |", "### class `core.Object`"),
+      "Object.bbox's docstring says so")
+check("(0,0,0)-(0,0,0) until a script sets it" in described("| `bbox` |", "### class `core.Model`"),
+      "Model.bbox's docstring says it is zeros until set")
+blend_said = next((reference[i + 2] for i, l in enumerate(reference) if l.startswith("### class `core.anim.Blend`")), "")
+check("the mean weighted by" in blend_said and "two children at weight 1 give halfway" in blend_said,
+      "Blend's docstring says it averages, as the guide's Blends paragraph: %r" % blend_said)
+
 # --- Tween.easer: the setting eases, the reading is always Linear ---------------------------------
 from core.geom import Interpolation  # noqa: E402
 
@@ -249,6 +321,7 @@ core.Lib.scene = later
 grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
 later << grid
 later.navigation = grid
+later << drawn_model
 spinner = core.Sprite(source="sprites/coin.tga", animation="flash")   # 4 frames at 12 a second
 later << spinner
 wraps = []
@@ -294,6 +367,14 @@ def watch(target):
 
 every_frame(later, watch)
 equal(later.Run(), "done", "the sprite's looping animation wrapped twice")
+equal(corners(drawn_model.bbox), (0,) * 6, "a Model's bbox is all zeros after drawing, until a script sets it")
+picks = lambda x, y: drawn_model.Intersect(Line(Vector3(x, y, 10), Vector3(x, y, -10))) is not None
+equal((picks(0, 0), picks(10, 10)), (True, False), "with the zero box only a line through the origin picks")
+drawn_model.bbox = core.geom.Box3(0, 0, -1, 100, 100, 1)
+equal(corners(drawn_model.bbox), (0, 0, -1, 100, 100, 1), "and reads back the box a script sets")
+equal((picks(10, 10), picks(90, 90)), (True, True), "a set box alone answers, off the triangle too")
+check("only a line through the model's origin can hit" in described("| `bbox` |", "### class `core.Model`"),
+      "Model.bbox's docstring says how the zero box picks")
 check(len(wraps) >= 2 and wraps[1] > wraps[0], "AnimationFinished fires at each wrap, without PlayAnimation")
 check(abs(angles[0] - 180) < 1, "the angle to turn starts at 180 for a target behind: %r" % angles[:3])
 check(angles[-1] < angles[0] - 90, "and shrinks as the walker turns: %r" % angles[-3:])
