@@ -326,9 +326,12 @@ Event& Event::operator+=(const bp::object& handler) {
 Event& Event::operator-=(const bp::object& handler) {
     try {
         const Handler wanted = MakeHandler(handler);
-        State* lists = Lists();
-        if (!lists)
+        if (!Lists())
             return *this;
+        // Comparing runs script code (__eq__), which may clear, fire or destroy this event:
+        // the walk holds the lists as a firing does, so entries are only marked meanwhile.
+        Hold lists(Lists());
+        FiringGuard walking(lists->firing);
         for (Handler& entry : lists->handlers) {
             if (!entry.removed && Equal(entry.callable, wanted.callable) &&
                 Equal(entry.weak_self, wanted.weak_self)) {

@@ -447,8 +447,8 @@ void Scene::DrawLoading(IRenderer* renderer) {
 // --- what scripts call ---------------------------------------------------------------------------
 
 void Scene::SetBackground(std::shared_ptr<const IMaterial> material) {
-    background = material;
-    saved_background = std::move(material);
+    ReplaceShare(background, material);
+    ReplaceShare(saved_background, std::move(material));
 }
 
 void Scene::AddToBackground(const std::shared_ptr<Entity>& entity) {

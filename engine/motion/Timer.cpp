@@ -3,6 +3,7 @@
 #include <cmath>
 #include "core/FlagScope.h"
 #include "core/ScriptSystem.h"
+#include "core/ScriptRef.h"
 
 namespace bp = boost::python;
 
@@ -46,8 +47,10 @@ void Timer::SetRepeats(int n) {
     repeats = n;
 }
 
+void Timer::SetCallback(const bp::object& f) { ReplaceShare(callback, f); }
+
 void Timer::SetCondition(const bp::object& f) {
-    condition = f;
+    ReplaceShare(condition, f);
     SetRepeats(repeats);
 }
 
@@ -119,8 +122,8 @@ int Timer::TraverseScript(visitproc visit, void* arg) {
 }
 
 void Timer::ClearScript() {
-    callback = bp::object();
-    condition = bp::object();
+    ReplaceShare(callback, bp::object());
+    ReplaceShare(condition, bp::object());
     Finished.ReleaseHandlers();
 }
 

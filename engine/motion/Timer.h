@@ -25,7 +25,7 @@ public:
     // Restarts the count; a one-shot timer with a condition runs without limit.
     void SetRepeats(int n);
     int GetRepeats() const { return repeats; }
-    void SetCallback(const boost::python::object& f) { callback = f; }
+    void SetCallback(const boost::python::object& f);
     boost::python::object GetCallback() const { return callback; }
     void SetCondition(const boost::python::object& f);
     boost::python::object GetCondition() const { return condition; }

@@ -142,6 +142,9 @@ public:
 
     // Keeps the text of a widget whose text names bucket variables up to date.
     class TextBinding;
+    // Puts binding (or none) in place of the text's binding; the old one, which may be
+    // formatting under its own notification, stops showing anything on this widget.
+    void BindText(std::shared_ptr<TextBinding> binding);
 
     // A script attribute called once when the widget's clock passes its time.
     struct TimeHandler {
