@@ -145,16 +145,19 @@ class Counted:
         return "x"
 
 
-n = 10000
-w = core.Widget(text="{many}" * n)
-value = Counted()
-start = time.thread_time()
-for _ in range(10):
-    v.many = value
-spent = time.thread_time() - start
-equal(value.calls, 10, "ten sets of a variable a text shows %d times: ten formats" % n)
-equal(w.text, "x" * n, "every placeholder filled")
-check(spent < 1.0, "ten sets of a variable shown %d times take %.2f s of the main thread" % (n, spent))
+for n in (100, 10000):
+    w = core.Widget(text="{many}" * n)
+    value = Counted()
+    start = time.thread_time()
+    for _ in range(10):
+        v.many = value
+        if time.thread_time() - start > 1.0:
+            break  # already too slow: the checks below fail without waiting for the rest
+    spent = time.thread_time() - start
+    equal(value.calls, 10, "ten sets of a variable a text shows %d times: ten formats" % n)
+    equal(w.text, "x" * n, "every placeholder filled")
+    check(spent < 1.0, "ten sets of a variable shown %d times take %.2f s of the main thread" % (n, spent))
+    w.text = ""
 
 # A value whose text writes its own placeholder back is filled again for each repetition.
 v.self_ref = "y{self_ref}"

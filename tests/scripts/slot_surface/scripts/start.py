@@ -157,6 +157,7 @@ def replace_under_release(what, make_owner, get, put, make_value, outlives=False
     outlives the owner given (a variable of the one bucket) is emptied at the end instead."""
     for reads_first in (True, False):
         mode = "%s (release reads and sets)" % what if reads_first else "%s (release only sets)" % what
+        print("slot surface: " + mode, flush=True)  # the last line before a crash names the slot
         owner = make_owner()
         first, second, third = make_value(), make_value(), make_value()
         watched = [weakref.ref(v) for v in (owner, first, second, third)]
@@ -208,6 +209,25 @@ for kind_name, kind_class in [("Plain", Plain)]:
         lambda o: Lib.vars.slot, lambda o, v: setattr(Lib.vars, "slot", v), lambda: make(kind_class), outlives=True)
     check(owned, "the bucket owns its values")
     walked.append("Lib.vars.slot = " + kind_name)
+
+# Slots let go of all at once, by the bucket's clearing: a release that reads a variable finds it
+# empty, and what it sets stands.
+class Reader:
+    def __init__(self, get, put, seen):
+        self.get, self.put, self.seen = get, put, seen
+
+    def __del__(self):
+        self.seen.append(self.get())
+        self.put("set by the release")
+
+
+seen = []
+Lib.vars.cleared = Plain()
+Lib.vars.cleared.release = Reader(lambda: Lib.vars.cleared, lambda v: setattr(Lib.vars, "after", v), seen)
+Lib.vars.Clear()
+equal(seen, [None], "a value let go of by the bucket's clearing reads the variable empty")
+equal(Lib.vars.after, "set by the release", "a variable set by that release stands")
+Lib.vars.after = None
 
 print("slot surface: %d classes made fresh, %d writable properties of plain values" % (len(makers), plain))
 print("slot surface: walked %d slots: %s" % (len(walked), ", ".join(walked)))
