@@ -36,7 +36,7 @@ def refill():
     refills.extend(core.Widget(text="refill {z}") for _ in range(64))
 
 
-# --- a binding let go of under its own notification ----------------------------------------------
+# --- a binding let go of under its own notification -----------------------------------------------
 
 def set_text(widget, text):
     return lambda: (setattr(widget, "text", text), refill())
@@ -86,7 +86,7 @@ equal(v.gone, "again", "a variable whose widget is gone is set as any other")
 equal(sorted({w.text for w in refills}), ["refill None"], "no binding wrote into freed memory")
 refills.clear()
 
-# --- a listener list walked while a removal compares ---------------------------------------------
+# --- a listener list walked while a removal compares ----------------------------------------------
 
 calls = []
 
@@ -134,7 +134,7 @@ w.Click.__isub__(Key(lambda: (setattr(w, "Click", core.Event()), kept.append(ref
 w.Click()
 equal(calls, [], "a removal whose comparison replaced the widget's event: none of the old handlers runs")
 
-# --- one format a change, however many placeholders ------------------------------------------------
+# --- one format a change, however many placeholders -----------------------------------------------
 
 class Counted:
     def __init__(self):

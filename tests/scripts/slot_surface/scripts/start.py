@@ -70,7 +70,7 @@ class Plain:
         return None
 
 
-# --- the surface -------------------------------------------------------------------------------
+# --- the surface ----------------------------------------------------------------------------------
 
 makers = {}     # name -> class, for every class a script can make fresh
 refused = {}    # name -> why it cannot be made fresh
@@ -127,7 +127,7 @@ def value_kind(cls, key):
     return None
 
 
-# --- one slot ----------------------------------------------------------------------------------
+# --- one slot -------------------------------------------------------------------------------------
 
 class Release:
     """Hung in the first value's dictionary (and held nowhere else): when the slot lets go of
