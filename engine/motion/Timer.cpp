@@ -54,10 +54,21 @@ void Timer::SetCondition(const bp::object& f) {
     SetRepeats(repeats);
 }
 
+void Timer::CallBack(const bp::object& object) {
+    // The callback asked is the one called, and held across its call: asking (__bool__) and
+    // the call itself run script code, which may set another.
+    const bp::object call = callback;
+    if (IsTrue(call))
+        call(object);
+}
+
 bool Timer::ConditionEnds(const bp::object& object) const {
-    if (!IsTrue(condition))
+    // The condition asked is the one called: asking runs script code (__bool__), which may set
+    // another.
+    const bp::object asked = condition;
+    if (!IsTrue(asked))
         return false;
-    bp::object answer = condition(object);
+    bp::object answer = asked(object);
     PyObject* a = answer.ptr();
     if (a == Py_None)
         return true;
@@ -78,8 +89,7 @@ void Timer::Step(float dt) {
         int expiries = 0;
         while (time <= elapsed) {
             bp::object object = target.ToPython();
-            if (IsTrue(callback))
-                callback(object);
+            CallBack(object);
             // A callback that disposed of its timer ends its calls: nothing runs once disposed.
             if (IsDisposed())
                 break;
@@ -128,8 +138,7 @@ void Timer::ClearScript() {
 }
 
 void Timer::Finalize() {
-    if (IsTrue(callback))
-        callback(target.ToPython());
+    CallBack(target.ToPython());
     Finished.Invoke();
     Dispose();
 }

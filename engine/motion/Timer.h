@@ -40,6 +40,8 @@ public:
     static constexpr int kMaxExpiriesPerStep = 256;
 
 private:
+    // Calls the callback, when there is one, with the target's script object.
+    void CallBack(const boost::python::object& object);
     // Whether the condition ends the timer after an expiry.
     bool ConditionEnds(const boost::python::object& object) const;
 

@@ -229,6 +229,53 @@ equal(seen, [None], "a value let go of by the bucket's clearing reads the variab
 equal(Lib.vars.after, "set by the release", "a variable set by that release stands")
 Lib.vars.after = None
 
+# A timer's callback and condition that set the slot anew while the timer asks them (__bool__)
+# or calls them: the one asked is the one called, and each call ends before its callable goes.
+def run_timer(timer, frames):
+    scene = core.Scene()
+    scene.Attach(timer)
+    ender = core.mod.Timer()
+    ender.time, ender.repeats = 0.0, frames
+    ender.Finished += lambda: setattr(scene, "result", "done")
+    scene.Attach(ender)
+    Lib.scene = scene
+    scene.Run()
+    Lib.scene = None
+
+
+calls = []
+
+
+class Callback:
+    def __init__(self, n):
+        self.n = n
+
+    def __bool__(self):
+        timer.callback = Callback(self.n + 10)
+        return True
+
+    def __call__(self, target):
+        calls.append(self.n)
+        timer.callback = Callback(self.n + 1)
+
+
+class Condition:
+    def __bool__(self):
+        timer.condition = None
+        return True
+
+    def __call__(self, target):
+        calls.append("asked")
+        return True
+
+
+timer = core.mod.Timer()
+timer.time, timer.repeats = 0.0, 2
+timer.callback, timer.condition = Callback(0), Condition()
+run_timer(timer, 5)
+equal(calls[:3], [0, "asked", 1], "the callback and condition asked are the ones called")
+del timer
+
 print("slot surface: %d classes made fresh, %d writable properties of plain values" % (len(makers), plain))
 print("slot surface: walked %d slots: %s" % (len(walked), ", ".join(walked)))
 print("slot surface: %d take an object without owning it: %s" % (len(not_owned), ", ".join(not_owned)))
