@@ -46,14 +46,17 @@ def fresh_texture():
 
 
 def make(cls):
-    """A fresh object of the class: made without arguments, or of a texture of its own."""
+    """A fresh object of the class: made without arguments, or of a texture of its own (named,
+    or as the source file)."""
     try:
         return cls()
     except Exception as first:
-        try:
-            return cls(fresh_texture())
-        except Exception:
-            raise first
+        for ways in (lambda: cls(fresh_texture()), lambda: cls(source=fresh_texture() + ".tga")):
+            try:
+                return ways()
+            except Exception:
+                pass
+        raise first
 
 
 MATH = {m for m in modules() if m.__name__ == "core.geom"}
