@@ -142,9 +142,6 @@ public:
 
     // Keeps the text of a widget whose text names bucket variables up to date.
     class TextBinding;
-    // Puts binding (or none) in place of the text's binding; the old one, which may be
-    // formatting under its own notification, stops showing anything on this widget.
-    void BindText(std::shared_ptr<TextBinding> binding);
 
     // A script attribute called once when the widget's clock passes its time.
     struct TimeHandler {
@@ -344,6 +341,9 @@ protected:
     void DropHoverCandidate(const Widget* widget);
     bool CompileHandler(const std::string& name, const std::string& code, bool with_params,
                         bool keywords_only);
+    // Puts binding (or none) in place of the text's binding; the old one, which may be
+    // formatting under its own notification, stops showing anything on this widget.
+    void BindText(std::shared_ptr<TextBinding> binding);
 
     static int update_order_counter;
 
