@@ -2,8 +2,8 @@
 #include <boost/python.hpp>
 #include <cmath>
 #include "core/FlagScope.h"
-#include "core/ScriptSystem.h"
 #include "core/ScriptRef.h"
+#include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 

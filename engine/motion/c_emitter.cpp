@@ -4,6 +4,7 @@
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
 #include "core/ScriptObject.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "motion/Birth.h"
 #include "motion/ColorCurve.h"
@@ -11,7 +12,6 @@
 #include "motion/Force.h"
 #include "motion/Obstacle.h"
 #include "motion/ParticleDisplay.h"
-#include "core/ScriptRef.h"
 
 namespace bp = boost::python;
 using namespace client::pflow;

@@ -3,9 +3,9 @@
 #include <boost/python.hpp>
 #include "core/CoreModule.h"
 #include "core/ScriptObject.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "render/Primitive.h"
-#include "core/ScriptRef.h"
 
 namespace bp = boost::python;
 using client::Entity;

@@ -67,6 +67,12 @@ equal(w.text, "c!", "a second variable's value that sets the text: the new text 
 v.d = "D2"
 equal(w.text, "c!", "the variable the old text showed no longer reaches the widget")
 
+# A value whose text sets the text of a second widget showing it, whose turn comes next: the
+# second one's old binding is not called, and the words set stand.
+first, second = core.Widget(text="{k}"), core.Widget(text="{k}")
+v.k = Shown("K", lambda: (setattr(second, "text", "other"), refill()))
+equal((first.text, second.text), ("K", "other"), "a binding let go of by an earlier listener is not called")
+
 # A value whose text sets another variable the same text shows, before it: the inner format is
 # the newest, and the outer one, done with the old value, does not overwrite it.
 v.first = "B1"
