@@ -463,6 +463,12 @@ void Scene::RemoveFromBackground(const std::shared_ptr<Entity>& entity) {
     background_entities.remove(entity);
 }
 
+void Scene::ClearBackgroundPieces() {
+    // The pieces go after the list is empty: letting go of a material may run a script that
+    // adds a piece.
+    ReplaceShare(pieces, decltype(pieces)());
+}
+
 void Scene::NotifyLoading() {
     if (!first_frame) DrawLoading(Process().renderer);
 }

@@ -120,6 +120,8 @@ void ItemsControl::AddItem(const bp::object& item, int position) {
 void ItemsControl::RemoveItem(int index) {
     if (index < 0 || index >= GetCount())
         return;
+    // The item goes last: releasing it may run a script that reads this list.
+    const bp::object removed = items[index];
     items.erase(items.begin() + index);
     texts.erase(texts.begin() + index);
     if (handle)

@@ -232,6 +232,58 @@ equal(seen, [None], "a value let go of by the bucket's clearing reads the variab
 equal(Lib.vars.after, "set by the release", "a variable set by that release stands")
 Lib.vars.after = None
 
+# A scene's background pieces let go of by a clearing, a material's release adding a piece: the
+# piece added stands (and goes with the next clearing).
+class AddsPiece:
+    def __init__(self, scene, material):
+        self.scene, self.material = scene, material
+
+    def __del__(self):
+        material, self.material = self.material, None
+        self.scene.AddBackgroundPiece(core.Point(0, 0), core.Rectangle(0, 0, 1, 1), material)
+
+
+scene = core.Scene()
+first, added = make(core.Material), make(core.Material)
+added_ref = weakref.ref(added)
+first.release = AddsPiece(scene, added)
+scene.AddBackgroundPiece(core.Point(0, 0), core.Rectangle(0, 0, 1, 1), first)
+del first, added
+scene.ClearBackgroundPieces()
+check(added_ref() is not None, "the piece a release added while the pieces were cleared stands")
+scene.ClearBackgroundPieces()
+check(added_ref() is None, "the next clearing lets go of it")
+del scene
+
+# A list box's items let go of by a removal, a replacement or a clearing: the release reads the
+# list as it stands after the change.
+import core.system
+
+
+class Item:
+    def __init__(self, text, seen=None):
+        self.text, self.seen = text, seen
+
+    def __str__(self):
+        return self.text
+
+    def __del__(self):
+        if self.seen is not None:
+            self.seen.append([str(item) for item in box.items])
+
+
+for case, change, after in [
+    ("removed", lambda: box.RemoveItem(1), ["a", "c"]),
+    ("replaced", lambda: box.__setitem__(1, Item("d")), ["a", "d", "c"]),
+    ("cleared", lambda: box.Clear(), []),
+]:
+    box, seen = core.system.ListBox(), []
+    for item in (Item("a"), Item("b", seen), Item("c")):
+        box.AddItem(item)
+    change()
+    equal(seen, [after], "a list box's item %s: its release reads the list as it stands after" % case)
+    del box
+
 # A timer's callback and condition that set the slot anew while the timer asks them (__bool__)
 # or calls them: the one asked is the one called, and each call ends before its callable goes.
 def run_timer(timer, frames):
