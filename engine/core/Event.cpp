@@ -11,6 +11,7 @@
 #include <boost/python/handle.hpp>
 #include <iterator>
 #include <vector>
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
@@ -105,13 +106,16 @@ void MarkAll(std::list<Event::Handler>& list) {
         entry.removed = true;
 }
 
+// Erased entries are let go of once the walk is over: letting go of a handler may run script
+// code (its object's __del__) that adds to or clears this list.
 template <class Predicate>
 void EraseOrMark(std::list<Event::Handler>& list, bool may_erase, Predicate predicate) {
+    std::list<Event::Handler> erased;
     for (auto it = list.begin(); it != list.end();) {
         if (!predicate(*it)) {
             ++it;
         } else if (may_erase) {
-            it = list.erase(it);
+            erased.splice(erased.end(), list, it++);
         } else {
             it->removed = true;
             ++it;
@@ -361,7 +365,7 @@ void Event::Clear() {
     if (lists->firing)
         MarkAll(lists->handlers);
     else
-        lists->handlers.clear();
+        ReplaceShare(lists->handlers, std::list<Handler>());
 }
 
 // --- firing --------------------------------------------------------------------------------------
@@ -433,7 +437,7 @@ void Event::Fire(const FiringArguments& arguments) {
     MarkAll(lists->once_handlers);
     if (outermost) {
         EraseOrMark(lists->handlers, true, [](const Handler& h) { return h.removed; });
-        lists->once_handlers.clear();
+        ReplaceShare(lists->once_handlers, std::list<Handler>());
     }
     ++lists->hitcount;
 }

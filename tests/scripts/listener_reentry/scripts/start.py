@@ -140,6 +140,33 @@ w.Click.__isub__(Key(lambda: (setattr(w, "Click", core.Event()), kept.append(ref
 w.Click()
 equal(calls, [], "a removal whose comparison replaced the widget's event: none of the old handlers runs")
 
+# A handler whose release (a clearing, the end of a single firing) adds a handler: the one added
+# stands.
+class Releasing:
+    def __init__(self, action):
+        self.action = action
+
+    def __call__(self, *args, **kwargs):
+        calls.append("releasing")
+
+    def __del__(self):
+        self.action()
+
+
+del calls[:]
+cleared = core.Event()
+cleared += Releasing(lambda: cleared.__iadd__(handler("added")))
+cleared.Clear()
+cleared()
+equal(calls, ["added"], "a handler added by a handler's release while the event was cleared runs")
+
+del calls[:]
+once = core.Event()
+once.TriggerOnce(Releasing(lambda: once.TriggerOnce(handler("again"))))
+once()
+once()
+equal(calls, ["releasing", "again"], "a single firing's handler whose release asks for another: it runs next")
+
 # --- one format a change, however many placeholders -----------------------------------------------
 
 class Counted:
