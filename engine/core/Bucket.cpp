@@ -1,4 +1,5 @@
 #include "core/Bucket.h"
+#include <unordered_map>
 #include <unordered_set>
 #include <boost/python/extract.hpp>
 #include <boost/python/str.hpp>
@@ -38,19 +39,58 @@ std::string ReplaceAll(const std::string& text, const std::string& placeholder, 
     return result.append(text, from, std::string::npos);
 }
 
+bool HasBraces(const std::string& text) { return text.find_first_of("{}") != std::string::npos; }
+
+using Shown = std::unordered_map<std::string, std::string>;
+
+// The text with each placeholder the scan finds in place of its name's value, in one pass. When
+// neither the names nor the values hold a brace, this is what filling the names one after another
+// gives: a value cannot make a placeholder, and every placeholder is one the scan finds.
+std::string FillInOnePass(const std::string& text, const Shown& shown) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t start = text.find('{'); start != std::string::npos; start = text.find('{', from)) {
+        const std::size_t end = text.find('}', start);
+        if (end == std::string::npos)
+            break;
+        result.append(text, from, start - from).append(shown.at(text.substr(start + 1, end - start - 1)));
+        from = end + 1;
+    }
+    return result.append(text, from, std::string::npos);
+}
+
 }  // namespace
 
+std::string Bucket::Shows(const std::string& name) {
+    return bp::extract<std::string>(bp::str(GetAttribute(name)));
+}
+
 std::string Bucket::Format(const std::string& text) {
+    // Each name's value is asked once, in the order the names first appear.
+    const std::vector<std::string> names = PlaceholderNames(text);
+    Shown shown;
+    bool braces = false;
+    for (const std::string& name : names) {
+        if (shown.count(name))
+            continue;
+        std::string value = Shows(name);
+        braces = braces || HasBraces(name) || HasBraces(value);
+        shown.emplace(name, std::move(value));
+    }
+    if (!braces)
+        return FillInOnePass(text, shown);
+    // Names and values with braces: the names are filled one after another, each in what the
+    // earlier ones made. A name met again is filled again only where an earlier value wrote its
+    // placeholder back.
     std::string result = text;
     std::unordered_set<std::string> filled;
-    for (const std::string& name : PlaceholderNames(text)) {
-        // A name met again is filled again only where an earlier value wrote its placeholder
-        // back: a text repeating one placeholder costs one look-up, not one per repetition.
+    for (const std::string& name : names) {
         const std::string placeholder = "{" + name + "}";
-        if (!filled.insert(name).second && result.find(placeholder) == std::string::npos)
+        const bool again = !filled.insert(name).second;
+        if (again && result.find(placeholder) == std::string::npos)
             continue;
-        const std::string shown = bp::extract<std::string>(bp::str(GetAttribute(name)));
-        result = ReplaceAll(result, placeholder, shown);
+        result = ReplaceAll(result, placeholder, again ? Shows(name) : shown.at(name));
     }
     return result;
 }

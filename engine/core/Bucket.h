@@ -38,6 +38,8 @@ public:
 
 private:
     void NotifyListeners(const std::string& name);
+    // What the variable's value shows in a text: its str().
+    std::string Shows(const std::string& name);
 
     std::map<std::string, Variable> variables;
     std::uint64_t stores = 0;

@@ -197,4 +197,51 @@ v.self_ref = "y{self_ref}"
 w = core.Widget(text="{self_ref}{self_ref}")
 equal(w.text, "yy{self_ref}yy{self_ref}", "a placeholder written back by a value is filled by the next repetition")
 
+# Texts of many different placeholders: a text set, and a set of each variable, cost one pass over
+# the text each, not one a name.
+n = 20000
+for i in range(n):
+    setattr(v, "b%d" % i, i % 10)
+start = time.thread_time()
+w = core.Widget(text="".join("{b%d}" % i for i in range(n)))
+for i in range(0, n, n // 20):
+    setattr(v, "b%d" % i, 7)
+spent = time.thread_time() - start
+equal(w.text, "".join(str(7 if i % (n // 20) == 0 else i % 10) for i in range(n)), "every one of %d names filled" % n)
+check(spent < 1.0, "a text of %d names set, then twenty of them, take %.2f s of the main thread" % (n, spent))
+w.text = ""
+
+
+# --- what a format makes --------------------------------------------------------------------------
+
+def placeholder_names(text):
+    """The names in braces, in order with repetitions: each from a '{' to the first '}' after it."""
+    names, start, end = [], 0, 0
+    while end != -1:
+        if end > start:
+            names.append(text[start + 1:end])
+        start = text.find("{", end)
+        if start == -1:
+            break
+        end = text.find("}", start)
+    return names
+
+
+def filled_in_turn(text):
+    """The text with each name, in turn, filled in what the earlier ones made."""
+    result = text
+    for name in placeholder_names(text):
+        result = result.replace("{" + name + "}", str(getattr(v, name)))
+    return result
+
+
+v.a, v.b, v.empty = "A", 2, ""
+v.opens, v.closes, v.both = "{", "}", "{b}"
+setattr(v, "a{b", "inner")
+setattr(v, "", "nameless")
+for text in ["plain", "{a}", "{a}{a}{b}", "x{a}y{b}z{missing}", "{}", "{a", "a}", "}{a}{",
+             "{a{b}", "{{a}}", "{opens}a}", "{opens}{closes}", "{both}", "{b}{both}", "{opens}b}{b}",
+             "{closes}{a}", "{a}{empty}{a}", "{self_ref}{b}"]:
+    equal(core.Widget(text=text).text, filled_in_turn(text), "the text %r filled" % text)
+
 report()

@@ -45,9 +45,26 @@ def fresh_texture():
     return name
 
 
+def fresh_model():
+    """The name of a model file of one bone and one mesh with one material, no other object was
+    made of: a model made of it has a slot for a material."""
+    from modelfile import Bone, Mesh, model_file
+    mesh = Mesh("mesh", material=0)
+    corners = [mesh.add_vertex(x, y, [(0, 1.0)], (x, y, 0), (0, 0, 1)) for x, y in ((0, 0), (1, 0), (0, 1))]
+    mesh.triangles.append(tuple(corners))
+    name = "models/fresh%d.mdl" % next(names)
+    os.makedirs("game/models", exist_ok=True)
+    pixels = tga.encode_tga(tga.solid(2, 2, (255, 255, 255)), 24)
+    model_file([Bone("root", -1, (0, 0, 0))], [("skin", pixels)], [mesh]).write("game/" + name)
+    return name
+
+
 def make(cls):
-    """A fresh object of the class: made without arguments, or of a texture of its own (named,
-    or as the source file)."""
+    """A fresh object of the class: of a model file of its own (what a model has slots for only
+    when made of one), made without arguments, or of a texture of its own (named, or as the
+    source file)."""
+    if issubclass(cls, core.Model):
+        return cls(source=fresh_model())
     try:
         return cls()
     except Exception as first:
@@ -203,6 +220,14 @@ for name, cls in makers.items():
         owned = replace_under_release(what, lambda: make(cls), lambda o: getattr(o, key),
                                       lambda o, v: setattr(o, key, v), lambda: make(kind_class))
         (walked if owned else not_owned).append(what)
+
+# Slots set through a method: a model's mesh materials.
+for kind_name, kind_class in [("core.Material", core.Material)]:
+    what = "core.Model.SetMeshMaterial(0, %s)" % kind_name
+    owned = replace_under_release(what, lambda: make(core.Model), lambda o: o.GetMeshMaterial(0),
+                                  lambda o, v: o.SetMeshMaterial(0, v), lambda: make(kind_class))
+    check(owned, what + ": the model owns its mesh's material")
+    walked.append(what)
 gc.collect()
 
 # The bucket's variables: the one bucket stands for the owner.
@@ -284,6 +309,27 @@ for case, change, after in [
     equal(seen, [after], "a list box's item %s: its release reads the list as it stands after" % case)
     del box
 
+# An item whose text, asked as it is set in place of another, empties the list: the list stays
+# empty, whether the item is set at its index or as the selected one.
+class Emptying:
+    def __init__(self, box):
+        self.box = box
+
+    def __str__(self):
+        self.box.Clear()
+        return "emptying"
+
+
+for kind, put in [("ListBox", lambda box: box.__setitem__(2, Emptying(box))),
+                  ("ComboBox", lambda box: setattr(box, "selecteditem", Emptying(box)))]:
+    box = getattr(core.system, kind)()
+    for text in ("a", "b", "c"):
+        box.AddItem(text)
+    box.selectedindex = 2
+    put(box)
+    equal([str(item) for item in box.items], [], "a %s item whose text empties the list: the list stays empty" % kind)
+    del box
+
 # A timer's callback and condition that set the slot anew while the timer asks them (__bool__)
 # or calls them: the one asked is the one called, and each call ends before its callable goes.
 def run_timer(timer, frames):
@@ -337,9 +383,9 @@ print("slot surface: %d take an object without owning it: %s" % (len(not_owned),
 print("slot surface: %d classes cannot be made fresh:" % len(refused))
 for name, why in sorted(refused.items()):
     print("    %s: %s" % (name, why))
-for slot in ["core.Plane.material", "core.pflow.Sprite.material", "core.pflow.Trail.material",
+for slot in ["core.Model.material", "core.Model.SetMeshMaterial(0, core.Material)", "core.Plane.material", "core.pflow.Sprite.material", "core.pflow.Trail.material",
              "core.Scene.loadingdisplay", "core.Scene.background_overlay", "core.mod.Timer.callback",
              "core.mod.Timer.condition", "core.Scene.ui", "core.mod.Follow.target",
              "core.Scene.camera", "core.Scene.background", "core.Widget.image"]:
-    check(any(w.startswith(slot + " = ") for w in walked), slot + " is among the slots walked")
+    check(any(w.startswith(slot + " = ") or w == slot for w in walked), slot + " is among the slots walked")
 report()
