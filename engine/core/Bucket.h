@@ -1,5 +1,6 @@
 // The script variable bucket: named Python values, each with a change event and listeners.
 #pragma once
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -31,8 +32,18 @@ public:
     // The names written in braces in the text, in order, with repetitions.
     static std::vector<std::string> PlaceholderNames(const std::string& text);
 
+    // Counts the values stored: a listener registered once per placeholder hears a change once
+    // per registration, and formats its text at the first of them only.
+    std::uint64_t Stores() const { return stores; }
+
 private:
+    void NotifyListeners(const std::string& name);
+    // What the variable's value shows in a text: its str().
+    std::string Shows(const std::string& name);
+
     std::map<std::string, Variable> variables;
+    std::uint64_t stores = 0;
+    std::uint64_t removals = 0;  // listener registrations ended (RemoveListener, Clear)
 };
 
 Bucket* CreateBucket();

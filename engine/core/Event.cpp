@@ -11,6 +11,7 @@
 #include <boost/python/handle.hpp>
 #include <iterator>
 #include <vector>
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
@@ -105,13 +106,16 @@ void MarkAll(std::list<Event::Handler>& list) {
         entry.removed = true;
 }
 
+// Erased entries are let go of once the walk is over: letting go of a handler may run script
+// code (its object's __del__) that adds to or clears this list.
 template <class Predicate>
 void EraseOrMark(std::list<Event::Handler>& list, bool may_erase, Predicate predicate) {
+    std::list<Event::Handler> erased;
     for (auto it = list.begin(); it != list.end();) {
         if (!predicate(*it)) {
             ++it;
         } else if (may_erase) {
-            it = list.erase(it);
+            erased.splice(erased.end(), list, it++);
         } else {
             it->removed = true;
             ++it;
@@ -326,9 +330,12 @@ Event& Event::operator+=(const bp::object& handler) {
 Event& Event::operator-=(const bp::object& handler) {
     try {
         const Handler wanted = MakeHandler(handler);
-        State* lists = Lists();
-        if (!lists)
+        if (!Lists())
             return *this;
+        // Comparing runs script code (__eq__), which may clear, fire or destroy this event:
+        // the walk holds the lists as a firing does, so entries are only marked meanwhile.
+        Hold lists(Lists());
+        FiringGuard walking(lists->firing);
         for (Handler& entry : lists->handlers) {
             if (!entry.removed && Equal(entry.callable, wanted.callable) &&
                 Equal(entry.weak_self, wanted.weak_self)) {
@@ -358,7 +365,7 @@ void Event::Clear() {
     if (lists->firing)
         MarkAll(lists->handlers);
     else
-        lists->handlers.clear();
+        ReplaceShare(lists->handlers, std::list<Handler>());
 }
 
 // --- firing --------------------------------------------------------------------------------------
@@ -430,7 +437,7 @@ void Event::Fire(const FiringArguments& arguments) {
     MarkAll(lists->once_handlers);
     if (outermost) {
         EraseOrMark(lists->handlers, true, [](const Handler& h) { return h.removed; });
-        lists->once_handlers.clear();
+        ReplaceShare(lists->once_handlers, std::list<Handler>());
     }
     ++lists->hitcount;
 }

@@ -480,8 +480,8 @@ void Scene::DrawLoading(IRenderer* renderer) {
 // --- what scripts call ---------------------------------------------------------------------------
 
 void Scene::SetBackground(std::shared_ptr<const IMaterial> material) {
-    background = material;
-    saved_background = std::move(material);
+    ReplaceShare(background, material);
+    ReplaceShare(saved_background, std::move(material));
 }
 
 void Scene::AddToBackground(const std::shared_ptr<Entity>& entity) {
@@ -494,6 +494,12 @@ void Scene::RemoveFromBackground(const std::shared_ptr<Entity>& entity) {
     if (!entity) return;
     entity->background = false;
     background_entities.remove(entity);
+}
+
+void Scene::ClearBackgroundPieces() {
+    // The pieces go after the list is empty: letting go of a material may run a script that
+    // adds a piece.
+    ReplaceShare(pieces, decltype(pieces)());
 }
 
 void Scene::NotifyLoading() {

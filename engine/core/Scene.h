@@ -76,7 +76,7 @@ public:
     void NotifyLoading();
     void AddBackgroundPiece(const rect_t& screen, const rect_t& uv,
                             std::shared_ptr<const IMaterial> material);
-    void ClearBackgroundPieces() { pieces.clear(); }
+    void ClearBackgroundPieces();
     void SetBackground(std::shared_ptr<const IMaterial> material);
     void ResetBackground() { SetBackground(saved_background); }
     void Pause() { ++pause_count; }

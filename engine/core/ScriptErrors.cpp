@@ -158,7 +158,27 @@ def _unconverted(name, overloads, kwargs, error):
 
 class GuardedProperty(property):
     """A property whose setter is the binding layer's own, called from C (the setter costs
-    what it costs under a plain property); only a failed call comes here, to explain_set."""
+    what it costs under a plain property); only a failed call comes here, to explain_set.
+    Called by name, as descriptor.__set__(obj, value) or descriptor.fset(obj, value), the
+    set answers as the assignment does."""
+
+    def __set__(self, obj, value):
+        try:
+            property.__set__(self, obj, value)
+        except Exception as error:
+            better = explain_set(self, value, error)
+            if better is None:
+                raise
+            raise better
+
+    @property
+    def fset(self):
+        descriptor = self
+
+        def fset(obj, value):
+            descriptor.__set__(obj, value)
+        fset.__doc__ = vars(property)["fset"].__get__(self).__doc__
+        return fset
 
 
 def explain_set(descriptor, value, error):
@@ -267,8 +287,8 @@ int GuardedSet(PyObject* self, PyObject* target, PyObject* value) {
 }
 
 // GuardedProperty is made in Python (so that it has a dict for its words and documentation)
-// and given the set above in place of the one it inherits; the class defines no __set__ of
-// its own that would put property's back.
+// and given the set above in place of the slot its Python __set__ would fill: an assignment
+// costs no Python call, and __set__ stays for a script that calls it by name.
 void InstallGuardedSet(const bp::dict& space) {
     explain_set = bp::object(space["explain_set"]).ptr();
     Py_INCREF(explain_set);

@@ -55,13 +55,15 @@ void PopDownTo(std::vector<T>& stack, std::size_t base) {
 }
 
 // Stores value in slot, and only then lets go of what slot held. A plain assignment lets go of
-// the old object while the slot still names it: when that release runs script code (the last
-// share of a script's object) which reads or writes the same slot, it finds an object already
-// being freed, and frees it twice.
-template <class T>
-void ReplaceShare(std::shared_ptr<T>& slot, std::shared_ptr<T> value) {
-    slot.swap(value);
-    value.reset();
+// the old value while the slot still names it: when that release runs script code (the last
+// share of a script's object, a script object's __del__) which reads or writes the same slot,
+// it finds a value already being freed, and frees it twice; or it sets the slot, and the
+// assignment then overwrites what it set and leaks it. Every setter of a slot that owns what a
+// script may hold last (a shared pointer, a script object, a handler, a variable's value)
+// stores through here.
+template <class T, class V>
+void ReplaceShare(T& slot, V&& value) {
+    T old = std::exchange(slot, std::forward<V>(value));
 }
 
 }  // namespace client

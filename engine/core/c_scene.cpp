@@ -30,9 +30,9 @@ void SetResult(Scene& s, const std::string& text) { s.SetResult(text); }
 Material GetBackground(Scene& s) { return ToScript(s.background); }
 void SetBackground(Scene& s, const Material& m) { s.SetBackground(m); }
 Material GetLoading(Scene& s) { return ToScript(s.loadingdisplay); }
-void SetLoading(Scene& s, const Material& m) { s.loadingdisplay = m; }
+void SetLoading(Scene& s, const Material& m) { client::ReplaceShare(s.loadingdisplay, m); }
 Material GetOverlay(Scene& s) { return ToScript(s.background_overlay); }
-void SetOverlay(Scene& s, const Material& m) { s.background_overlay = m; }
+void SetOverlay(Scene& s, const Material& m) { client::ReplaceShare(s.background_overlay, m); }
 bool GetPaused(Scene& s) { return s.IsPaused(); }
 math::Light& GetLight(Scene& s) { return s.GetLight(); }
 void SetLight(Scene& s, const math::Light& light) { s.GetLight() = light; }

@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include <cmath>
 #include "core/FlagScope.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
@@ -46,15 +47,28 @@ void Timer::SetRepeats(int n) {
     repeats = n;
 }
 
+void Timer::SetCallback(const bp::object& f) { ReplaceShare(callback, f); }
+
 void Timer::SetCondition(const bp::object& f) {
-    condition = f;
+    ReplaceShare(condition, f);
     SetRepeats(repeats);
 }
 
+void Timer::CallBack(const bp::object& object) {
+    // The callback asked is the one called, and held across its call: asking (__bool__) and
+    // the call itself run script code, which may set another.
+    const bp::object call = callback;
+    if (IsTrue(call))
+        call(object);
+}
+
 bool Timer::ConditionEnds(const bp::object& object) const {
-    if (!IsTrue(condition))
+    // The condition asked is the one called: asking runs script code (__bool__), which may set
+    // another.
+    const bp::object asked = condition;
+    if (!IsTrue(asked))
         return false;
-    bp::object answer = condition(object);
+    bp::object answer = asked(object);
     PyObject* a = answer.ptr();
     if (a == Py_None)
         return true;
@@ -75,8 +89,7 @@ void Timer::Step(float dt) {
         int expiries = 0;
         while (time <= elapsed) {
             bp::object object = target.ToPython();
-            if (IsTrue(callback))
-                callback(object);
+            CallBack(object);
             // A callback that disposed of its timer ends its calls: nothing runs once disposed.
             if (IsDisposed())
                 break;
@@ -119,14 +132,13 @@ int Timer::TraverseScript(visitproc visit, void* arg) {
 }
 
 void Timer::ClearScript() {
-    callback = bp::object();
-    condition = bp::object();
+    ReplaceShare(callback, bp::object());
+    ReplaceShare(condition, bp::object());
     Finished.ReleaseHandlers();
 }
 
 void Timer::Finalize() {
-    if (IsTrue(callback))
-        callback(target.ToPython());
+    CallBack(target.ToPython());
     Finished.Invoke();
     Dispose();
 }

@@ -25,7 +25,7 @@ public:
     // Restarts the count; a one-shot timer with a condition runs without limit.
     void SetRepeats(int n);
     int GetRepeats() const { return repeats; }
-    void SetCallback(const boost::python::object& f) { callback = f; }
+    void SetCallback(const boost::python::object& f);
     boost::python::object GetCallback() const { return callback; }
     void SetCondition(const boost::python::object& f);
     boost::python::object GetCondition() const { return condition; }
@@ -40,6 +40,8 @@ public:
     static constexpr int kMaxExpiriesPerStep = 256;
 
 private:
+    // Calls the callback, when there is one, with the target's script object.
+    void CallBack(const boost::python::object& object);
     // Whether the condition ends the timer after an expiry.
     bool ConditionEnds(const boost::python::object& object) const;
 

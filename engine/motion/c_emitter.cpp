@@ -4,6 +4,7 @@
 #include <boost/python.hpp>
 #include <boost/python/raw_function.hpp>
 #include "core/ScriptObject.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "motion/Birth.h"
 #include "motion/ColorCurve.h"
@@ -36,7 +37,7 @@ bp::object RefuseConstruction(bp::tuple, bp::dict) {
 void Record(const bp::object& type) { RegisterScriptClass("c_emitter", type.ptr(), client::SubmoduleClass); }
 
 std::shared_ptr<IMaterial> GetMaterial(Sprite& s) { return std::const_pointer_cast<IMaterial>(s.material); }
-void SetMaterial(Sprite& s, const std::shared_ptr<const IMaterial>& m) { s.material = m; }
+void SetMaterial(Sprite& s, const std::shared_ptr<const IMaterial>& m) { client::ReplaceShare(s.material, m); }
 
 // A box's "size" names its extents, which hides the birth's own "size", the particles': a pair
 // still reaches the particles, a triple (or text) the extents.

@@ -3,6 +3,7 @@
 #include <boost/python.hpp>
 #include "core/ScriptEnums.h"
 #include "core/ScriptObject.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "render/Model.h"
 
@@ -33,7 +34,7 @@ std::shared_ptr<IMaterial> GetMaterial(Model& m) {
 }
 void SetMaterial(Model& m, const std::shared_ptr<IMaterial>& material) {
     if (!m.surfaces.empty())
-        m.surfaces[0].material = material;
+        client::ReplaceShare(m.surfaces[0].material, material);
 }
 
 std::shared_ptr<IAnimation> GetAnimation(Model& m) { return m.GetAnimation(); }
@@ -57,12 +58,12 @@ void SetHost(Model& m, const bp::object& host) {
 
 std::shared_ptr<IMaterial> GetShadowMaterial(Model& m) { return Writable(m.shadowmaterial); }
 void SetShadowMaterial(Model& m, const bp::object& material) {
-    m.shadowmaterial = client::ScriptArgument(material, std::shared_ptr<IMaterial>());
+    client::ReplaceShare(m.shadowmaterial, client::ScriptArgument(material, std::shared_ptr<IMaterial>()));
 }
 
 void SetMeshMaterial(Model& m, int index, const std::shared_ptr<IMaterial>& material) {
     if (InRange(m, index))
-        m.surfaces[index].material = material;
+        client::ReplaceShare(m.surfaces[index].material, material);
 }
 std::shared_ptr<IMaterial> GetMeshMaterial(Model& m, int index) {
     return InRange(m, index) ? Writable(m.surfaces[index].material) : nullptr;

@@ -3,6 +3,7 @@
 #include <boost/python.hpp>
 #include "core/CoreModule.h"
 #include "core/ScriptObject.h"
+#include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "render/Primitive.h"
 
@@ -24,7 +25,7 @@ using MaterialKeyword = client::Keyword<std::shared_ptr<const IMaterial>, &NoMat
 using BoxSizeKeyword = client::Keyword<math::Vector3, &BoxSize>;
 
 std::shared_ptr<IMaterial> GetMaterial(Plane& p) { return std::const_pointer_cast<IMaterial>(p.material); }
-void SetMaterial(Plane& p, const std::shared_ptr<const IMaterial>& m) { p.material = m; }
+void SetMaterial(Plane& p, const std::shared_ptr<const IMaterial>& m) { client::ReplaceShare(p.material, m); }
 math::Vector3 GetSize(Box& b) { return b.GetSize(); }
 
 }  // namespace

@@ -124,6 +124,8 @@ void ItemsControl::AddItem(const bp::object& item, int position) {
 void ItemsControl::RemoveItem(int index) {
     if (index < 0 || index >= GetCount())
         return;
+    // The item goes last: releasing it may run a script that reads this list.
+    const bp::object removed = items[index];
     items.erase(items.begin() + index);
     texts.erase(texts.begin() + index);
     if (handle)
@@ -149,6 +151,9 @@ void ItemsControl::SetItem(int index, const bp::object& item) {
     if (index < 0 || index >= GetCount())
         return;
     const std::string shown = ShownText(item);
+    // Asking the item's text ran script code, which may have emptied or shortened the list.
+    if (index >= GetCount())
+        return;
     // Out, then in at its place: the same place unless the box is sorted. The stored selection
     // stays with its entry, and follows the replaced entry when that one was selected. The old
     // item goes last: releasing it may run a script that touches this list.

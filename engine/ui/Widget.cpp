@@ -21,6 +21,7 @@
 #include "IMaterial.h"
 #include "ISoundSystem.h"
 #include "IWindow.h"
+#include "core/Bucket.h"
 #include "core/Controller.h"
 #include "core/ScriptTraversal.h"
 #include "core/EventHandler.h"
@@ -141,6 +142,7 @@ Widget::Widget(const std::string& id_, const math::Vector2& position_, float wid
 }
 
 Widget::~Widget() {
+    BindText(nullptr);
     Controller::ReleaseAll(controllers, this);
     if (sheet) --sheets_held;
     if (selectors_marked) --selector_marks;
@@ -306,7 +308,7 @@ void Widget::SetUV(const math::Box2& box) {
 }
 
 void Widget::SetImage(std::shared_ptr<const IMaterial> material) {
-    image = std::move(material);
+    ReplaceShare(image, std::move(material));
     MarkStyleDirty();
 }
 
@@ -334,31 +336,49 @@ void Widget::SetColumns(int n) {
 
 // --- text ----------------------------------------------------------------------------------------
 
-// Registered with the bucket under its template; the bucket calls it once at once and again
-// whenever a variable the template names changes. Released, it unregisters itself.
-class Widget::TextBinding : public ICallback {
+// Registered with the bucket under its template, once for each placeholder; the bucket calls
+// it once at once and again whenever a variable the template names changes, and it formats
+// the template once a change. Released, it unregisters itself.
+class Widget::TextBinding : public ICallback, public std::enable_shared_from_this<TextBinding> {
 public:
     TextBinding(Widget* widget, std::string pattern, std::shared_ptr<IBucket> bucket)
-        : widget(widget), pattern(std::move(pattern)), bucket(std::move(bucket)) {}
+        : widget(widget), pattern(std::move(pattern)), bucket(std::move(bucket)),
+          store(dynamic_cast<const Bucket*>(this->bucket.get())) {}
     ~TextBinding() override { bucket->RemoveListener(this); }
     void Notify() override {
+        const std::uint64_t change = store ? store->Stores() : ++notifications;
+        if (change == formatted_at) return;  // the same change heard through another placeholder
+        formatted_at = change;
+        // Formatting runs script code (a value's __str__): it may set the widget's text anew,
+        // which lets go of this binding, or set a variable shown here, which formats anew inside.
+        const std::shared_ptr<TextBinding> hold = shared_from_this();
         std::string formatted = bucket->Format(pattern);
+        if (!widget || formatted_at != change) return;
         // A variable set to what the text already shows needs no new layout.
         if (formatted == widget->text) return;
         widget->text = std::move(formatted);
         widget->MarkStyleDirty();
     }
     void Listen() { bucket->AddListener(pattern, this); }
+    void Orphan() { widget = nullptr; }
 
 private:
-    Widget* widget;
+    Widget* widget;  // null once the widget let go of this binding
     std::string pattern;
     std::shared_ptr<IBucket> bucket;
+    const Bucket* store;  // the bucket's own counts, when it is the engine's bucket
+    std::uint64_t notifications = 0;
+    std::uint64_t formatted_at = ~std::uint64_t(0);
 };
+
+void Widget::BindText(std::shared_ptr<TextBinding> binding) {
+    if (text_binding) text_binding->Orphan();
+    ReplaceShare(text_binding, std::move(binding));
+}
 
 void Widget::SetText(const std::string& value) {
     if (value.empty()) {
-        text_binding.reset();
+        BindText(nullptr);
         text.clear();
         MarkStyleDirty();
         return;
@@ -372,14 +392,15 @@ void Widget::SetText(const std::string& value) {
     }
     std::shared_ptr<IBucket> bucket = framework ? framework->GetBucket() : nullptr;
     if (!bucket) {
-        text_binding.reset();
+        BindText(nullptr);
         if (shown == text) return;  // the same words again: the layout stands
         text = shown;
         MarkStyleDirty();
         return;
     }
-    text_binding = std::make_shared<TextBinding>(this, shown, bucket);
-    text_binding->Listen();
+    auto binding = std::make_shared<TextBinding>(this, shown, bucket);
+    BindText(binding);
+    binding->Listen();
 }
 
 // --- the tree ------------------------------------------------------------------------------------

@@ -341,6 +341,9 @@ protected:
     void DropHoverCandidate(const Widget* widget);
     bool CompileHandler(const std::string& name, const std::string& code, bool with_params,
                         bool keywords_only);
+    // Puts binding (or none) in place of the text's binding; the old one, which may be
+    // formatting under its own notification, stops showing anything on this widget.
+    void BindText(std::shared_ptr<TextBinding> binding);
 
     static int update_order_counter;
 

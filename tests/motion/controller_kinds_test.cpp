@@ -246,4 +246,39 @@ TEST(ControllerKinds, ATimerCatchesUpABoundedNumberOfTimesAFrame) {
     }
 }
 
+// The timer a release below reads back.
+Timer* read_back = nullptr;
+bp::object ReadCallback() { return read_back->GetCallback(); }
+bp::object ReadCondition() { return read_back->GetCondition(); }
+
+TEST(ControllerKinds, ATimerLetGoOfByTheCollectorEmptiesItsSlotsBeforeTheReleasesRun) {
+    StartPython();
+    auto timer = std::make_shared<Timer>();
+    read_back = timer.get();
+    bp::dict names;
+    names["read_callback"] = bp::make_function(&ReadCallback);
+    names["read_condition"] = bp::make_function(&ReadCondition);
+    bp::object space = test::Run(R"PY(
+seen = []
+class Release:
+    def __init__(self, read):
+        self.read = read
+    def __del__(self):
+        seen.append(self.read() is None)
+class Script:
+    def __call__(self, *args):
+        return True
+callback, condition = Script(), Script()
+callback.release, condition.release = Release(read_callback), Release(read_condition)
+)PY", names);
+    timer->SetCallback(space["callback"]);
+    timer->SetCondition(space["condition"]);
+    test::Run("del callback, condition");
+    timer->ClearScript();
+    EXPECT_EQ(bp::len(space["seen"]), 2);
+    EXPECT_TRUE(bp::extract<bool>(bp::eval("all(seen)", space)))
+        << "a release read back the callback or condition being let go of";
+    read_back = nullptr;
+}
+
 }  // namespace

@@ -34,6 +34,12 @@ MISTAKES = [
      ["Tween()", "'time'", "it takes no keywords"], TypeError),
     ("text that is no number for a float property", lambda: setattr(core.Text(), "size", "big"),
      ["Text.size cannot take 'big' (str): it expects float", "bad lexical cast"], RuntimeError),
+    ("the same through the property's __set__", lambda: core.Text.size.__set__(core.Text(), "big"),
+     ["Text.size cannot take 'big' (str): it expects float", "bad lexical cast"], RuntimeError),
+    ("the same through the property's fset", lambda: core.Text.size.fset(core.Text(), "big"),
+     ["Text.size cannot take 'big' (str): it expects float", "bad lexical cast"], RuntimeError),
+    ("a text for a controller's entity through fset", lambda: core.mod.Follow.target.fset(core.mod.Follow(), "hero"),
+     ["Follow.target cannot take 'hero' (str): it expects Entity"], TypeError),
     ("a number for a colour keyword of a text", lambda: core.Text(size=12.0, color=0xFF00FF00),
      ["Text() keyword 'color' cannot take 4278255360 (int): it expects a Color or colour text"], TypeError),
     ("a number for a colour keyword of a plane", lambda: core.Plane(size=(1, 2), color=0xFF00FF00),
@@ -71,6 +77,12 @@ for what, mistake, texts, kind in MISTAKES:
         check("C++" not in str(error), what + ": no C++ words in " + str(error))
         if "keyword" in str(error) or "cannot take" in str(error):
             check(">" not in str(error) and "::" not in str(error), what + ": no kit type in " + str(error))
+
+# A set called by name still sets.
+text = core.Text()
+core.Text.size.__set__(text, 20)
+core.Text.size.fset(text, 21.5)
+equal(text.size, 21.5, "a set through __set__ and fset")
 
 # The constructors still work with good keywords, positional values and a subclass's call.
 equal(core.Text(size=12, text="hi").size, 12.0, "good keywords")
