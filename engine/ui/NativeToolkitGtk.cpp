@@ -66,6 +66,19 @@ int Extent(int v) {
     return std::clamp(v, 0, 32767);
 }
 
+// A combo box drops down a list, as the system's does, instead of a menu: the menu holds a
+// widget per entry and sizes them all again at each change of the selection, so a long list
+// would take seconds per frame.
+void DropDownAsList(GtkWidget* combo) {
+    static GtkCssProvider* const as_list = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "combobox { -GtkComboBox-appears-as-list: 1; }", -1, nullptr);
+        return css;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(combo), GTK_STYLE_PROVIDER(as_list),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 class GtkToolkit : public NativeToolkit {
 public:
     GtkToolkit() { the = this; }
@@ -349,6 +362,7 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
     } else if (class_name == "COMBOBOX") {
         n.kind = Kind::Combo;
         n.widget = gtk_combo_box_text_new();
+        DropDownAsList(n.widget);
         g_signal_connect(n.widget, "changed", G_CALLBACK(Signals::OnComboChanged), DataOf(handle));
     } else if (class_name == "LISTBOX") {
         n.kind = Kind::List;
@@ -528,7 +542,10 @@ void GtkToolkit::InsertString(Handle handle, int position, const std::string& te
     if (n->kind == Kind::Combo) {
         if (position < 0 || position > n->count)
             position = -1;
-        gtk_combo_box_text_insert(GTK_COMBO_BOX_TEXT(n->widget), position, nullptr, text.c_str());
+        GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(n->widget)));
+        // Inserted with its text in one step: a separate set would signal a change of the row
+        // as well, and the combo box answers each such signal with work over all its rows.
+        gtk_list_store_insert_with_values(store, nullptr, position, 0, text.c_str(), -1);
         ++n->count;
     } else if (n->kind == Kind::List) {
         GtkWidget* label = gtk_label_new(text.c_str());

@@ -532,6 +532,36 @@ INSTANTIATE_TEST_SUITE_P(
                    -1}),
     [](const ::testing::TestParamInfo<SortedCase>& info) { return std::string(info.param.name); });
 
+// Each change costs the control one message for what it changes, however many entries there
+// are: an addition hands over its entry alone, a selection and a clear are one message each.
+TEST_F(SysWidgets, AShownBoxGetsOneMessagePerChange) {
+    constexpr int kItems = 300;
+    for (const char* kind : {"ComboBox", "ListBox"})
+        for (const char* sort : {"False", "True"}) {
+            SCOPED_TRACE(std::string(kind) + " sort=" + sort);
+            Run(std::string("w = Window('t', Point(0, 0), Size(100, 100))\nb = ") + kind + "()\nb.sort = " +
+                sort + "\nw.Attach(b)\nb.AddItem('m')\nw.Show()\n");
+            const Handle box = Nth(*fake, kind == std::string("ComboBox") ? "COMBOBOX" : "LISTBOX");
+            fake->calls.clear();
+            // counting down: a sorted box puts every one at the front
+            Run("for i in range(" + std::to_string(kItems) + ", 0, -1):\n    b.AddItem('%04d' % i)\n");
+            EXPECT_EQ(std::size_t(kItems), fake->calls.size());
+            EXPECT_EQ(std::size_t(kItems), fake->CallsStartingWith("InsertString").size());
+            std::string entries;
+            for (const std::string& e : fake->natives[box].entries)
+                entries += e + " ";
+            EXPECT_EQ(Get<std::string>("''.join(x + ' ' for x in b.items)"), entries);
+            fake->calls.clear();
+            Run("b.selectedindex = len(b) - 1");
+            EXPECT_EQ(std::vector<std::string>{"SetCurSel " + std::to_string(kItems)}, fake->calls);
+            fake->calls.clear();
+            Run("b.Clear()");
+            EXPECT_EQ(std::vector<std::string>{"ResetContent"}, fake->calls);
+            EXPECT_TRUE(fake->natives[box].entries.empty());
+            Run("del w, b");
+        }
+}
+
 TEST_F(SysWidgets, ASortedBoxReportsTheEntryTheUserPicked) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\nc, l = ComboBox(), ListBox()\n"
         "w.Attach(c, id='c')\nw.Attach(l, id='l')\nl.sort = True\nc.sort = True\n"
