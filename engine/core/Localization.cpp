@@ -18,8 +18,6 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::uint32_t KeyHash(const std::string& key) { return shared::HashString(Upper(key).c_str()); }
-
 // A line of the text from `at` up to its line feed (or the text's end), without its blanks;
 // `at` moves past the line feed, and no further than the text's end.
 std::string_view NextLine(std::string_view text, std::size_t& at) {
@@ -53,8 +51,28 @@ Localization::Localization() {}
 Localization::Localization(const std::string& file) { AddFile(file); }
 
 const std::string& Localization::GetString(const std::string& key) {
-    auto found = entries.find(KeyHash(key));
-    return found == entries.end() ? key : found->second;
+    if (slots.empty())
+        return key;
+    const std::uint32_t found = Slot(Upper(key));
+    return found == 0 ? key : entries[found - 1].text;
+}
+
+std::uint32_t& Localization::Slot(const std::string& key) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = shared::HashString(key.c_str()) & mask;; at = (at + 1) & mask) {
+        std::uint32_t& slot = slots[at];
+        if (slot == 0 || entries[slot - 1].key == key)
+            return slot;
+    }
+}
+
+// Keeps at least half the slots empty, so that a search soon meets an empty one.
+void Localization::Grow() {
+    if ((entries.size() + 1) * 2 <= slots.size())
+        return;
+    slots.assign(std::max<std::size_t>(16, slots.size() * 2), 0);
+    for (std::size_t n = 0; n < entries.size(); ++n)
+        Slot(entries[n].key) = static_cast<std::uint32_t>(n + 1);
 }
 
 void Localization::AddFile(const std::string& file) {
@@ -72,10 +90,9 @@ void Localization::AddFile(const std::string& file) {
             file);
 }
 
-// The hash 0 means "no entry": an entry whose key hashes to it is read but never stored.
 void Localization::AddText(std::string_view text, const std::string& source) {
     Undecodable undecodable;
-    std::uint32_t current = 0;
+    bool current = false;  // an entry's line has been met
     std::string current_key;
     std::string current_text;
     for (std::size_t at = 0; at < text.size();) {
@@ -83,13 +100,13 @@ void Localization::AddText(std::string_view text, const std::string& source) {
         if (line.empty() || line.substr(0, 2) == "//")
             continue;
         if (line[0] == '*') {
-            if (current != 0)
-                Store(current, current_key, std::move(current_text), undecodable);
+            if (current)
+                Store(current_key, std::move(current_text), undecodable);
             current_key.assign(line.substr(1));
-            current = KeyHash(current_key);
+            current = true;
             current_text = std::string();
             current_text.reserve(EntrySpan(text, at));
-            if (entries.count(current)) {
+            if (!slots.empty() && Slot(Upper(current_key)) != 0) {
                 std::printf("Duplicate localization entry for %s\n", current_key.c_str());
                 std::fflush(stdout);
             }
@@ -99,17 +116,26 @@ void Localization::AddText(std::string_view text, const std::string& source) {
             current_text += "\n";
         current_text += line;
     }
-    if (current != 0)
-        Store(current, current_key, std::move(current_text), undecodable);
+    if (current)
+        Store(current_key, std::move(current_text), undecodable);
     undecodable.Say(source);
 }
 
-void Localization::Store(std::uint32_t hash, const std::string& key, std::string text, Undecodable& undecodable) {
+// An entry defined again keeps its place and takes the new text.
+void Localization::Store(const std::string& key, std::string text, Undecodable& undecodable) {
     if (shared::ReplaceUndecodable(text)) {
         if (undecodable.count++ == 0)
             undecodable.first = key;
     }
-    entries[hash] = std::move(text);
+    Grow();
+    std::string upper = Upper(key);
+    std::uint32_t& slot = Slot(upper);
+    if (slot != 0) {
+        entries[slot - 1].text = std::move(text);
+        return;
+    }
+    entries.push_back(Entry{std::move(upper), std::move(text)});
+    slot = static_cast<std::uint32_t>(entries.size());
 }
 
 // One line for a file, however many of its entries had bytes replaced.
@@ -125,6 +151,9 @@ void Localization::Undecodable::Say(const std::string& source) const {
                        count > 1 ? (" and " + std::to_string(count - 1) + " more are").c_str() : " is");
 }
 
-void Localization::Clear() { entries.clear(); }
+void Localization::Clear() {
+    entries.clear();
+    std::vector<std::uint32_t>().swap(slots);
+}
 
 }  // namespace client

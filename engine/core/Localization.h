@@ -1,14 +1,15 @@
 // Localised texts: entries of key and text, read from the game's text files.
 #pragma once
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "ILocalization.h"
 
 namespace client {
 
-// Only the hash of the upper-cased key is kept: two keys of one hash are one entry.
+// Entries are told apart by their upper-cased key; its hash only picks where to look.
 class Localization : public ILocalization {
 public:
     Localization();
@@ -32,9 +33,20 @@ private:
         std::string first;
         void Say(const std::string& source) const;
     };
-    void Store(std::uint32_t hash, const std::string& key, std::string text, Undecodable& undecodable);
+    // One entry a node of `entries`, which never moves it, so a text GetString answered stays
+    // where it is while more entries are added.
+    struct Entry {
+        std::string key;  // upper-cased
+        std::string text;
+    };
+    void Store(const std::string& key, std::string text, Undecodable& undecodable);
+    // The slot of `key` in `slots`: the one holding its entry, or the empty one it would take.
+    std::uint32_t& Slot(const std::string& key);
+    void Grow();
 
-    std::map<std::uint32_t, std::string> entries;
+    std::deque<Entry> entries;
+    // Open addressing by the key's hash: 0 is an empty slot, n the entry entries[n - 1].
+    std::vector<std::uint32_t> slots;
 };
 
 Localization* CreateLocalization();
