@@ -83,7 +83,7 @@ void export_Event() {
         .def("__isub__", &RemoveHandler, "event -= handler: removes a handler.")
         .def("__call__", bp::raw_function(&Call, 1), "event(*args, **keywords): calls every handler with these arguments.")
         .def("Clear", &Event::Clear, "Removes every handler.")
-        .def("TriggerOnce", &Event::TriggerOnce, "TriggerOnce(handler): adds a handler that is called at the next firing only.")
+        .def("TriggerOnce", &Event::TriggerOnce, "TriggerOnce(handler): adds a handler that is called at the next firing only, after the regular ones; one added while the event fires is called in that same firing.")
         .add_property("hitcount", &Event::GetHitCount, "How many times the event has fired (read-only).");
     event_class = reinterpret_cast<PyTypeObject*>(event.ptr());
     generic_call = event_class->tp_call;

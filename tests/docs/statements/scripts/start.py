@@ -380,4 +380,13 @@ check(abs(angles[0] - 180) < 1, "the angle to turn starts at 180 for a target be
 check(angles[-1] < angles[0] - 90, "and shrinks as the walker turns: %r" % angles[-3:])
 equal(faded.transparency, 1.0, "AddTransparency(1.0) fades a widget in to opaque")
 check(early["Cubic"] < early["Linear"] - 5, "a Cubic easer starts slower than Linear: %r" % early)
+
+# --- TriggerOnce: the next firing only, and one added during a firing joins it --------------------
+
+once_event, fired = core.Event(), []
+once_event.TriggerOnce(lambda: (fired.append(1), once_event.TriggerOnce(lambda: fired.append(2))))
+once_event()
+once_event()
+equal(fired, [1, 2], "a TriggerOnce handler added while the event fires runs in that firing, and none after")
+
 report()
