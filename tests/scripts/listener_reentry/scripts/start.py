@@ -10,7 +10,7 @@ import weakref
 
 import core
 from core import Lib
-from lmtest import check, equal, report
+from lmtest import SANITIZED, check, equal, report
 
 v = Lib.vars
 
@@ -197,6 +197,8 @@ v.self_ref = "y{self_ref}"
 w = core.Widget(text="{self_ref}{self_ref}")
 equal(w.text, "yy{self_ref}yy{self_ref}", "a placeholder written back by a value is filled by the next repetition")
 
+SLOWER = 3.0 if SANITIZED else 1.0  # the sanitizers' build runs the format some three times slower
+
 # Texts of many different placeholders: a text set, and a set of each variable, cost one pass over
 # the text each, not one a name.
 n = 20000
@@ -208,7 +210,7 @@ for i in range(0, n, n // 20):
     setattr(v, "b%d" % i, 7)
 spent = time.thread_time() - start
 equal(w.text, "".join(str(7 if i % (n // 20) == 0 else i % 10) for i in range(n)), "every one of %d names filled" % n)
-check(spent < 1.0, "a text of %d names set, then twenty of them, take %.2f s of the main thread" % (n, spent))
+check(spent < 1.0 * SLOWER, "a text of %d names set, then twenty of them, take %.2f s of the main thread" % (n, spent))
 w.text = ""
 
 
