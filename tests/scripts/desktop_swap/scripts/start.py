@@ -265,17 +265,16 @@ big = None
 
 
 
-# --- a disposed controller whose __del__ attaches another to its owner --------------------------
+# --- a disposed controller whose __del__ attaches another to its owner ----------------------------
 # The owner's update lets go of the disposed one once its list is whole again: the __del__ finds
 # the list without holes, and the controller it attaches stays.
 
-class Replacer(mod.Timer):
+class Replacer(Idle):
     """A disposed timer that, let go of, attaches a fresh one to its owner and looks at its list."""
     seen = []
 
     def __init__(self, owner):
-        mod.Timer.__init__(self)
-        self.time = 1000.0
+        Idle.__init__(self)
         self.owner = owner
 
     def __del__(self):
