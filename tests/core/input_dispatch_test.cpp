@@ -175,6 +175,48 @@ TEST_F(InputTest, UnknownCodesAreIgnored) {
     EXPECT_TRUE(Fired().empty());
 }
 
+// The hovered entity's last share is the scene's slot: let go of as the slot is cleared, its
+// release (its script object's __del__) runs a nested pointer step that hovers another entity.
+// The slot holds that one, and the scene lets go of it like any other.
+TEST_F(InputTest, AHoveredEntityWhoseReleaseHoversAgainLeavesTheLastValueInTheSlot) {
+    h->hit = false;
+    bp::dict py_hover = scene_test::Python(
+        "import core\n"
+        "log = []\n"
+        "stage = {}\n"
+        "class Gone(core.Object):\n"
+        "    def __del__(self):\n"
+        "        log.append('released')\n"
+        "        stage['next'].Click += lambda sender, e: None\n"
+        "        stage['scene'].Animate(0.0)\n"
+        "def make(scene, next):\n"
+        "    stage.update(scene=scene, next=next)\n"
+        "    gone = Gone()\n"
+        "    gone.Click += lambda sender, e: None\n"
+        "    return gone\n");
+    auto next = std::make_shared<HitEntity>();
+    scene->AddChild(next);
+    auto gone = bp::extract<std::shared_ptr<Entity>>(
+        py_hover["make"](Entity::ToPython(scene.get()), Entity::ToPython(next.get())))();
+    gone->intersect_hook = [](const math::Line&) { return true; };
+    scene->AddChild(gone);
+    scene->Update(0.01f, 1.0f);
+    ASSERT_EQ(scene->GetHoveredEntity(), gone);
+    ASSERT_TRUE(gone->Detach());
+    gone.reset();
+
+    scene->Update(0.01f, 1.0f);
+    EXPECT_EQ(std::string(bp::extract<std::string>(bp::str(py_hover["log"]))), "['released']");
+    EXPECT_EQ(scene->GetHoveredEntity(), next) << "the value set by the release stays";
+    std::weak_ptr<Entity> left = next;
+    ASSERT_TRUE(next->Detach());
+    next.reset();
+    py_hover["stage"].attr("clear")();
+    scene->Update(0.01f, 1.0f);
+    EXPECT_FALSE(scene->GetHoveredEntity());
+    EXPECT_TRUE(left.expired()) << "the slot holds the share it was given, and let go of it";
+}
+
 // --- keys and activation -------------------------------------------------------------------------
 
 namespace {

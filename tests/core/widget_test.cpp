@@ -2,6 +2,7 @@
 // hover resolution on the root, the update and the drawing traversal.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <utility>
 #include "core/Desktop.h"
 #include "support/SceneHost.h"
 #include "support/MemoryFileSystem.h"
@@ -20,6 +21,28 @@ std::shared_ptr<Widget> Make(const std::string& id, float x = 0, float y = 0, fl
 struct WidgetTest : ::testing::Test {
     Host host;
 };
+
+// A handler that takes its victim out of its parent, which holds its last share, and then makes
+// 64 widgets that may take the freed one's memory: a walk that went on over the freed widget
+// selects one of them.
+struct Drop {
+    static Widget* victim;
+    static std::vector<std::shared_ptr<Widget>> made;
+    static void Run(bp::object, bp::object) {
+        if (!victim) return;
+        std::exchange(victim, nullptr)->Detach();
+        for (int i = 0; i < 64; ++i) made.push_back(Make("refill"));
+    }
+    // Events pass the sender and e by name.
+    static bp::object Handler() {
+        return bp::make_function(&Run, bp::default_call_policies(), (bp::arg("sender"), bp::arg("e")));
+    }
+    static int Selected() {
+        return int(std::count_if(made.begin(), made.end(), [](const auto& w) { return w->IsSelected(); }));
+    }
+};
+Widget* Drop::victim = nullptr;
+std::vector<std::shared_ptr<Widget>> Drop::made;
 
 TEST_F(WidgetTest, EveryHashInTheIdentifierBecomesTheUniqueNumber) {
     auto w = Make("x");
@@ -117,6 +140,25 @@ TEST_F(WidgetTest, SelectingOneWidgetDeselectsTheRestOfTheTree) {
     EXPECT_TRUE(b->IsSelected());
     EXPECT_TRUE(b->HasState("focus"));
     EXPECT_FALSE(a->HasState("focus"));
+}
+
+// A LostFocus handler of the widget that loses the focus lets go of the one that takes it: the
+// walk holds it to its end, and selects it there, not a widget made in its memory.
+TEST_F(WidgetTest, AFocusWalkHoldsTheWidgetItStartedFrom) {
+    auto root = Make("root"), w = Make("w"), a = Make("a");
+    root->AddChild(w);
+    root->AddChild(a);
+    a->SetSelected(true);
+    a->LostFocus += Drop::Handler();
+    Drop::victim = w.get();
+    Widget* const raw = w.get();
+    std::weak_ptr<Widget> held = w;
+    w.reset();
+    raw->SetSelected(true);
+    EXPECT_TRUE(held.expired()) << "the walk let go of it once done";
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(Drop::Selected(), 0) << "the walk went on over the freed widget";
+    Drop::made.clear();
 }
 
 TEST_F(WidgetTest, TheLaterOfTwoOverlappingWidgetsIsHoveredAndTheRootNever) {

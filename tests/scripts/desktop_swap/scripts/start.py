@@ -265,6 +265,42 @@ big = None
 
 
 
+# --- a disposed controller whose __del__ attaches another to its owner ----------------------------
+# The owner's update lets go of the disposed one once its list is whole again: the __del__ finds
+# the list without holes, and the controller it attaches stays.
+
+class Replacer(Idle):
+    """A disposed timer that, let go of, attaches a fresh one to its owner and looks at its list."""
+    seen = []
+
+    def __init__(self, owner):
+        Idle.__init__(self)
+        self.owner = owner
+
+    def __del__(self):
+        owner = self.owner()
+        if owner is not None:
+            owner.Attach(track(Idle()))
+            Replacer.seen.append([type(c).__name__ for c in owner.controllers])
+
+
+for case, owner in [("an entity", core.Object()), ("a widget", core.Widget())]:
+    track(owner)
+    Replacer.seen.clear()
+    kept = [track(Idle()) for _ in range(3)]
+    for c in kept:
+        owner.Attach(c)
+        gone = track(Replacer(weakref.ref(owner)))
+        owner.Attach(gone)
+        gone.Dispose()
+    c = gone = None
+    owner.Animate(0.01)
+    equal(Replacer.seen, [["Idle"] * n for n in (4, 5, 6)],
+          "%s: each __del__ found the list whole, with what it attached" % case)
+    equal(sum(1 for _ in owner.controllers), 6, "%s: the attached controllers stay" % case)
+    kept = owner = None
+
+
 # --- a release that sets the same property again --------------------------------------------------
 # The old value's last share goes while the property is set: its __del__ sets the property once
 # more, and finds the new value in place, not the one being freed.
