@@ -497,10 +497,12 @@ void Widget::FireEvent(Event& event, Widget* sender, int e) {
 
 void Widget::SetFlag(std::uint32_t mask, bool value) {
     const bool visible_changes = SetOwnFlag(mask, value);
+    // Held to its own VisibleChanged: a handler the walk runs may let go of it.
+    std::shared_ptr<Widget> self;
     if (mask & (Flags::Enabled | Flags::NoScissor | Flags::NoUpdate)) {
         // The same on the whole subtree, each widget before its children and its VisibleChanged
         // (when the mask holds visible too) after them.
-        const std::shared_ptr<Widget> self = ShareIfOwned();
+        self = ShareIfOwned();
         const std::size_t base = WalkPath().size();
         Enter(this);
         WalkFrame done{};

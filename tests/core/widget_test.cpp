@@ -23,25 +23,32 @@ struct WidgetTest : ::testing::Test {
 };
 
 // A handler that takes its victim out of its parent, which holds its last share, and then makes
-// 64 widgets that may take the freed one's memory: a walk that went on over the freed widget
-// selects one of them.
+// 64 widgets that may take the freed one's memory, each counting its VisibleChanged: a walk that
+// went on over the freed widget selects one of them, or fires its event.
 struct Drop {
     static Widget* victim;
+    static int heard;
     static std::vector<std::shared_ptr<Widget>> made;
     static void Run(bp::object, bp::object) {
         if (!victim) return;
         std::exchange(victim, nullptr)->Detach();
-        for (int i = 0; i < 64; ++i) made.push_back(Make("refill"));
+        for (int i = 0; i < 64; ++i) {
+            made.push_back(Make("refill"));
+            made.back()->VisibleChanged += Handler(&Hear);
+        }
     }
+    static void Hear(bp::object, bp::object) { ++heard; }
     // Events pass the sender and e by name.
-    static bp::object Handler() {
-        return bp::make_function(&Run, bp::default_call_policies(), (bp::arg("sender"), bp::arg("e")));
+    template <class F>
+    static bp::object Handler(F f) {
+        return bp::make_function(f, bp::default_call_policies(), (bp::arg("sender"), bp::arg("e")));
     }
     static int Selected() {
         return int(std::count_if(made.begin(), made.end(), [](const auto& w) { return w->IsSelected(); }));
     }
 };
 Widget* Drop::victim = nullptr;
+int Drop::heard = 0;
 std::vector<std::shared_ptr<Widget>> Drop::made;
 
 TEST_F(WidgetTest, EveryHashInTheIdentifierBecomesTheUniqueNumber) {
@@ -149,7 +156,7 @@ TEST_F(WidgetTest, AFocusWalkHoldsTheWidgetItStartedFrom) {
     root->AddChild(w);
     root->AddChild(a);
     a->SetSelected(true);
-    a->LostFocus += Drop::Handler();
+    a->LostFocus += Drop::Handler(&Drop::Run);
     Drop::victim = w.get();
     Widget* const raw = w.get();
     std::weak_ptr<Widget> held = w;
@@ -158,6 +165,25 @@ TEST_F(WidgetTest, AFocusWalkHoldsTheWidgetItStartedFrom) {
     EXPECT_TRUE(held.expired()) << "the walk let go of it once done";
     EXPECT_FALSE(a->IsSelected());
     EXPECT_EQ(Drop::Selected(), 0) << "the walk went on over the freed widget";
+    Drop::made.clear();
+}
+
+// A VisibleChanged handler on a child lets go of the widget the flag walk started from: the walk
+// holds it, and fires its VisibleChanged, not that of a widget made in its memory.
+TEST_F(WidgetTest, AFlagWalkHoldsTheWidgetItStartedFrom) {
+    auto root = Make("root"), w = Make("w"), child = Make("child");
+    root->AddChild(w);
+    w->AddChild(child);
+    child->VisibleChanged += Drop::Handler(&Drop::Run);
+    Drop::victim = w.get();
+    Drop::heard = 0;
+    Widget* const raw = w.get();
+    std::weak_ptr<Widget> held = w;
+    w.reset();
+    raw->SetFlag(Widget::Flags::Visible | Widget::Flags::Enabled, false);
+    EXPECT_TRUE(held.expired()) << "the walk let go of it once done";
+    EXPECT_FALSE(child->HasFlag(Widget::Flags::Visible));
+    EXPECT_EQ(Drop::heard, 0) << "the walk went on over the freed widget";
     Drop::made.clear();
 }
 
