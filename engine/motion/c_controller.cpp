@@ -117,7 +117,7 @@ void ExportPathFollower() {
     client::ScriptClass<PathFollower, Controller> follower(
         "PathFollower", "Walks the object it is attached to along a route to a target, on the navigation of the current scene (Lib.scene) when the target is set: a target set while Lib.scene is another scene gets no route.", bp::init<>());
     client::DefEvent(follower, "MovementStarted", &PathFollower::MovementStarted, "Fires when the object sets off along its route; handlers take no arguments.");
-    client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished, "Fires when the object arrives; handlers take no arguments.");
+    client::DefEvent(follower, "MovementFinished", &PathFollower::MovementFinished, "Fires when the object arrives, or at its first step when that step would take it backward (a negative speed), leaving it where it stands; handlers take no arguments.");
     client::DefEvent(follower, "MovementFailed", &PathFollower::MovementFailed, "Fires at the first step when the follower has no route: no target was set, the current scene (Lib.scene) had no navigation when it was set, or the target was set before the follower was attached; handlers take no arguments. A target off the grid or out of reach is no failure: the follower walks straight to it.");
     follower.def_readwrite("speed", &PathFollower::maximum, "The greatest speed, in world units per second (starts at 0: the object stands still until a script sets speed and acceleration).")
         .def_readwrite("acceleration", &PathFollower::acceleration, "How fast the speed grows, in world units per second squared (starts at 0).")

@@ -199,8 +199,11 @@ def time_handler():
 def pauser():
     holder = core.Object()
     scene << holder
-    holder.Attach(core.Pauser())
-    check(not scene.paused, "the scene is not paused")
+    held = core.Pauser()
+    holder.Attach(held)
+    check(scene.paused, "the pauser held pauses the scene")
+    del held
+    check(not scene.paused, "the pauser let go of, the scene runs")
 
 
 def unwritable_file():
@@ -261,11 +264,15 @@ def follower(make):
     return follow
 
 
+finished = []
+
+
 def negative_speed(walker, follow):
     follow.speed = -100
     follow.acceleration = 100
     follow.target = Vector3(100, 0, 0)
     check(follow.has_route, "a route on the scene's grid")
+    follow.MovementFinished += lambda: finished.append(walker)
     standing.append(walker)
 
 
@@ -448,4 +455,5 @@ every_frame(scene, tick, nopause=True)
 equal(scene.Run(), "done", "the game ran on after every mistake")
 for walker in standing:
     equal((walker.position.x, walker.position.y), (0, 0), "a negative speed stands still")
+equal(finished, standing, "a negative speed fires MovementFinished where it stands")
 report()

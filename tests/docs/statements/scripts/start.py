@@ -389,4 +389,14 @@ once_event()
 once_event()
 equal(fired, [1, 2], "a TriggerOnce handler added while the event fires runs in that firing, and none after")
 
+
+# --- the search: the current folder first, before the game folder ---------------------------------
+
+with open("searched_first.txt", "w") as f:      # the runner's current folder holds the game folder
+    f.write("*WHERE\ncurrent\n")
+with open("game/searched_first.txt", "w") as f:
+    f.write("*WHERE\ngame\n")
+equal(core.text.Localization("searched_first.txt").GetString("WHERE"), "current",
+      "the current folder's file hides the game folder's of the same name")
+
 report()
