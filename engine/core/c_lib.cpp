@@ -331,7 +331,7 @@ void export_Lib() {
         {"timer", "The frame clock (ITimer)."},
         {"texts", "The localised texts (core.text.Localization)."},
         {"path_appdata", "The per-user folder: options.dat and system.log live there."},
-        {"path_game", "The game folder, after the current folder."},
+        {"path_game", "The current folder, a slash and the game folder as -g gave it: an absolute -g is prefixed too ('/cwd//abs/path'), so read files through the engine rather than this path."},
         {"phone", "Whether the game runs with -phone."},
     };
     for (const auto& entry : docs)

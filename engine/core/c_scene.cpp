@@ -80,7 +80,7 @@ void export_Scene() {
     scene.add_property("result", &GetResult, &SetResult, "The scene's result: setting a text fades the scene out, and Run returns it.")
         .add_property("mouse", &Scene::GetMouse, "The pointer (Vector2, pixels from the window's top left; read-only).")
         .add_property("camera", &Scene::GetCamera, &Scene::SetCamera, "The camera the scene is seen through (a core.media.Camera).")
-        .add_property("ui", &GetShare<Desktop, &Scene::ui>, &SetShare<Desktop, &Scene::ui>, "The scene's Desktop: the widgets drawn over the world.")
+        .add_property("ui", &GetShare<Desktop, &Scene::ui>, &SetShare<Desktop, &Scene::ui>, "The scene's Desktop: the widgets drawn over the world; None in a new scene until a script sets one (scene.ui = core.Desktop()).")
         .def_readwrite("time", &Scene::time, "The scene's clock in seconds.")
         .add_property("paused", &GetPaused, "Whether a Pauser holds the scene (read-only).")
         .add_property("background", &GetBackground, &SetBackground, "The material drawn behind everything (a Material or its name).")

@@ -106,6 +106,8 @@ quad.add_quad([(-10, -10, 0), (10, -10, 0), (10, 10, 0), (-10, 10, 0)], (0, 0, 1
 staticmesh.static_mesh_file([], [("nosuchmaterial", None)], [[quad]]).write("game/level/unmaterialled.stm")
 write("data/broken.xml", "<root><a>")
 write("data/badchild.xml", "<root><a x=1/><b/></root>")
+write("data/badclosed.xml", "<root><b y=1>t</b></root>")
+write("data/badlater.xml", "<root><a/><b x=1/></root>")
 write("data/crossed.xml", "<root><a><b></a></b></root>")
 write("data/values.xml", '<root v="60;60;220"/>')
 write("ui/broken.css", "Widget {\n  width: 10;\n  colour: red;\n}\n")
@@ -131,6 +133,12 @@ def reader_root(name):
 def xml_badchild():
     root = reader_root("data/badchild.xml")
     equal((root.text, len(list(root.nodes))), ("<a x=1/><b/>", 0), "the bad child is its parent's text")
+
+
+def xml_badclosed():
+    root = reader_root("data/badclosed.xml")
+    equal((root.name, root.text, len(list(root.nodes))), ("root", "<b y=1>t", 0),
+          "</b> closed root, its text the bad child's start; the root is kept")
 
 
 def xml_crossed():
@@ -310,7 +318,11 @@ MISTAKES = {
     "a static mesh file whose material is not found": unmaterialled_mesh,
     "an XML file whose document element does not parse":
         lambda: check(reader_root("data/broken.xml") is None, "no root"),
-    "an XML element that does not parse (`<a x=1/>`)": xml_badchild,
+    "an XML element that does not parse (`<a x=1/>`) as its parent's first child": xml_badchild,
+    "an XML element that does not parse, with a closing tag of its own, as its parent's first child (`<a><b y=1>t</b></a>`)":
+        xml_badclosed,
+    "an XML element that does not parse after another child (`<a><b/><c x=1/></a>`)":
+        lambda: check(reader_root("data/badlater.xml") is None, "no root"),
     "an XML closing tag of another name (`<a><b></a></b>`)": xml_crossed,
     "a style sheet the reader stops in": lambda: desktop.LoadStyle("ui/broken.css"),
     "a declaration without its `;` (`height: 5` and a new line)": unended_declaration,
@@ -322,6 +334,7 @@ MISTAKES = {
     "a property set to a text that does not read as its number": lambda: wrong_type("frame", "two", 2),
     "a math value given as a text that does not read (`position = \"here\"`)": unread_text,
     "a constructor keyword that cannot be converted": lambda: core.Text(size="big"),
+    "a positional constructor argument of the wrong type (`core.Random(\"abc\")`)": lambda: core.Random("abc"),
     "a misspelled constructor keyword": lambda: core.Text(colour="red"),
     "`node.get(name, Vector3())` of a text that does not read as three numbers": node_get,
     "`entity.AddEventHandler` of a text whose lines are not indented": handler_text,
@@ -403,8 +416,12 @@ DOCSTRINGS = [
      MISTAKES["`core.xml.Reader(NAME)` of a missing file"]),
     ("Reads and parses an XML file", "a document element that does not parse logs 'Parsing of NAME failed'",
      MISTAKES["an XML file whose document element does not parse"]),
-    ("Reads and parses an XML file", "The grammar forgives the rest without a word",
+    ("Reads and parses an XML file", "is kept as the parent's text without a word",
      lambda: (xml_crossed(), xml_badchild())),
+    ("Reads and parses an XML file", "the tag left over logs 'Parsing of NAME failed', root keeping",
+     xml_badclosed),
+    ("Reads and parses an XML file", "after another child it fails its parent as well, which logs 'Parsing of NAME failed'",
+     MISTAKES["an XML element that does not parse after another child (`<a><b/><c x=1/></a>`)"]),
     ("sys.stderr: what a script writes", "what a script writes there is logged at level 2",
      lambda: sys.stderr.write("a line for the log\n")),
     ("sys.stdout: what a script prints", "what a script prints is logged at level 0",

@@ -1,6 +1,24 @@
 # What the guide and the reference say of colours, the plane's axes, timers, pausing, style
 # sheet errors, Widget.window, missing files, a box's extent and a sprite's frame, checked against
 # the engine.
+#
+# Sections:
+#   colours: a Color or a colour text wherever one is taken; a number or a tuple raises
+#   the plane: size.x spans its y axis, size.y its x axis
+#   Widget.window: the nearest workspace, else the ancestor right under the root
+#   style sheets: the line named lies before the fault, at the end of the last rule read
+#   missing files: which raise, which are logged, which are silent
+#   a box stands on its z = 0; a sprite's frame reads back as set
+#   timers and pausing, over a run of the frame loop
+#   a handler's exception, when a script fires the event itself, is logged, not raised
+#   Node.get: a math default gives the type only; a Quaternion default takes x, y, z, w
+#   transparency is the colour's alpha: 1 opaque (a new object's), 0 invisible
+#   noposition, bbox and Blend: what their docstrings say, read from the reference
+#   Tween.easer: the setting eases, the reading is always Linear
+#   over frames: wraps, the angle left, a fade-in, an easer that eases
+#   TriggerOnce: the next firing only, and one added during a firing joins it
+#   Random's bounds, a new scene's ui, Lib.path_game: as their docstrings say
+#   the search: the current folder first, before the game folder
 import os
 
 import core
@@ -91,6 +109,16 @@ except RuntimeError as error:
     equal(str(error), "Parsing of ui/faulty.css failed at line 3",
           "the line where the last rule read whole ends, five lines before the fault")
 raises(RuntimeError, desktop.LoadStyle, "ui/missing.css")
+for name, text, line in (("first", "Title {\n  colour: red;\n}\n", 0),
+                         ("later", "\n\nTitle {\n  colour: red;\n}\n", 2)):
+    with open("game/ui/%s.css" % name, "w") as f:
+        f.write(text)
+    try:
+        desktop.LoadStyle("ui/%s.css" % name)
+        check(False, "an unknown property fails LoadStyle")
+    except RuntimeError as error:
+        equal(str(error), "Parsing of ui/%s.css failed at line %d" % (name, line),
+              "a failing first rule: the line feeds before its start")
 
 # --- missing files: which raise, which are logged, which are silent -------------------------------
 raises(RuntimeError, core.Sprite, source="sprites/missing.spr")
@@ -389,6 +417,17 @@ once_event()
 once_event()
 equal(fired, [1, 2], "a TriggerOnce handler added while the event fires runs in that firing, and none after")
 
+# --- Random's bounds, a new scene's ui, Lib.path_game: as their docstrings say --------------------
+draw = core.Random(3)
+equal({tuple(sorted({draw(low, high) for _ in range(2000)})) for low, high in ((1, 3), (-2, 2), (5, 5), (4, 1))},
+      {(1, 2), (-2, -1, 0, 1), (5,), (2, 3, 4)}, "r(low, high) leaves high out; low == high gives low; low > high")
+check("high left out (3, 5 gives 3 or 4); low when low == high; for low > high one from high + 1 to low"
+      in described("| `__call__` |", "### class `core.Random`"), "Random's docstring gives its bounds")
+equal(core.Scene().ui, None, "a new scene has no Desktop")
+check("None in a new scene until a script sets one" in described("| `ui` |", "### class `core.Scene`"),
+      "Scene.ui's docstring says it starts as None")
+equal(core.Lib.path_game, os.getcwd() + "/game", "path_game joins the current folder and -g with a slash")
+check("an absolute -g is prefixed too" in described("| `path_game` |"), "path_game's docstring says so")
 
 # --- the search: the current folder first, before the game folder ---------------------------------
 
