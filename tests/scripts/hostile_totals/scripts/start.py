@@ -16,9 +16,8 @@ import bitmapfont
 import core
 import core.mod as mod
 import core.pflow as pflow
-from lmtest import SANITIZED, check, check_resident_growth, desktop_with, equal, report
+from lmtest import SANITIZED, check, check_resident_growth, desktop_with, equal, log_lines, report, status_kb
 
-LOG = os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log")
 # The sanitizers' build runs every instruction a few times slower.
 SLOWER = 3.0 if SANITIZED else 1.0
 MB = 1 << 20
@@ -29,19 +28,6 @@ os.makedirs("game/ui", exist_ok=True)
 with open("game/ui/words.css", "w") as sheet:
     sheet.write("#words { position: absolute; left: 20; top: 20; font-family: system; font-size: 16;"
                 " color: yellow; }\n")
-
-
-def log_lines(text):
-    with open(LOG, errors="replace") as log:
-        return [line.rstrip("\n") for line in log if text in line]
-
-
-def status_kb(field):
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
 
 
 def cost(run):
