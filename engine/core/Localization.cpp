@@ -106,10 +106,6 @@ void Localization::AddText(std::string_view text, const std::string& source) {
             current = true;
             current_text = std::string();
             current_text.reserve(EntrySpan(text, at));
-            if (!slots.empty() && Slot(Upper(current_key)) != 0) {
-                std::printf("Duplicate localization entry for %s\n", current_key.c_str());
-                std::fflush(stdout);
-            }
             continue;
         }
         if (!current_text.empty())
@@ -121,7 +117,8 @@ void Localization::AddText(std::string_view text, const std::string& source) {
     undecodable.Say(source);
 }
 
-// An entry defined again keeps its place and takes the new text.
+// An entry defined again keeps its place, takes the new text and is reported; the key is
+// upper-cased and looked for once.
 void Localization::Store(const std::string& key, std::string text, Undecodable& undecodable) {
     if (shared::ReplaceUndecodable(text)) {
         if (undecodable.count++ == 0)
@@ -131,6 +128,8 @@ void Localization::Store(const std::string& key, std::string text, Undecodable& 
     std::string upper = Upper(key);
     std::uint32_t& slot = Slot(upper);
     if (slot != 0) {
+        std::printf("Duplicate localization entry for %s\n", key.c_str());
+        std::fflush(stdout);
         entries[slot - 1].text = std::move(text);
         return;
     }
