@@ -203,7 +203,10 @@ void Client::RequestScreenshot() { Process().screenshot_request = true; }
 const char* Client::GetBuildDate() { return kBuildDate; }
 
 void Client::AddMessage(const std::string& text, const uint32& colour) {
-    Process().messages.emplace_back(colour, text);
+    auto& messages = Process().messages;
+    messages.emplace_back(colour, text);
+    while (messages.size() > kMessagesKept)
+        messages.pop_front();
 }
 
 void SeedRandom(unsigned seed) { math::srand(seed); }

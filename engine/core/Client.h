@@ -1,6 +1,7 @@
 // The engine's client: its start-up, the run of the game and the values every engine
 // subsystem shares for the whole process.
 #pragma once
+#include <cstddef>
 #include <list>
 #include <string>
 #include <utility>
@@ -11,8 +12,13 @@ struct IRenderer;
 
 namespace client {
 
+// The lines of the message list kept: the most the console draws. Nothing else reads the list
+// (scripts reach the console only to execute lines), so a game that prints for hours keeps 15
+// lines, not every line it ever printed.
+constexpr std::size_t kMessagesKept = 15;
+
 // Process-wide values. The switch flags are only ever raised; the message list is the
-// in-game console's and is never trimmed.
+// in-game console's and holds its newest kMessagesKept lines.
 struct ProcessValues {
     IRenderer* renderer = nullptr;   // set by the last step of the client's start-up
     std::string user_folder;

@@ -100,6 +100,13 @@ math::Matrix At(float x, float y) {
     return math::Matrix::Translation(m, x, y, 0.0f);
 }
 
+// The message lines: the newest at y = 164, each older one 12 higher, while y stays above -12.
+constexpr int kNewestLineY = 164;
+constexpr int kLineStep = 12;
+constexpr int kPastTopY = -12;
+static_assert((kNewestLineY - kPastTopY + kLineStep - 1) / kLineStep == int(kMessagesKept),
+              "the message list keeps exactly the lines the console draws");
+
 const IOverlay::TextStyle kDefaultStyle = {IOverlay::Inherit, IOverlay::NORMAL, 0, 0, 0, 0, 0.0f};
 
 }  // namespace
@@ -188,8 +195,8 @@ void Console::Draw(IOverlay* overlay) {
 
     const IOverlay::ColorPair white = {math::Color(0xFFFFFFFFu), math::Color(0xFFFFFFFFu)};
     const auto& messages = Process().messages;
-    int y = 164;
-    for (auto it = messages.rbegin(); it != messages.rend() && y > -12; ++it, y -= 12) {
+    int y = kNewestLineY;
+    for (auto it = messages.rbegin(); it != messages.rend() && y > kPastTopY; ++it, y -= kLineStep) {
         const math::Color colour(it->first);
         overlay->AddText(it->second, At(10, y), "system", {colour, colour}, white, kDefaultStyle,
                          nullptr);

@@ -757,9 +757,17 @@ Entity* Entity::GetRoot() {
     return e;
 }
 
+// The hash only narrows the search: two ids can hash alike ("x25y0" and "x0y70"), and the one
+// asked for by name is the one whose id is that name.
 std::shared_ptr<Entity> Entity::FindEntity(const std::string& text) {
-    return FindEntityByHash(shared::HashString(text.c_str()));
+    const std::uint32_t hash = shared::HashString(text.c_str());
+    for (DepthIterator it = DepthBegin(), end = DepthEnd(); it != end; ++it)
+        if ((*it)->id_hash == hash && (*it)->id == text)
+            return *it;
+    return nullptr;
 }
+
+// For keys that files store as hashes (a sequence's bones), where no name is at hand.
 
 std::shared_ptr<Entity> Entity::FindEntityByHash(std::uint32_t hash) {
     for (DepthIterator it = DepthBegin(), end = DepthEnd(); it != end; ++it)

@@ -248,7 +248,9 @@ public:
 
     // Tree searches and per-frame work.
     Entity* GetRoot();
+    // The first descendant (depth first) whose id is that text.
     std::shared_ptr<Entity> FindEntity(const std::string& id);
+    // The first descendant whose id hashes to that value; of ids that hash alike, the first met.
     std::shared_ptr<Entity> FindEntityByHash(std::uint32_t hash);
     bool Show(const std::string& id);
     bool Hide(const std::string& id);

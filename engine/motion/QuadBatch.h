@@ -1,8 +1,8 @@
 // The arrays of one frame's particle batch. They keep their memory from frame to frame, so a
 // steady effect allocates nothing; a batch larger than the renderer takes (16384 vertices,
 // 32768 indices per surface) is cut into several surfaces instead of being refused whole. A
-// batch builds no more vertices than one frame's render list holds: the groups past them are
-// refused, and the batch says so once.
+// batch builds no more vertices than its share of one frame's vertex pool: the groups past them
+// are refused, and the batch says so once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,11 @@ class QuadBatch {
 public:
     static constexpr int kMaxVertices = 16384;
     static constexpr int kMaxIndices = 32768;
-    // What one frame draws at most: the vertices of one render list's pool.
-    static constexpr std::size_t kMaxBatchVertices = RenderLists::PoolCeiling / sizeof(vertex_t);
+    // What one batch draws in a frame at most: a quarter of the frame's vertex pool. A look at
+    // its bound must leave the rest of the frame (the scene drawn after it, the interface) room
+    // in the pool, which would otherwise refuse everything filed after the look.
+    static constexpr std::size_t kPoolShare = 4;
+    static constexpr std::size_t kMaxBatchVertices = RenderLists::PoolCeiling / kPoolShare / sizeof(vertex_t);
 
     // Empties the arrays (keeping their memory) and reserves room for the vertices and indices,
     // as far as kMaxBatchVertices goes.

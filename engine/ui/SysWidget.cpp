@@ -210,7 +210,7 @@ void Window::Dispose() {
 std::shared_ptr<Widget> Window::FindChild(const std::string& name) const {
     const std::uint32_t hash = shared::HashString(name.c_str());
     for (const auto& child : children)
-        if (child->GetIdHash() == hash)
+        if (child->GetIdHash() == hash && child->GetId() == name)
             return child;
     return nullptr;
 }

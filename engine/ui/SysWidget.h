@@ -124,7 +124,8 @@ public:
     void Raise();
     // Fires Disposed (e = 0) and marks the window disposed; the window stays on screen.
     void Dispose();
-    // The first child whose id hashes like name; empty when none.
+    // The first child whose id is name (the hash only narrows the search: ids can hash alike);
+    // empty when none.
     std::shared_ptr<Widget> FindChild(const std::string& name) const;
 
     // The window procedure: the close box and the children's notifications.

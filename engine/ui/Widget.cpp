@@ -455,8 +455,13 @@ std::shared_ptr<Widget> Widget::FindDescendant(std::uint32_t hash) {
     return nullptr;
 }
 
+// The hash only narrows the search: ids can hash alike ("ButtonNo" and "ButtonON"), and the
+// widget asked for by name is the one whose id is that name.
 std::shared_ptr<Widget> Widget::FindEntity(const std::string& name) {
-    return FindDescendant(shared::HashString(name.c_str()));
+    const std::uint32_t hash = shared::HashString(name.c_str());
+    for (auto it = DepthBegin(); it != DepthEnd(); ++it)
+        if ((*it)->id_hash == hash && (*it)->id == name) return *it;
+    return nullptr;
 }
 
 bool Widget::Show(const std::string& name) {

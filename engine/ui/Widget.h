@@ -289,7 +289,9 @@ public:
     bool AddController(std::shared_ptr<Controller> controller);
     const std::vector<std::shared_ptr<Controller>>& GetControllers() const { return controllers; }
     void ClearControllers();
+    // The first descendant (depth first) whose id is that text.
     std::shared_ptr<Widget> FindEntity(const std::string& id);
+    // The first descendant whose id hashes to that value; of ids that hash alike, the first met.
     std::shared_ptr<Widget> FindDescendant(std::uint32_t hash);
     bool Show(const std::string& name);
     bool Hide(const std::string& name);

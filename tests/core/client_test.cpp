@@ -100,6 +100,26 @@ TEST(Client, InterfaceOperations) {
     EXPECT_EQ(client::Process().messages.back().second, "two");
 }
 
+// The console draws its fifteen newest lines and nothing else reads the list: a game printing
+// for hours keeps those, newest last, each with its own colour, and no others.
+TEST(Client, MessageListKeepsTheLinesTheConsoleDraws) {
+    test::Host host;
+    std::unique_ptr<IClient> client(host.Create());
+    client::Process().messages.clear();
+    const int printed = 300000;
+    for (int i = 0; i < printed; ++i)
+        client->AddMessage("line " + std::to_string(i), 0xFF000000u + i);
+    const auto& messages = client::Process().messages;
+    ASSERT_EQ(messages.size(), client::kMessagesKept);
+    ASSERT_EQ(client::kMessagesKept, 15u);
+    int expected = printed - 15;
+    for (const auto& [colour, text] : messages) {
+        EXPECT_EQ(text, "line " + std::to_string(expected));
+        EXPECT_EQ(colour, 0xFF000000u + expected);
+        ++expected;
+    }
+}
+
 struct Counted : shared::Resource {
     static int made;
     explicit Counted(const std::string& name) : Resource(name) { ++made; }

@@ -1,6 +1,6 @@
-# A particle look builds no more than one frame draws, the vertices of the render list's pool
-# (256 MiB: 1 048 576 sprites of four vertices, 116 508 trails of thirty-six), and says once that it
-# cuts. A Sprite look on 2 000 000 particles and a Trail look on 1 000 000 are each judged against
+# A particle look builds no more than its share of one frame's vertex pool, a quarter of the
+# render list's 256 MiB (64 MiB: 262 144 sprites of four vertices, 29 127 trails of thirty-six),
+# and says once that it cuts. A Sprite look on 2 000 000 particles and a Trail look on 1 000 000 are each judged against
 # the same look on just as many particles as it draws: their frames cost the main thread what
 # drawing that much costs, the rest being the particles' own simulation.
 import gc
@@ -13,7 +13,7 @@ from lmtest import SANITIZED, check, check_resident_growth, equal, log_lines, re
 MB = 1 << 20
 SLOWER = 3.0 if SANITIZED else 1.0
 FRAMES = 4
-VERTICES = (256 * MB) // 64  # the pool's bound in vertices of 64 bytes
+VERTICES = (256 * MB) // 4 // 64  # a look's share of the pool, in vertices of 64 bytes
 
 
 def frames_with(look, particles):
