@@ -485,7 +485,7 @@ TEST_F(WidgetTest, AHoverCandidateWhoseReleaseWalksAgainFindsTheListWhole) {
         "        d.Animate(0.0)\n"
         "    scene.ui = d\n"
         "    stage.update(desktop=d, under=under, held=held)\n"
-        "    return d, held.hovered\n"
+        "    return held.hovered\n"
         "def let_go():\n"
         "    away = core.Widget()\n"
         "    away << stage.pop('held')\n"
@@ -499,9 +499,9 @@ TEST_F(WidgetTest, AHoverCandidateWhoseReleaseWalksAgainFindsTheListWhole) {
         SCOPED_TRACE(held_ahead ? "the candidate ahead of the hovered widget" : "the candidate behind it");
         log.attr("clear")();
         {
-            const bp::tuple built = bp::extract<bp::tuple>(py_hover["build"](Entity::ToPython(scene.get()), held_ahead));
-            const auto desktop = bp::extract<std::shared_ptr<client::Widget>>(built[0])();
-            ASSERT_TRUE(bp::extract<bool>(built[1])()) << "the candidate is under the pointer";
+            const bool held_hovered = bp::extract<bool>(py_hover["build"](Entity::ToPython(scene.get()), held_ahead));
+            ASSERT_TRUE(held_hovered) << "the candidate is under the pointer";
+            const std::shared_ptr<client::Desktop> desktop = scene->ui;
             const std::shared_ptr<client::Widget> under = desktop->GetHoveredWidget();
             ASSERT_TRUE(under && under->GetId() == "under");
             py_hover["let_go"]();
