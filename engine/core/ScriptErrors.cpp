@@ -184,6 +184,10 @@ class GuardedProperty(property):
 def explain_set(descriptor, value, error):
     """The error a failed set raises instead: the class, the property, the value and the kind
     it takes, with the binding layer's reason; None keeps the error as it is."""
+    if "words" not in vars(descriptor):
+        # A descriptor a script made (of this class or a subclass of its own) has no words of
+        # ours, and what its setter raises is its own.
+        return None
     detail = str(error).split("\n")[0]
     if isinstance(error, TypeError):
         # Only the binding layer's refusal of the value's type: the setter's own errors stand.
@@ -191,7 +195,10 @@ def explain_set(descriptor, value, error):
             return None
         # Its second line is the call as the script made it; the rest names C++ types.
         detail = " ".join(line.strip() for line in str(error).split("\n")[:2])
-    elif not (descriptor.numbers and isinstance(error, (RuntimeError, ValueError))):
+    elif not (descriptor.numbers and isinstance(value, (str, bytes)) and isinstance(error, RuntimeError)
+              and detail.startswith("bad lexical cast")):
+        # Only the conversion of text that is no number: a setter's own RuntimeError or
+        # ValueError (a file it could not read) keeps its words.
         return None
     # The binding layer's ArgumentError is a TypeError in a script's words.
     kind = TypeError if isinstance(error, TypeError) else type(error)

@@ -11,6 +11,7 @@
 #include "PlayFakes.h"
 #include "core/Console.h"
 #include "core/Desktop.h"
+#include "support/MemoryFileSystem.h"
 #include "support/SceneHost.h"
 
 namespace bp = boost::python;
@@ -440,6 +441,81 @@ TEST_F(WidgetTest, AHoveredWidgetWhoseReleaseHoversAgainLeavesTheLastValueInTheS
     EXPECT_EQ(std::string(bp::extract<std::string>(bp::str(log))),
               "['left', 'left', 'gone hovered', 'released', 'enter first']");
     EXPECT_EQ(scene->ui->GetHoveredWidget(), first) << "the value set by the release stays";
+}
+
+// A hover candidate whose last share is the desktop's list of candidates: taken out of the tree
+// after a frame found it under the pointer, it is let go of as the next frame empties the list,
+// and its __del__ runs a nested frame that empties the list and fills it again. The list is
+// whole for it (emptied before its entries go), whether the candidate stood behind the hovered
+// widget or ahead of it; the hovered one stays, and every widget is released once at the end.
+TEST_F(WidgetTest, AHoverCandidateWhoseReleaseWalksAgainFindsTheListWhole) {
+    auto files = std::make_shared<MemoryFileSystem>();
+    files->Add("ui.css", "* { position: absolute; }");
+    host.framework.file_system = files;
+    host.framework.resources = std::make_shared<Manager<IResource>>();
+    bp::dict py_hover = scene_test::Python(
+        "import core\n"
+        "log = []\n"
+        "stage = {}\n"
+        "class Named(core.Widget):\n"
+        "    def __del__(self):\n"
+        "        log.append(self.id + ' released')\n"
+        "        if self.id != 'held':\n"
+        "            return\n"
+        "        stage['desktop'].Animate(0.0)\n"
+        "        log.append('under hovered' if stage['under'].hovered else 'under not hovered')\n"
+        "def build(scene, held_ahead):\n"
+        "    d = core.Desktop()\n"
+        "    d.LoadStyle('ui.css')\n"
+        "    under = Named('under', core.geom.Vector2(250, 150), 200, 100)\n"
+        "    held = Named('held', core.geom.Vector2(250, 150), 200, 100)\n"
+        "    if held_ahead:\n"
+        "        # updated after the hovered one, by a walk of its own: first in the list\n"
+        "        held.width = held.height = 10\n"
+        "        d << under\n"
+        "        d << held\n"
+        "        d.Animate(0.0)\n"
+        "        d.Animate(0.0)\n"
+        "        held.width, held.height = 200, 100\n"
+        "        held.Animate(0.0)\n"
+        "    else:\n"
+        "        d << held\n"
+        "        d << under\n"
+        "        d.Animate(0.0)\n"
+        "        d.Animate(0.0)\n"
+        "    scene.ui = d\n"
+        "    stage.update(desktop=d, under=under, held=held)\n"
+        "    return held.hovered\n"
+        "def let_go():\n"
+        "    away = core.Widget()\n"
+        "    away << stage.pop('held')\n"
+        "def frame():\n"
+        "    stage['desktop'].Animate(0.0)\n"
+        "def clear(scene):\n"
+        "    scene.ui = None\n"
+        "    stage.clear()\n");
+    bp::list log = bp::extract<bp::list>(py_hover["log"]);
+    for (const bool held_ahead : {false, true}) {
+        SCOPED_TRACE(held_ahead ? "the candidate ahead of the hovered widget" : "the candidate behind it");
+        log.attr("clear")();
+        {
+            const bool held_hovered = bp::extract<bool>(py_hover["build"](Entity::ToPython(scene.get()), held_ahead));
+            ASSERT_TRUE(held_hovered) << "the candidate is under the pointer";
+            const std::shared_ptr<client::Desktop> desktop = scene->ui;
+            const std::shared_ptr<client::Widget> under = desktop->GetHoveredWidget();
+            ASSERT_TRUE(under && under->GetId() == "under");
+            py_hover["let_go"]();
+            EXPECT_EQ(std::string(bp::extract<std::string>(bp::str(log))), "[]") << "the list holds it";
+
+            py_hover["frame"]();
+            EXPECT_EQ(std::string(bp::extract<std::string>(bp::str(log))), "['held released', 'under hovered']");
+            EXPECT_EQ(desktop->GetHoveredWidget(), under) << "the hovered widget stays";
+            log.attr("clear")();
+            py_hover["clear"](Entity::ToPython(scene.get()));
+        }
+        EXPECT_EQ(std::string(bp::extract<std::string>(bp::str(log))), "['under released']")
+            << "every share of the widget that stayed let go of once";
+    }
 }
 
 // A pointer handler that gives the scene a new desktop lets go of the old one while the

@@ -2,6 +2,7 @@
 // hover resolution on the root, the update and the drawing traversal.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <new>
 #include <utility>
 #include "core/Desktop.h"
 #include "support/SceneHost.h"
@@ -22,20 +23,16 @@ struct WidgetTest : ::testing::Test {
     Host host;
 };
 
-// A handler that takes its victim out of its parent, which holds its last share, and then makes
-// 64 widgets that may take the freed one's memory, each counting its VisibleChanged: a walk that
-// went on over the freed widget selects one of them, or fires its event.
+// A handler that takes its victim out of its parent, which holds its last share. The victim is
+// made in memory of the test's own, and its last share, let go of, destroys it and makes a new
+// widget there at once, as the allocator may: a walk that went on over the freed widget
+// reaches that one, which counts its VisibleChanged and keeps its selection, in place of
+// reading freed memory that a crash may or may not show.
 struct Drop {
     static Widget* victim;
     static int heard;
-    static std::vector<std::shared_ptr<Widget>> made;
     static void Run(bp::object, bp::object) {
-        if (!victim) return;
-        std::exchange(victim, nullptr)->Detach();
-        for (int i = 0; i < 64; ++i) {
-            made.push_back(Make("refill"));
-            made.back()->VisibleChanged += Handler(&Hear);
-        }
+        if (victim) std::exchange(victim, nullptr)->Detach();
     }
     static void Hear(bp::object, bp::object) { ++heard; }
     // Events pass the sender and e by name.
@@ -43,13 +40,28 @@ struct Drop {
     static bp::object Handler(F f) {
         return bp::make_function(f, bp::default_call_policies(), (bp::arg("sender"), bp::arg("e")));
     }
-    static int Selected() {
-        return int(std::count_if(made.begin(), made.end(), [](const auto& w) { return w->IsSelected(); }));
-    }
 };
 Widget* Drop::victim = nullptr;
 int Drop::heard = 0;
-std::vector<std::shared_ptr<Widget>> Drop::made;
+
+struct Reused {
+    alignas(Widget) unsigned char memory[sizeof(Widget)];
+    Widget* refill = nullptr;  // the widget made in the victim's memory once it is gone
+
+    std::shared_ptr<Widget> Make(const std::string& id) {
+        Widget* made = new (memory) Widget(id, math::Vector2(0, 0), 0, 0, 0.0f, math::Vector2(1, 1),
+                                           math::Color(0xFFFFFFFF), "", nullptr);
+        return std::shared_ptr<Widget>(made, [this](Widget* gone) {
+            gone->~Widget();
+            refill = new (memory) Widget("refill", math::Vector2(0, 0), 0, 0, 0.0f, math::Vector2(1, 1),
+                                         math::Color(0xFFFFFFFF), "", nullptr);
+            refill->VisibleChanged += Drop::Handler(&Drop::Hear);
+        });
+    }
+    ~Reused() {
+        if (refill) refill->~Widget();
+    }
+};
 
 TEST_F(WidgetTest, EveryHashInTheIdentifierBecomesTheUniqueNumber) {
     auto w = Make("x");
@@ -152,7 +164,8 @@ TEST_F(WidgetTest, SelectingOneWidgetDeselectsTheRestOfTheTree) {
 // A LostFocus handler of the widget that loses the focus lets go of the one that takes it: the
 // walk holds it to its end, and selects it there, not a widget made in its memory.
 TEST_F(WidgetTest, AFocusWalkHoldsTheWidgetItStartedFrom) {
-    auto root = Make("root"), w = Make("w"), a = Make("a");
+    Reused reused;
+    auto root = Make("root"), w = reused.Make("w"), a = Make("a");
     root->AddChild(w);
     root->AddChild(a);
     a->SetSelected(true);
@@ -164,14 +177,15 @@ TEST_F(WidgetTest, AFocusWalkHoldsTheWidgetItStartedFrom) {
     raw->SetSelected(true);
     EXPECT_TRUE(held.expired()) << "the walk let go of it once done";
     EXPECT_FALSE(a->IsSelected());
-    EXPECT_EQ(Drop::Selected(), 0) << "the walk went on over the freed widget";
-    Drop::made.clear();
+    ASSERT_TRUE(reused.refill);
+    EXPECT_FALSE(reused.refill->IsSelected()) << "the walk went on over the freed widget";
 }
 
 // A VisibleChanged handler on a child lets go of the widget the flag walk started from: the walk
 // holds it, and fires its VisibleChanged, not that of a widget made in its memory.
 TEST_F(WidgetTest, AFlagWalkHoldsTheWidgetItStartedFrom) {
-    auto root = Make("root"), w = Make("w"), child = Make("child");
+    Reused reused;
+    auto root = Make("root"), w = reused.Make("w"), child = Make("child");
     root->AddChild(w);
     w->AddChild(child);
     child->VisibleChanged += Drop::Handler(&Drop::Run);
@@ -183,8 +197,8 @@ TEST_F(WidgetTest, AFlagWalkHoldsTheWidgetItStartedFrom) {
     raw->SetFlag(Widget::Flags::Visible | Widget::Flags::Enabled, false);
     EXPECT_TRUE(held.expired()) << "the walk let go of it once done";
     EXPECT_FALSE(child->HasFlag(Widget::Flags::Visible));
+    ASSERT_TRUE(reused.refill);
     EXPECT_EQ(Drop::heard, 0) << "the walk went on over the freed widget";
-    Drop::made.clear();
 }
 
 TEST_F(WidgetTest, TheLaterOfTwoOverlappingWidgetsIsHoveredAndTheRootNever) {

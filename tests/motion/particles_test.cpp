@@ -13,6 +13,7 @@
 //   obstacles
 //   drawing
 //   the emitter's life
+#include <algorithm>
 #include "ParticleTesting.h"
 #include "render/IHelper.h"
 
@@ -743,10 +744,19 @@ TEST(ParticleEmitter, AtTheBoundFinishedParticlesGiveTheirRoom) {
             EXPECT_EQ(emitter->initial_particles[i].position.x, c.kept[i]);
             EXPECT_EQ(trail->histories[i].points[0].position.x, c.kept[i]);
         }
-        emitter->particles[0].age = 7.0f;
+        // The reset puts back what was held of each kept particle, whatever the particles
+        // became meanwhile.
+        for (Particle& p : emitter->particles)
+            p.age = 7.0f;
         emitter->ResetEmitter();
         ASSERT_EQ(emitter->particles.size(), c.kept.size());
-        EXPECT_EQ(emitter->particles[0].age, emitter->initial_particles[0].age);
+        for (std::size_t i = 0; i < c.kept.size(); ++i) {
+            const auto was = std::find_if(held.begin(), held.end(),
+                                          [&](const Particle& p) { return p.position.x == c.kept[i]; });
+            ASSERT_NE(was, held.end());
+            EXPECT_EQ(emitter->particles[i].position.x, c.kept[i]);
+            EXPECT_EQ(emitter->particles[i].age, was->age) << "the particle at x " << c.kept[i];
+        }
     }
 }
 

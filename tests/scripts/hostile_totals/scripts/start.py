@@ -3,8 +3,9 @@
 # whose duration is set ten times, ten births of a million on one emitter and a thousand small
 # spawns, and a loose file past the size a file may have. Each case is judged by what it laid
 # out and drew, by the time its main thread spends on it (time.thread_time: the software
-# renderer's own threads, and a busy machine, do not count) and by how far its peak memory rises;
-# each bound names its object in one line.
+# renderer's own threads, and a busy machine, do not count) and by how far its peak memory rises
+# (the widget text by the heap it holds once laid out, counted block by block, which the
+# allocator's keeping of freed pages does not move); each bound names its object in one line.
 import ctypes
 import ctypes.util
 import gc
@@ -39,6 +40,23 @@ def cost(run):
     started = time.thread_time()
     run()
     return time.thread_time() - started, (status_kb("VmHWM") - before) * 1024
+
+
+class MallInfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                 "keepcost")]
+
+
+_libc = ctypes.CDLL(None)
+_libc.mallinfo2.restype = MallInfo2
+
+
+def heap_in_use():
+    """The bytes the process's allocations hold now, in every arena and in mapped blocks: what
+    was freed counts nothing, however many pages the allocator keeps for later."""
+    info = _libc.mallinfo2()
+    return info.uordblks + info.hblkhd
 
 
 def play(build, seconds, each_frame=None):
@@ -99,18 +117,43 @@ def read_bmp(path):
 
 
 laid_out = {}  # the size of each text played, as its widget laid it out in its last frame
+held = {}  # the heap each text holds in its widget once laid out
+relaid = {}  # the CPU seconds RELAYOUTS layouts of each text cost the main thread
+# Laid out and measured again and again, a pixel to the side and back: a text laid out or
+# measured whole costs each time in full, the start of it that one surface draws the same few
+# glyphs every time.
+RELAYOUTS = 50
+
+
+def relayout(widget):
+    """Lays the widget's text out and measures it RELAYOUTS times inside one frame; answers the
+    CPU seconds that took."""
+    started = time.thread_time()
+    for i in range(1, RELAYOUTS + 1):
+        widget.position = core.geom.Vector2(i % 2, 0)
+        widget.Animate(0.0)
+        widget.text_width
+    return time.thread_time() - started
 
 
 def widget_with(words, shoot=False):
     widgets = []
 
     def build(scene):
-        widgets.append(desktop_with(scene, "ui/words.css", id="words"))
-        widgets[0].text = words
+        widget = desktop_with(scene, "ui/words.css", id="words")
+        widgets.append(widget)
+        # Counted before the scene draws anything: the heap the words hold laid out.
+        before = heap_in_use()
+        widget.text = words
+        widget.Animate(0.0)
+        held[len(words)] = heap_in_use() - before
     shots = []
 
     def each_frame(scene):
-        laid_out[len(words)] = (widgets[0].text_width, widgets[0].text_height)
+        widget = widgets[0]
+        if len(words) not in relaid:
+            relaid[len(words)] = relayout(widget)
+        laid_out[len(words)] = (widget.text_width, widget.text_height)
         if shoot and scene.time >= 1.5 and not shots:
             press_f12()
             shots.append(scene.time)
@@ -128,14 +171,21 @@ drawn_cpu, drawn_peak = cost(widget_with(DRAWN))
 long_cpu, long_peak = cost(widget_with(WORDS, shoot=True))
 print("widget text: empty %.2f s, %d MB; its drawn start %.2f s, %d MB; ten million characters %.2f s, %d MB"
       % (empty_cpu, empty_peak // MB, drawn_cpu, drawn_peak // MB, long_cpu, long_peak // MB))
+print("laid out %d times: its drawn start %.3f s, holding %d kB; ten million characters %.3f s, holding %d kB"
+      % (RELAYOUTS, relaid[len(DRAWN)], held[len(DRAWN)] // 1024, relaid[len(WORDS)], held[len(WORDS)] // 1024))
 # What the long text lays out is its drawn start, glyph for glyph: its lines wrap at the same
 # width and stand as high as that start's.
 equal(laid_out[len(WORDS)], laid_out[len(DRAWN)], "a widget text of 10 ** 7 characters lays out its drawn start")
 check(laid_out[len(DRAWN)][1] > 0, "the drawn start has lines (%r)" % (laid_out[len(DRAWN)],))
 check(long_cpu - drawn_cpu < 1.0 * SLOWER,
       "and costs the main thread under 1 s more (%.2f s)" % (long_cpu - drawn_cpu))
-check_resident_growth(long_peak - empty_peak, 100 * MB,
-                      "and under 100 MB more than an empty text (%d MB)" % ((long_peak - empty_peak) // MB))
+check(relaid[len(WORDS)] - relaid[len(DRAWN)] < 0.1 * SLOWER,
+      "and laid out and measured %d times costs under 0.1 s more than its drawn start (%.3f s)"
+      % (RELAYOUTS, relaid[len(WORDS)] - relaid[len(DRAWN)]))
+# The heap is counted block by block as the engine holds it, so the allocator's pages do not
+# blur it: a few copies of the text, and nothing for each of its glyphs.
+check_resident_growth(held[len(WORDS)], 4 * len(WORDS),
+                      "and holds under 4 bytes a character laid out (%d kB)" % (held[len(WORDS)] // 1024))
 equal(len(log_lines("Widget words: 10000000 characters are more than one surface draws")), 1,
       "the widget says once that its text is cut")
 
