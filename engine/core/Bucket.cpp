@@ -96,15 +96,22 @@ std::string Bucket::Format(const std::string& text) {
 }
 
 void Bucket::AddListener(const std::string& text, ICallback* callback) {
-    for (const std::string& name : PlaceholderNames(text))
-        variables[name].listeners.push_back(callback);
+    for (const std::string& name : PlaceholderNames(text)) {
+        std::list<ICallback*>& listeners = variables[name].listeners;
+        listeners.push_back(callback);
+        registrations[callback].push_back(Registration{&listeners, std::prev(listeners.end())});
+    }
     callback->Notify();
 }
 
 void Bucket::RemoveListener(ICallback* callback) {
     ++removals;
-    for (auto& entry : variables)
-        entry.second.listeners.remove(callback);
+    auto found = registrations.find(callback);
+    if (found == registrations.end())
+        return;
+    for (const Registration& registration : found->second)
+        registration.listeners->erase(registration.at);
+    registrations.erase(found);
 }
 
 bp::object Bucket::GetAttribute(const std::string& name) const {
@@ -156,7 +163,9 @@ void Bucket::RemoveHandler(const std::string& name, const bp::object& handler) {
 
 void Bucket::Clear() {
     // The values go after the bucket is empty: a value's release may read or set a variable.
+    // The registrations go first: they name places in the lists about to go.
     ++removals;
+    registrations.clear();
     ReplaceShare(variables, decltype(variables)());
 }
 

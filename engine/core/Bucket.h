@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "IBucket.h"
 #include "core/Event.h"
@@ -41,7 +42,15 @@ private:
     // What the variable's value shows in a text: its str().
     std::string Shows(const std::string& name);
 
+    // Where one registration of a listener stands: a listener is found by what it registered,
+    // so ending its registrations costs the same however many variables the bucket holds.
+    struct Registration {
+        std::list<ICallback*>* listeners;  // of a variable in `variables`, whose nodes never move
+        std::list<ICallback*>::iterator at;
+    };
+
     std::map<std::string, Variable> variables;
+    std::unordered_map<ICallback*, std::vector<Registration>> registrations;
     std::uint64_t stores = 0;
     std::uint64_t removals = 0;  // listener registrations ended (RemoveListener, Clear)
 };

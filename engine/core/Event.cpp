@@ -9,6 +9,7 @@
 #include "core/Event.h"
 #include <boost/python/errors.hpp>
 #include <boost/python/handle.hpp>
+#include <algorithm>
 #include <iterator>
 #include <vector>
 #include "core/ScriptRef.h"
@@ -23,7 +24,7 @@ namespace client {
 // The lists live apart from the event: a firing holds them while it walks, so a handler that
 // clears, reassigns or destroys the event leaves the walk on valid entries. While any firing
 // of these lists is under way nothing is erased; entries are only marked, and the outermost
-// firing erases them when it completes.
+// firing erases them when it completes. Outside a firing, removal erases at once.
 struct Event::State {
     int holders = 1;  // the event, and every firing under way
     int hitcount = 0;
@@ -107,11 +108,15 @@ void MarkAll(std::list<Event::Handler>& list) {
 }
 
 // Erased entries are let go of once the walk is over: letting go of a handler may run script
-// code (its object's __del__) that adds to or clears this list.
+// code (its object's __del__) that adds to or clears this list. Most firings find nothing to
+// erase, and pay for no list of erased entries.
 template <class Predicate>
 void EraseOrMark(std::list<Event::Handler>& list, bool may_erase, Predicate predicate) {
+    auto it = std::find_if(list.begin(), list.end(), predicate);
+    if (it == list.end())
+        return;
     std::list<Event::Handler> erased;
-    for (auto it = list.begin(); it != list.end();) {
+    while (it != list.end()) {
         if (!predicate(*it)) {
             ++it;
         } else if (may_erase) {
@@ -328,6 +333,9 @@ Event& Event::operator+=(const bp::object& handler) {
 }
 
 Event& Event::operator-=(const bp::object& handler) {
+    // The entry taken out is let go of last, when nothing walks the lists any more: its release
+    // may run script code (a closure's or an object's __del__) that reaches this event again.
+    std::list<Handler> erased;
     try {
         const Handler wanted = MakeHandler(handler);
         if (!Lists())
@@ -335,14 +343,22 @@ Event& Event::operator-=(const bp::object& handler) {
         // Comparing runs script code (__eq__), which may clear, fire or destroy this event:
         // the walk holds the lists as a firing does, so entries are only marked meanwhile.
         Hold lists(Lists());
-        FiringGuard walking(lists->firing);
-        for (Handler& entry : lists->handlers) {
-            if (!entry.removed && Equal(entry.callable, wanted.callable) &&
-                Equal(entry.weak_self, wanted.weak_self)) {
-                entry.removed = true;
-                break;
+        auto found = lists->handlers.end();
+        {
+            FiringGuard walking(lists->firing);
+            for (auto it = lists->handlers.begin(); it != lists->handlers.end(); ++it) {
+                if (!it->removed && Equal(it->callable, wanted.callable) && Equal(it->weak_self, wanted.weak_self)) {
+                    it->removed = true;
+                    found = it;
+                    break;
+                }
             }
         }
+        // Unless a firing is walking the list, the entry goes now, and with it everything its
+        // handler holds: an event that is seldom or never fired would otherwise keep every
+        // removed handler, and Count would go on counting it.
+        if (found != lists->handlers.end() && lists->firing == 0)
+            erased.splice(erased.end(), lists->handlers, found);
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }
@@ -437,7 +453,8 @@ void Event::Fire(const FiringArguments& arguments) {
     MarkAll(lists->once_handlers);
     if (outermost) {
         EraseOrMark(lists->handlers, true, [](const Handler& h) { return h.removed; });
-        ReplaceShare(lists->once_handlers, std::list<Handler>());
+        if (!lists->once_handlers.empty())
+            ReplaceShare(lists->once_handlers, std::list<Handler>());
     }
     ++lists->hitcount;
 }

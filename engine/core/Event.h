@@ -13,9 +13,10 @@ namespace client {
 struct FiringArguments;
 
 // A bound method is held through a weak reference to its object, so listening to another
-// object's event never keeps the listener alive. Removal only marks an entry; firing erases
-// what is marked once it completes. Handlers may add, remove, clear, fire again or destroy
-// the event's owner from inside a firing: the lists being walked outlive the walk.
+// object's event never keeps the listener alive. Removal erases the entry at once, unless a
+// firing is walking the lists: then it only marks the entry, and the firing erases what is
+// marked once it completes. Handlers may add, remove, clear, fire again or destroy the event's
+// owner from inside a firing: the lists being walked outlive the walk.
 class Event {
 public:
     struct Handler {
@@ -49,7 +50,8 @@ public:
     int Traverse(visitproc visit, void* arg) const;
     void ReleaseHandlers();
 
-    // Regular entries, counting marked and dead ones that no firing has erased yet.
+    // Regular entries, counting dead ones and those removed during a firing that no completed
+    // firing has erased yet.
     int Count() const;
     int GetHitCount() const;
 

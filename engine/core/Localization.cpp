@@ -1,6 +1,7 @@
 #include "core/Localization.h"
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include "IFileSystem.h"
 #include "IFramework.h"
 #include "LogLevel.h"
@@ -57,9 +58,64 @@ const std::string& Localization::GetString(const std::string& key) {
     return found == 0 ? key : entries[found - 1].text;
 }
 
+namespace {
+// Where a key's search starts: SipHash-1-3 of the key under a secret drawn once a run. A file's
+// keys cannot be chosen to start at one place: the engine's own string hash is easily made to
+// collide (keys of one hash probe one after another, and loading them grows with their square).
+class TableHash {
+public:
+    TableHash() {
+        std::random_device source;
+        k0 = (std::uint64_t(source()) << 32) | source();
+        k1 = (std::uint64_t(source()) << 32) | source();
+    }
+
+    std::uint64_t operator()(const std::string& key) const {
+        std::uint64_t v0 = k0 ^ 0x736f6d6570736575ULL, v1 = k1 ^ 0x646f72616e646f6dULL;
+        std::uint64_t v2 = k0 ^ 0x6c7967656e657261ULL, v3 = k1 ^ 0x7465646279746573ULL;
+        const auto round = [&] {
+            v0 += v1, v1 = Rotate(v1, 13), v1 ^= v0, v0 = Rotate(v0, 32);
+            v2 += v3, v3 = Rotate(v3, 16), v3 ^= v2;
+            v0 += v3, v3 = Rotate(v3, 21), v3 ^= v0;
+            v2 += v1, v1 = Rotate(v1, 17), v1 ^= v2, v2 = Rotate(v2, 32);
+        };
+        const auto* bytes = reinterpret_cast<const unsigned char*>(key.data());
+        const std::size_t size = key.size(), whole = size & ~std::size_t(7);
+        for (std::size_t at = 0; at < whole; at += 8) {
+            const std::uint64_t word = Word(bytes + at, 8);
+            v3 ^= word;
+            round();
+            v0 ^= word;
+        }
+        const std::uint64_t last = (std::uint64_t(size) << 56) | Word(bytes + whole, size - whole);
+        v3 ^= last;
+        round();
+        v0 ^= last;
+        v2 ^= 0xff;
+        round();
+        round();
+        round();
+        return v0 ^ v1 ^ v2 ^ v3;
+    }
+
+private:
+    static std::uint64_t Rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+    // Up to eight bytes, the first the lowest.
+    static std::uint64_t Word(const unsigned char* bytes, std::size_t count) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            word |= std::uint64_t(bytes[i]) << (8 * i);
+        return word;
+    }
+
+    std::uint64_t k0, k1;
+};
+}  // namespace
+
 std::uint32_t& Localization::Slot(const std::string& key) {
+    static const TableHash hash;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t at = shared::HashString(key.c_str()) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = hash(key) & mask;; at = (at + 1) & mask) {
         std::uint32_t& slot = slots[at];
         if (slot == 0 || entries[slot - 1].key == key)
             return slot;

@@ -9,7 +9,7 @@
 
 namespace client {
 
-// Entries are told apart by their upper-cased key; its hash only picks where to look.
+// Entries are told apart by their upper-cased key; a keyed hash of it only picks where to look.
 class Localization : public ILocalization {
 public:
     Localization();
@@ -45,7 +45,8 @@ private:
     void Grow();
 
     std::deque<Entry> entries;
-    // Open addressing by the key's hash: 0 is an empty slot, n the entry entries[n - 1].
+    // Open addressing by a hash of the key keyed anew each run: 0 is an empty slot, n the entry
+    // entries[n - 1].
     std::vector<std::uint32_t> slots;
 };
 

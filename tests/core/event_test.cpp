@@ -26,6 +26,7 @@ void DestroyOwner() {
 void ClearEvent() { live_event->Clear(); }
 void ReassignEvent() { *live_event = client::Event(); }
 void FireEvent() { live_event->Invoke(); }
+void RemoveFromEvent(bp::object handler) { *live_event -= handler; }
 
 class Events : public ::testing::Test {
 protected:
@@ -37,6 +38,7 @@ protected:
         globals["ClearEvent"] = bp::make_function(&ClearEvent);
         globals["ReassignEvent"] = bp::make_function(&ReassignEvent);
         globals["FireEvent"] = bp::make_function(&FireEvent);
+        globals["RemoveFromEvent"] = bp::make_function(&RemoveFromEvent);
         Run("calls = []\n"
             "def Recorder(name):\n"
             "    return lambda *args, **kw: calls.append(name)\n"
@@ -80,7 +82,7 @@ protected:
 
 using Names = std::vector<std::string>;
 
-TEST_F(Events, CountKeepsMarkedAndDeadEntriesUntilAFiringErasesThem) {
+TEST_F(Events, CountDropsARemovedEntryAtOnceAndADeadOneAtTheNextFiring) {
     client::Event event;
     Run("listener = Listener()\n");
     event += Eval("listener.Method");
@@ -90,8 +92,9 @@ TEST_F(Events, CountKeepsMarkedAndDeadEntriesUntilAFiringErasesThem) {
     EXPECT_EQ(event.Count(), 2);  // the single-firing handler is not counted
 
     event -= f;
+    EXPECT_EQ(event.Count(), 1);  // no firing under way: erased at once
     Run("del listener\n");
-    EXPECT_EQ(event.Count(), 2);  // marked and dead, not erased yet
+    EXPECT_EQ(event.Count(), 1);  // dead, not erased yet
     event.Invoke();
     EXPECT_EQ(Calls(), (Names{"once"}));
     EXPECT_EQ(event.Count(), 0);
@@ -164,16 +167,18 @@ TEST_F(Events, AMethodWhoseObjectDiesDuringTheFiringIsCalledWithNone) {
 
 TEST_F(Events, ARaisingPlainHandlerLeavesTheFiringUndone) {
     client::Event event;
+    live_event = &event;
     bp::object f = Eval("Recorder('f')");
+    globals["f"] = f;
+    event += Eval("lambda **kw: RemoveFromEvent(f)");  // marks f: the firing is under way
     event += f;
     event += Eval("lambda **kw: 1 / 0");
     event += Eval("Recorder('after')");
     event.TriggerOnce(Eval("Recorder('once')"));
-    event -= f;
     event.Invoke();
     EXPECT_EQ(Calls(), Names{});
     EXPECT_EQ(event.GetHitCount(), 0);
-    EXPECT_EQ(event.Count(), 3);  // the marked entry waits for a completed firing
+    EXPECT_EQ(event.Count(), 4);  // the marked entry waits for a completed firing
     EXPECT_TRUE(host.framework.Logged(2, "ZeroDivisionError"));
 
     // The single-firing handler still waits: fire again without the raising handler.

@@ -218,6 +218,51 @@ TEST_F(InputTest, AHoveredEntityWhoseReleaseHoversAgainLeavesTheLastValueInTheSl
     EXPECT_TRUE(left.expired()) << "the slot holds the share it was given, and let go of it";
 }
 
+// An entity whose last click handler is removed counts none at once (or, removed by itself while
+// its event fires, once that firing completes): the next frame's hover passes it by, and a click
+// over it goes to the scene alone. Each of the four events that make an entity clickable.
+TEST_F(InputTest, AnEntityWhoseLastClickHandlerWasRemovedTakesNoClick) {
+    h->hit = false;  // only the case's entity is under the mouse
+    bp::exec("def self_removing(name):\n"
+             "    def handler(sender, e):\n"
+             "        event = getattr(sender, name)\n"
+             "        event -= handler\n"
+             "        setattr(sender, name, event)\n"
+             "    return handler\n",
+             py, py);
+    struct Case {
+        const char* name;
+        client::Event Entity::*event;
+        bool by_itself;  // removed by the handler while the event fires (a left click)
+    };
+    const Case cases[] = {{"Click", &Entity::Click, false},         {"DoubleClick", &Entity::DoubleClick, false},
+                          {"MouseDown", &Entity::MouseDown, false}, {"MouseUp", &Entity::MouseUp, false},
+                          {"Click", &Entity::Click, true},          {"MouseDown", &Entity::MouseDown, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.by_itself ? ", removed by itself" : ""));
+        auto k = std::make_shared<HitEntity>();
+        scene->AddChild(k);
+        client::Event& event = (*k).*(c.event);
+        const bp::object handler = c.by_itself ? py["self_removing"](c.name) : py["rec"]("K");
+        event += handler;
+        scene->Update(0.01f, 1.0f);
+        ASSERT_EQ(scene->GetHoveredEntity(), k);
+        if (c.by_itself) {
+            scene->OnInput(LeftDown, 0);
+            ASSERT_EQ(Fired(), (Events{{"scene.Click", k->uid}, {"scene.MouseDown", k->uid}}));
+        } else {
+            event -= handler;
+        }
+        EXPECT_EQ(event.Count(), 0);
+        scene->Update(0.01f, 1.0f);
+        EXPECT_FALSE(scene->GetHoveredEntity());
+        scene->OnInput(LeftDown, 0);
+        EXPECT_EQ(Fired(), (Events{{"scene.Click", -1}, {"scene.MouseDown", -1}}));
+        ASSERT_TRUE(k->Detach());
+        scene->Update(0.01f, 1.0f);
+    }
+}
+
 // --- keys and activation -------------------------------------------------------------------------
 
 namespace {
@@ -376,6 +421,21 @@ TEST_F(WidgetTest, ALeftClickOnTheHoveredWidgetGoesToTheSceneThenTheWidget) {
     scene->SetFlag(Entity::Flags::NoSignals, true);
     scene->OnInput(LeftDown, 0);
     EXPECT_EQ(Fired(), (Events{{"scene.Click", -1}, {"scene.MouseDown", -1}}));
+}
+
+// A widget with its last click handler removed is no longer clickable: neither lit as hovered
+// nor shown the hand. Each of the four events that make it clickable.
+TEST_F(WidgetTest, AWidgetWhoseLastClickHandlerWasRemovedIsNotClickable) {
+    const auto plain = Button("plain");
+    EXPECT_FALSE(plain->IsClickable());
+    for (client::Event client::Widget::*event :
+         {&client::Widget::Click, &client::Widget::DoubleClick, &client::Widget::MouseDown, &client::Widget::MouseUp}) {
+        const bp::object handler = py["rec"]("P");
+        ((*plain).*event) += handler;
+        EXPECT_TRUE(plain->IsClickable());
+        ((*plain).*event) -= handler;
+        EXPECT_FALSE(plain->IsClickable());
+    }
 }
 
 TEST_F(WidgetTest, SelectedWidgetsHearKeys) {
