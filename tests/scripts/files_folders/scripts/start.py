@@ -20,7 +20,7 @@ from lmtest import check, equal, log_lines, report
 scene = core.Scene()
 core.Lib.scene = scene
 
-# --- core.File --------------------------------------------------------------------------------------
+# --- core.File ------------------------------------------------------------------------------------
 os.makedirs("game/a_folder", exist_ok=True)
 equal(core.File.Exists("game/a_folder"), False, "File.Exists of a folder")
 equal(core.File.Exists("game/a_folder/"), False, "File.Exists of a folder named with its slash")
@@ -48,7 +48,7 @@ while not plain.eof:
 equal(got, [1, 2, 0], "a regular file still reads to its end")
 plain.Close()
 
-# --- every call that takes a file's name -------------------------------------------------------------
+# --- every call that takes a file's name ----------------------------------------------------------
 # Each maker is given a name and answers what a script sees of the call: a value, or the error it
 # raises. A missing name and a folder of that kind of name must give the same, the names aside.
 FOLDERS = []
@@ -148,7 +148,7 @@ NOT_NAMES = {
 }
 
 
-# --- the walk: every class of core and its submodules, every member a script can give a text ----
+# --- the walk: every class of core and its submodules, every member a script can give a text ------
 FILEISH = re.compile(r"\bfiles?\b|\bpath\b|style ?sheet|stylefilename|\bsource\b|\bfont\b|\bmaterial\b|"
                      r"\.(?:css|mdl|anm|efc|stm|spr|fnt|ogg|tga|xml|txt)\b", re.I)
 

@@ -67,7 +67,7 @@ check(all(line.endswith("Localization file cp.txt: entry CAFE and 1 more are not
       "the line names the file and its first such entry: %r" % said)
 
 
-# --- drawn: laid out and read back ---------------------------------------------------------------
+# --- drawn: laid out and read back ----------------------------------------------------------------
 def press_f12():
     """Asks the launcher's window for a screenshot as the player does, through SDL's own queue."""
     sdl = ctypes.CDLL(ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0")
