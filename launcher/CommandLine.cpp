@@ -31,9 +31,20 @@ std::string Lower(std::string text) {
 }
 }  // namespace
 
-CommandLine SplitCommandLine(const std::string& line) {
+CommandLine SplitCommandLine(const std::string& line) { return MakeCommandLine(SplitAtBlanks(line)); }
+
+// The shell has split the line already, quoting included: a word with a blank in it ("-g=/games/my
+// game") stays one word.
+CommandLine ArgumentCommandLine(int argc, char** argv) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        words.push_back(argv[i]);
+    return MakeCommandLine(std::move(words));
+}
+
+CommandLine MakeCommandLine(std::vector<std::string> typed) {
     CommandLine result;
-    result.typed = SplitAtBlanks(line);
+    result.typed = std::move(typed);
     result.typed.insert(result.typed.begin(), "autolock");
     for (const std::string& word : result.typed)
         result.words.push_back(Lower(word));
@@ -45,16 +56,6 @@ CommandLine SplitCommandLine(const std::string& line) {
     result.argc = static_cast<int>(result.words.size());
     result.argv = result.pointers_.data();
     return result;
-}
-
-std::string JoinArguments(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            line += ' ';
-        line += argv[i];
-    }
-    return line;
 }
 
 Switches ParseSwitches(const CommandLine& line) {

@@ -36,15 +36,18 @@ struct CommandLine {
     CommandLine& operator=(CommandLine&&) = default;
 
 private:
-    friend CommandLine SplitCommandLine(const std::string& line);
+    friend CommandLine MakeCommandLine(std::vector<std::string> typed);
     std::vector<char*> pointers_;
 };
 
-// Splits at runs of blanks; there is no quoting.
+// The vector of words as typed (without "autolock").
+CommandLine MakeCommandLine(std::vector<std::string> typed);
+
+// Splits a line at runs of blanks; there is no quoting.
 CommandLine SplitCommandLine(const std::string& line);
 
-// The raw line of a program started with argv: its arguments joined by one blank.
-std::string JoinArguments(int argc, char** argv);
+// The program's arguments (argv[1] on), each one word as the shell gave it, blanks and all.
+CommandLine ArgumentCommandLine(int argc, char** argv);
 
 struct Switches {
     uint32 flags = 0;

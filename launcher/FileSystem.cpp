@@ -111,8 +111,13 @@ bool ReadLoose(const std::string& path, std::vector<unsigned char>& bytes) {
 }
 
 // Text mode: a UTF-16 little-endian file with a byte-order mark becomes 8-bit text by
-// keeping the low byte of each unit after the mark.
-void ReduceUtf16(std::vector<unsigned char>& bytes) {
+// keeping the low byte of each unit after the mark. A UTF-8 file's mark, which editors may
+// write, is no part of its text: left in, it would stick to the first word a reader meets.
+void ReduceToText(std::vector<unsigned char>& bytes) {
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        bytes.erase(bytes.begin(), bytes.begin() + 3);
+        return;
+    }
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
         return;
     size_t count = bytes.size() / 2 - 1;
@@ -209,7 +214,7 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
         return nullptr;
     }
     if (!raw)
-        ReduceUtf16(file->GetBytes());
+        ReduceToText(file->GetBytes());
     return file;
 }
 

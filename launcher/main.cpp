@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InstallInterruptHandler();
 
-    CommandLine line = SplitCommandLine(JoinArguments(argc, argv));
+    CommandLine line = ArgumentCommandLine(argc, argv);
     const std::string user_folder = MakeUserFolder();
     LauncherOptions options = ReadOptions(user_folder + "/options.dat");
     const Switches switches = ParseSwitches(line);

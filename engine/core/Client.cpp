@@ -82,13 +82,16 @@ void Client::ReadSwitches(int argc, char** argv) {
 }
 
 // Read from the current folder, not through the file system. Blanks and line breaks around
-// the name are dropped so that an editor's trailing newline does not name another folder.
+// the name are dropped so that an editor's trailing newline does not name another folder, and
+// so is the UTF-8 byte-order mark an editor may write before it.
 void Client::ReadLanguage() {
     std::string language = "en";
     std::ifstream file("language.txt");
     if (file) {
-        language = Trimmed(std::string(std::istreambuf_iterator<char>(file),
-                                       std::istreambuf_iterator<char>()));
+        std::string text(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
+        language = Trimmed(text);
         if (language.empty())
             language = "en";
     }

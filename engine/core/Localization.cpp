@@ -147,6 +147,11 @@ void Localization::AddFile(const std::string& file) {
 }
 
 void Localization::AddText(std::string_view text, const std::string& source) {
+    // An editor may save the file with a byte-order mark, which would take the first entry's
+    // star off the start of its line.
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (text.substr(0, mark.size()) == mark)
+        text.remove_prefix(mark.size());
     Undecodable undecodable;
     bool current = false;  // an entry's line has been met
     std::string current_key;
@@ -174,9 +179,11 @@ void Localization::AddText(std::string_view text, const std::string& source) {
 }
 
 // An entry defined again keeps its place, takes the new text and is reported; the key is
-// upper-cased and looked for once.
+// upper-cased and looked for once. The text keeps the bytes the file holds, UTF-8 or not: a
+// font of 256 glyphs draws one glyph a byte, so a text in a one-byte code page draws as
+// written. Only where it becomes a Python str are the bytes that do not decode replaced.
 void Localization::Store(const std::string& key, std::string text, Undecodable& undecodable) {
-    if (shared::ReplaceUndecodable(text)) {
+    if (!shared::IsDecodable(text)) {
         if (undecodable.count++ == 0)
             undecodable.first = key;
     }
@@ -193,7 +200,7 @@ void Localization::Store(const std::string& key, std::string text, Undecodable& 
     slot = static_cast<std::uint32_t>(entries.size());
 }
 
-// One line for a file, however many of its entries had bytes replaced.
+// One line for a file, however many of its entries hold bytes a script reads replaced.
 void Localization::Undecodable::Say(const std::string& source) const {
     if (count == 0)
         return;

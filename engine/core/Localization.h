@@ -20,14 +20,14 @@ public:
     // Adds the entries of the file (through the file system's search folders). An entry
     // defined again replaces the earlier text and is reported on the standard output.
     void AddFile(const std::string& file);
-    // Adds the entries of a text already in memory, as AddFile does with a file's bytes;
-    // `source` names it when an entry's bytes are not UTF-8 (they are replaced, as scripts
-    // read texts as Python strings).
+    // Adds the entries of a text already in memory, as AddFile does with a file's bytes (a
+    // leading UTF-8 byte-order mark is no part of them); `source` names it when an entry's
+    // bytes are not UTF-8 (kept as they are, and replaced where a script reads the text).
     void AddText(std::string_view text, const std::string& source = "(in memory)");
     void Clear();
 
 private:
-    // The entries of one text whose bytes were replaced: how many, and the first one's key.
+    // The entries of one text whose bytes are not UTF-8: how many, and the first one's key.
     struct Undecodable {
         std::size_t count = 0;
         std::string first;

@@ -1,6 +1,7 @@
 // Script class File: raw bytes in and out of a file of the user's disk (saved games, options
 // of the game's own), through the C run time, bypassing the game's search folders.
 #include <boost/python.hpp>
+#include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -13,8 +14,16 @@ namespace {
 
 class File {
 public:
-    // The mode text goes to fopen unchanged ("rb", "wb", "ab" and the like).
-    File(const std::string& path, const std::string& mode) : file(std::fopen(path.c_str(), mode.c_str())) {
+    // The mode text goes to fopen unchanged ("rb", "wb", "ab" and the like). Only a regular
+    // file opens: the C library opens a folder for reading, and reading it then gives 0 with
+    // the end never reached, so a loop that reads to the end would never stop.
+    File(const std::string& path, const std::string& mode) : file(nullptr) {
+        if (IsOpenable(path))
+            file = std::fopen(path.c_str(), mode.c_str());
+        if (file && !IsRegular(file)) {
+            std::fclose(file);
+            file = nullptr;
+        }
         if (!file)
             throw std::runtime_error("Can't open file to write");
     }
@@ -55,7 +64,11 @@ public:
     // A closed file has nothing more to read.
     bool eof() const { return !file || std::feof(file); }
 
+    // A folder, a device or a pipe is not a file that exists: it would not open.
     static bool Exists(const std::string& path) {
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
         FILE* probe = std::fopen(path.c_str(), "rb");
         if (probe)
             std::fclose(probe);
@@ -63,6 +76,18 @@ public:
     }
 
 private:
+    // Missing (a write mode makes it) or a regular file. Asked before fopen, which would wait
+    // on a pipe until another process opened its other end.
+    static bool IsOpenable(const std::string& path) {
+        struct stat info;
+        return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+    }
+    // What was opened, in case the name was swapped for something else meanwhile.
+    static bool IsRegular(FILE* opened) {
+        struct stat info;
+        return fstat(fileno(opened), &info) == 0 && S_ISREG(info.st_mode);
+    }
+
     template <class T>
     void Write(const T& value) {
         if (file)
@@ -85,7 +110,7 @@ private:
 void export_File() {
     bp::class_<File, boost::noncopyable> file(
         "File", "A file of the computer opened with a mode as C's fopen takes it ('rb', 'wb', 'ab'), read and written in binary.",
-        bp::init<std::string, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot."));
+        bp::init<std::string, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot; only a regular file opens: a folder raises RuntimeError too."));
     file.def("WriteInt", &File::WriteInt, "Writes a signed 32-bit integer, 4 bytes little-endian.")
         .def("WriteByte", &File::WriteByte, "Writes one byte, 0 to 255.")
         .def("WriteFloat", &File::WriteFloat, "Writes a float, 4 bytes.")
@@ -96,7 +121,7 @@ void export_File() {
         .def("ReadString", &File::ReadString, "Reads bytes up to a zero byte or the end, and gives them without the zero.")
         .def("Rewind", &File::Rewind, "Goes back to the start.")
         .def("Close", &File::Close, "Closes the file.")
-        .def("Exists", &File::Exists, "File.Exists(path): whether the file can be opened for reading.")
+        .def("Exists", &File::Exists, "File.Exists(path): whether the file can be opened for reading; False for a folder.")
         .staticmethod("Exists")
         .add_property("eof", &File::eof, "Whether a read reached the end (read-only).");
     RegisterScriptClass("c_file", file.ptr(), client::CoreClass);

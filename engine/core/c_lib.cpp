@@ -224,12 +224,15 @@ std::shared_ptr<ITimer> GetTimer() { return GetFramework()->GetTimer(); }
 std::shared_ptr<ILocalization> GetTexts() { return GetFramework()->GetLocalization(); }
 std::string GetAppData() { return client::Process().user_folder; }
 
-// The current folder is asked of the system in full, whatever its length; an absolute game
-// folder is still put after it, as the game has always seen it.
+// The current folder is asked of the system in full, whatever its length. An absolute game
+// folder is a folder of its own here: put after the current folder it would name none.
 std::string GetGamePath() {
+    const std::string& game = client::Process().game_folder;
+    if (!game.empty() && game[0] == '/')
+        return game;
     std::error_code error;
     const std::string current = std::filesystem::current_path(error).string();
-    return current + "/" + client::Process().game_folder;
+    return current + "/" + game;
 }
 
 int CreatePath(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : -1; }
@@ -331,7 +334,7 @@ void export_Lib() {
         {"timer", "The frame clock (ITimer)."},
         {"texts", "The localised texts (core.text.Localization)."},
         {"path_appdata", "The per-user folder: options.dat and system.log live there."},
-        {"path_game", "The current folder, a slash and the game folder as -g gave it: an absolute -g is prefixed too ('/cwd//abs/path'), so read files through the engine rather than this path."},
+        {"path_game", "The game folder: the current folder, a slash and the folder -g gave ('/cwd/game'); an absolute -g as it was given ('/abs/path')."},
         {"phone", "Whether the game runs with -phone."},
     };
     for (const auto& entry : docs)

@@ -2,12 +2,19 @@
 #include <boost/python.hpp>
 #include "core/Localization.h"
 #include "core/ScriptSystem.h"
+#include "foundation/strings.h"
 
 namespace bp = boost::python;
 using client::Localization;
 
 namespace {
-std::string GetString(ILocalization& texts, const std::string& key) { return texts.GetString(key); }
+// A text is kept as the file's bytes, which need not be UTF-8 (a one-byte code page for a font
+// of 256 glyphs); a script gets a str, the bytes that do not decode replaced as Python does.
+std::string GetString(ILocalization& texts, const std::string& key) {
+    std::string text = texts.GetString(key);
+    shared::ReplaceUndecodable(text);
+    return text;
+}
 }  // namespace
 
 void export_Localization() {

@@ -69,9 +69,9 @@ std::size_t CharacterAt(const std::string& text, std::size_t at, bool& whole) {
     whole = whole || (length > 0 && k == length);
     return k;
 }
-}  // namespace
 
-bool ReplaceUndecodable(std::string& text) {
+// How many bytes from the start are whole UTF-8 characters.
+std::size_t DecodablePrefix(const std::string& text) {
     std::size_t at = 0;
     bool whole = true;
     while (at < text.size()) {
@@ -80,8 +80,17 @@ bool ReplaceUndecodable(std::string& text) {
             break;
         at += length;
     }
+    return at;
+}
+}  // namespace
+
+bool IsDecodable(const std::string& text) { return DecodablePrefix(text) == text.size(); }
+
+bool ReplaceUndecodable(std::string& text) {
+    std::size_t at = DecodablePrefix(text);
     if (at == text.size())
         return false;
+    bool whole = true;
     std::string decodable = text.substr(0, at);
     while (at < text.size()) {
         const std::size_t length = CharacterAt(text, at, whole);

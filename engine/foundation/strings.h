@@ -17,6 +17,8 @@ std::string StripExtension(const std::string& name);
 std::string ToForwardSlashes(std::string text);
 std::string GetFolder(const std::string& name);
 
+// Whether every byte of the text belongs to a well-formed UTF-8 character.
+bool IsDecodable(const std::string& text);
 // Text as Python reads it: every byte that does not begin a well-formed UTF-8 character becomes
 // U+FFFD. Answers whether anything was replaced; well-formed text is only read.
 bool ReplaceUndecodable(std::string& text);

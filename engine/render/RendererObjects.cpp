@@ -144,10 +144,11 @@ bool Shader::Create(IRenderer* renderer) {
     const RendererInfo* info = renderer->GetInfo();
     IFileSystem* files = GetFramework() ? GetFramework()->GetFileSystem().get() : nullptr;
     if (info && files) {
-        if (std::shared_ptr<IFile> source = files->Open(name + info->vertex_shader_extension, true))
+        // Read as text: an editor's byte-order mark is no part of the source the compiler takes.
+        if (std::shared_ptr<IFile> source = files->Open(name + info->vertex_shader_extension, false))
             renderer->CreateVertexShader(this, reinterpret_cast<const char*>(source->GetData()),
                                          source->GetSize());
-        if (std::shared_ptr<IFile> source = files->Open(name + info->pixel_shader_extension, true))
+        if (std::shared_ptr<IFile> source = files->Open(name + info->pixel_shader_extension, false))
             renderer->CreatePixelShader(this, reinterpret_cast<const char*>(source->GetData()),
                                         source->GetSize());
     }

@@ -11,6 +11,7 @@
 #include "core/ScriptSystem.h"
 #include "core/TreeBindings.h"
 #include "foundation/framework.h"
+#include "foundation/strings.h"
 #include "core/CoreModule.h"
 #include "ui/Widget.h"
 
@@ -79,7 +80,13 @@ bp::object FindByText(Widget& w, const std::string& id) {
 // --- properties ----------------------------------------------------------------------------------
 
 std::string Id(Widget& w) { return w.GetId(); }
-std::string GetText(Widget& w) { return w.GetText(); }
+// A localised text ("*KEY") is shown as the bytes its file holds, which need not be UTF-8; a
+// script reads it as a str, the bytes that do not decode replaced as Python does.
+std::string GetText(Widget& w) {
+    std::string text = w.GetText();
+    shared::ReplaceUndecodable(text);
+    return text;
+}
 Material GetImage(Widget& w) { return std::const_pointer_cast<IMaterial>(w.GetImage()); }
 void SetImage(Widget& w, const bp::object& image) { w.SetImage(ImageArgument(image)); }
 math::Color GetColor(Widget& w) { return w.GetColor(); }

@@ -42,11 +42,42 @@ TEST(SplitCommandLine, VectorSurvivesAMove) {
     EXPECT_EQ(Vector(line), (std::vector<std::string>{"autolock", "-window", "-developer"}));
 }
 
-TEST(SplitCommandLine, JoinsProgramArguments) {
-    char program[] = "Lanternmoor", a[] = "-g=Games/Lantern", b[] = "-WINDOW";
-    char* argv[] = {program, a, b, nullptr};
-    EXPECT_EQ(JoinArguments(3, argv), "-g=Games/Lantern -WINDOW");
-    EXPECT_EQ(JoinArguments(1, argv), "");
+// The program's arguments as the shell gave them: each is one word, whatever blanks it holds,
+// still lower-cased in the vector and compared ignoring case; the game folder keeps its case.
+struct ArgumentCase {
+    std::vector<std::string> arguments;  // after the program's name
+    std::vector<std::string> words;
+    uint32 flags;
+    const char* game_folder;
+};
+
+TEST(ArgumentCommandLine, EachArgumentIsOneWord) {
+    const ArgumentCase cases[] = {
+        {{"-g=Games/Lantern", "-WINDOW"}, {"autolock", "-g=games/lantern", "-window"}, kFlagWindow,
+         "Games/Lantern"},
+        {{}, {"autolock"}, 0, "."},
+        {{"-g=/games/My Game", "-Phone"}, {"autolock", "-g=/games/my game", "-phone"}, kFlagPhone,
+         "/games/My Game"},
+        {{"-g=a  b "}, {"autolock", "-g=a  b "}, 0, "a  b "},
+        // One argument holding two switches is one word, which is neither.
+        {{"-window -phone"}, {"autolock", "-window -phone"}, 0, "."},
+        {{" -window", "-console"}, {"autolock", " -window", "-console"}, kFlagConsole, "."},
+        {{"", "-developer"}, {"autolock", "", "-developer"}, kFlagDeveloper, "."},
+    };
+    for (const ArgumentCase& c : cases) {
+        std::vector<std::string> storage{"Lanternmoor"};
+        storage.insert(storage.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : storage)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        SCOPED_TRACE("last argument '" + storage.back() + "'");
+        CommandLine line = ArgumentCommandLine(static_cast<int>(storage.size()), argv.data());
+        EXPECT_EQ(Vector(line), c.words);
+        const Switches s = ParseSwitches(line);
+        EXPECT_EQ(s.flags, c.flags);
+        EXPECT_EQ(s.game_folder, c.game_folder);
+    }
 }
 
 struct SwitchCase {

@@ -718,7 +718,7 @@ struct TextCase {
     std::string text;
 };
 
-TEST_F(LooseFiles, TextModeReducesUtf16WithAByteOrderMark) {
+TEST_F(LooseFiles, TextModeReducesUtf16AndDropsAUtf8ByteOrderMark) {
     const TextCase cases[] = {
         {std::string("\xFF\xFE" "A\0B\0", 6), std::string("\xFF\xFE" "A\0B\0", 6), "AB"},
         {"\xFF\xFE", "\xFF\xFE", ""},
@@ -726,6 +726,11 @@ TEST_F(LooseFiles, TextModeReducesUtf16WithAByteOrderMark) {
         {std::string("\xFF\xFE" "A\x04", 4), std::string("\xFF\xFE" "A\x04", 4), "A"},  // high bytes dropped unchecked
         {"plain text", "plain text", "plain text"},
         {std::string("\xFE\xFF\0A", 4), std::string("\xFE\xFF\0A", 4), std::string("\xFE\xFF\0A", 4)},  // big-endian: left alone
+        // A UTF-8 mark is dropped; only at the start, and the text after it is kept as stored.
+        {"\xEF\xBB\xBF<a/>\xEF\xBB\xBF", "\xEF\xBB\xBF<a/>\xEF\xBB\xBF", "<a/>\xEF\xBB\xBF"},
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBF", ""},
+        {"\xEF\xBB", "\xEF\xBB", "\xEF\xBB"},
+        {"\xEF\xBB\xBF\xFF\xFE" "A", "\xEF\xBB\xBF\xFF\xFE" "A", "\xFF\xFE" "A"},
     };
     WritePackage(root, "a/pak0.pak", ZipWriter().Add("0", cases[0].stored).Add("1", cases[1].stored));
     for (size_t i = 0; i < std::size(cases); ++i)

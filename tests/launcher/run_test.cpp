@@ -293,3 +293,34 @@ TEST_F(LauncherRun, UnwritableUserFolderStillRuns) {
                                    "Framework version 1.10", "Launcher quit"}))
         << r.output;
 }
+
+// A game folder given as one word by the shell, blanks and all, relative to the current folder
+// or absolute: the real engine runs its start script, and Lib.path_game is that folder.
+TEST_F(LauncherRun, GameFolderWithABlankRunsAndPathGameIsThatFolder) {
+    const fs::path build = LM_BUILD_DIR;
+    fs::copy_file(build / "bin" / "libengine.so", bin_ / "libengine.so",
+                  fs::copy_options::overwrite_existing);
+    const fs::path absolute = top_ / "games" / "my game";
+    const struct {
+        fs::path folder;
+        std::string argument;
+        std::string path_game;
+    } cases[] = {
+        {work_ / "my game", "-g=my game", fs::canonical(work_).string() + "/my game"},
+        {absolute, "-g=" + absolute.string(), absolute.string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        fs::create_directories(c.folder / "scripts");
+        std::ofstream(c.folder / "scripts" / "start.py")
+            << "import os\nimport core\n"
+               "print('path_game [%s] is a folder: %s' % (core.Lib.path_game, "
+               "os.path.isdir(core.Lib.path_game)))\n";
+        Result r = Run("", {"-window", c.argument});
+        ASSERT_TRUE(WIFEXITED(r.status)) << r.output;
+        EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+        EXPECT_EQ(r.output.find("ModuleNotFoundError"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("path_game [" + c.path_game + "] is a folder: True\n"), std::string::npos)
+            << r.output;
+    }
+}

@@ -304,6 +304,17 @@ TEST_F(ObjectsTest, ShadersAreCachedByExactNameAndReadFromOneSource) {
     EXPECT_EQ(dynamic_cast<IResource*>(a.get())->GetName(), "shaders/skin");
 }
 
+// A source saved with a byte-order mark reaches the compiler without it, which takes the mark
+// for a bad token.
+TEST_F(ObjectsTest, AShaderSourceReachesTheCompilerWithoutItsByteOrderMark) {
+    auto shader = objects->GetShader("shaders/marked");
+    files->Add("shaders/marked.hlsl", std::string("\xEF\xBB\xBF" "float4 vs_main() ..."));
+    objects->Update(&renderer);
+    ASSERT_EQ(renderer.shader_sources.size(), 2u);
+    EXPECT_EQ(renderer.shader_sources[0], "float4 vs_main() ...");
+    EXPECT_EQ(renderer.shader_sources[1], "float4 vs_main() ...");
+}
+
 TEST_F(ObjectsTest, TheNameMapAddsWithoutReplacingUnlessAsked) {
     auto first = std::make_shared<client::Shader>("x");
     auto second = std::make_shared<client::Shader>("x");

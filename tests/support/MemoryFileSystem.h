@@ -43,7 +43,9 @@ public:
         if (found == files.end())
             return nullptr;
         std::vector<unsigned char> bytes = found->second;
-        if (!raw && bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        if (!raw && bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+            bytes.erase(bytes.begin(), bytes.begin() + 3);
+        else if (!raw && bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
             std::vector<unsigned char> text;
             for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
                 text.push_back(bytes[i]);

@@ -218,6 +218,12 @@ def unwritable_file():
     core.File("game/no/such/folder/file.bin", "wb")
 
 
+def folder_file():
+    os.makedirs("game/a_folder", exist_ok=True)
+    equal(core.File.Exists("game/a_folder"), False, "a folder does not exist as a file")
+    core.File("game/a_folder", "rb")
+
+
 def prop_on_missing_bone():
     model = core.Model(source="models/m.mdl")
     scene << model
@@ -343,6 +349,7 @@ MISTAKES = {
     "`widget.AddTimeHandler` of a time given as a text (`\"soon\"`)": lambda: core.Widget().AddTimeHandler("soon", "    pass"),
     "a `core.Pauser()` attached to an entity": pauser,
     "`core.File(path, \"wb\")` where the file cannot be made": unwritable_file,
+    "`core.File(path, \"rb\")` of a folder": folder_file,
     "a `core.anim.Prop` on a bone the model lacks": prop_on_missing_bone,
     "a weight above 1 or below 0 (`vars.mix.wave = 2`)": blend_weight,
     "a force of NaN (`wind.force = (nan, 0, 0)`)": lambda: particles(nan_force),
@@ -404,6 +411,7 @@ DOCSTRINGS = [
      MISTAKES["`core.Effect(source=NAME)` of a missing file"]),
     ("Makes an effect:", "a broken one raises RuntimeError", MISTAKES["`core.Effect(source=NAME)` of a broken file"]),
     ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot", unwritable_file),
+    ("File(path, mode):", "only a regular file opens: a folder raises RuntimeError too", folder_file),
     ("AddEventHandler((Object)", "A syntax error is logged and still gives True",
      lambda: compiled_badly(lambda code: core.Box().AddEventHandler("Click", code))),
     ("AddEventHandler((Widget)", "A syntax error raises SyntaxError and adds nothing",

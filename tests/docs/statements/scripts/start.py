@@ -427,7 +427,10 @@ equal(core.Scene().ui, None, "a new scene has no Desktop")
 check("None in a new scene until a script sets one" in described("| `ui` |", "### class `core.Scene`"),
       "Scene.ui's docstring says it starts as None")
 equal(core.Lib.path_game, os.getcwd() + "/game", "path_game joins the current folder and -g with a slash")
-check("an absolute -g is prefixed too" in described("| `path_game` |"), "path_game's docstring says so")
+check("an absolute -g as it was given" in described("| `path_game` |"), "path_game's docstring says so")
+with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
+    check("or an absolute `-g` as it was given (`-g=/abs/path` reads `/abs/path`)" in " ".join(f.read().split()),
+          "the guide says so")
 
 # --- the search: the current folder first, before the game folder ---------------------------------
 

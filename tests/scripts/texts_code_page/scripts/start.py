@@ -1,0 +1,143 @@
+# A localisation entry keeps the bytes its file holds, UTF-8 or not: a font of 256 glyphs draws one
+# glyph a byte, so an entry written in a one-byte code page is drawn glyph by glyph as stored.
+# Where the text becomes a Python str (Lib.texts, GetString, a widget's text) the bytes that do
+# not decode are replaced as Python's decoder replaces them, and one log line names the file and
+# its first such entry. The drawing is read back from a screenshot taken as the player takes one.
+import ctypes
+import ctypes.util
+import os
+import struct
+
+import core
+import core.mod
+import core.text
+import tga
+from lmtest import check, desktop_with, equal, log_lines, report
+
+# A font of solid glyphs, one advance each, so a text's width is the sum of its bytes' advances
+# and every drawn glyph lights a box as wide as the glyph.
+ADVANCES = {ord("c"): 11, ord("a"): 13, ord("f"): 7, 0xE9: 43}
+GLYPH_WIDTH = {ord("c"): 9, ord("a"): 9, ord("f"): 5, 0xE9: 40}
+HEIGHT = 16
+
+# Each text as stored; its width comes from its bytes, a script reads what Python decodes.
+CASES = [
+    ("CAFE", b"caf\xe9"),          # Latin-1, the glyph 0xE9 its last
+    ("TWICE", b"\xe9a\xe9"),       # no decodable byte around the first
+    ("PLAIN", b"caf"),             # nothing to replace
+    ("UTF8", b"caf\xc3\xa9"),      # UTF-8 is bytes too: this font has no glyph 0xC3 or 0xA9
+]
+
+
+def width(stored):
+    return sum(ADVANCES.get(b, 0) for b in stored)
+
+
+os.makedirs("game/fonts", exist_ok=True)
+os.makedirs("game/ui", exist_ok=True)
+tga.write_tga("game/fonts/cp_0.tga", tga.solid(64, 64, (255, 255, 255)), bits=32)
+with open("game/fonts/cp.fnt", "w") as f:
+    f.write('<font>\n  <info size="%d" outline="0"/>\n' % HEIGHT)
+    f.write('  <common lineHeight="%d" base="%d" scaleW="64" scaleH="64"/>\n' % (HEIGHT, HEIGHT))
+    f.write('  <pages><page id="0" file="cp_0.tga"/></pages>\n  <chars>\n')
+    for code, advance in ADVANCES.items():
+        f.write('    <char id="%d" x="0" y="0" width="%d" height="%d" xoffset="0" yoffset="0" '
+                'xadvance="%d" page="0"/>\n' % (code, GLYPH_WIDTH[code], HEIGHT, advance))
+    f.write('  </chars>\n</font>\n')
+with open("game/ui/words.css", "w") as sheet:
+    for row, (key, _) in enumerate(CASES):
+        sheet.write("#%s { position: absolute; left: 20; top: %d; font-family: cp; font-size: %d;"
+                    " color: yellow; }\n" % (key.lower(), 40 + 40 * row, HEIGHT))
+with open("game/cp.txt", "wb") as f:
+    for key, stored in CASES:
+        f.write(b"*" + key.encode() + b"\n" + stored + b"\n")
+
+texts = core.Lib.texts
+texts.AddFile("cp.txt")
+own = core.text.Localization("cp.txt")
+for key, stored in CASES:
+    read = stored.decode("utf-8", "replace")
+    equal(texts.GetString(key), read, "Lib.texts.GetString(%r) reads as Python decodes the bytes" % key)
+    equal(getattr(texts, key.lower()), read, "Lib.texts.%s reads the same" % key.lower())
+    equal(own.GetString(key), read, "a table a script makes reads the same (%s)" % key)
+said = log_lines("Localization file cp.txt")
+equal(len(said), 2, "one line for each loading of the file: %r" % said)
+check(all(line.endswith("Localization file cp.txt: entry CAFE and 1 more are not UTF-8; the bytes that do "
+                        "not decode are replaced") for line in said),
+      "the line names the file and its first such entry: %r" % said)
+
+
+# --- drawn: laid out and read back ----------------------------------------------------------------
+def press_f12():
+    """Asks the launcher's window for a screenshot as the player does, through SDL's own queue."""
+    sdl = ctypes.CDLL(ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0")
+    event = ctypes.create_string_buffer(56)  # SDL_Event
+    # SDL_KEYDOWN, timestamp, window, pressed, no repeat, then the key: scancode F12 (69).
+    struct.pack_into("<IIIBBxxiiHxxI", event, 0, 0x300, 0, 0, 1, 0, 69, 0x40000045, 0, 0)
+    check(sdl.SDL_PushEvent(event) == 1, "the key press is queued")
+
+
+def read_bmp(path):
+    """(width, height, pixel(x, y) -> (r, g, b)) of an uncompressed BMP of 24 or 32 bits."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    stride = (width * bits + 31) // 32 * 4
+    step = bits // 8
+
+    def pixel(x, y):
+        row = height - 1 - y if height > 0 else y
+        at = offset + row * stride + x * step
+        return data[at + 2], data[at + 1], data[at]
+
+    return width, abs(height), pixel
+
+
+scene = core.Scene()
+core.Lib.scene = scene
+desktop = core.Desktop()
+desktop.LoadStyle("ui/words.css")
+scene.ui = desktop
+widgets = {}
+for key, _ in CASES:
+    widgets[key] = core.Widget(id=key.lower(), text="*" + key)
+    desktop << widgets[key]
+shot = "screenshots/d3d9_001.bmp"
+frames = []
+
+
+def tick(target):
+    # Once the scene has faded in, the texts are drawn at their full colour.
+    if scene.time >= 1.5 and not frames:
+        press_f12()
+        frames.append(scene.time)
+    if frames and os.path.exists(shot) and not scene.result:
+        scene.result = "shot"
+    if scene.time >= 30 and not scene.result:
+        scene.result = "no screenshot"
+
+
+keeper = core.Object()
+timer = core.mod.Timer()
+timer.time, timer.repeats, timer.callback = 0.001, 0, tick
+keeper.Attach(timer)
+scene << keeper
+equal(scene.Run(), "shot", "the scene drew its texts and F12 took a screenshot")
+
+for key, stored in CASES:
+    equal(widgets[key].text, stored.decode("utf-8", "replace"), "the widget's text of %s reads back as a str" % key)
+    equal(widgets[key].text_width, width(stored), "the widget of %s lays out its stored bytes' width" % key)
+
+# Each glyph drawn lights a box from its pen position; the row's lit columns are those boxes.
+if os.path.exists(shot):
+    _, _, pixel = read_bmp(shot)
+    for row, (key, stored) in enumerate(CASES):
+        y = 40 + 40 * row + HEIGHT // 2
+        lit = [x for x in range(0, 200) if pixel(x, y)[0] > 128 and pixel(x, y)[2] < 128]
+        expected, pen = [], 20
+        for b in stored:
+            expected += range(pen, pen + (GLYPH_WIDTH[b] if b in GLYPH_WIDTH else 0))
+            pen += ADVANCES.get(b, 0)
+        equal(lit, sorted(set(expected)), "the columns drawn for %s are its bytes' glyphs" % key)
+report()
