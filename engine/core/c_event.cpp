@@ -106,7 +106,7 @@ void export_Event() {
             bp::scope().attr(value.first) = buttons.attr(value.first);
 
     bp::class_<client::MouseEventArgs> args(
-        "MouseEventArgs", "The e of the pointer events: where the pointer is and which button did what.");
+        "MouseEventArgs", "The e of the pointer events: where the pointer is and which button did what (the wheel is not reported).");
     args.def_readonly("button", &client::MouseEventArgs::button, "The button (MouseButtons) that went down or up; MouseButtons.None for a move.")
         .def_readonly("clicks", &client::MouseEventArgs::clicks, "The number of clicks in quick succession.")
         .def_readonly("delta", &client::MouseEventArgs::delta, "Always 0: no event carries the mouse wheel (turning it fires nothing).")
