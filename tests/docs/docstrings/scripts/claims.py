@@ -30,7 +30,7 @@ ENDS = re.compile(r"\bfrom (?:\w+ )?(\w+) \((\w+) = 0\) to (?:\w+ )?(\w+) \(\2 =
 RAISES = re.compile(r"^raises (\w+Error)(?: '([^']*)')?")
 GIVES_ITSELF = re.compile(r"\b(?:gives (?:it|this) back|gives the node, so calls chain)\b")
 
-# --- the game's files that sample names point at ----------------------------------------------------
+# --- the game's files that sample names point at --------------------------------------------------
 os.makedirs("game/models", exist_ok=True)
 os.makedirs("game/data", exist_ok=True)
 os.makedirs("game/language/en", exist_ok=True)
@@ -47,7 +47,7 @@ with open("game/language/en/sample.txt", "w") as f:
     f.write("*Sample\nA sample text\n")
 MODEL, ANIMATION = "models/sample.mdl", "models/sample.anm"
 
-# --- sample values ----------------------------------------------------------------------------------
+# --- sample values --------------------------------------------------------------------------------
 # Two of each math value, every component different, so that a swapped or wrong operand shows.
 FIRST = {
     g.Vector2: lambda: g.Vector2(1, 2), g.Vector3: lambda: g.Vector3(1, 2, 3),
@@ -213,7 +213,7 @@ def category():
     return thing.vars.movement
 
 
-# --- comparing values --------------------------------------------------------------------------------
+# --- comparing values -----------------------------------------------------------------------------
 def numbers(v):
     if isinstance(v, bool):
         return [float(v)]
@@ -236,7 +236,7 @@ def same(a, b):
     return x is not None and y is not None and len(x) == len(y) and all(abs(p - q) < 1e-3 for p, q in zip(x, y))
 
 
-# --- calls as written ----------------------------------------------------------------------------
+# --- calls as written -----------------------------------------------------------------------------
 counts = {"calls": 0, "formulas": 0, "ends": 0, "itself": 0, "properties": 0, "raises": 0}
 
 
@@ -349,7 +349,7 @@ def property_formula(where, owner, key, doc):
         where, doc, numbers(thing), got, wanted))
 
 
-# --- what a docstring says a call does, where that is an effect rather than a value ----------------
+# --- what a docstring says a call does, where that is an effect rather than a value ---------------
 SYSTEM_LOG = os.path.join(os.environ.get("XDG_DATA_HOME", ""), "Brindlecraft", "Lanternmoor", "system.log")
 
 
