@@ -51,7 +51,7 @@ template <class W>
 bp::class_<W> Declare(const char* name, const char* doc) {
     bp::class_<W> writer(name, doc);
     writer.def("write", &W::write, "write(text): logs the text line by line; a line ends at each line feed.")
-        .def("flush", &W::flush, "Logs a line not yet ended.");
+        .def("flush", &W::flush, "Does nothing (Python calls it): a line is logged at its line feed, and text after the last one waits for the next write.");
     RegisterScriptClass("c_writers", writer.ptr(), client::WriterClass);
     return writer;
 }

@@ -171,7 +171,7 @@ void export_Animation() {
             (bp::arg("source"), bp::arg("id") = "", bp::arg("flags") = 1, bp::arg("emotion") = "",
              bp::arg("startframe") = 0.0f, bp::arg("rate") = 1.0f),
             "Sequence(source, id='', flags=1, emotion='', startframe=0, rate=1): plays the .anm file source; an empty id is the file's name."));
-    sequence.def("AddAction", &Sequence::AddAction, "AddAction(frame, handler): calls handler when the play reaches that frame; False outside the frames.")
+    sequence.def("AddAction", &Sequence::AddAction, "AddAction(frame, handler): calls handler when the play reaches that frame: handler(sender, e), sender the sequence, e its weight in the model's pose then (1 when it plays alone); False outside the frames.")
         .def("RemoveAction", &Sequence::RemoveAction, "RemoveAction(frame, handler): removes such a handler.")
         .add_property("emotion", +[](Sequence& s) { return s.emotion; }, &Sequence::SetEmotion, "The emotion the sequence shows (a name the model reports by EmotionChanged).")
         .def_readwrite("frame", &Sequence::frame, "The play position in frames.")

@@ -38,7 +38,7 @@ void export_Grid() {
         "Navigation", "The route finder of a scene (a Grid is one).",
                                                                                          bp::no_init);
     navigation.def("GetRoute", &INavigation::GetRoute, "GetRoute(start, end, search): a Route between two points (Vector3): with search, round the obstacles (None when none leads there); without, the straight line.")
-        .def("DrawRoute", &DrawRoute, "DrawRoute(helper, route): draws a route of this grid with the debug Helper.")
+        .def("DrawRoute", &DrawRoute, "DrawRoute(helper, route): draws a route of this grid with a debug Helper; a script has none to give (see Helper), and with None it draws nothing.")
         .def("IsReachable", &INavigation::IsReachable, "IsReachable(point): whether a route can end at the point (Vector3).");
     RegisterScriptClass("c_grid", navigation.ptr(), client::CoreClass);
 

@@ -1,4 +1,5 @@
-// The debug helper as scripts see it: handed to them (route drawing), never made by them.
+// The debug helper as scripts see it. The scene hands its helper to the engine's own debug hooks
+// only, so no script ever holds one; the class is there for the signatures that name it.
 #include <boost/python.hpp>
 #include "core/ScriptSystem.h"
 #include "foundation/math/Math.h"
@@ -22,7 +23,7 @@ void Line(IHelper& helper, const math::Vector3& a, const math::Vector3& b,
 
 void export_Helper() {
     bp::class_<IHelper, std::shared_ptr<IHelper>, boost::noncopyable> helper(
-        "Helper", "The debug line drawer: lines drawn for one frame, handed to scripts that draw routes; never made by them.",
+        "Helper", "The debug line drawer of the engine's own outlines (set debug 1): a script cannot make one, and nothing hands one to a script, so a script never holds one (Grid.DrawRoute takes None and draws nothing).",
         bp::no_init);
     helper.def("Line", &Line,
                (bp::arg("a"), bp::arg("b"), bp::arg("color"), bp::arg("matrix") = bp::object()),

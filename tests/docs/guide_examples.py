@@ -14,6 +14,12 @@ current scene (Lib.scene), the first game's scripts, pictures and style sheet
 example the scene runs its frame loop unless the example ran one itself; a frame loop ends
 after a few frames and half a second of the scene's clock with the result "example" (the one the example ran gives it to its
 caller as a quit would give ""). The game then reports how many frames ran: none is a failure.
+
+A fenced ```hlsl block of the guide is a shader file: its first line, a comment, names the file
+("// shaders/NAME.hlsl"), and every example's game has it there, so an example loads it as the
+guide tells an author to and the real renderer compiles it (a block without that line fails).
+A fenced ```xml block that starts with "<!-- materials/materials.xml -->" holds material
+elements: every example's game has them in its materials file, read as the game starts.
 """
 import os
 import re
@@ -86,6 +92,9 @@ class Thing(core.Object):
 '''
 
 FENCE = re.compile(r"^```python\n(.*?)^```$", re.S | re.M)
+SHADER_FENCE = re.compile(r"^```hlsl\n(.*?)^```$", re.S | re.M)
+SHADER_NAME = re.compile(r"^// (shaders/[\w/]+\.hlsl)\n")
+MATERIALS_FENCE = re.compile(r"^```xml\n<!-- materials/materials.xml -->\n(.*?)^```$", re.S | re.M)
 
 
 def examples(guide):
@@ -94,11 +103,41 @@ def examples(guide):
     return [(text.count("\n", 0, m.start()) + 2, m.group(1)) for m in FENCE.finditer(text)]
 
 
-def game_for(index, code, top):
+def shaders(guide):
+    """{path in the game: text} of the guide's shader blocks; None for a block without its name."""
+    with open(guide, encoding="utf-8") as f:
+        text = f.read()
+    found = {}
+    for m in SHADER_FENCE.finditer(text):
+        name = SHADER_NAME.match(m.group(1))
+        if not name:
+            return None
+        found[name.group(1)] = m.group(1)
+    return found
+
+
+def materials(guide):
+    """The material elements of the guide's materials blocks, as one text."""
+    with open(guide, encoding="utf-8") as f:
+        return "".join(m.group(1) for m in MATERIALS_FENCE.finditer(f.read()))
+
+
+def game_for(index, code, top, shader_files, material_elements=""):
     game = os.path.join(top, "example-%d" % index)
     shutil.copytree(FIRST_GAME, game)
     subprocess.run([sys.executable, "-B", os.path.join(FIRST_GAME, "make_assets.py"), game],
                    check=True, stdout=subprocess.DEVNULL)
+    if material_elements:
+        path = os.path.join(game, "materials", "materials.xml")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        closing = text.rindex("</materials>")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text[:closing] + material_elements + text[closing:])
+    for path, text in shader_files.items():
+        os.makedirs(os.path.dirname(os.path.join(game, path)), exist_ok=True)
+        with open(os.path.join(game, path), "w", encoding="utf-8") as f:
+            f.write(text)
     scripts = os.path.join(game, "scripts")
     values = {"index": index, "frames": FRAMES}
     with open(os.path.join(scripts, "start.py"), "w", encoding="utf-8") as f:
@@ -115,10 +154,14 @@ def main():
     if not found:
         print("the guide has no Python example")
         return 1
+    shader_files = shaders(guide)
+    if shader_files is None:
+        print("a shader block of the guide does not name its file on its first line")
+        return 1
     failed = []
     with tempfile.TemporaryDirectory(prefix="lm-guide-") as top:
         for index, (line, code) in enumerate(found, 1):
-            game = game_for(index, code, top)
+            game = game_for(index, code, top, shader_files, materials(guide))
             run = subprocess.run([sys.executable, "-B", RUNNER, launcher, game],
                                  capture_output=True, text=True, timeout=120)
             verdict = "ok" if run.returncode == 0 else "FAILED"

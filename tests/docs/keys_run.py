@@ -11,7 +11,8 @@ and logs nothing, as the row of the guide's table of mistakes says (read from th
 reaches KeyDown as the guide's key table and its words on the launcher's keys say; the pointer
 coming onto a widget and leaving it gives MouseEnter and MouseLeave the e the guide's table of
 events names; the pointer warped onto the pad (no device moved) and clicked gives the pad's
-Click, as the guide says a click goes to the object under the pointer; Shift+A and Shift+1
+Click, as the guide says a click goes to the object under the pointer, with e.delta 0, and
+the wheel turned over the pad fires nothing, as the guide says; Shift+A and Shift+1
 typed during a long frame arrive as "A" and "!", as the guide's key table says; Escape ends
 the game with status 0. Without DISPLAY or xdotool the test is skipped (77).
 """
@@ -33,6 +34,7 @@ LAUNCHER_KEYS = "F12 (screenshot) do their work in the launcher\nand still reach
 HOVER_ROW = "| `MouseEnter`, `MouseLeave` of entities and widgets | `def h(sender, e)` | the integer `0`,"
 SENDER = "`sender` is the object under the pointer as the last frame found it"
 SHIFTED = 'Shift+A gives `"A"`, Shift+1 `"!"`'
+WHEEL = "turning it fires no event, and `MouseEventArgs.delta` is 0 in every event the engine fires"
 
 
 def guide():
@@ -118,9 +120,23 @@ def main():
                 xdotool("mousemove", "--window", window, 160, 170)
                 time.sleep(0.6)
                 xdotool("click", "1")
-                expect(run.wait_for("Click pad sender=pad at 160,170", 5),
+                expect(run.wait_for("Click pad sender=pad at 160,170 delta=0", 5),
                        "a click on the pad after a warp did not reach the pad")
                 expect(SENDER in guide(), "the guide no longer says whom a click's sender is")
+                # The wheel over the pad: no event, and every mouse event's delta 0.
+                xdotool("key", "--window", window, "v")
+                expect(run.wait_for("KeyDown 'v'"), "V was not heard")
+                for button in ("4", "4", "5"):
+                    xdotool("click", button)
+                time.sleep(0.5)
+                xdotool("key", "--window", window, "w")
+                expect(run.wait_for("KeyDown 'w'"), "W was not heard")
+                wheel = [line for line in lines_between(run.output(), "KeyDown 'v'", "KeyDown 'w'")
+                         if "pad" in line]
+                expect(not wheel, "turning the wheel over the pad fired %r" % wheel)
+                deltas = re.findall(r"pad .*delta=(-?\d+)", run.output())
+                expect(deltas and set(deltas) == {"0"}, "the pad's mouse events gave delta %r" % deltas)
+                expect(WHEEL in " ".join(guide().split()), "the guide no longer says the wheel is not reported")
                 xdotool("key", "--window", window, "s")
                 xdotool("key", "--window", window, "shift+a", "shift+1")
                 expect(run.wait_for("KeyDown '!'", 5), "Shift+1 in a long frame did not give '!'")

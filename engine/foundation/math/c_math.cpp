@@ -158,6 +158,21 @@ struct DirectSlots {
     }
 };
 
+// What division says it does: vectors divide part by part; a rotation is not divided, every
+// division of a quaternion raises.
+template <class T>
+struct DivisionDocs {
+    static constexpr const char* method = "divide(other): divides this by other part by part; gives it back.";
+    static constexpr const char* function = "Divide(a, b): a divided by b part by part, as a new value.";
+};
+template <>
+struct DivisionDocs<Quaternion> {
+    static constexpr const char* method =
+        "divide(other): raises RuntimeError 'Quaternion::Divide() is not implemented', as / does: a rotation is not divided.";
+    static constexpr const char* function =
+        "Divide(a, b): raises RuntimeError 'Quaternion::Divide() is not implemented': a rotation is not divided.";
+};
+
 // Members shared by the vectors and the quaternion (Part of every class in the table).
 template <class T, class Class>
 void DefineCommon(Class& c) {
@@ -169,14 +184,14 @@ void DefineCommon(Class& c) {
         .def("add", &O::add, self, "add(other): adds other to this; gives it back.")
         .def("substract", &O::substract, self, "substract(other): takes other from this; gives it back.")
         .def("multiply", &O::multiply, self, "multiply(other): multiplies this by other part by part; gives it back.")
-        .def("divide", &O::divide, self, "divide(other): divides this by other part by part; gives it back.")
+        .def("divide", &O::divide, self, DivisionDocs<T>::method)
         .def("Length", &O::Length, "Length(v): the length of v.").staticmethod("Length")
         .def("Dot", &O::Dot, "Dot(a, b): the dot product.").staticmethod("Dot")
         .def("Normalize", &O::Normalize, "Normalize(v): v scaled to length 1, as a new value.").staticmethod("Normalize")
-        .def("Lerp", &O::Lerp, "Lerp(a, b, t): from a (t = 0) to b (t = 1), as a new value.").staticmethod("Lerp")
+        .def("Lerp", &O::Lerp, "Lerp(t, a, b): from a (t = 0) to b (t = 1), as a new value.").staticmethod("Lerp")
         .def("Add", &O::Add, "Add(a, b): a + b, as a new value.").staticmethod("Add")
         .def("Substract", &O::Substract, "Substract(a, b): a - b, as a new value.").staticmethod("Substract")
-        .def("Divide", &O::Divide, "Divide(a, b): a divided by b part by part, as a new value.")
+        .def("Divide", &O::Divide, DivisionDocs<T>::function)
         .def("__add__", &O::Plus)
         .def("__sub__", &O::Minus)
         .def("__mul__", &O::TimesScalar)
@@ -391,8 +406,9 @@ void ExportMatrix() {
 // --- boxes, segments and colour ------------------------------------------------------------------
 
 // Box2 and Box3 share their members; V is the corner type.
+// height_doc: a Box2's height runs along y, a Box3's along z (up).
 template <class Box, class V>
-void DefineBox(bp::class_<Box>& c) {
+void DefineBox(bp::class_<Box>& c, const char* height_doc) {
     const bp::return_self<> self;
     const bp::return_internal_reference<> view;
     c.add_property("min", bp::make_function(+[](Box& b) -> V& { return b.min; }, view),
@@ -400,7 +416,7 @@ void DefineBox(bp::class_<Box>& c) {
         .add_property("max", bp::make_function(+[](Box& b) -> V& { return b.max; }, view),
                       +[](Box& b, const V& v) { b.max = v; }, "The greatest corner.")
         .add_property("width", +[](const Box& b) { return b.width(); }, "max.x - min.x (read-only).")
-        .add_property("height", +[](const Box& b) { return b.height(); }, "max.y - min.y (read-only).")
+        .add_property("height", +[](const Box& b) { return b.height(); }, height_doc)
         .add_static_property("Identity", &CopyOf<Box, &Box::Identity>)
         .def("add", +[](Box& b, const V& p) { b.add(p); }, self, "add(point): grows the box to hold the point; gives it back.")
         .def("multiply", +[](Box& b, const V& f) { b.multiply(f); }, self, "multiply(factors): scales the corners part by part; gives it back.")
@@ -439,7 +455,7 @@ void ExportBoxes() {
         .def(bp::init<const Vector2&, const Vector2&>())
         .def(bp::init<const std::string&>())
         .def(bp::init<const Box2&>());
-    DefineBox<Box2, Vector2>(box2);
+    DefineBox<Box2, Vector2>(box2, "max.y - min.y (read-only).");
     Record(box2);
 
     bp::class_<Box3> box3(
@@ -448,8 +464,8 @@ void ExportBoxes() {
         .def(bp::init<const Vector3&, const Vector3&>())
         .def(bp::init<const std::string&>())
         .def(bp::init<const Box3&>())
-        .add_property("length", +[](const Box3& b) { return b.length(); }, "max.z - min.z (read-only).");
-    DefineBox<Box3, Vector3>(box3);
+        .add_property("length", +[](const Box3& b) { return b.length(); }, "max.y - min.y (read-only).");
+    DefineBox<Box3, Vector3>(box3, "max.z - min.z (read-only).");
     Record(box3);
 }
 

@@ -7,9 +7,12 @@
 # - a stated default ("default X", "defaults to X", "starts at X") of a property, or of a
 #   constructor keyword ("size (Vector3, default 100 each way)"), is what a freshly made object
 #   reads.
+# - every call form is called as written, and what it states it gives is evaluated (claims.py);
+#   so is a property stated as a formula of its object's members, and the effects of BEHAVIOURS.
 #
 # Raw functions (a signature of "tuple args, dict kwds") take anything and have no parameters to
-# compare; they are counted, not checked. A class whose docstrings state a default must be made
+# compare; they are counted, not compared, but called as written like every other call form.
+# claims.py calls every call form as written and evaluates what the docstrings state. A class whose docstrings state a default must be made
 # here (MAKERS, or with no arguments); one that cannot be is a failure, not a skip.
 import ast
 import importlib
@@ -20,6 +23,7 @@ import re
 import core
 import core.geom as g
 from lmtest import check, equal, report
+import claims
 
 spec = importlib.util.spec_from_file_location("apidoc", os.environ["LM_APIDOC"])
 apidoc = importlib.util.module_from_spec(spec)
@@ -135,16 +139,33 @@ def check_call_form(where, name, doc_text, parameters, has_self):
             check(False, "%s: the call form gives %s a default (%s), the signature none" % (where, given_name, given_default))
 
 
-def check_function(where, name, function, has_self):
+def check_function(where, name, function, has_self, owner=None, target=None):
+    """target(): (the callable the docstring's call forms are made on, the object it is bound to)."""
     function = getattr(function, "__wrapped__", function)
     doc = function.__doc__ or ""
     found = overloads(doc)
     if not found:
         if "(tuple args, dict kwds)" in doc:
             raw_functions.append(where)
+            if target:
+                call_as_written(where, owner, apidoc.parse_doc(doc)[1], target)
         return
     for parameters, text in found:
         check_call_form(where, name, text, parameters, has_self)
+        if target:
+            call_as_written(where, owner, text, target)
+    claims.behaviour(where, apidoc.parse_doc(doc)[1])
+
+
+def call_as_written(where, owner, text, target):
+    if not claims.CALL_FORM.match(text):
+        return
+    try:
+        function, bound = target()
+    except Exception as error:
+        check(False, "%s: no object to call %s on: %r" % (where, text.split(":")[0], error))
+        return
+    claims.call_form(where, owner, text, function, bound)
 
 
 # --- stated defaults ------------------------------------------------------------------------------
@@ -225,6 +246,7 @@ def walk_class(prefix, cls):
     if init is not None and (apidoc.is_binding_function(init) or hasattr(init, "__wrapped__")):
         for parameters, text in overloads(getattr(init, "__wrapped__", init).__doc__):
             check_call_form(name + " constructor", cls.__name__, text, parameters, True)
+            call_as_written(name + " constructor", cls, text, lambda: (cls, None))
             for keyword, inside in KEYWORD_DEFAULT.findall(text):
                 for stated in DEFAULT.findall(inside):
                     checked_defaults.append(name + "(" + keyword + ")")
@@ -242,10 +264,14 @@ def walk_class(prefix, cls):
             for stated in DEFAULT.findall(doc):
                 checked_defaults.append(where)
                 check_default(where, name, make, key, stated)
+            claims.property_formula(where, cls, key, doc)
         elif isinstance(value, (staticmethod, classmethod)):
-            check_function(where, key, value.__func__, False)
+            check_function(where, key, value.__func__, False, cls, lambda key=key: (getattr(cls, key), None))
         elif apidoc.is_binding_function(value):
-            check_function(where, key, value, True)
+            def bound(key=key, name=name):
+                thing = claims.receiver(name, cls, MAKERS)
+                return getattr(thing, key), thing
+            check_function(where, key, value, True, cls, bound)
 
 
 for module_name in apidoc.MODULES:
@@ -257,12 +283,19 @@ for module_name in apidoc.MODULES:
         if isinstance(value, type):
             walk_class(module_name + ".", value)
         elif apidoc.is_binding_function(value):
-            check_function(module_name + "." + key, key, value, False)
+            check_function(module_name + "." + key, key, value, False, None, lambda value=value: (value, None))
 
 print("%d call forms, %d stated defaults checked; raw functions not compared: %s" % (
     checked_forms[0], len(checked_defaults), ", ".join(raw_functions)))
 print("defaults: " + ", ".join(checked_defaults))
+print("called as written: %(calls)d call forms; evaluated: %(formulas)d results stated as a formula, "
+      "%(ends)d pairs of ends, %(itself)d calls that give their object back, %(raises)d that raise "
+      "as stated, %(properties)d properties stated as a formula" % claims.counts)
 # The walk must have found what it is for: a walk that finds nothing tests nothing.
 check(checked_forms[0] > 100, "the walk found the call forms of the module")
 check(len(checked_defaults) >= 10, "the walk found the stated defaults of the module")
+check(claims.counts["calls"] >= checked_forms[0], "every call form was called as written")
+check(not claims.behaviours_unmet(), "the walk met the members whose effects are checked: %s" % claims.behaviours_unmet())
+check(claims.counts["formulas"] >= 8 and claims.counts["ends"] >= 5 and claims.counts["properties"] >= 5,
+      "the walk found the stated formulas and ends of the module")
 report()

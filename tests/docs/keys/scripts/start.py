@@ -3,7 +3,7 @@
 # key is held (each KeyDown keeps the walker going a little longer than a repeat's gap); keys
 # still arrive while a pauser holds the scene, so P pauses and P again resumes; the pointer
 # coming onto a widget and leaving it gives MouseEnter and MouseLeave their e; a click goes to
-# the widget under the pointer, also after a warp; S stalls a frame so that the keys typed
+# the widget under the pointer, also after a warp, its e.delta 0, and the wheel fires nothing; S stalls a frame so that the keys typed
 # meanwhile arrive in one pump, each with the Shift it was typed with.
 import time
 
@@ -24,7 +24,10 @@ pad = core.Widget(id="pad", width=300, height=300)
 desktop << pad
 pad.MouseEnter += lambda sender, e: print("MouseEnter %s e=%r" % (sender.id, e))
 pad.MouseLeave += lambda sender, e: print("MouseLeave %s e=%r" % (sender.id, e))
-pad.Click += lambda sender, e: print("Click pad sender=%s at %d,%d" % (sender.id, e.x, e.y))
+pad.Click += lambda sender, e: print("Click pad sender=%s at %d,%d delta=%d" % (sender.id, e.x, e.y, e.delta))
+pad.MouseDown += lambda sender, e: print("MouseDown pad delta=%d" % e.delta)
+pad.MouseUp += lambda sender, e: print("MouseUp pad delta=%d" % e.delta)
+pad.DoubleClick += lambda sender, e: print("DoubleClick pad delta=%d" % e.delta)
 walker = core.Object(id="walker")
 scene << walker
 walker.selected = True

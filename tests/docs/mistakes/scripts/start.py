@@ -19,6 +19,7 @@ import core.anim as anim
 import core.media
 import core.mod as mod
 import core.pflow as pflow
+import core.system
 import core.xml
 from core.geom import Line, Vector3
 from lmtest import check, equal, every_frame, report
@@ -165,6 +166,19 @@ def wrong_type(name, value, kept):
         setattr(coin, name, value)
     finally:
         equal(getattr(coin, name), kept, "the property keeps its value")
+
+
+def flag_text():
+    box = core.system.CheckBox()
+    thing = core.Object()
+    for text, reads in (("yes", False), ("on", False), ("0", False), ("", False), (" 1", False),
+                        ("1", True), ("true", True), ("TRUE", True)):
+        box.checked = not reads
+        box.checked = text
+        equal(box.checked, reads, "checked = %r" % text)
+        thing.visible = not reads
+        thing.visible = text
+        equal(thing.visible, reads, "visible = %r" % text)
 
 
 def unread_text():
@@ -338,6 +352,8 @@ MISTAKES = {
                                             core.geom.Color(0xFFFFFFFF).internal, "opaque white"),
     "a property set to a value of the wrong type": lambda: wrong_type("animation", 5, "spin"),
     "a property set to a text that does not read as its number": lambda: wrong_type("frame", "two", 2),
+    "a flag (a `bool` property) set to a text other than `\"1\"` or `\"true\"` (`checkbox.checked = \"yes\"`)":
+        flag_text,
     "a math value given as a text that does not read (`position = \"here\"`)": unread_text,
     "a constructor keyword that cannot be converted": lambda: core.Text(size="big"),
     "a positional constructor argument of the wrong type (`core.Random(\"abc\")`)": lambda: core.Random("abc"),
