@@ -163,6 +163,25 @@ class RowCount:
         return self.rows
 
 
+_toplevel = _fn(_gtk, "gtk_widget_get_toplevel", _P, _P)
+_preferred_size = _fn(_gtk, "gtk_widget_get_preferred_size", None, _P, _P, _P)
+_label_layout = _fn(_gtk, "gtk_label_get_layout", _P, _P)
+_pango = ctypes.CDLL("libpango-1.0.so.0")
+_line_count = _fn(_pango, "pango_layout_get_line_count", ctypes.c_int, _P)
+
+
+def measure(widget):
+    """Has GTK size the widget's window now, as it does at its next frame: whatever a change
+    queued is measured at once."""
+    size = ctypes.create_string_buffer(16)
+    _preferred_size(_toplevel(widget), size, size)
+
+
+def label_lines(label):
+    """The number of lines a label shows."""
+    return _line_count(_label_layout(label))
+
+
 def popup(combo):
     _combo_popup(combo)
 

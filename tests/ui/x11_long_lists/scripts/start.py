@@ -1,8 +1,9 @@
 # Combo boxes and list boxes of ten thousand entries, shown on the display: each change costs
 # the toolkit what it changes. Adding is timed by the main thread's CPU, with room for the
 # sanitized build on a slow machine (a list that did work over all its rows at each addition
-# took ten times the bound); what a selection costs is counted in rows GTK lays out, which a
-# box that measured its whole list at each selection did once per entry.
+# took ten times the bound); what an addition or a selection costs is counted in rows GTK lays
+# out, sized at once and over the frames after, which a box that measured its whole list at
+# each selection did once per entry.
 import time
 import core
 import core.system as system
@@ -45,12 +46,16 @@ class Case:
         for i in range(ENTRIES):
             self.box.AddItem("item %d" % i)
         self.adding = time.thread_time() - start
+        if self.view:
+            gtkpeek.measure(self.view)
         check(self.adding < ADDING, "%s: adding took %.2f s" % (self.name, self.adding))
 
     def select_last(self):
         self.added_rows = self.rows()
         check(self.added_rows < ROWS, "%s: %d rows laid out while adding and showing" % (self.name, self.added_rows))
         self.box.selectedindex = ENTRIES - 1
+        if self.view:
+            gtkpeek.measure(self.view)
 
     def clear(self):
         self.selected_rows = self.rows()

@@ -70,6 +70,9 @@ def tick(target):
             return list(zip(names, [gtkpeek.allocated_size(c) for c in gtkpeek.controls(title)]))
         # (the label of lines excepted: it is as high as its lines, and the window clips it)
         equal(sizes(title)[:-1], sizes("Short")[:-1], "each control has the size it has with a short text")
+        # a label wraps its text in the lines its height holds (two of 17 pixels in 40)
+        labels = [c for name, c in zip(names, gtkpeek.controls(title)) if name == "Label"]
+        equal([gtkpeek.label_lines(l) for l in labels], [2], "the lines of the wide label")
         gtkpeek.popup(combos[0])
     elif n == 6:
         popups.extend(gtkpeek.popup_sizes())
