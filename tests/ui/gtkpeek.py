@@ -1,10 +1,12 @@
 # Reads what the engine's GTK controls really hold and draw, from inside the game's process:
 # the toolkit is already loaded and running on this thread, so its own calls see the live
-# widgets. Only for tests; besides dropping a combo box's list down and back up, nothing here
-# changes a widget.
+# widgets. Only for tests; besides dropping a combo box's list down and back up and moving the
+# focus, nothing here changes a widget.
 import ctypes
 
-_gtk = ctypes.CDLL("libgtk-3.so.0")
+# Loaded to be called with the interpreter's lock held: a call may make GTK signal the engine,
+# which runs the game's handlers on this thread.
+_gtk = ctypes.PyDLL("libgtk-3.so.0")
 _gobject = ctypes.CDLL("libgobject-2.0.so.0")
 _glib = ctypes.CDLL("libglib-2.0.so.0")
 _cairo = ctypes.CDLL("libcairo.so.2")
@@ -180,6 +182,14 @@ def measure(widget):
 def label_lines(label):
     """The number of lines a label shows."""
     return _line_count(_label_layout(label))
+
+
+_grab_focus = _fn(_gtk, "gtk_widget_grab_focus", None, _P)
+
+
+def focus(widget):
+    """Gives the widget the keyboard focus, as the Tab key would."""
+    _grab_focus(widget)
 
 
 def popup(combo):

@@ -72,8 +72,9 @@ class Case:
             self.count.stop()
 
 
-# A list box shown with nothing selected, the only control that takes the focus: nothing gets
-# selected and nothing notifies until the user picks; removing the selected entry leaves none.
+# A list box shown with nothing selected, then given the focus as the Tab key would: nothing
+# gets selected and nothing notifies until the user picks; removing the selected entry leaves
+# none.
 quiet = system.Window("Quiet List", core.Point(0, 320), core.Size(300, 200))
 picks = []
 listing = system.ListBox()
@@ -90,7 +91,7 @@ steps = []
 for number, (kind, height, view) in enumerate(CASES):
     steps += [("make", number, kind, height, view), ("wait",), ("wait",), ("add",), ("wait",), ("wait",),
               ("select",), ("wait",), ("wait",), ("clear",)]
-steps.append(("done",))
+steps += [("focus",), ("wait",), ("wait",), ("done",)]
 state = {"case": None}
 
 
@@ -106,6 +107,8 @@ def tick(target):
         state["case"].select_last()
     elif step[0] == "clear":
         state["case"].clear()
+    elif step[0] == "focus":
+        gtkpeek.focus(gtkpeek.list_view(gtkpeek.controls("Quiet List")[0]))
     elif step[0] == "done":
         scene.result = "done"
 
