@@ -46,6 +46,11 @@ bool StartToolkit() {
     return slot.state == Slot::Running;
 }
 
+void LogToolkitWarning(const std::string& line) {
+    if (IClientFramework* framework = GetFramework())
+        framework->Log(LogLevel::Warning, "%s", line.c_str());
+}
+
 void PumpToolkit() {
     Slot& slot = TheSlot();
     if (slot.state == Slot::Running && slot.toolkit)

@@ -145,5 +145,8 @@ bool StartToolkit();
 // The frame loop's pump: handles pending events once the toolkit runs, never waits.
 void PumpToolkit();
 
+// A line of the log at warning level, for what a toolkit survives.
+void LogToolkitWarning(const std::string& line);
+
 }  // namespace system
 }  // namespace client

@@ -1,8 +1,15 @@
 // The native widgets on GTK 3: the only file of the engine that calls GTK.
 //
-// A window is a fixed-size utility window with a GtkFixed in it; controls sit at their x, y
-// (GTK may grow one to its theme's minimum). Handles are numbers into a table, never pointers,
-// so a call with a handle whose window went away finds nothing and does nothing.
+// A window is a fixed-size utility window with a GtkLayout in it; controls sit at their x, y
+// (GTK may grow one to its theme's minimum). The layout asks the window for its own size only,
+// whatever its controls ask, and a control that shows script text shows what fits its size: a
+// window never asks the display for more than the script gave it, where a row of thousands of
+// characters asked for a window wider than the X server makes. Handles are numbers into a
+// table, never pointers, so a call with a handle whose window went away finds nothing and does
+// nothing.
+//
+// An X error of the native windows is logged and survived: GDK would end the process at one
+// it did not expect, and no tool window is worth the game.
 //
 // Programmatic changes run with the handlers quiet: the system's own messages notify nothing,
 // and GTK would. User actions come back as the system's notifications:
@@ -21,7 +28,9 @@
 //
 // Sections:
 //   the table
+//   texts that fit
 //   signals
+//   X errors
 //   start and pump
 //   windows
 //   buttons
@@ -29,10 +38,14 @@
 //   track bars
 //   progress bars
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <string>
 #include "ui/NativeToolkit.h"
 
 namespace client {
@@ -48,13 +61,14 @@ struct Native {
     Kind kind;
     GtkWidget* widget = nullptr;   // what is placed (and destroyed)
     GtkWidget* content = nullptr;  // what holds the state: the list inside its scrolled window
-    GtkWidget* fixed = nullptr;    // windows: the layout of the controls
+    GtkWidget* layout = nullptr;   // windows: the layout of the controls
     GtkWidget* partner = nullptr;  // radio buttons: the hidden button that is active when unchecked
     Handle parent = 0;
     int control_id = 0;
     std::string text;  // controls that show no text still keep one
     Dispatch dispatch;  // windows
     int count = 0;     // combo boxes
+    int selected = -1;  // list boxes: the selection last known, so only a change notifies
     bool pressed = false;
     int track_min = 0, track_max = 100, thumb = 20, sel_start = 0, sel_end = 0;
     bool auto_ticks = false;  // track bars: a mark at every value, redrawn with the range
@@ -64,6 +78,21 @@ struct Native {
 // A size GTK takes without complaint: -1 would mean "natural", less is refused.
 int Extent(int v) {
     return std::clamp(v, 0, 32767);
+}
+
+// A list box's rows, and the one selected (-1: none).
+GtkTreeModel* ListRows(const Native& n) {
+    return gtk_tree_view_get_model(GTK_TREE_VIEW(n.content));
+}
+int SelectedRow(const Native& n) {
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter row;
+    if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(n.content)), &model, &row))
+        return -1;
+    GtkTreePath* path = gtk_tree_model_get_path(model, &row);
+    const int index = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    return index;
 }
 
 // A combo box drops down a list, as the system's does, instead of a menu: the menu holds a
@@ -165,10 +194,14 @@ private:
             Notify(control, Message::Command, (std::uint32_t(code) << 16) | (native->control_id & 0xFFFF));
     }
     void Forget(Handle handle);
+    void SelectRow(Native& n, int index);
     void ShowTrackRange(Native& n);
     void ShowProgress(Native& n);
+    void LogXError(int code);
 
     std::map<Handle, Native> entries;
+    GdkDisplay* display = nullptr;  // once started: its requests run under a trap of ours
+    std::bitset<256> errors_logged;  // the X error codes that have had their line
     Handle next = 1;
     int quiet = 0;  // > 0 while the engine itself changes a control
 
@@ -186,6 +219,44 @@ Handle HandleOf(gpointer data) {
 }
 gpointer DataOf(Handle handle) {
     return reinterpret_cast<gpointer>(handle);
+}
+
+// --- texts that fit ------------------------------------------------------------------------------
+
+// A control shows the start of a text too long for it, ending in "…". Laid out whole on one
+// line, a text of thousands of characters asks for more width than any window the X server
+// makes, and a combo box's dropped-down list is a window of its own.
+void OneLine(GtkWidget* label) {
+    if (label && GTK_IS_LABEL(label))
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+}
+
+// The text of a button, check box, radio button or group box. GTK makes a new label at each
+// change of the text, so this follows every change.
+void FitButtonText(const Native& n) {
+    if (n.kind == Kind::GroupBox)
+        OneLine(gtk_frame_get_label_widget(GTK_FRAME(n.widget)));
+    else if (n.kind == Kind::Button || n.kind == Kind::CheckBox || n.kind == Kind::RadioButton)
+        OneLine(gtk_bin_get_child(GTK_BIN(n.widget)));
+}
+
+// A static label wraps its text at its width and shows the lines its height holds, the last
+// one ending in "…" when there is more, as the system's clips it to its rectangle.
+void FitLabelLines(GtkWidget* label, int height) {
+    PangoLayout* one = gtk_widget_create_pango_layout(label, "X");
+    int width = 0, line = 0;
+    pango_layout_get_pixel_size(one, &width, &line);
+    g_object_unref(one);
+    gtk_label_set_lines(GTK_LABEL(label), std::max(1, line > 0 ? height / line : 1));
+}
+
+// The rows of a combo box or list box, each on one line of the control's width.
+void OneLineCells(GtkCellLayout* layout) {
+    GList* cells = gtk_cell_layout_get_cells(layout);
+    for (GList* cell = cells; cell; cell = cell->next)
+        if (GTK_IS_CELL_RENDERER_TEXT(cell->data))
+            g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    g_list_free(cells);
 }
 
 // --- signals -------------------------------------------------------------------------------------
@@ -234,9 +305,36 @@ struct Signals {
         if (GtkToolkit* t = Listening())
             t->Command(HandleOf(data), Notify::SelChange);
     }
-    static void OnRowSelected(GtkListBox*, GtkListBoxRow*, gpointer data) {
-        if (GtkToolkit* t = Listening())
-            t->Command(HandleOf(data), Notify::SelChange);
+    // GTK signals a selection that may have changed; the system notifies a change.
+    static void OnListSelection(GtkTreeSelection*, gpointer data) {
+        GtkToolkit* t = Listening();
+        Native* native = t ? t->Find(HandleOf(data), Kind::List) : nullptr;
+        if (!native)
+            return;
+        const int now = SelectedRow(*native);
+        if (now == native->selected)
+            return;
+        native->selected = now;
+        t->Command(HandleOf(data), Notify::SelChange);
+    }
+    // A list that takes the focus with no cursor selects its first row, and the system's list
+    // box selects nothing until the user picks: the cursor goes on the first row unselected.
+    static void OnListFocus(GtkWidget* widget, gpointer) {
+        GtkTreeView* view = GTK_TREE_VIEW(widget);
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+        GtkTreePath* cursor = nullptr;
+        gtk_tree_view_get_cursor(view, &cursor, nullptr);
+        GtkTreeIter first;
+        const bool place = !cursor && gtk_tree_selection_count_selected_rows(selection) == 0 &&
+                           gtk_tree_model_get_iter_first(gtk_tree_view_get_model(view), &first);
+        gtk_tree_path_free(cursor);
+        if (!place)
+            return;
+        GtkTreePath* path = gtk_tree_path_new_first();
+        gtk_tree_selection_set_mode(selection, GTK_SELECTION_NONE);
+        gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+        gtk_tree_selection_set_mode(selection, GTK_SELECTION_SINGLE);
+        gtk_tree_path_free(path);
     }
     static gboolean OnTrackPress(GtkWidget*, GdkEventButton*, gpointer data) {
         if (GtkToolkit* t = GtkToolkit::the)
@@ -270,6 +368,26 @@ struct Signals {
     }
 };
 
+// --- X errors ------------------------------------------------------------------------------------
+
+// The names of the core protocol's error codes; an extension's errors go by their number.
+const char* XErrorName(int code) {
+    static const char* const names[] = {
+        "Success",  "BadRequest", "BadValue",    "BadWindow", "BadPixmap", "BadAtom",
+        "BadCursor", "BadFont",   "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor", "BadGC",      "BadIDChoice", "BadName",   "BadLength", "BadImplementation"};
+    return code >= 0 && code < int(std::size(names)) ? names[code] : "an extension's error";
+}
+
+// One line per kind of error: a window that fails once tends to fail at every frame.
+void GtkToolkit::LogXError(int code) {
+    if (code <= 0 || code >= int(errors_logged.size()) || errors_logged[code])
+        return;
+    errors_logged[code] = true;
+    LogToolkitWarning(std::string("Native windows: the X server refused a request (") + XErrorName(code) +
+                      ", code " + std::to_string(code) + "); the game goes on");
+}
+
 // --- start and pump ------------------------------------------------------------------------------
 
 bool GtkToolkit::Start() {
@@ -278,12 +396,25 @@ bool GtkToolkit::Start() {
     gtk_disable_setlocale();
     int argc = 0;
     char** argv = nullptr;
-    return gtk_init_check(&argc, &argv);
+    if (!gtk_init_check(&argc, &argv))
+        return false;
+    // GDK ends the process at an X error that none of its own traps expects. This trap is open
+    // under all of them from now on, so such an error lands here; the pump reads it.
+    display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    return true;
 }
 
 void GtkToolkit::Pump() {
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
+    if (!display)
+        return;
+    // Closing the trap waits for the server to answer what was sent (a round trip at most,
+    // none when it has answered everything); a new one takes over at once.
+    const int code = gdk_x11_display_error_trap_pop(display);
+    gdk_x11_display_error_trap_push(display);
+    LogXError(code);
 }
 
 // --- windows -------------------------------------------------------------------------------------
@@ -301,10 +432,11 @@ Handle GtkToolkit::CreateTopLevel(const std::string& title, std::uint32_t, int x
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_focus_on_map(window, FALSE);
     gtk_window_move(window, x, y);
-    n.fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(n.fixed, Extent(width), Extent(height));
-    gtk_container_add(GTK_CONTAINER(n.widget), n.fixed);
-    gtk_widget_show(n.fixed);
+    // Its size is the client area's, whatever the controls in it ask for.
+    n.layout = gtk_layout_new(nullptr, nullptr);
+    gtk_widget_set_size_request(n.layout, Extent(width), Extent(height));
+    gtk_container_add(GTK_CONTAINER(n.widget), n.layout);
+    gtk_widget_show(n.layout);
     g_signal_connect(n.widget, "delete-event", G_CALLBACK(Signals::OnDelete), DataOf(handle));
     entries.emplace(handle, std::move(n));
     return handle;
@@ -326,6 +458,8 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
         gtk_label_set_xalign(GTK_LABEL(n.widget), 0.0f);
         gtk_label_set_yalign(GTK_LABEL(n.widget), 0.0f);
         gtk_label_set_line_wrap(GTK_LABEL(n.widget), TRUE);
+        gtk_label_set_ellipsize(GTK_LABEL(n.widget), PANGO_ELLIPSIZE_END);
+        FitLabelLines(n.widget, Extent(height));
     } else if (class_name == "BUTTON") {
         switch (style & Style::ButtonKind) {
         case 7:
@@ -363,17 +497,39 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
         n.kind = Kind::Combo;
         n.widget = gtk_combo_box_text_new();
         DropDownAsList(n.widget);
+        // The box sized for the entry it shows, not for its widest: that measured every entry
+        // at each change of the selection.
+        if (GtkWidget* shown = gtk_bin_get_child(GTK_BIN(n.widget)); shown && GTK_IS_CELL_VIEW(shown))
+            gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), FALSE);
+        OneLineCells(GTK_CELL_LAYOUT(n.widget));
         g_signal_connect(n.widget, "changed", G_CALLBACK(Signals::OnComboChanged), DataOf(handle));
     } else if (class_name == "LISTBOX") {
         n.kind = Kind::List;
         n.widget = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(n.widget), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(n.widget), GTK_SHADOW_IN);
-        n.content = gtk_list_box_new();
-        gtk_list_box_set_selection_mode(GTK_LIST_BOX(n.content), GTK_SELECTION_SINGLE);
+        // A view of a list of texts draws a row when it comes into view, and every row is as
+        // high as the first: an entry costs the same in a list of ten thousand as in a short
+        // one, where a widget per row cost each entry more than the last.
+        GtkListStore* rows = gtk_list_store_new(1, G_TYPE_STRING);
+        n.content = gtk_tree_view_new_with_model(GTK_TREE_MODEL(rows));
+        g_object_unref(rows);
+        GtkTreeView* view = GTK_TREE_VIEW(n.content);
+        gtk_tree_view_set_headers_visible(view, FALSE);
+        gtk_tree_view_set_enable_search(view, FALSE);
+        GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
+            "", gtk_cell_renderer_text_new(), "text", 0, nullptr);
+        gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+        gtk_tree_view_column_set_expand(column, TRUE);
+        gtk_tree_view_append_column(view, column);
+        OneLineCells(GTK_CELL_LAYOUT(column));
+        gtk_tree_view_set_fixed_height_mode(view, TRUE);
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+        gtk_tree_selection_set_mode(selection, GTK_SELECTION_SINGLE);
         gtk_container_add(GTK_CONTAINER(n.widget), n.content);
         gtk_widget_show(n.content);
-        g_signal_connect(n.content, "row-selected", G_CALLBACK(Signals::OnRowSelected), DataOf(handle));
+        g_signal_connect(selection, "changed", G_CALLBACK(Signals::OnListSelection), DataOf(handle));
+        g_signal_connect(n.content, "grab-focus", G_CALLBACK(Signals::OnListFocus), nullptr);
     } else if (class_name == "msctls_trackbar32") {
         n.kind = Kind::Track;
         n.widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
@@ -393,8 +549,9 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
     }
     if (!n.content)
         n.content = n.widget;
+    FitButtonText(n);
     gtk_widget_set_size_request(n.widget, Extent(width), Extent(height));
-    gtk_fixed_put(GTK_FIXED(window->fixed), n.widget, x, y);
+    gtk_layout_put(GTK_LAYOUT(window->layout), n.widget, x, y);
     Native& made = entries.emplace(handle, std::move(n)).first->second;
     if (made.kind == Kind::Track)
         ShowTrackRange(made);
@@ -473,6 +630,7 @@ void GtkToolkit::SetText(Handle handle, const std::string& text) {
         case Kind::Combo: break;  // a drop-down list takes no text of its own
         default: n->text = text; break;
         }
+        FitButtonText(*n);
     }
     // The edit control's one notification for a change that no user made.
     if (n->kind == Kind::Edit)
@@ -485,12 +643,14 @@ void GtkToolkit::SetBounds(Handle handle, int x, int y, int width, int height) {
         return;
     if (n->kind == Kind::Window) {
         gtk_window_move(GTK_WINDOW(n->widget), x, y);
-        gtk_widget_set_size_request(n->fixed, Extent(width), Extent(height));
+        gtk_widget_set_size_request(n->layout, Extent(width), Extent(height));
         return;
     }
     if (Native* window = Find(n->parent, Kind::Window))
-        gtk_fixed_move(GTK_FIXED(window->fixed), n->widget, x, y);
+        gtk_layout_move(GTK_LAYOUT(window->layout), n->widget, x, y);
     gtk_widget_set_size_request(n->widget, Extent(width), Extent(height));
+    if (n->kind == Kind::Label)
+        FitLabelLines(n->widget, Extent(height));
 }
 
 bool GtkToolkit::IsEnabled(Handle handle) {
@@ -548,10 +708,8 @@ void GtkToolkit::InsertString(Handle handle, int position, const std::string& te
         gtk_list_store_insert_with_values(store, nullptr, position, 0, text.c_str(), -1);
         ++n->count;
     } else if (n->kind == Kind::List) {
-        GtkWidget* label = gtk_label_new(text.c_str());
-        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
-        gtk_widget_show(label);
-        gtk_list_box_insert(GTK_LIST_BOX(n->content), label, position);
+        gtk_list_store_insert_with_values(GTK_LIST_STORE(ListRows(*n)), nullptr, position, 0, text.c_str(), -1);
+        n->selected = SelectedRow(*n);
     }
 }
 
@@ -564,8 +722,14 @@ void GtkToolkit::DeleteString(Handle handle, int index) {
         gtk_combo_box_text_remove(GTK_COMBO_BOX_TEXT(n->widget), index);
         --n->count;
     } else if (n->kind == Kind::List) {
-        if (GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(n->content), index))
-            gtk_widget_destroy(GTK_WIDGET(row));
+        GtkTreeIter row;
+        if (!gtk_tree_model_iter_nth_child(ListRows(*n), &row, nullptr, index))
+            return;
+        // The view moves a cursor that was on the row to the next one, and selects that; the
+        // system's list keeps the selection on its entry, or selects nothing when it goes.
+        const int was = SelectedRow(*n);
+        gtk_list_store_remove(GTK_LIST_STORE(ListRows(*n)), &row);
+        SelectRow(*n, was == index ? -1 : was > index ? was - 1 : was);
     }
 }
 
@@ -578,8 +742,8 @@ void GtkToolkit::ResetContent(Handle handle) {
         gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(n->widget));
         n->count = 0;
     } else if (n->kind == Kind::List) {
-        while (GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(n->content), 0))
-            gtk_widget_destroy(GTK_WIDGET(row));
+        gtk_list_store_clear(GTK_LIST_STORE(ListRows(*n)));
+        n->selected = -1;
     }
 }
 
@@ -591,13 +755,22 @@ void GtkToolkit::SetCurSel(Handle handle, int index) {
     if (n->kind == Kind::Combo) {
         gtk_combo_box_set_active(GTK_COMBO_BOX(n->widget), index >= 0 && index < n->count ? index : -1);
     } else if (n->kind == Kind::List) {
-        GtkListBox* list = GTK_LIST_BOX(n->content);
-        GtkListBoxRow* row = index >= 0 ? gtk_list_box_get_row_at_index(list, index) : nullptr;
-        if (row)
-            gtk_list_box_select_row(list, row);
-        else
-            gtk_list_box_unselect_all(list);
+        SelectRow(*n, index);
     }
+}
+
+// The row at index selected and in view, with the cursor on it; outside the rows, none.
+void GtkToolkit::SelectRow(Native& n, int index) {
+    GtkTreeView* view = GTK_TREE_VIEW(n.content);
+    GtkTreeIter row;
+    if (index >= 0 && gtk_tree_model_iter_nth_child(ListRows(n), &row, nullptr, index)) {
+        GtkTreePath* path = gtk_tree_model_get_path(ListRows(n), &row);
+        gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+        gtk_tree_path_free(path);
+    } else {
+        gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(view));
+    }
+    n.selected = SelectedRow(n);
 }
 
 int GtkToolkit::GetCurSel(Handle handle) {
@@ -607,8 +780,7 @@ int GtkToolkit::GetCurSel(Handle handle) {
     if (n->kind == Kind::Combo)
         return gtk_combo_box_get_active(GTK_COMBO_BOX(n->widget));
     if (n->kind == Kind::List)
-        if (GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(n->content)))
-            return gtk_list_box_row_get_index(row);
+        return SelectedRow(*n);
     return -1;
 }
 

@@ -86,13 +86,15 @@ def main():
     if not shutil.which("xdotool"):
         print("skipped: xdotool is not installed")
         return SKIP
-    helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lmtest.py")
+    here = os.path.dirname(os.path.abspath(__file__))
+    helpers = [os.path.join(here, "..", "scripts", "lmtest.py"), os.path.join(here, "gtkpeek.py")]
     problems = Problems()
     expect = problems.expect
 
     with tempfile.TemporaryDirectory(prefix="lm-x11-tools-") as top:
         shutil.copytree(game, os.path.join(top, "game"))
-        shutil.copy(helper, os.path.join(top, "game", "scripts"))
+        for helper in helpers:
+            shutil.copy(helper, os.path.join(top, "game", "scripts"))
         run = Run(launcher, top)
         try:
             if not expect(run.wait_for("^TOOLS SHOWN", 20), "the tools window was not shown"):

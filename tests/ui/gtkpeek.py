@@ -1,9 +1,12 @@
 # Reads what the engine's GTK controls really hold and draw, from inside the game's process:
 # the toolkit is already loaded and running on this thread, so its own calls see the live
-# widgets. Only for tests; nothing here changes a widget.
+# widgets. Only for tests; besides dropping a combo box's list down and back up and moving the
+# focus, nothing here changes a widget.
 import ctypes
 
-_gtk = ctypes.CDLL("libgtk-3.so.0")
+# Loaded to be called with the interpreter's lock held: a call may make GTK signal the engine,
+# which runs the game's handlers on this thread.
+_gtk = ctypes.PyDLL("libgtk-3.so.0")
 _gobject = ctypes.CDLL("libgobject-2.0.so.0")
 _glib = ctypes.CDLL("libglib-2.0.so.0")
 _cairo = ctypes.CDLL("libcairo.so.2")
@@ -36,8 +39,19 @@ _iter_next = _fn(_gtk, "gtk_tree_model_iter_next", ctypes.c_int, _P, _P)
 _model_value = _fn(_gtk, "gtk_tree_model_get_value", None, _P, _P, ctypes.c_int, _P)
 _value_string = _fn(_gobject, "g_value_get_string", ctypes.c_char_p, _P)
 _value_unset = _fn(_gobject, "g_value_unset", None, _P)
-_row_at = _fn(_gtk, "gtk_list_box_get_row_at_index", _P, _P, ctypes.c_int)
-_label_text = _fn(_gtk, "gtk_label_get_text", ctypes.c_char_p, _P)
+_tree_model = _fn(_gtk, "gtk_tree_view_get_model", _P, _P)
+_tree_column = _fn(_gtk, "gtk_tree_view_get_column", _P, _P, ctypes.c_int)
+_layout_cells = _fn(_gtk, "gtk_cell_layout_get_cells", ctypes.POINTER(_GList), _P)
+_combo_popup = _fn(_gtk, "gtk_combo_box_popup", None, _P)
+_combo_popdown = _fn(_gtk, "gtk_combo_box_popdown", None, _P)
+_window_type = _fn(_gtk, "gtk_window_get_window_type", ctypes.c_int, _P)
+_widget_mapped = _fn(_gtk, "gtk_widget_get_mapped", ctypes.c_int, _P)
+_signal_connect = _fn(_gobject, "g_signal_connect_data", ctypes.c_ulong, _P, ctypes.c_char_p, _P, _P, _P,
+                      ctypes.c_int)
+_signal_disconnect = _fn(_gobject, "g_signal_handler_disconnect", None, _P, ctypes.c_ulong)
+_gdk = ctypes.CDLL("libgdk-3.so.0")
+_default_display = _fn(_gdk, "gdk_display_get_default", _P)
+_xdisplay = _fn(_gdk, "gdk_x11_display_get_xdisplay", _P, _P)
 _style_context = _fn(_gtk, "gtk_widget_get_style_context", _P, _P)
 _has_class = _fn(_gtk, "gtk_style_context_has_class", ctypes.c_int, _P, ctypes.c_char_p)
 _allocated_width = _fn(_gtk, "gtk_widget_get_allocated_width", ctypes.c_int, _P)
@@ -82,7 +96,10 @@ def of_type(title, name):
 
 
 def combo_entries(combo):
-    model = _combo_model(combo)
+    return _model_texts(_combo_model(combo))
+
+
+def _model_texts(model):
     tree_iter = ctypes.create_string_buffer(64)
     value = ctypes.create_string_buffer(64)
     out = []
@@ -96,17 +113,102 @@ def combo_entries(combo):
     return out
 
 
+def list_view(scrolled):
+    """The view of a list box's rows, inside its scrolled window."""
+    return _bin_child(scrolled)
+
+
 def list_entries(scrolled):
-    """The rows' texts of a list box (inside its scrolled window and viewport)."""
-    inner = _bin_child(scrolled)
-    if type_name(inner) == "GtkViewport":
-        inner = _bin_child(inner)
-    out = []
-    while True:
-        row = _row_at(inner, len(out))
-        if not row:
-            return out
-        out.append(_label_text(_bin_child(row)).decode())
+    """The rows' texts of a list box."""
+    return _model_texts(_tree_model(list_view(scrolled)))
+
+
+def allocated_size(widget):
+    return (_allocated_width(widget), _allocated_height(widget))
+
+
+def window_size(title):
+    """The allocated size of the client area of the toplevel window with that title."""
+    for window in _walk(_list_toplevels()):
+        name = _window_title(window)
+        if name is not None and name.decode() == title:
+            return allocated_size(_bin_child(window))
+    return None
+
+
+def text_cells(widget):
+    """The text cells a combo box, or a list box's view (its first column), draws its rows with."""
+    layout = _tree_column(widget, 0) if type_name(widget) == "GtkTreeView" else widget
+    return [c for c in _walk(_layout_cells(layout)) if type_name(c) == "GtkCellRendererText"]
+
+
+_NOTIFY = ctypes.CFUNCTYPE(None, _P, _P, _P)
+
+
+class RowCount:
+    """Counts the rows GTK lays out through a text cell, measured or drawn: each one sets the
+    cell's text. stop() ends the count."""
+
+    def __init__(self, cell):
+        self.rows = 0
+        self._cell = cell
+
+        def counted(_cell, _spec, _data):
+            self.rows += 1
+        self._callback = _NOTIFY(counted)
+        self._id = _signal_connect(cell, b"notify::text", ctypes.cast(self._callback, _P), None, None, 0)
+
+    def stop(self):
+        if self._id:
+            _signal_disconnect(self._cell, self._id)
+            self._id = 0
+        return self.rows
+
+
+_toplevel = _fn(_gtk, "gtk_widget_get_toplevel", _P, _P)
+_preferred_size = _fn(_gtk, "gtk_widget_get_preferred_size", None, _P, _P, _P)
+_label_layout = _fn(_gtk, "gtk_label_get_layout", _P, _P)
+_pango = ctypes.CDLL("libpango-1.0.so.0")
+_line_count = _fn(_pango, "pango_layout_get_line_count", ctypes.c_int, _P)
+
+
+def measure(widget):
+    """Has GTK size the widget's window now, as it does at its next frame: whatever a change
+    queued is measured at once."""
+    size = ctypes.create_string_buffer(16)
+    _preferred_size(_toplevel(widget), size, size)
+
+
+def label_lines(label):
+    """The number of lines a label shows."""
+    return _line_count(_label_layout(label))
+
+
+_grab_focus = _fn(_gtk, "gtk_widget_grab_focus", None, _P)
+
+
+def focus(widget):
+    """Gives the widget the keyboard focus, as the Tab key would."""
+    _grab_focus(widget)
+
+
+def popup(combo):
+    _combo_popup(combo)
+
+
+def popdown(combo):
+    _combo_popdown(combo)
+
+
+def popup_sizes():
+    """The allocated sizes of the popup windows on screen (a combo box's dropped-down list)."""
+    return [allocated_size(w) for w in _walk(_list_toplevels())
+            if _window_type(w) == 1 and _widget_mapped(w)]
+
+
+def x_display():
+    """The X connection the native windows use (an Xlib Display pointer)."""
+    return _xdisplay(_default_display())
 
 
 def has_marks_below(scale):
