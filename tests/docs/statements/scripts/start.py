@@ -69,9 +69,14 @@ print("A FIRST SCENE")
 scene = core.Scene()
 print("A FIRST SCENE MADE")
 font_row = folder_row("fonts/NAME.fnt")
-check("read by every scene as it is made" in font_row, "the folder table says a scene reads the font: %r" % font_row)
+check("read as the first scene is made (once a run)" in font_row,
+      "the folder table says the first scene reads the font: %r" % font_row)
 equal(logged_between("A FIRST SCENE", "A FIRST SCENE MADE"), quoted(font_row),
-      "a scene made without fonts/system.fnt logs what the folder table says")
+      "the first scene made without fonts/system.fnt logs what the folder table says")
+print("A SECOND SCENE")
+core.Scene()
+print("A SECOND SCENE MADE")
+equal(logged_between("A SECOND SCENE", "A SECOND SCENE MADE"), [], "a second scene reads the font no more")
 import tga  # noqa: E402
 
 os.makedirs("game/textures", exist_ok=True)
@@ -80,7 +85,7 @@ print("A FIRST MATERIAL")
 first_plane = core.Plane(size=(10, 10), material="textures/plain")
 print("A FIRST MATERIAL FOUND")
 materials_row = folder_row("materials/materials.xml")
-check("when a material is first looked up" in materials_row,
+check("when the first material is looked up" in materials_row,
       "the folder table says a material's look-up reads the file: %r" % materials_row)
 equal(logged_between("A FIRST MATERIAL", "A FIRST MATERIAL FOUND"), quoted(materials_row),
       "a texture's material looked up without materials/materials.xml logs what the folder table says")
