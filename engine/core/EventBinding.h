@@ -31,7 +31,7 @@ void DefNodeEvents(Class& bound) {
     DefEvent(bound, "MouseMove", &Node::MouseMove,
              "Fires when the pointer moves over this object: handler(sender, e), e a MouseEventArgs.");
     DefEvent(bound, "MouseEnter", &Node::MouseEnter,
-             "Fires when the pointer comes onto this object: handler(sender, e).");
+             "Fires when the pointer comes onto this object: handler(sender, e), e 0. An entity comes under the pointer only while it can be hovered (see hovered: a pick shape and a Click, DoubleClick, MouseDown or MouseUp handler); a MouseEnter handler alone is not enough.");
     DefEvent(bound, "MouseLeave", &Node::MouseLeave,
              "Fires when the pointer leaves this object: handler(sender, e).");
     DefEvent(bound, "MouseDown", &Node::MouseDown,

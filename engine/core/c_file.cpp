@@ -110,7 +110,7 @@ private:
 void export_File() {
     bp::class_<File, boost::noncopyable> file(
         "File", "A file of the computer opened with a mode as C's fopen takes it ('rb', 'wb', 'ab'), read and written in binary.",
-        bp::init<std::string, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot; only a regular file opens: a folder raises RuntimeError too."));
+        bp::init<std::string, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file read with mode \"rb\" too); only a regular file opens: a folder raises RuntimeError too."));
     file.def("WriteInt", &File::WriteInt, "Writes a signed 32-bit integer, 4 bytes little-endian.")
         .def("WriteByte", &File::WriteByte, "Writes one byte, 0 to 255.")
         .def("WriteFloat", &File::WriteFloat, "Writes a float, 4 bytes.")

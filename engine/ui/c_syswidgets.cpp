@@ -130,7 +130,7 @@ void DefItems(Bound<T>& bound, bool list_box) {
     if (!list_box)
         bound.add_property("items", &ItemsOf<T>, "The items, first to last (an iterator).");
     bound.add_property("selectedindex", On<T>(&ItemsControl::GetSelectedIndex),
-                       On<T>(&ItemsControl::SetSelectedIndex), "The index of the selected item; -1 for none.")
+                       On<T>(&ItemsControl::SetSelectedIndex), "The index of the selected item; starts at 0; so, while the box has no control (before its window is shown, or without a display), the first item added reads as selected (selecteditem gives it) until -1 is set, which selects none (selecteditem None); a shown box reads its control's selection.")
         .add_property("selecteditem", On<T>(&ItemsControl::GetSelectedItem),
                       On<T>(&ItemsControl::SetSelectedItem), "The selected item, or None.");
     if (list_box)

@@ -260,6 +260,14 @@ TEST_F(SysWidgets, ButtonsAndTextBoxesNotify) {
     EXPECT_TRUE(Get<bool>("log[0][1] is b"));
 }
 
+TEST_F(SysWidgets, ATextSetBeforeShowNotifiesOnceAtShowWithTheLastText) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nx = TextBox()\nw.Attach(x, id='x')\n"
+        "x.TextChanged += record('TextChanged')\nx.text = 'first'\nx.text = 'second'\n");
+    EXPECT_EQ("[]", Log()) << "no control yet: nothing notifies";
+    Run("w.Show()");
+    EXPECT_EQ("[('TextChanged', 'x', 'second')]", Log());
+}
+
 TEST_F(SysWidgets, ComboSelectionFiresIndexThenItem) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\nc = ComboBox()\nw.Attach(c, id='c')\n"
         "a, b = object(), ['b']\nc.AddItem('zero')\nc.AddItem(b)\nw.Show()\n"

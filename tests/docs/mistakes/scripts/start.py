@@ -365,6 +365,7 @@ MISTAKES = {
     "`widget.AddTimeHandler` of a time given as a text (`\"soon\"`)": lambda: core.Widget().AddTimeHandler("soon", "    pass"),
     "a `core.Pauser()` attached to an entity": pauser,
     "`core.File(path, \"wb\")` where the file cannot be made": unwritable_file,
+    "`core.File(path, \"rb\")` of a missing file": lambda: core.File("game/missing.dat", "rb"),
     "`core.File(path, \"rb\")` of a folder": folder_file,
     "a `core.anim.Prop` on a bone the model lacks": prop_on_missing_bone,
     "a weight above 1 or below 0 (`vars.mix.wave = 2`)": blend_weight,
@@ -427,6 +428,8 @@ DOCSTRINGS = [
      MISTAKES["`core.Effect(source=NAME)` of a missing file"]),
     ("Makes an effect:", "a broken one raises RuntimeError", MISTAKES["`core.Effect(source=NAME)` of a broken file"]),
     ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot", unwritable_file),
+    ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file "
+     "read with mode \"rb\" too)", MISTAKES["`core.File(path, \"rb\")` of a missing file"]),
     ("File(path, mode):", "only a regular file opens: a folder raises RuntimeError too", folder_file),
     ("AddEventHandler((Object)", "A syntax error is logged and still gives True",
      lambda: compiled_badly(lambda code: core.Box().AddEventHandler("Click", code))),

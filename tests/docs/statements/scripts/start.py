@@ -3,6 +3,7 @@
 # the engine.
 #
 # Sections:
+#   files read unasked: a new scene's font, the first material's definitions
 #   colours: a Color or a colour text wherever one is taken; a number or a tuple raises
 #   the plane: size.x spans its y axis, size.y its x axis
 #   Widget.window: the nearest workspace, else the ancestor right under the root
@@ -19,7 +20,12 @@
 #   TriggerOnce: the next firing only, and one added during a firing joins it
 #   Random's bounds, a new scene's ui, Lib.path_game: as their docstrings say
 #   the search: the current folder first, before the game folder
+#   hovering: a pick shape and a Click, DoubleClick, MouseDown or MouseUp handler
+#   native controls without a display: no events; a box's first item reads as selected
+#   a duplicate text entry: reported on the standard output, not in the log
 import os
+import re
+import sys
 
 import core
 import core.media
@@ -41,8 +47,50 @@ def logged_between(first, last):
 
 HALF_RED = Color(0x80FF0000).internal
 
-# --- colours: a Color or a colour text wherever one is taken; a number or a tuple raises ----------
+
+def guide_words():
+    """The guide's text with its line breaks and runs of blanks made single blanks."""
+    with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
+        return " ".join(f.read().split())
+
+
+# --- files read unasked: a new scene's font, the first material's definitions ---------------------
+# This game has neither file: the guide's folder table names what their absence logs, and when.
+def folder_row(path):
+    with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
+        return next((line for line in f if line.startswith("| `%s`" % path)), "")
+
+
+def quoted(row):
+    return re.findall(r'"([^"]*)"', row)
+
+
+print("A FIRST SCENE")
 scene = core.Scene()
+print("A FIRST SCENE MADE")
+font_row = folder_row("fonts/NAME.fnt")
+check("read as the first scene is made (once a run)" in font_row,
+      "the folder table says the first scene reads the font: %r" % font_row)
+equal(logged_between("A FIRST SCENE", "A FIRST SCENE MADE"), quoted(font_row),
+      "the first scene made without fonts/system.fnt logs what the folder table says")
+print("A SECOND SCENE")
+core.Scene()
+print("A SECOND SCENE MADE")
+equal(logged_between("A SECOND SCENE", "A SECOND SCENE MADE"), [], "a second scene reads the font no more")
+import tga  # noqa: E402
+
+os.makedirs("game/textures", exist_ok=True)
+tga.write_tga("game/textures/plain.tga", tga.solid(2, 2, (200, 30, 30)))
+print("A FIRST MATERIAL")
+first_plane = core.Plane(size=(10, 10), material="textures/plain")
+print("A FIRST MATERIAL FOUND")
+materials_row = folder_row("materials/materials.xml")
+check("when the first material is looked up" in materials_row,
+      "the folder table says a material's look-up reads the file: %r" % materials_row)
+equal(logged_between("A FIRST MATERIAL", "A FIRST MATERIAL FOUND"), quoted(materials_row),
+      "a texture's material looked up without materials/materials.xml logs what the folder table says")
+
+# --- colours: a Color or a colour text wherever one is taken; a number or a tuple raises ----------
 core.Lib.scene = scene
 
 
@@ -440,5 +488,161 @@ with open("game/searched_first.txt", "w") as f:
     f.write("*WHERE\ngame\n")
 equal(core.text.Localization("searched_first.txt").GetString("WHERE"), "current",
       "the current folder's file hides the game folder's of the same name")
+
+# --- hovering: a pick shape and a Click, DoubleClick, MouseDown or MouseUp handler ----------------
+# One entity at a time stands under the pointer for a few frames; it is hovered, and gets
+# MouseEnter, only with a pick shape and one of the four click handlers, and when nothing keeps
+# it out.
+hover_scene = core.Scene()
+core.Lib.scene = hover_scene
+
+
+def flagged(entity, flags):
+    for name, value in flags.items():
+        setattr(entity, name, value)
+    return entity
+
+
+def box(**flags):
+    return flagged(core.Box(size=(60, 60, 60)), flags)
+
+
+def in_parent(**flags):
+    def make():
+        parent, child = flagged(core.Object(), flags), box()
+        parent << child
+        return parent, child
+    return make
+
+
+# (what, make: the entity, or (the one attached, the one under the pointer), events handled,
+#  whether it has a pick shape, hovered)
+HOVER_CASES = [
+    ("a box with only a MouseEnter handler", box, (), True, False),
+    ("a box with a Click handler", box, ("Click",), True, True),
+    ("a box with a DoubleClick handler", box, ("DoubleClick",), True, True),
+    ("a box with a MouseDown handler", box, ("MouseDown",), True, True),
+    ("a box with a MouseUp handler", box, ("MouseUp",), True, True),
+    ("a box with a MouseMove handler", box, ("MouseMove",), True, False),
+    ("a sprite with a Click handler", lambda: core.Sprite(source="sprites/coin.tga", position=(0, 0, 30)),
+     ("Click",), True, True),
+    ("a text with a Click handler", lambda: core.Text(text="WWWW", position=(0, 0, 30)), ("Click",), False, False),
+    ("a hidden box with a Click handler", lambda: box(visible=False), ("Click",), True, False),
+    ("a nohover box with a Click handler", lambda: box(nohover=True), ("Click",), True, False),
+    ("a nohoversolo box with a Click handler", lambda: box(nohoversolo=True), ("Click",), True, False),
+    ("a box with a Click handler under a nohover parent", in_parent(nohover=True), ("Click",), True, False),
+    ("a box with a Click handler under a hidden parent", in_parent(visible=False), ("Click",), True, False),
+    ("a box with a Click handler under a nohoversolo parent", in_parent(nohoversolo=True), ("Click",), True, True),
+]
+entered, hover_seen, hover_step = [], [], [0]
+
+
+def hover_tick(target):
+    hover_step[0] += 1
+    case, phase = divmod(hover_step[0] - 1, 5)
+    if case == 0 and phase == 0:
+        at = hover_scene.camera.GetScreenCoords(Vector3(0, 0, 30))
+        core.Lib.window.mouse = core.Point(int(at.x), int(at.y))
+    if case >= len(HOVER_CASES):
+        hover_scene.result = "done"
+        return
+    what, make, handled, shaped, hovered = HOVER_CASES[case]
+    if phase == 0:
+        made = make()
+        attached, probed = made if isinstance(made, tuple) else (made, made)
+        probed.MouseEnter += lambda sender, e, what=what: entered.append((what, e))
+        for name in handled:
+            event = getattr(probed, name)
+            event += lambda sender, e: None
+            setattr(probed, name, event)
+        hover_scene << attached
+        hover_seen.append([what, attached, probed])
+    elif phase == 4:
+        attached, probed = hover_seen[-1][1:]
+        ray_hits = probed.Intersect(hover_scene.camera.mouseray) is not None
+        hover_seen[-1][1:] = [probed.hovered, ray_hits]
+        attached.Dispose()
+
+
+every_frame(hover_scene, hover_tick)
+equal(hover_scene.Run(), "done", "the hovering cases ran")
+equal(len(hover_seen), len(HOVER_CASES), "every hovering case ran")
+for (what, make, handled, shaped, hovered), (_, was_hovered, ray_hits) in zip(HOVER_CASES, hover_seen):
+    equal(ray_hits, shaped, "%s: the pointer's ray %s it" % (what, "hits" if shaped else "cannot hit"))
+    equal(was_hovered, hovered, "%s: hovered" % what)
+    equal([e for who, e in entered if who == what], [0] if hovered else [], "%s: MouseEnter, e 0" % what)
+words = guide_words()
+check("a `MouseEnter` handler alone leaves it unhovered" in words
+      and "(a sprite, a model, a plane, a static mesh, or a box" in words and "a text never has one" in words
+      and "a `Click`, `DoubleClick`, `MouseDown` or `MouseUp` handler, and neither it nor an ancestor is hidden "
+          "or `nohover` (nor itself `nohoversolo`)" in words, "the guide's 'Keys and the mouse' says so")
+check("a Click, DoubleClick, MouseDown or MouseUp handler is tested, while neither it nor an ancestor is hidden "
+      "or nohover and it is not nohoversolo" in described("| `hovered` |", "### class `core.Object`"),
+      "Object.hovered's docstring says so")
+check("a MouseEnter handler alone is not enough" in described("| `MouseEnter` |", "### class `core.Object`"),
+      "Object.MouseEnter's docstring says so")
+
+# --- native controls without a display: no events; a box's first item reads as selected -----------
+from core.system import ComboBox, ListBox, TextBox, Window  # noqa: E402
+
+tools = Window("Tools", core.Point(10, 10), core.Size(200, 200))
+tools.Attach(TextBox(), id="name", text="x", position=core.Point(0, 0), size=core.Size(100, 20))
+changed, closed = [], []
+tools.name.TextChanged += lambda sender, e: changed.append(e)
+tools.Disposed += lambda sender, e: closed.append(e)
+tools.name.text = "before Show"
+tools.Show()
+tools.name.text = "after Show"
+equal(changed, [], "without an X display a text box's text fires no TextChanged, before or after Show")
+tools.Dispose()
+equal(closed, [0], "without an X display Dispose still fires Disposed")
+check("Without an X display no control is ever made, so none of these events fires "
+      "(`Window.Dispose()` still fires `Disposed`)" in words, "the guide's 'Native controls' says so")
+with open(os.path.join(os.path.dirname(os.path.dirname(os.environ["LM_GUIDE"])), "README.md"), encoding="utf-8") as f:
+    readme_words = " ".join(f.read().split())
+check("Without an X display the windows are not shown (one logged line) and keep their stored state, and no "
+      "control event fires" in readme_words and "`Window.Dispose()` still fires `Disposed`" in readme_words,
+      "the README says so")
+for kind in (ComboBox, ListBox):
+    items = kind()
+    equal((items.selectedindex, items.selecteditem), (0, None), "a new %s: index 0, no item" % kind.__name__)
+    items.AddItem("first")
+    items.AddItem("second")
+    equal((items.selectedindex, items.selecteditem), (0, "first"), "%s: the first item added reads as selected" % kind.__name__)
+    items.selectedindex = -1
+    equal((items.selectedindex, items.selecteditem), (-1, None), "%s: -1 selects none" % kind.__name__)
+    check("starts at 0; so, while the box has no control (before its window is shown, or without a display), the "
+          "first item added reads as selected (selecteditem gives it) until -1 is set, which selects none" in described("| `selectedindex` |", "### class `core.system.%s`" % kind.__name__),
+          "%s.selectedindex's docstring says so" % kind.__name__)
+
+# --- a duplicate text entry: reported on the standard output, not in the log ----------------------
+import ctypes  # noqa: E402
+
+with open("game/twice.txt", "w") as f:
+    f.write("*Twice\nonce\n")
+c_library = ctypes.CDLL(None)
+sys.stdout.flush()
+c_library.fflush(None)
+kept_stdout = os.dup(1)
+with open("duplicate_stdout.txt", "wb") as caught:
+    os.dup2(caught.fileno(), 1)
+    try:
+        print("DUPLICATE FROM HERE")
+        twice = core.text.Localization("twice.txt")
+        twice.AddFile("twice.txt")
+        print("DUPLICATE TO HERE")
+        sys.stdout.flush()
+        c_library.fflush(None)
+    finally:
+        os.dup2(kept_stdout, 1)
+        os.close(kept_stdout)
+with open("duplicate_stdout.txt", encoding="utf-8", errors="replace") as f:
+    on_stdout = f.read().splitlines()
+check("Duplicate localization entry for Twice" in on_stdout,
+      "loading a key again writes the report to the standard output: %r" % on_stdout)
+equal([line for line in logged_between("DUPLICATE FROM HERE", "DUPLICATE TO HERE") if "Duplicate" in line], [],
+      "and not to the log")
+check('writes "Duplicate localization entry for KEY" to the standard output (the terminal, not the log nor '
+      '`system.log`)' in words, "the guide's 'Texts in several languages' says so")
 
 report()
