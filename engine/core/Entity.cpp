@@ -768,7 +768,6 @@ std::shared_ptr<Entity> Entity::FindEntity(const std::string& text) {
 }
 
 // For keys that files store as hashes (a sequence's bones), where no name is at hand.
-
 std::shared_ptr<Entity> Entity::FindEntityByHash(std::uint32_t hash) {
     for (DepthIterator it = DepthBegin(), end = DepthEnd(); it != end; ++it)
         if ((*it)->id_hash == hash)

@@ -1,6 +1,9 @@
 # Checks for script tests. The runner copies this module into each test game's scripts
 # folder; a test's start script calls the checks and ends with report().
+import ctypes
+import ctypes.util
 import os
+import struct
 import sys
 import traceback
 
@@ -107,6 +110,32 @@ def run_ticking(scene, tick):
     would); answers the scene's result."""
     every_frame(scene, tick)
     return scene.Run()
+
+
+def press_f12():
+    """Asks the launcher's window for a screenshot as the player does, through SDL's own queue."""
+    sdl = ctypes.CDLL(ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0")
+    event = ctypes.create_string_buffer(56)  # SDL_Event
+    # SDL_KEYDOWN, timestamp, window, pressed, no repeat, then the key: scancode F12 (69).
+    struct.pack_into("<IIIBBxxiiHxxI", event, 0, 0x300, 0, 0, 1, 0, 69, 0x40000045, 0, 0)
+    check(sdl.SDL_PushEvent(event) == 1, "the key press is queued")
+
+
+def read_bmp(path):
+    """(width, height, pixel(x, y) -> (r, g, b)) of an uncompressed BMP of 24 or 32 bits."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    stride = (width * bits + 31) // 32 * 4
+    step = bits // 8
+
+    def pixel(x, y):
+        row = height - 1 - y if height > 0 else y
+        at = offset + row * stride + x * step
+        return data[at + 2], data[at + 1], data[at]
+
+    return width, abs(height), pixel
 
 
 def report():

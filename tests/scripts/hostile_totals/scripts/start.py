@@ -7,17 +7,15 @@
 # (the widget text by the heap it holds once laid out, counted block by block, which the
 # allocator's keeping of freed pages does not move); each bound names its object in one line.
 import ctypes
-import ctypes.util
 import gc
 import os
-import struct
 import time
 
 import bitmapfont
 import core
 import core.mod as mod
 import core.pflow as pflow
-from lmtest import SANITIZED, check, check_resident_growth, desktop_with, equal, log_lines, report, status_kb
+from lmtest import SANITIZED, check, check_resident_growth, desktop_with, equal, log_lines, press_f12, read_bmp, report, status_kb
 
 # The sanitizers' build runs every instruction a few times slower.
 SLOWER = 3.0 if SANITIZED else 1.0
@@ -90,32 +88,6 @@ def play(build, seconds, each_frame=None):
 
 
 # --- a widget's text ------------------------------------------------------------------------------
-def press_f12():
-    """Asks the launcher's window for a screenshot as the player does, through SDL's own queue."""
-    sdl = ctypes.CDLL(ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0")
-    event = ctypes.create_string_buffer(56)  # SDL_Event
-    # SDL_KEYDOWN, timestamp, window, pressed, no repeat, then the key: scancode F12 (69).
-    struct.pack_into("<IIIBBxxiiHxxI", event, 0, 0x300, 0, 0, 1, 0, 69, 0x40000045, 0, 0)
-    check(sdl.SDL_PushEvent(event) == 1, "the key press is queued")
-
-
-def read_bmp(path):
-    """(width, height, pixel(x, y) -> (r, g, b)) of an uncompressed BMP of 24 or 32 bits."""
-    with open(path, "rb") as f:
-        data = f.read()
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-    stride = (width * bits + 31) // 32 * 4
-    step = bits // 8
-
-    def pixel(x, y):
-        row = height - 1 - y if height > 0 else y
-        at = offset + row * stride + x * step
-        return data[at + 2], data[at + 1], data[at]
-
-    return width, abs(height), pixel
-
-
 laid_out = {}  # the size of each text played, as its widget laid it out in its last frame
 held = {}  # the heap each text holds in its widget once laid out
 relaid = {}  # the CPU seconds RELAYOUTS layouts of each text cost the main thread

@@ -4,16 +4,13 @@
 # (1 100 000 sprites of four 64-byte vertices, more than 256 MiB), so that a look allowed the
 # whole pool would fill it and leave the HUD out; the frame does not outgrow the pool, so the
 # pool's own warning is not given.
-import ctypes
-import ctypes.util
 import gc
 import os
-import struct
 
 import core
 import core.mod
 import core.pflow as pflow
-from lmtest import check, check_resident_growth, desktop_with, equal, log_lines, report, restart_peak, status_kb
+from lmtest import check, check_resident_growth, desktop_with, equal, log_lines, press_f12, read_bmp, report, restart_peak, status_kb
 
 MB = 1 << 20
 PARTICLES = 1100000
@@ -23,32 +20,6 @@ os.makedirs("game/ui", exist_ok=True)
 with open("game/ui/hud.css", "w") as sheet:
     sheet.write("#hud { position: absolute; left: 20; top: 20; width: 120; height: 60;"
                 " background-color: #FF00FF00; }\n")
-
-
-def press_f12():
-    """Asks the launcher's window for a screenshot as the player does, through SDL's own queue."""
-    sdl = ctypes.CDLL(ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0")
-    event = ctypes.create_string_buffer(56)  # SDL_Event
-    # SDL_KEYDOWN, timestamp, window, pressed, no repeat, then the key: scancode F12 (69).
-    struct.pack_into("<IIIBBxxiiHxxI", event, 0, 0x300, 0, 0, 1, 0, 69, 0x40000045, 0, 0)
-    check(sdl.SDL_PushEvent(event) == 1, "the key press is queued")
-
-
-def read_bmp(path):
-    """(width, height, pixel(x, y) -> (r, g, b)) of an uncompressed BMP of 24 or 32 bits."""
-    with open(path, "rb") as f:
-        data = f.read()
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-    stride = (width * bits + 31) // 32 * 4
-    step = bits // 8
-
-    def pixel(x, y):
-        row = height - 1 - y if height > 0 else y
-        at = offset + row * stride + x * step
-        return data[at + 2], data[at + 1], data[at]
-
-    return width, abs(height), pixel
 
 
 before = restart_peak()

@@ -3,16 +3,13 @@
 # Where the text becomes a Python str (Lib.texts, GetString, a widget's text) the bytes that do
 # not decode are replaced as Python's decoder replaces them, and one log line names the file and
 # its first such entry. The drawing is read back from a screenshot taken as the player takes one.
-import ctypes
-import ctypes.util
 import os
-import struct
 
 import core
 import core.mod
 import core.text
 import tga
-from lmtest import check, desktop_with, equal, log_lines, report
+from lmtest import check, desktop_with, equal, log_lines, press_f12, read_bmp, report
 
 # A font of solid glyphs, one advance each, so a text's width is the sum of its bytes' advances
 # and every drawn glyph lights a box as wide as the glyph.
@@ -68,32 +65,6 @@ check(all(line.endswith("Localization file cp.txt: entry CAFE and 1 more are not
 
 
 # --- drawn: laid out and read back ----------------------------------------------------------------
-def press_f12():
-    """Asks the launcher's window for a screenshot as the player does, through SDL's own queue."""
-    sdl = ctypes.CDLL(ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0")
-    event = ctypes.create_string_buffer(56)  # SDL_Event
-    # SDL_KEYDOWN, timestamp, window, pressed, no repeat, then the key: scancode F12 (69).
-    struct.pack_into("<IIIBBxxiiHxxI", event, 0, 0x300, 0, 0, 1, 0, 69, 0x40000045, 0, 0)
-    check(sdl.SDL_PushEvent(event) == 1, "the key press is queued")
-
-
-def read_bmp(path):
-    """(width, height, pixel(x, y) -> (r, g, b)) of an uncompressed BMP of 24 or 32 bits."""
-    with open(path, "rb") as f:
-        data = f.read()
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-    stride = (width * bits + 31) // 32 * 4
-    step = bits // 8
-
-    def pixel(x, y):
-        row = height - 1 - y if height > 0 else y
-        at = offset + row * stride + x * step
-        return data[at + 2], data[at + 1], data[at]
-
-    return width, abs(height), pixel
-
-
 scene = core.Scene()
 core.Lib.scene = scene
 desktop = core.Desktop()
