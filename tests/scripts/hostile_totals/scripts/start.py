@@ -149,8 +149,11 @@ print("laid out %d times: its drawn start %.3f s, holding %d kB; ten million cha
 # width and stand as high as that start's.
 equal(laid_out[len(WORDS)], laid_out[len(DRAWN)], "a widget text of 10 ** 7 characters lays out its drawn start")
 check(laid_out[len(DRAWN)][1] > 0, "the drawn start has lines (%r)" % (laid_out[len(DRAWN)],))
-check(long_cpu - drawn_cpu < 1.0 * SLOWER,
-      "and costs the main thread under 1 s more (%.2f s)" % (long_cpu - drawn_cpu))
+# Taking the ten million characters in (a copy, a scan for placeholders) costs about half a
+# second here on its own, so the whole run is given room for a machine twice as slow; a text laid
+# out or measured whole is caught by the fifty layouts below, each of which would pay for it.
+check(long_cpu - drawn_cpu < 2.0 * SLOWER,
+      "and costs the main thread under 2 s more (%.2f s)" % (long_cpu - drawn_cpu))
 check(relaid[len(WORDS)] - relaid[len(DRAWN)] < 0.1 * SLOWER,
       "and laid out and measured %d times costs under 0.1 s more than its drawn start (%.3f s)"
       % (RELAYOUTS, relaid[len(WORDS)] - relaid[len(DRAWN)]))
