@@ -174,7 +174,7 @@ void export_Widget() {
     flag_docs.nocolor = "True takes the widget's colour as it is, not times its parent's.";
     flag_docs.noupdate = "True stops the updates of the widget and its children.";
     flag_docs.nohoversolo = "True keeps the widget itself from being hovered; its children still can be.";
-    flag_docs.hovered = "Whether the pointer is on the widget, with or without a Click handler (the hover state needs one; read-only).";
+    flag_docs.hovered = "Whether the pointer is on the widget (read-only).";
     flag_docs.disposed = "Whether the widget was disposed of (read-only).";
     client::DefFlagProperties<Widget>(widget, flag_docs);
 

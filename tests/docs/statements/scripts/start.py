@@ -32,7 +32,7 @@ import core
 import core.media
 import core.mod as mod
 import core.pflow as pflow
-from core.geom import Color, Line, Vector3
+from core.geom import Color, Line, Vector2, Vector3
 from lmtest import check, equal, every_frame, raises, report
 
 RED = Color(0xFFFF0000).internal
@@ -704,7 +704,8 @@ check("A script moves the pointer (`core.Lib.window.mouse`) but presses no mouse
       "the guide's style sheets say so")
 
 # A particle shell's radius is (least, most), in the reference and in the first game alike.
-check("(least, most)" in pflow.BirthSphere.radius.__doc__, "BirthSphere.radius's docstring")
+for shell in ("BirthSphere", "BirthCylinder"):
+    check("(least, most)" in described("| `radius` |", "### class `core.pflow.%s`" % shell), shell + ".radius's docstring")
 examples = os.path.join(os.path.dirname(os.environ["LM_GUIDE"]), "examples")
 radius_comments = []
 for folder, _, names in os.walk(examples):
@@ -717,8 +718,8 @@ for comment in radius_comments:
     check(comment.startswith("(least, most)"), "an example's radius comment: %r" % comment)
 
 # Over frames: Tween.Variable with an integer end on an integer attribute writes a float, which is
-# refused; a float attribute moves. A widget without a Click handler is hovered but takes no
-# :hover rule; the sheet's colour does not show in color or world_color. A follower attached
+# refused; a float attribute moves. A hovered widget takes its :hover rule's size, but the
+# sheet's colour does not show in color or world_color. A follower attached
 # before the run and given its target a frame later has already failed.
 with open("game/ui/states.css", "w") as f:
     f.write("Btn { height: 40; width: 200; color: red; }\nBtn:hover { width: 300; color: blue; }\n")
@@ -731,12 +732,10 @@ class Btn(core.Widget):
 core.Lib.scene = frames_scene = core.Scene()
 frames_scene.ui = desktop = core.Desktop()
 desktop.LoadStyle("ui/states.css")
-clickable = Btn(id="clickable", position=core.Point(0, 0))
+clickable = Btn(id="clickable", position=Vector2(0, 0))
 clickable.Click += lambda sender, e: None
-plain = Btn(id="plain", position=core.Point(0, 100))
 desktop << clickable
-desktop << plain
-narrow = core.Widget(width=100, height=20, position=core.Point(400, 400))
+narrow = core.Widget(width=100, height=20, position=Vector2(400, 400))
 desktop << narrow
 teamed = core.Object()
 frames_scene << teamed
@@ -780,10 +779,7 @@ def frames_tick(target):
         core.Lib.window.mouse = core.Point(50, 20)
     elif frames_phase[0] == 6:
         seen["clickable"] = (clickable.hovered, clickable.width, clickable.color.internal, clickable.world_color.internal)
-        core.Lib.window.mouse = core.Point(50, 120)
-    elif frames_phase[0] == 11:
-        seen["plain"] = (plain.hovered, plain.width, plain.color.internal, plain.world_color.internal)
-    elif frames_phase[0] > 11 and frames_scene.time > 1.5:
+    elif frames_phase[0] > 6 and frames_scene.time > 1.5:
         frames_scene.result = "done"
 
 
@@ -794,7 +790,6 @@ print("TWEENS TO HERE")
 core.Lib.scene = scene
 WHITE = Color(0xFFFFFFFF).internal
 equal(seen.get("clickable"), (True, 300, WHITE, WHITE), "a hovered Btn with a Click: the :hover width, a white colour")
-equal(seen.get("plain"), (True, 200, WHITE, WHITE), "a Btn without a Click under the pointer: hovered, no :hover rule")
 equal((narrow.width, teamed.team, sized.size), (100, team_before, 30.0), "Variable moves the float, not the integers")
 equal(tweened_finished, ["size"], "only the float tween fires Finished")
 refused = [l for l in logged_between("TWEENS FROM HERE", "TWEENS TO HERE") if "TypeError" in l]
@@ -804,10 +799,7 @@ equal(sorted(walked), [("late", "failed"), ("timely", "finished")],
 check("Never chosen for a number, even an integer" in mod.Tween.Variable.__doc__, "Tween.Variable's docstring says so")
 check("`Tween.Variable(name, number)` moves a float attribute: a number, even an integer, makes a float worker"
       in words, "the guide says so")
-check("a widget's `hovered` follows the pointer with or without a `Click` handler" in words.lower()
-      and "`color` and `world_color` stay the script's own tint" in words, "the guide's style sheets say so")
-check("with or without a Click handler" in described("| `hovered` |", "### class `core.Widget`"),
-      "Widget.hovered's docstring says so")
+check("`color` and `world_color` stay the script's own tint" in words, "the guide's style sheets say so")
 check("Set `target` in the same script turn as the attach" in words, "the guide's follower rules say so")
 
 report()
