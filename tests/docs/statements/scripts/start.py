@@ -690,6 +690,23 @@ check(isinstance(list(cells_scene.linked)[-1], Probe), "what it made is last in 
 check("the engine calls each class with no arguments" in words and "`LoadEntities` returns `None`" in words,
       "the guide's entity files say so")
 
+# An effect file's embedded material is FILE/NAME, as a model's.
+import effectfile  # noqa: E402
+
+os.makedirs("game/effects", exist_ok=True)
+band = effectfile.Mesh("band", material=0)
+band.add_frame([effectfile.vertex((0, 0, 0)), effectfile.vertex((10, 0, 0)), effectfile.vertex((0, 10, 0))])
+band.triangles.append((0, 1, 2))
+band_picture = tga.encode_tga(tga.solid(2, 2, (30, 200, 30)), 24)
+effectfile.effect_file([band], materials=[("band", band_picture)]).write("game/effects/ring.efc")
+cells_scene << core.Effect(source="effects/ring.efc")
+check(core.Plane(material="effects/ring/band") is not None, "the effect's material is effects/ring/band")
+raises(RuntimeError, core.Plane, material="effects/ring/effects/ring/band")
+check("With a BTMP the engine names the material FILE/NAME" in " ".join(effectfile.__doc__.split()),
+      "effectfile's docstring says so")
+check("a material `ring` whose picture is embedded in `effects/pulse.efc` is `effects/pulse/ring`" in words,
+      "the guide's effects say so")
+
 # A new scene stops while its window is inactive.
 equal(core.Scene().stopifnotactive, True, "a new scene's stopifnotactive")
 check("`scene.stopifnotactive` starts `True`" in words, "the guide's 'Sound and music' says so")
