@@ -736,7 +736,8 @@ for comment in radius_comments:
 
 # Over frames: Tween.Variable with an integer end on an integer attribute writes a float, which is
 # refused; a float attribute moves. A hovered widget takes its :hover rule's size, but the
-# sheet's colour does not show in color or world_color. A follower attached
+# sheet's colour does not show in color or world_color; one without a Click handler is hovered
+# but takes no :hover rule. A follower attached
 # before the run and given its target a frame later has already failed.
 with open("game/ui/states.css", "w") as f:
     f.write("Btn { height: 40; width: 200; color: red; }\nBtn:hover { width: 300; color: blue; }\n")
@@ -751,7 +752,9 @@ frames_scene.ui = desktop = core.Desktop()
 desktop.LoadStyle("ui/states.css")
 clickable = Btn(id="clickable", position=Vector2(0, 0))
 clickable.Click += lambda sender, e: None
+plain = Btn(id="plain", position=Vector2(0, 100))    # laid out below the first: y 140..180
 desktop << clickable
+desktop << plain
 narrow = core.Widget(width=100, height=20, position=Vector2(400, 400))
 desktop << narrow
 teamed = core.Object()
@@ -796,7 +799,10 @@ def frames_tick(target):
         core.Lib.window.mouse = core.Point(50, 20)
     elif frames_phase[0] == 6:
         seen["clickable"] = (clickable.hovered, clickable.width, clickable.color.internal, clickable.world_color.internal)
-    elif frames_phase[0] > 6 and frames_scene.time > 1.5:
+        core.Lib.window.mouse = core.Point(50, 160)
+    elif frames_phase[0] == 11:
+        seen["plain"] = (plain.hovered, plain.width, plain.color.internal, plain.world_color.internal)
+    elif frames_phase[0] > 11 and frames_scene.time > 1.5:
         frames_scene.result = "done"
 
 
@@ -807,6 +813,7 @@ print("TWEENS TO HERE")
 core.Lib.scene = scene
 WHITE = Color(0xFFFFFFFF).internal
 equal(seen.get("clickable"), (True, 300, WHITE, WHITE), "a hovered Btn with a Click: the :hover width, a white colour")
+equal(seen.get("plain"), (True, 200, WHITE, WHITE), "a Btn without a Click under the pointer: hovered, no :hover rule")
 equal((narrow.width, teamed.team, sized.size), (100, team_before, 30.0), "Variable moves the float, not the integers")
 equal(tweened_finished, ["size"], "only the float tween fires Finished")
 refused = [l for l in logged_between("TWEENS FROM HERE", "TWEENS TO HERE") if "TypeError" in l]
@@ -816,7 +823,8 @@ equal(sorted(walked), [("late", "failed"), ("timely", "finished")],
 check("Never chosen for a number, even an integer" in mod.Tween.Variable.__doc__, "Tween.Variable's docstring says so")
 check("`Tween.Variable(name, number)` moves a float attribute: a number, even an integer, makes a float worker"
       in words, "the guide says so")
-check("`color` and `world_color` stay the script's own tint" in words, "the guide's style sheets say so")
+check("A widget's `hovered` follows the pointer with or without a `Click` handler; only the `hover` state" in words
+      and "`color` and `world_color` stay the script's own tint" in words, "the guide's style sheets say so")
 check("Set `target` in the same script turn as the attach" in words, "the guide's follower rules say so")
 
 report()
