@@ -93,7 +93,7 @@ void export_Scene() {
                       &SetLight, "The scene's light (core.geom.Light): change its fields in place.")
         .def_readwrite("sleep", &Scene::sleep, "Milliseconds slept after every frame.")
         .add_property("loadingdisplay", &GetLoading, &SetLoading, "The material of the loading display: a 4 by 4 grid of frames.")
-        .def_readwrite("stopifnotactive", &Scene::stopifnotactive, "True stops updating and drawing while the window is inactive.");
+        .def_readwrite("stopifnotactive", &Scene::stopifnotactive, "True (the default) stops updating and drawing, and the scene's clock, while the window is inactive.");
     client::DefEvent(scene, "SceneOpen", &Scene::SceneOpen, "Fires when the scene's fade-in ends; handlers take no arguments.");
     client::DefEvent(scene, "KeyDown", &Scene::KeyDown, "Fires for every key pressed: handler(sender, e), e the key as a one-character text (Escape is '\\x1b').");
     client::DefEvent(scene, "Command", &Scene::Command, "Fires for a console line that is not a set command: handler(sender, e), e the line.");

@@ -4,8 +4,12 @@ A block file (see blockfile.py); every number little-endian, every float IEEE si
 
 EFCT:  RATE   int32, frames per second (default 30)
        SIZE   int32, the number of frames F (default 1); must come before the meshes
-       TXTR   one per material: NAME (the material name), BTMP (an embedded image, optional);
-              must come before the meshes that use it
+       TXTR   one per material: NAME, BTMP (an embedded image, optional); must come before
+              the meshes that use it. With a BTMP the engine names the material FILE/NAME
+              (FILE the file's name without its extension: effects/pulse/ring), the name a
+              materials.xml element takes to set its blending; without, it looks up
+              textures/NAME, and core.Effect raises RuntimeError "Error loading material
+              textures/NAME." when that is not there
        MESH   TXID (int32 index into the TXTR blocks read so far), FACE (uint16 triples,
               counting from the start of a frame), NAME, VRTX (44-byte vertices of every
               frame, frame after frame: position, normal, colour 0xAARRGGBB, uv0, uv1)
@@ -42,7 +46,8 @@ class Mesh:
 
 
 def txtr(name, image=None):
-    """A material block: its name and, optionally, the bytes of its texture image."""
+    """A material block: its short name (the engine makes it FILE/NAME with an image,
+    textures/NAME without) and, optionally, the bytes of its texture image."""
     kids = [leaf("NAME", text(name, False))]
     if image:
         kids.append(leaf("BTMP", image))
@@ -50,8 +55,9 @@ def txtr(name, image=None):
 
 
 def effect_file(meshes, rate=30, materials=()):
-    """meshes: Mesh list, all with the same number of frames; materials: (name, image bytes or
-    None) each. Written RATE, SIZE, TXTR..., MESH... so that the meshes see both."""
+    """meshes: Mesh list, all with the same number of frames; materials: (short name, image
+    bytes or None) each, named by the engine as txtr() says. Written RATE, SIZE, TXTR...,
+    MESH... so that the meshes see both."""
     counts = {len(m.frames) for m in meshes}
     if len(counts) > 1:
         raise ValueError("the meshes of one file have the same number of frames")

@@ -75,7 +75,7 @@ def sparks(position):
     look.material = "particles/spark"
     emitter << look
     birth = pflow.BirthSphere()
-    birth.radius = (0, 6)        # (value, random spread)
+    birth.radius = (0, 6)        # (least, most) distance from the centre
     birth.duration = (0, 1)      # seconds over which the births come
     birth.lifespan = (1.5, 0.5)  # seconds
     birth.size = (10, 4)         # world units

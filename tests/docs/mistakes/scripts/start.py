@@ -105,6 +105,10 @@ quad = staticmesh.Mesh("quad", material=0)
 quad.add_quad([(-10, -10, 0), (10, -10, 0), (10, 10, 0), (-10, 10, 0)], (0, 0, 1),
               [(0, 0), (1, 0), (1, 1), (0, 1)], [(0, 0), (1, 0), (1, 1), (0, 1)])
 staticmesh.static_mesh_file([], [("nosuchmaterial", None)], [[quad]]).write("game/level/unmaterialled.stm")
+flash = effectfile.Mesh("flash", material=0)
+flash.add_frame([effectfile.vertex((0, 0, 0)), effectfile.vertex((10, 0, 0)), effectfile.vertex((0, 10, 0))])
+flash.triangles.append((0, 1, 2))
+effectfile.effect_file([flash], materials=[("nosuchmaterial", None)]).write("game/effects/unmaterialled.efc")
 write("data/broken.xml", "<root><a>")
 write("data/badchild.xml", "<root><a x=1/><b/></root>")
 write("data/badclosed.xml", "<root><b y=1>t</b></root>")
@@ -335,6 +339,7 @@ MISTAKES = {
     "a material whose layer's `MAP` names a missing texture": lambda: scene << core.Plane(material="mistakes/nomap"),
     "`core.Effect(source=NAME)` of a broken file": lambda: core.Effect(source="effects/broken.efc"),
     "`core.StaticMesh(source=NAME)` of a broken file": lambda: core.StaticMesh(source="level/broken.stm"),
+    "an effect file whose material is not found": lambda: core.Effect(source="effects/unmaterialled.efc"),
     "a static mesh file whose material is not found": unmaterialled_mesh,
     "an XML file whose document element does not parse":
         lambda: check(reader_root("data/broken.xml") is None, "no root"),
@@ -427,6 +432,8 @@ DOCSTRINGS = [
     ("Makes an effect:", "A missing file draws nothing and logs nothing",
      MISTAKES["`core.Effect(source=NAME)` of a missing file"]),
     ("Makes an effect:", "a broken one raises RuntimeError", MISTAKES["`core.Effect(source=NAME)` of a broken file"]),
+    ("Makes an effect:", "a material the file names that is not found raises RuntimeError 'Error loading material textures/NAME.'",
+     MISTAKES["an effect file whose material is not found"]),
     ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot", unwritable_file),
     ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file "
      "read with mode \"rb\" too)", MISTAKES["`core.File(path, \"rb\")` of a missing file"]),

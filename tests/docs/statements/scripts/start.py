@@ -23,6 +23,7 @@
 #   hovering: a pick shape and a Click, DoubleClick, MouseDown or MouseUp handler
 #   native controls without a display: no events; a box's first item reads as selected
 #   a duplicate text entry: reported on the standard output, not in the log
+#   the grid's cells, entity files, tweening an integer, style states, a follower's first step
 import os
 import re
 import sys
@@ -31,7 +32,7 @@ import core
 import core.media
 import core.mod as mod
 import core.pflow as pflow
-from core.geom import Color, Line, Vector3
+from core.geom import Color, Line, Vector2, Vector3
 from lmtest import check, equal, every_frame, raises, report
 
 RED = Color(0xFFFF0000).internal
@@ -644,5 +645,186 @@ equal([line for line in logged_between("DUPLICATE FROM HERE", "DUPLICATE TO HERE
       "and not to the log")
 check('writes "Duplicate localization entry for KEY" to the standard output (the terminal, not the log nor '
       '`system.log`)' in words, "the guide's 'Texts in several languages' says so")
+
+# --- the grid's cells, entity files, tweening an integer, style states, a follower's first step ---
+# The grid marks a cell when its centre lies inside a box: on a 600-unit grid (cells of 6.25) a box
+# whose edges cut cells has reachable points inside it, and unreachable ones outside it.
+core.Lib.scene = cells_scene = core.Scene()
+cells_grid = core.Grid(position=(-300, -300, 0), size=(600, 600))
+cells_scene << cells_grid
+cells_scene.navigation = cells_grid
+cells_scene << core.Box(position=(0, 60, 0), size=(60, 60, 60))       # y 30..90: edge cells' centres out
+cells_scene << core.Box(position=(150, 150, 0), size=(60, 60, 60))    # y 120..180: edge cells' centres in
+CELL_CASES = [   # (point, inside the box, reachable)
+    ((0, 31), True, True), ((0, 89), True, True), ((0, 60), True, False),
+    ((150, 119), False, False), ((150, 121), True, False), ((150, 100), False, True),
+]
+for (x, y), inside, reachable in CELL_CASES:
+    equal(cells_grid.IsReachable(Vector3(x, y, 0)), reachable, "(%d, %d), inside a box %s: reachable" % (x, y, inside))
+check(cells_grid.GetRoute(Vector3(0, 89, 0), Vector3(200, 89, 0), True) is not None,
+      "a route from a reachable point inside a box")
+check("The grid lays 96 × 96 cells over its `size`: a grid of size (600, 600) has cells of 6.25 units. A cell is "
+      "blocked when its centre lies inside an obstacle's box seen from above" in words
+      and "A walker has no radius: routes hug the boxes." in words, "the guide's navigation grid rules say so")
+
+# An entity file's class is called with no arguments; LoadEntities gives None.
+import types  # noqa: E402
+import blockfile  # noqa: E402
+
+made_with = []
+
+
+class Probe(core.Object):
+    def __init__(self, *args, **kw):
+        made_with.append((args, kw))
+        core.Object.__init__(self)
+
+
+probe_module = types.ModuleType("entityprobe")
+probe_module.Probe = Probe
+sys.modules["entityprobe"] = probe_module
+blockfile.entity_file([blockfile.entity_tree("entityprobe", "Probe")]).write("game/probe.blk")
+equal(cells_scene.LoadEntities("probe.blk"), None, "LoadEntities gives None")
+equal(made_with, [((), {})], "an entity file's class is called with no arguments")
+check(isinstance(list(cells_scene.linked)[-1], Probe), "what it made is last in the scene's linked")
+check("the engine calls each class with no arguments" in words and "`LoadEntities` returns `None`" in words,
+      "the guide's entity files say so")
+
+# An effect file's embedded material is FILE/NAME, as a model's.
+import effectfile  # noqa: E402
+
+os.makedirs("game/effects", exist_ok=True)
+band = effectfile.Mesh("band", material=0)
+band.add_frame([effectfile.vertex((0, 0, 0)), effectfile.vertex((10, 0, 0)), effectfile.vertex((0, 10, 0))])
+band.triangles.append((0, 1, 2))
+band_picture = tga.encode_tga(tga.solid(2, 2, (30, 200, 30)), 24)
+effectfile.effect_file([band], materials=[("band", band_picture)]).write("game/effects/ring.efc")
+cells_scene << core.Effect(source="effects/ring.efc")
+check(core.Plane(material="effects/ring/band") is not None, "the effect's material is effects/ring/band")
+raises(RuntimeError, core.Plane, material="effects/ring/effects/ring/band")
+check("With a BTMP the engine names the material FILE/NAME" in " ".join(effectfile.__doc__.split()),
+      "effectfile's docstring says so")
+check("a material `ring` whose picture is embedded in `effects/pulse.efc` is `effects/pulse/ring`" in words,
+      "the guide's effects say so")
+
+# A new scene stops while its window is inactive.
+equal(core.Scene().stopifnotactive, True, "a new scene's stopifnotactive")
+check("`scene.stopifnotactive` starts `True`" in words, "the guide's 'Sound and music' says so")
+check("True (the default)" in described("| `stopifnotactive` |", "### class `core.Scene`"),
+      "Scene.stopifnotactive's docstring gives its default")
+
+# No script call presses a mouse button.
+PRESSING = re.compile(r"press|button|click|down", re.IGNORECASE)
+equal([name for name in dir(core.Lib.window) if PRESSING.search(name)], [],
+      "the window has no member that presses a mouse button")
+check("A script moves the pointer (`core.Lib.window.mouse`) but presses no mouse button" in words,
+      "the guide's style sheets say so")
+
+# A particle shell's radius is (least, most), in the reference and in the first game alike.
+for shell in ("BirthSphere", "BirthCylinder"):
+    check("(least, most)" in described("| `radius` |", "### class `core.pflow.%s`" % shell), shell + ".radius's docstring")
+examples = os.path.join(os.path.dirname(os.environ["LM_GUIDE"]), "examples")
+radius_comments = []
+for folder, _, names in os.walk(examples):
+    for name in names:
+        if name.endswith(".py"):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                radius_comments += re.findall(r"\.radius = \([^)]*\)\s*#\s*(.*)", f.read())
+check(radius_comments, "the examples set a shell's radius")
+for comment in radius_comments:
+    check(comment.startswith("(least, most)"), "an example's radius comment: %r" % comment)
+
+# Over frames: Tween.Variable with an integer end on an integer attribute writes a float, which is
+# refused; a float attribute moves. A hovered widget takes its :hover rule's size, but the
+# sheet's colour does not show in color or world_color; one without a Click handler is hovered
+# but takes no :hover rule. A follower attached
+# before the run and given its target a frame later has already failed.
+with open("game/ui/states.css", "w") as f:
+    f.write("Btn { height: 40; width: 200; color: red; }\nBtn:hover { width: 300; color: blue; }\n")
+
+
+class Btn(core.Widget):
+    pass
+
+
+core.Lib.scene = frames_scene = core.Scene()
+frames_scene.ui = desktop = core.Desktop()
+desktop.LoadStyle("ui/states.css")
+clickable = Btn(id="clickable", position=Vector2(0, 0))
+clickable.Click += lambda sender, e: None
+plain = Btn(id="plain", position=Vector2(0, 100))    # laid out below the first: y 140..180
+desktop << clickable
+desktop << plain
+narrow = core.Widget(width=100, height=20, position=Vector2(400, 400))
+desktop << narrow
+teamed = core.Object()
+frames_scene << teamed
+team_before = teamed.team
+sized = core.Text(text="hi", size=10.0)
+frames_scene << sized
+tweened_finished = []
+width_tween = mod.Tween().Variable("width", 300)
+width_tween.time = 0.2
+width_tween.Finished += lambda: tweened_finished.append("width")
+narrow.Attach(width_tween)
+team_tween = mod.Tween().Variable("team", 7)
+team_tween.time = 0.2
+teamed.Attach(team_tween)
+size_tween = mod.Tween().Variable("size", 30.0)
+size_tween.time = 0.2
+size_tween.Finished += lambda: tweened_finished.append("size")
+sized.Attach(size_tween)
+frames_grid = core.Grid(position=(-300, -300, 0), size=(600, 600))
+frames_scene << frames_grid
+frames_scene.navigation = frames_grid
+late_walker, timely_walker = core.Object(), core.Object()
+frames_scene << late_walker
+frames_scene << timely_walker
+late, timely = mod.PathFollower(), mod.PathFollower()
+walked = []
+for who, walker, follower in (("late", late_walker, late), ("timely", timely_walker, timely)):
+    walker.Attach(follower)
+    follower.speed, follower.acceleration = 300, 600
+    follower.MovementFailed += lambda who=who: walked.append((who, "failed"))
+    follower.MovementFinished += lambda who=who: walked.append((who, "finished"))
+timely.target = Vector3(50, 0, 0)
+seen = {}
+frames_phase = [0]
+
+
+def frames_tick(target):
+    frames_phase[0] += 1
+    if frames_phase[0] == 1:
+        late.target = Vector3(50, 0, 0)
+        core.Lib.window.mouse = core.Point(50, 20)
+    elif frames_phase[0] == 6:
+        seen["clickable"] = (clickable.hovered, clickable.width, clickable.color.internal, clickable.world_color.internal)
+        core.Lib.window.mouse = core.Point(50, 160)
+    elif frames_phase[0] == 11:
+        seen["plain"] = (plain.hovered, plain.width, plain.color.internal, plain.world_color.internal)
+    elif frames_phase[0] > 11 and frames_scene.time > 1.5:
+        frames_scene.result = "done"
+
+
+every_frame(frames_scene, frames_tick)
+print("TWEENS FROM HERE")
+equal(frames_scene.Run(), "done", "the frames ran")
+print("TWEENS TO HERE")
+core.Lib.scene = scene
+WHITE = Color(0xFFFFFFFF).internal
+equal(seen.get("clickable"), (True, 300, WHITE, WHITE), "a hovered Btn with a Click: the :hover width, a white colour")
+equal(seen.get("plain"), (True, 200, WHITE, WHITE), "a Btn without a Click under the pointer: hovered, no :hover rule")
+equal((narrow.width, teamed.team, sized.size), (100, team_before, 30.0), "Variable moves the float, not the integers")
+equal(tweened_finished, ["size"], "only the float tween fires Finished")
+refused = [l for l in logged_between("TWEENS FROM HERE", "TWEENS TO HERE") if "TypeError" in l]
+check(any("Widget.width cannot take" in l for l in refused), "the refused width is logged: %r" % refused)
+equal(sorted(walked), [("late", "failed"), ("timely", "finished")],
+      "a target a frame after the attach comes after the failed first step")
+check("Never chosen for a number, even an integer" in mod.Tween.Variable.__doc__, "Tween.Variable's docstring says so")
+check("`Tween.Variable(name, number)` moves a float attribute: a number, even an integer, makes a float worker"
+      in words, "the guide says so")
+check("A widget's `hovered` follows the pointer with or without a `Click` handler; only the `hover` state" in words
+      and "`color` and `world_color` stay the script's own tint" in words, "the guide's style sheets say so")
+check("Set `target` in the same script turn as the attach" in words, "the guide's follower rules say so")
 
 report()
