@@ -16,7 +16,7 @@ def handler(sender, e):
     seen.append((sender, e))
 
 
-# --- what stays ----------------------------------------------------------------------------------
+# --- what stays -----------------------------------------------------------------------------------
 
 w = core.Widget(text="{kept}")
 v.kept = "value"
@@ -73,7 +73,7 @@ class Retext:
 v.n = Retext()
 equal((third.text, fourth.text), ("plain", "R!"), "a widget that let go of its name while notified; the other heard it")
 
-# --- memory over rounds of new names -------------------------------------------------------------
+# --- memory over rounds of new names --------------------------------------------------------------
 
 ROUND = 100000  # names a round: kept, they hold 10 MB and more
 GROWTH = 2 * 1024 * 1024
