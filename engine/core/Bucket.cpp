@@ -1,4 +1,6 @@
 #include "core/Bucket.h"
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <boost/python/extract.hpp>
@@ -97,9 +99,10 @@ std::string Bucket::Format(const std::string& text) {
 
 void Bucket::AddListener(const std::string& text, ICallback* callback) {
     for (const std::string& name : PlaceholderNames(text)) {
-        std::list<ICallback*>& listeners = variables[name].listeners;
+        const Variables::iterator variable = variables.try_emplace(name).first;
+        std::list<ICallback*>& listeners = variable->second.listeners;
         listeners.push_back(callback);
-        registrations[callback].push_back(Registration{&listeners, std::prev(listeners.end())});
+        registrations[callback].push_back(Registration{variable, std::prev(listeners.end())});
     }
     callback->Notify();
 }
@@ -109,9 +112,35 @@ void Bucket::RemoveListener(ICallback* callback) {
     auto found = registrations.find(callback);
     if (found == registrations.end())
         return;
-    for (const Registration& registration : found->second)
-        registration.listeners->erase(registration.at);
+    // A text names a variable as often as it likes: each variable is looked at once, after
+    // every registration on it has ended.
+    std::vector<Variables::iterator> ended;
+    ended.reserve(found->second.size());
+    for (const Registration& registration : found->second) {
+        registration.variable->second.listeners.erase(registration.at);
+        ended.push_back(registration.variable);
+    }
     registrations.erase(found);
+    const auto before = [](Variables::iterator a, Variables::iterator b) {
+        return std::less<const void*>()(&*a, &*b);
+    };
+    std::sort(ended.begin(), ended.end(), before);
+    ended.erase(std::unique(ended.begin(), ended.end()), ended.end());
+    for (Variables::iterator variable : ended)
+        ForgetIfUnused(variable);
+}
+
+void Bucket::ForgetIfUnused(Variables::iterator variable) {
+    const Variable& held = variable->second;
+    // Letting go of None and of an event without handlers runs no script code.
+    if (held.listeners.empty() && held.value.is_none() && held.changed.Count() == 0)
+        variables.erase(variable);
+}
+
+void Bucket::ForgetIfUnused(const std::string& name) {
+    auto found = variables.find(name);
+    if (found != variables.end())
+        ForgetIfUnused(found);
 }
 
 bp::object Bucket::GetAttribute(const std::string& name) const {
@@ -126,6 +155,7 @@ void Bucket::SetAttribute(const std::string& name, const bp::object& value) {
     ++stores;
     ReplaceShare(variables[name].value, value);
     NotifyListeners(name);
+    ForgetIfUnused(name);  // set to None, and nobody listening
 }
 
 // A listener may unregister itself or others while being notified: each one is called only
@@ -157,8 +187,12 @@ void Bucket::AddHandler(const std::string& name, const bp::object& handler) {
 
 void Bucket::RemoveHandler(const std::string& name, const bp::object& handler) {
     auto found = variables.find(name);
-    if (found != variables.end())
-        found->second.changed -= handler;
+    if (found == variables.end())
+        return;
+    // Comparing handlers runs script code, which may clear the bucket: the variable is looked
+    // up again.
+    found->second.changed -= handler;
+    ForgetIfUnused(name);
 }
 
 void Bucket::Clear() {

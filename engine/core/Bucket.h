@@ -38,18 +38,25 @@ public:
     std::uint64_t Stores() const { return stores; }
 
 private:
+    using Variables = std::map<std::string, Variable>;
+
     void NotifyListeners(const std::string& name);
+    // Lets go of a variable that holds no value, no listener and no handler: it reads as one
+    // never set, and a game that shows or listens to ever new names would otherwise keep every
+    // name it ever used.
+    void ForgetIfUnused(Variables::iterator variable);
+    void ForgetIfUnused(const std::string& name);
     // What the variable's value shows in a text: its str().
     std::string Shows(const std::string& name);
 
     // Where one registration of a listener stands: a listener is found by what it registered,
     // so ending its registrations costs the same however many variables the bucket holds.
     struct Registration {
-        std::list<ICallback*>* listeners;  // of a variable in `variables`, whose nodes never move
+        Variables::iterator variable;  // nodes of a map never move
         std::list<ICallback*>::iterator at;
     };
 
-    std::map<std::string, Variable> variables;
+    Variables variables;
     std::unordered_map<ICallback*, std::vector<Registration>> registrations;
     std::uint64_t stores = 0;
     std::uint64_t removals = 0;  // listener registrations ended (RemoveListener, Clear)

@@ -86,6 +86,10 @@ public:
                                  int y, int width, int height, int control_id) = 0;
     // A window takes its controls with it.
     virtual void Destroy(Handle handle) = 0;
+    // The whole id the control was created with (GetDlgCtrlID): a command carries only its low
+    // 16 bits, which controls made 65536 apart share. -1 (no control's id) for a handle the
+    // toolkit doesn't know.
+    virtual int GetControlId(Handle handle) = 0;
     virtual std::string GetText(Handle handle) = 0;
     virtual void SetText(Handle handle, const std::string& text) = 0;
     virtual void SetBounds(Handle handle, int x, int y, int width, int height) = 0;

@@ -123,6 +123,7 @@ public:
     Handle CreateControl(Handle parent, const std::string& class_name, std::uint32_t style, int x, int y,
                          int width, int height, int control_id) override;
     void Destroy(Handle handle) override;
+    int GetControlId(Handle handle) override;
     std::string GetText(Handle handle) override;
     void SetText(Handle handle, const std::string& text) override;
     void SetBounds(Handle handle, int x, int y, int width, int height) override;
@@ -586,6 +587,11 @@ void GtkToolkit::Destroy(Handle handle) {
     // Out of the table first: nothing GTK emits while tearing down reaches anybody.
     Forget(handle);
     gtk_widget_destroy(widget);
+}
+
+int GtkToolkit::GetControlId(Handle handle) {
+    const Native* n = Find(handle);
+    return n && n->kind != Kind::Window ? n->control_id : -1;
 }
 
 std::string GtkToolkit::GetText(Handle handle) {

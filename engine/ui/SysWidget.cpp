@@ -221,9 +221,12 @@ void Window::WndProc(std::uint32_t message, std::uint32_t wparam, std::intptr_t 
         Dispose();
         return;
     case Message::Command: {
-        const int id = int(wparam & 0xFFFF);
+        // The word carries the low 16 bits of the id only, and ids keep growing with every
+        // widget made: the control that sent the command tells its whole id.
+        const int id = lparam ? GetToolkit().GetControlId(lparam) : int(wparam & 0xFFFF);
+        const int mask = lparam ? -1 : 0xFFFF;
         for (const auto& child : children)
-            if ((child->GetControlId() & 0xFFFF) == id) {
+            if ((child->GetControlId() & mask) == id) {
                 std::shared_ptr<Widget> keep = child;
                 keep->OnCommand(handle, message, std::uint16_t(wparam >> 16), lparam);
                 return;

@@ -174,6 +174,10 @@ public:
         natives.erase(h);
         destroyed.push_back(h);
     }
+    int GetControlId(Handle h) override {
+        Native* n = Find(h);
+        return n && n->parent ? n->control_id : -1;
+    }
     std::string GetText(Handle h) override {
         Native* n = Find(h);
         if (n && n->class_name == "COMBOBOX")

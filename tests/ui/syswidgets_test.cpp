@@ -663,6 +663,51 @@ TEST_F(SysWidgets, ThePumpRunsOnlyOnceTheToolkitStarted) {
     EXPECT_EQ(1, fake->pumps);
 }
 
+// A command's word carries only the low 16 bits of its control's id, and every native widget
+// ever made takes the next id: controls made 65 536 apart share those bits. Every class of
+// core.system, made once, then again after enough throw-away labels, sits twice in one window
+// (the first ones first); each control's notifications reach that control only.
+TEST_F(SysWidgets, CommandsReachTheirOwnControlWhateverTheIdsLowBitsShare) {
+    Run("import core.system as system\n"
+        "classes = [c for c in vars(system).values() if isinstance(c, type) and issubclass(c, system.Widget)\n"
+        "           and c not in (system.Widget, Window)]\n"
+        "events = {c: [n for n in dir(c) if isinstance(getattr(c(), n), core.Event)] for c in classes}\n"
+        "w = Window('t', Point(0, 0), Size(100, 100))\n"
+        "first = [c() for c in classes]\n");
+    const int filler = 65536 - Get<int>("len(classes)");
+    Run("for i in range(" + std::to_string(filler) + "):\n    Label()\n"
+        "second = [c() for c in classes]\n"
+        "for o in first + second:\n"
+        "    w.Attach(o)\n"
+        "    for n in events[type(o)]:\n"
+        "        e = getattr(o, n)\n"
+        "        e += record(n)\n"
+        "        setattr(o, n, e)\n"
+        "w.Show()\n");
+    ASSERT_GE(Get<int>("len(classes)"), 10);
+    EXPECT_TRUE(Get<bool>("all(int(a.id[9:]) + 65536 == int(b.id[9:]) for a, b in zip(first, second))"));
+    int heard = 0;
+    for (const char* which : {"second", "first"}) {
+        const int count = Get<int>(std::string("len(") + which + ")");
+        for (int i = 0; i < count; ++i) {
+            const std::string object = std::string(which) + "[" + std::to_string(i) + "]";
+            SCOPED_TRACE(object + " " + Get<std::string>("type(" + object + ").__name__"));
+            const int id = std::stoi(Get<std::string>(object + ".id").substr(9));
+            Handle control = 0;
+            for (const auto& [h, n] : fake->natives)
+                if (n.parent && n.control_id == id)
+                    control = h;
+            ASSERT_NE(0, control);
+            Run("log.clear()");
+            for (std::uint16_t code : {Notify::Clicked, Notify::SelChange, Notify::EditUpdate})
+                fake->Command(control, code);
+            heard += Get<int>("len(log)");
+            EXPECT_TRUE(Get<bool>("all(s is " + object + " for n, s, e in log)")) << Log();
+        }
+    }
+    EXPECT_GE(heard, 2 * 6);  // buttons, radio buttons, check boxes, text boxes, combo and list boxes
+}
+
 TEST_F(SysWidgets, NotificationsForUnknownControlsAreIgnored) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\nb = Button()\nw.Attach(b)\n"
         "b.Click += record('Click')\nw.Show()\n");
