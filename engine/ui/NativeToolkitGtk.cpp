@@ -46,6 +46,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 #include "ui/NativeToolkit.h"
 
 namespace client {
@@ -65,9 +66,12 @@ struct Native {
     GtkWidget* partner = nullptr;  // radio buttons: the hidden button that is active when unchecked
     Handle parent = 0;
     int control_id = 0;
-    std::string text;  // controls that show no text still keep one
+    std::string text;  // the whole text the engine gave; the display may have been handed its start
+    int width = 0;     // controls: the width the engine gave, which bounds the text handed on
+    int lines = 1;     // labels: the lines their height holds
     Dispatch dispatch;  // windows
     int count = 0;     // combo boxes
+    std::vector<std::string> combo_texts;  // combo boxes: each entry whole, as its row shows the start
     int selected = -1;  // list boxes: the selection last known, so only a change notifies
     bool pressed = false;
     int track_min = 0, track_max = 100, thumb = 20, sel_start = 0, sel_end = 0;
@@ -231,6 +235,28 @@ void OneLine(GtkWidget* label) {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
 }
 
+// A control is handed no more of a text than it can show: a character is at least a pixel
+// wide, so a line holds no more characters than the control has pixels, or than a row of
+// the widest window. Pango lays out a line of tabs in time that grows with the square of their
+// number, and a text of tens of thousands of them held up the game for minutes.
+constexpr std::size_t kLeastPerLine = 256;
+constexpr std::size_t kMostRowChars = 512;  // rows of lists and combo boxes, whatever their width
+
+// The start of text, at most that many characters, cut where a character starts.
+std::string Shown(const std::string& text, std::size_t most) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == most)
+            return text.substr(0, i);
+    return text;
+}
+
+// The characters of a control's text that it is handed: a line's worth, or a label's lines.
+std::size_t ShownChars(const Native& n) {
+    const std::size_t per_line = std::max<std::size_t>(kLeastPerLine, std::size_t(std::max(n.width, 0)));
+    return per_line * std::size_t(std::max(n.lines, 1));
+}
+
 // The text of a button, check box, radio button or group box. GTK makes a new label at each
 // change of the text, so this follows every change.
 void FitButtonText(const Native& n) {
@@ -242,12 +268,27 @@ void FitButtonText(const Native& n) {
 
 // A static label wraps its text at its width and shows the lines its height holds, the last
 // one ending in "…" when there is more, as the system's clips it to its rectangle.
-void FitLabelLines(GtkWidget* label, int height) {
-    PangoLayout* one = gtk_widget_create_pango_layout(label, "X");
+void FitLabelLines(Native& n, int height) {
+    PangoLayout* one = gtk_widget_create_pango_layout(n.widget, "X");
     int width = 0, line = 0;
     pango_layout_get_pixel_size(one, &width, &line);
     g_object_unref(one);
-    gtk_label_set_lines(GTK_LABEL(label), std::max(1, line > 0 ? height / line : 1));
+    n.lines = std::max(1, line > 0 ? height / line : 1);
+    gtk_label_set_lines(GTK_LABEL(n.widget), n.lines);
+}
+
+// Hands the display the part of the control's text that it can show.
+void ShowText(const Native& n) {
+    const std::string shown = Shown(n.text, ShownChars(n));
+    switch (n.kind) {
+    case Kind::Label: gtk_label_set_text(GTK_LABEL(n.widget), shown.c_str()); break;
+    case Kind::GroupBox: gtk_frame_set_label(GTK_FRAME(n.widget), shown.c_str()); break;
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::RadioButton: gtk_button_set_label(GTK_BUTTON(n.widget), shown.c_str()); break;
+    default: return;
+    }
+    FitButtonText(n);
 }
 
 // The rows of a combo box or list box, each on one line of the control's width.
@@ -459,7 +500,7 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
         gtk_label_set_yalign(GTK_LABEL(n.widget), 0.0f);
         gtk_label_set_line_wrap(GTK_LABEL(n.widget), TRUE);
         gtk_label_set_ellipsize(GTK_LABEL(n.widget), PANGO_ELLIPSIZE_END);
-        FitLabelLines(n.widget, Extent(height));
+        FitLabelLines(n, Extent(height));
     } else if (class_name == "BUTTON") {
         switch (style & Style::ButtonKind) {
         case 7:
@@ -549,6 +590,7 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
     }
     if (!n.content)
         n.content = n.widget;
+    n.width = Extent(width);
     FitButtonText(n);
     gtk_widget_set_size_request(n.widget, Extent(width), Extent(height));
     gtk_layout_put(GTK_LAYOUT(window->layout), n.widget, x, y);
@@ -595,18 +637,11 @@ std::string GtkToolkit::GetText(Handle handle) {
     const char* text = nullptr;
     switch (n->kind) {
     case Kind::Window: text = gtk_window_get_title(GTK_WINDOW(n->widget)); break;
-    case Kind::Label: text = gtk_label_get_text(GTK_LABEL(n->widget)); break;
-    case Kind::GroupBox: text = gtk_frame_get_label(GTK_FRAME(n->widget)); break;
-    case Kind::Button:
-    case Kind::CheckBox:
-    case Kind::RadioButton: text = gtk_button_get_label(GTK_BUTTON(n->widget)); break;
     case Kind::Edit: text = gtk_entry_get_text(GTK_ENTRY(n->widget)); break;
     case Kind::Combo: {
         // A drop-down list's text is its selected entry.
-        gchar* active = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(n->widget));
-        std::string result = active ? active : "";
-        g_free(active);
-        return result;
+        const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(n->widget));
+        return active >= 0 && active < int(n->combo_texts.size()) ? n->combo_texts[active] : std::string();
     }
     default: return n->text;
     }
@@ -621,16 +656,10 @@ void GtkToolkit::SetText(Handle handle, const std::string& text) {
         Quiet quiet(*this);
         switch (n->kind) {
         case Kind::Window: gtk_window_set_title(GTK_WINDOW(n->widget), text.c_str()); break;
-        case Kind::Label: gtk_label_set_text(GTK_LABEL(n->widget), text.c_str()); break;
-        case Kind::GroupBox: gtk_frame_set_label(GTK_FRAME(n->widget), text.c_str()); break;
-        case Kind::Button:
-        case Kind::CheckBox:
-        case Kind::RadioButton: gtk_button_set_label(GTK_BUTTON(n->widget), text.c_str()); break;
         case Kind::Edit: gtk_entry_set_text(GTK_ENTRY(n->widget), text.c_str()); break;
         case Kind::Combo: break;  // a drop-down list takes no text of its own
-        default: n->text = text; break;
+        default: n->text = text; ShowText(*n); break;
         }
-        FitButtonText(*n);
     }
     // The edit control's one notification for a change that no user made.
     if (n->kind == Kind::Edit)
@@ -649,8 +678,14 @@ void GtkToolkit::SetBounds(Handle handle, int x, int y, int width, int height) {
     if (Native* window = Find(n->parent, Kind::Window))
         gtk_layout_move(GTK_LAYOUT(window->layout), n->widget, x, y);
     gtk_widget_set_size_request(n->widget, Extent(width), Extent(height));
+    const std::size_t shown = ShownChars(*n);
+    n->width = Extent(width);
     if (n->kind == Kind::Label)
-        FitLabelLines(n->widget, Extent(height));
+        FitLabelLines(*n, Extent(height));
+    if (ShownChars(*n) != shown) {
+        Quiet quiet(*this);
+        ShowText(*n);
+    }
 }
 
 bool GtkToolkit::IsEnabled(Handle handle) {
@@ -705,10 +740,12 @@ void GtkToolkit::InsertString(Handle handle, int position, const std::string& te
         GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(n->widget)));
         // Inserted with its text in one step: a separate set would signal a change of the row
         // as well, and the combo box answers each such signal with work over all its rows.
-        gtk_list_store_insert_with_values(store, nullptr, position, 0, text.c_str(), -1);
+        gtk_list_store_insert_with_values(store, nullptr, position, 0, Shown(text, kMostRowChars).c_str(), -1);
+        n->combo_texts.insert(position < 0 ? n->combo_texts.end() : n->combo_texts.begin() + position, text);
         ++n->count;
     } else if (n->kind == Kind::List) {
-        gtk_list_store_insert_with_values(GTK_LIST_STORE(ListRows(*n)), nullptr, position, 0, text.c_str(), -1);
+        gtk_list_store_insert_with_values(GTK_LIST_STORE(ListRows(*n)), nullptr, position, 0,
+                                          Shown(text, kMostRowChars).c_str(), -1);
         n->selected = SelectedRow(*n);
     }
 }
@@ -720,6 +757,7 @@ void GtkToolkit::DeleteString(Handle handle, int index) {
     Quiet quiet(*this);
     if (n->kind == Kind::Combo && index < n->count) {
         gtk_combo_box_text_remove(GTK_COMBO_BOX_TEXT(n->widget), index);
+        n->combo_texts.erase(n->combo_texts.begin() + index);
         --n->count;
     } else if (n->kind == Kind::List) {
         GtkTreeIter row;
@@ -740,6 +778,7 @@ void GtkToolkit::ResetContent(Handle handle) {
     Quiet quiet(*this);
     if (n->kind == Kind::Combo) {
         gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(n->widget));
+        n->combo_texts.clear();
         n->count = 0;
     } else if (n->kind == Kind::List) {
         gtk_list_store_clear(GTK_LIST_STORE(ListRows(*n)));
