@@ -69,6 +69,7 @@ struct Native {
     std::string text;  // the whole text the engine gave; the display may have been handed its start
     int width = 0;     // controls: the width the engine gave, which bounds the text handed on
     int lines = 1;     // labels: the lines their height holds
+    int tab = 0;       // labels: the width of a tab, in pixels
     Dispatch dispatch;  // windows
     int count = 0;     // combo boxes
     std::vector<std::string> combo_texts;  // combo boxes: each entry whole, as its row shows the start
@@ -230,9 +231,13 @@ gpointer DataOf(Handle handle) {
 // A control shows the start of a text too long for it, ending in "…". Laid out whole on one
 // line, a text of thousands of characters asks for more width than any window the X server
 // makes, and a combo box's dropped-down list is a window of its own.
+// A text of many lines stays on that one line too, its line breaks shown as marks: laid out
+// as lines, it made the control thousands of pixels high.
 void OneLine(GtkWidget* label) {
-    if (label && GTK_IS_LABEL(label))
+    if (label && GTK_IS_LABEL(label)) {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_label_set_single_line_mode(GTK_LABEL(label), TRUE);
+    }
 }
 
 // A control is handed no more of a text than it can show: a character is at least a pixel
@@ -275,11 +280,34 @@ void FitLabelLines(Native& n, int height) {
     g_object_unref(one);
     n.lines = std::max(1, line > 0 ? height / line : 1);
     gtk_label_set_lines(GTK_LABEL(n.widget), n.lines);
+    PangoLayout* tab = gtk_widget_create_pango_layout(n.widget, "\t");
+    pango_layout_get_pixel_size(tab, &n.tab, &line);
+    g_object_unref(tab);
+}
+
+// What a label can show of a text: the lines its height holds (each line of the text is a
+// paragraph, which the limit on lines leaves whole: thousands of short lines made the label
+// thousands of pixels high), and no run of tabs wider than the label (a run is never broken,
+// and the label asked for its width whatever its own).
+std::string LabelShown(const Native& n, std::string text) {
+    int breaks = 0;
+    std::size_t run = 0;
+    const std::size_t most_run = std::size_t(std::max(1, n.tab > 0 ? n.width / n.tab : 1));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        run = text[i] == '\t' ? run + 1 : 0;
+        if ((text[i] == '\n' && ++breaks == n.lines) || run > most_run) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
 }
 
 // Hands the display the part of the control's text that it can show.
 void ShowText(const Native& n) {
-    const std::string shown = Shown(n.text, ShownChars(n));
+    std::string shown = Shown(n.text, ShownChars(n));
+    if (n.kind == Kind::Label)
+        shown = LabelShown(n, std::move(shown));
     switch (n.kind) {
     case Kind::Label: gtk_label_set_text(GTK_LABEL(n.widget), shown.c_str()); break;
     case Kind::GroupBox: gtk_frame_set_label(GTK_FRAME(n.widget), shown.c_str()); break;
@@ -296,7 +324,7 @@ void OneLineCells(GtkCellLayout* layout) {
     GList* cells = gtk_cell_layout_get_cells(layout);
     for (GList* cell = cells; cell; cell = cell->next)
         if (GTK_IS_CELL_RENDERER_TEXT(cell->data))
-            g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+            g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, "single-paragraph-mode", TRUE, nullptr);
     g_list_free(cells);
 }
 
@@ -499,6 +527,8 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
         gtk_label_set_xalign(GTK_LABEL(n.widget), 0.0f);
         gtk_label_set_yalign(GTK_LABEL(n.widget), 0.0f);
         gtk_label_set_line_wrap(GTK_LABEL(n.widget), TRUE);
+        // A run of tabs breaks too: kept whole, it asked for a label thousands of pixels wide.
+        gtk_label_set_line_wrap_mode(GTK_LABEL(n.widget), PANGO_WRAP_WORD_CHAR);
         gtk_label_set_ellipsize(GTK_LABEL(n.widget), PANGO_ELLIPSIZE_END);
         FitLabelLines(n, Extent(height));
     } else if (class_name == "BUTTON") {
@@ -679,10 +709,11 @@ void GtkToolkit::SetBounds(Handle handle, int x, int y, int width, int height) {
         gtk_layout_move(GTK_LAYOUT(window->layout), n->widget, x, y);
     gtk_widget_set_size_request(n->widget, Extent(width), Extent(height));
     const std::size_t shown = ShownChars(*n);
+    const int was_width = n->width;
     n->width = Extent(width);
     if (n->kind == Kind::Label)
         FitLabelLines(*n, Extent(height));
-    if (ShownChars(*n) != shown) {
+    if (ShownChars(*n) != shown || (n->kind == Kind::Label && n->width != was_width)) {
         Quiet quiet(*this);
         ShowText(*n);
     }
