@@ -46,6 +46,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 #include "ui/NativeToolkit.h"
 
 namespace client {
@@ -65,9 +66,13 @@ struct Native {
     GtkWidget* partner = nullptr;  // radio buttons: the hidden button that is active when unchecked
     Handle parent = 0;
     int control_id = 0;
-    std::string text;  // controls that show no text still keep one
+    std::string text;  // the whole text the engine gave; the display may have been handed its start
+    int width = 0;     // controls: the width the engine gave, which bounds the text handed on
+    int lines = 1;     // labels: the lines their height holds
+    int tab = 0;       // labels: the width of a tab, in pixels
     Dispatch dispatch;  // windows
     int count = 0;     // combo boxes
+    std::vector<std::string> combo_texts;  // combo boxes: each entry whole, as its row shows the start
     int selected = -1;  // list boxes: the selection last known, so only a change notifies
     bool pressed = false;
     int track_min = 0, track_max = 100, thumb = 20, sel_start = 0, sel_end = 0;
@@ -227,9 +232,35 @@ gpointer DataOf(Handle handle) {
 // A control shows the start of a text too long for it, ending in "…". Laid out whole on one
 // line, a text of thousands of characters asks for more width than any window the X server
 // makes, and a combo box's dropped-down list is a window of its own.
+// A text of many lines stays on that one line too, its line breaks shown as marks: laid out
+// as lines, it made the control thousands of pixels high.
 void OneLine(GtkWidget* label) {
-    if (label && GTK_IS_LABEL(label))
+    if (label && GTK_IS_LABEL(label)) {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_label_set_single_line_mode(GTK_LABEL(label), TRUE);
+    }
+}
+
+// A control is handed no more of a text than it can show: a character is at least a pixel
+// wide, so a line holds no more characters than the control has pixels, or than a row of
+// the widest window. Pango lays out a line of tabs in time that grows with the square of their
+// number, and a text of tens of thousands of them held up the game for minutes.
+constexpr std::size_t kLeastPerLine = 256;
+constexpr std::size_t kMostRowChars = 512;  // rows of lists and combo boxes, whatever their width
+
+// The start of text, at most that many characters, cut where a character starts.
+std::string Shown(const std::string& text, std::size_t most) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == most)
+            return text.substr(0, i);
+    return text;
+}
+
+// The characters of a control's text that it is handed: a line's worth, or a label's lines.
+std::size_t ShownChars(const Native& n) {
+    const std::size_t per_line = std::max<std::size_t>(kLeastPerLine, std::size_t(std::max(n.width, 0)));
+    return per_line * std::size_t(std::max(n.lines, 1));
 }
 
 // The text of a button, check box, radio button or group box. GTK makes a new label at each
@@ -243,12 +274,50 @@ void FitButtonText(const Native& n) {
 
 // A static label wraps its text at its width and shows the lines its height holds, the last
 // one ending in "…" when there is more, as the system's clips it to its rectangle.
-void FitLabelLines(GtkWidget* label, int height) {
-    PangoLayout* one = gtk_widget_create_pango_layout(label, "X");
+void FitLabelLines(Native& n, int height) {
+    PangoLayout* one = gtk_widget_create_pango_layout(n.widget, "X");
     int width = 0, line = 0;
     pango_layout_get_pixel_size(one, &width, &line);
     g_object_unref(one);
-    gtk_label_set_lines(GTK_LABEL(label), std::max(1, line > 0 ? height / line : 1));
+    n.lines = std::max(1, line > 0 ? height / line : 1);
+    gtk_label_set_lines(GTK_LABEL(n.widget), n.lines);
+    PangoLayout* tab = gtk_widget_create_pango_layout(n.widget, "\t");
+    pango_layout_get_pixel_size(tab, &n.tab, &line);
+    g_object_unref(tab);
+}
+
+// What a label can show of a text: the lines its height holds (each line of the text is a
+// paragraph, which the limit on lines leaves whole: thousands of short lines made the label
+// thousands of pixels high), and no run of tabs wider than the label (a run is never broken,
+// and the label asked for its width whatever its own).
+std::string LabelShown(const Native& n, std::string text) {
+    int breaks = 0;
+    std::size_t run = 0;
+    const std::size_t most_run = std::size_t(std::max(1, n.tab > 0 ? n.width / n.tab : 1));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        run = text[i] == '\t' ? run + 1 : 0;
+        if ((text[i] == '\n' && ++breaks == n.lines) || run > most_run) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
+
+// Hands the display the part of the control's text that it can show.
+void ShowText(const Native& n) {
+    std::string shown = Shown(n.text, ShownChars(n));
+    if (n.kind == Kind::Label)
+        shown = LabelShown(n, std::move(shown));
+    switch (n.kind) {
+    case Kind::Label: gtk_label_set_text(GTK_LABEL(n.widget), shown.c_str()); break;
+    case Kind::GroupBox: gtk_frame_set_label(GTK_FRAME(n.widget), shown.c_str()); break;
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::RadioButton: gtk_button_set_label(GTK_BUTTON(n.widget), shown.c_str()); break;
+    default: return;
+    }
+    FitButtonText(n);
 }
 
 // The rows of a combo box or list box, each on one line of the control's width.
@@ -256,7 +325,7 @@ void OneLineCells(GtkCellLayout* layout) {
     GList* cells = gtk_cell_layout_get_cells(layout);
     for (GList* cell = cells; cell; cell = cell->next)
         if (GTK_IS_CELL_RENDERER_TEXT(cell->data))
-            g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+            g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, "single-paragraph-mode", TRUE, nullptr);
     g_list_free(cells);
 }
 
@@ -459,8 +528,10 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
         gtk_label_set_xalign(GTK_LABEL(n.widget), 0.0f);
         gtk_label_set_yalign(GTK_LABEL(n.widget), 0.0f);
         gtk_label_set_line_wrap(GTK_LABEL(n.widget), TRUE);
+        // A run of tabs breaks too: kept whole, it asked for a label thousands of pixels wide.
+        gtk_label_set_line_wrap_mode(GTK_LABEL(n.widget), PANGO_WRAP_WORD_CHAR);
         gtk_label_set_ellipsize(GTK_LABEL(n.widget), PANGO_ELLIPSIZE_END);
-        FitLabelLines(n.widget, Extent(height));
+        FitLabelLines(n, Extent(height));
     } else if (class_name == "BUTTON") {
         switch (style & Style::ButtonKind) {
         case 7:
@@ -550,6 +621,7 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
     }
     if (!n.content)
         n.content = n.widget;
+    n.width = Extent(width);
     FitButtonText(n);
     gtk_widget_set_size_request(n.widget, Extent(width), Extent(height));
     gtk_layout_put(GTK_LAYOUT(window->layout), n.widget, x, y);
@@ -601,18 +673,11 @@ std::string GtkToolkit::GetText(Handle handle) {
     const char* text = nullptr;
     switch (n->kind) {
     case Kind::Window: text = gtk_window_get_title(GTK_WINDOW(n->widget)); break;
-    case Kind::Label: text = gtk_label_get_text(GTK_LABEL(n->widget)); break;
-    case Kind::GroupBox: text = gtk_frame_get_label(GTK_FRAME(n->widget)); break;
-    case Kind::Button:
-    case Kind::CheckBox:
-    case Kind::RadioButton: text = gtk_button_get_label(GTK_BUTTON(n->widget)); break;
     case Kind::Edit: text = gtk_entry_get_text(GTK_ENTRY(n->widget)); break;
     case Kind::Combo: {
         // A drop-down list's text is its selected entry.
-        gchar* active = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(n->widget));
-        std::string result = active ? active : "";
-        g_free(active);
-        return result;
+        const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(n->widget));
+        return active >= 0 && active < int(n->combo_texts.size()) ? n->combo_texts[active] : std::string();
     }
     default: return n->text;
     }
@@ -627,16 +692,10 @@ void GtkToolkit::SetText(Handle handle, const std::string& text) {
         Quiet quiet(*this);
         switch (n->kind) {
         case Kind::Window: gtk_window_set_title(GTK_WINDOW(n->widget), text.c_str()); break;
-        case Kind::Label: gtk_label_set_text(GTK_LABEL(n->widget), text.c_str()); break;
-        case Kind::GroupBox: gtk_frame_set_label(GTK_FRAME(n->widget), text.c_str()); break;
-        case Kind::Button:
-        case Kind::CheckBox:
-        case Kind::RadioButton: gtk_button_set_label(GTK_BUTTON(n->widget), text.c_str()); break;
         case Kind::Edit: gtk_entry_set_text(GTK_ENTRY(n->widget), text.c_str()); break;
         case Kind::Combo: break;  // a drop-down list takes no text of its own
-        default: n->text = text; break;
+        default: n->text = text; ShowText(*n); break;
         }
-        FitButtonText(*n);
     }
     // The edit control's one notification for a change that no user made.
     if (n->kind == Kind::Edit)
@@ -655,8 +714,15 @@ void GtkToolkit::SetBounds(Handle handle, int x, int y, int width, int height) {
     if (Native* window = Find(n->parent, Kind::Window))
         gtk_layout_move(GTK_LAYOUT(window->layout), n->widget, x, y);
     gtk_widget_set_size_request(n->widget, Extent(width), Extent(height));
+    const std::size_t shown = ShownChars(*n);
+    const int was_width = n->width;
+    n->width = Extent(width);
     if (n->kind == Kind::Label)
-        FitLabelLines(n->widget, Extent(height));
+        FitLabelLines(*n, Extent(height));
+    if (ShownChars(*n) != shown || (n->kind == Kind::Label && n->width != was_width)) {
+        Quiet quiet(*this);
+        ShowText(*n);
+    }
 }
 
 bool GtkToolkit::IsEnabled(Handle handle) {
@@ -711,10 +777,12 @@ void GtkToolkit::InsertString(Handle handle, int position, const std::string& te
         GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(n->widget)));
         // Inserted with its text in one step: a separate set would signal a change of the row
         // as well, and the combo box answers each such signal with work over all its rows.
-        gtk_list_store_insert_with_values(store, nullptr, position, 0, text.c_str(), -1);
+        gtk_list_store_insert_with_values(store, nullptr, position, 0, Shown(text, kMostRowChars).c_str(), -1);
+        n->combo_texts.insert(position < 0 ? n->combo_texts.end() : n->combo_texts.begin() + position, text);
         ++n->count;
     } else if (n->kind == Kind::List) {
-        gtk_list_store_insert_with_values(GTK_LIST_STORE(ListRows(*n)), nullptr, position, 0, text.c_str(), -1);
+        gtk_list_store_insert_with_values(GTK_LIST_STORE(ListRows(*n)), nullptr, position, 0,
+                                          Shown(text, kMostRowChars).c_str(), -1);
         n->selected = SelectedRow(*n);
     }
 }
@@ -726,6 +794,7 @@ void GtkToolkit::DeleteString(Handle handle, int index) {
     Quiet quiet(*this);
     if (n->kind == Kind::Combo && index < n->count) {
         gtk_combo_box_text_remove(GTK_COMBO_BOX_TEXT(n->widget), index);
+        n->combo_texts.erase(n->combo_texts.begin() + index);
         --n->count;
     } else if (n->kind == Kind::List) {
         GtkTreeIter row;
@@ -746,6 +815,7 @@ void GtkToolkit::ResetContent(Handle handle) {
     Quiet quiet(*this);
     if (n->kind == Kind::Combo) {
         gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(n->widget));
+        n->combo_texts.clear();
         n->count = 0;
     } else if (n->kind == Kind::List) {
         gtk_list_store_clear(GTK_LIST_STORE(ListRows(*n)));
