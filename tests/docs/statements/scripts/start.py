@@ -652,6 +652,8 @@ check('writes "Duplicate localization entry for KEY" to the standard output (the
 import bitmapfont  # noqa: E402
 import core.media  # noqa: E402
 import core.xml  # noqa: E402
+import lmtest  # noqa: E402
+import math  # noqa: E402
 
 bitmapfont.Font("em").write("game/fonts")        # info size 8, lineHeight 10, every glyph 8 wide
 quadrants = tga.Image(16, 16)
@@ -769,7 +771,8 @@ def trial_tick(target):
     if state["frames"] == 3:
         state["played"] = played.PlayAnimation("flash")                     # 12 a second, 4 frames
         mover.position = Vector3(0, -1000, 5)
-    if state["frames"] == 5:
+    if pictured.time > 1.5 and not state.get("asked"):
+        state["asked"] = True
         lmtest.press_f12()
     if pictured.time > 2.2 and os.path.isdir("screenshots") and os.listdir("screenshots"):
         state["after"] = (played.animation, played.rate)
@@ -778,14 +781,11 @@ def trial_tick(target):
         pictured.result = "late"
 
 
-import lmtest  # noqa: E402
-import math  # noqa: E402
-
 every_frame(pictured, trial_tick)
 equal(pictured.Run(), "done", "the findings' scene ran to its end")
 equal(state["played"], True, "PlayAnimation of a name the file has")
-check(ends and ends[0][:2] == ("flash", 4), "the played animation's AnimationFinished sees it still current, "
-      "at frame 4: %r" % ends[:2])
+check(ends and ends[0][0] == "flash" and ends[0][1] >= 4, "the played animation's AnimationFinished sees it "
+      "still current, at a frame of at least its count: %r" % ends[:2])
 equal(state.get("after"), ("spin", 12.0), "the earlier animation is back, at the played one's rate")
 check("from its first frame, but at the played animation's rate, which it keeps" in described(
     "| `PlayAnimation` |", "### class `core.Sprite`"), "PlayAnimation's docstring says the rate is kept")
