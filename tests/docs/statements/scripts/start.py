@@ -23,6 +23,7 @@
 #   hovering: a pick shape and a Click, DoubleClick, MouseDown or MouseUp handler
 #   native controls without a display: no events; a box's first item reads as selected
 #   a duplicate text entry: reported on the standard output, not in the log
+#   a new author's findings: sprites, categories, Node.get, sizes, cycles, triggers, pictures
 import os
 import re
 import sys
@@ -646,9 +647,10 @@ check('writes "Duplicate localization entry for KEY" to the standard output (the
       '`system.log`)' in words, "the guide's 'Texts in several languages' says so")
 
 
-# --- a new author's findings: played animations, sprite flags and source, empty categories, --------
-# --- Node.get of a number, a Text's size and font-size, CycleFinished, triggers, backgrounds, -------
-# --- how a picture lies on a plane and what its addressing does ---------------------------------
+# --- a new author's findings: sprites, categories, Node.get, sizes, cycles, triggers, pictures ----
+# A played animation's return and rate, a sprite's source and flags, an empty category's str(),
+# Node.get of an int, a Text's size and font-size as the em, CycleFinished once a second, a trigger
+# added before the tree, opaque backgrounds, how a picture lies on a plane, the default addressing.
 import bitmapfont  # noqa: E402
 import core.media  # noqa: E402
 import core.xml  # noqa: E402
