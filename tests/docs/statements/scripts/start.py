@@ -679,6 +679,8 @@ check("required: without one, '' included, \"File NAME is not found\" is logged 
           "Makes a sprite", "### class `core.Sprite`"), "the Sprite constructor's docstring says the source is required")
 F = core.Sprite.Flag.NonFixed
 equal(core.Sprite(source="sprites/coin.tga", flags=F).flags, 0, "a sprite made with Flag bits reads flags 0")
+check("the bits are taken when the sprite is made only; its `flags` property is the free number every entity "
+      "has, which drawing never reads" in guide_words(), "the guide says where a sprite's Flag bits go")
 check("read here only: the property flags is Object's free number" in described(
     "Makes a sprite", "### class `core.Sprite`"), "the Sprite constructor's docstring says flags is read there only")
 check("core.Sprite.Align.Camera" in described("- `Sprite(", "### class `core.Sprite`")
