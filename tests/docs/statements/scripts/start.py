@@ -701,6 +701,8 @@ with open("game/data/level.xml", "w") as f:
     f.write('<level time="40"/>')
 got = core.xml.Reader("data/level.xml").root.get("time", 5)
 equal((got, type(got)), (40.0, float), "Node.get with an int default gives a float")
+check("a number default, an `int` or a `bool` as much as a `float`, reads as a float" in guide_words(),
+      "the guide says an int default reads as a float")
 check("a number default, int or bool included, reads as a float" in described("| `get` |", "### class `core.xml.Node`"),
       "Node.get's docstring says an int default reads as a float")
 
