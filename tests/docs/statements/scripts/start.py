@@ -708,7 +708,7 @@ check("a number default, int or bool included, reads as a float" in described("|
 
 em = core.Text(text="AB", font="em", size=50)
 equal(em.width, 100.0, "a Text's size is its font's em: two glyphs of size 50 are 100 wide")
-check("The font's em in world units" in described("| `size` |", "### class `core.Text`"),
+check("The em in world units (the face's info size scaled to it)" in described("| `size` |", "### class `core.Text`"),
       "Text.size's docstring says it is the em, not the line height")
 
 
