@@ -64,6 +64,19 @@ def constructor_keywords(signature):
     return ", ".join(params)
 
 
+def own_enum_defaults(keywords, cls, name):
+    """A default from an enum declared inside the class is shown by the name a script reaches it
+    by: the binding's repr drops the class (core.Align.Camera for core.Sprite.Align.Camera)."""
+    def scoped(match):
+        enum, value = match.group(1), match.group(2)
+        outer = getattr(sys.modules.get("core"), enum, None)
+        inner = getattr(cls, enum, None)
+        if is_enum(inner) and value in inner.names and not (is_enum(outer) and value in outer.names):
+            return "%s.%s.%s" % (name, enum, value)
+        return match.group(0)
+    return re.sub(r"\bcore\.(\w+)\.(\w+)\b", scoped, keywords)
+
+
 def is_binding_function(value):
     return type(value).__name__ == "function" and type(value).__module__ == "Boost.Python"
 
@@ -126,7 +139,8 @@ class Reference:
                 self.line("Constructor:")
                 self.line()
                 for signature in signatures:
-                    self.line("- `%s(%s)`" % (cls.__name__, clean(constructor_keywords(signature))))
+                    self.line("- `%s(%s)`" % (cls.__name__, clean(own_enum_defaults(
+                        constructor_keywords(signature), cls, name))))
                 if doc:
                     self.line()
                     self.line(doc)

@@ -105,7 +105,7 @@ void export_Entity() {
     {
         bp::scope inside(object);
         bp::class_<Entity::DistributionCategory> category(
-            "DistributionCategory", "One category of an entity's vars: options with weights from 0 to 1; str() is the heaviest option.", bp::no_init);
+            "DistributionCategory", "One category of an entity's vars: options with weights from 0 to 1; str() is the heaviest option, and raises RuntimeError 'Distribution category is empty.' for a category with no option set.", bp::no_init);
         category.def("__getattr__", &CategoryGet)
             .def("__setattr__", &CategorySet)
             .def("__str__", &CategoryText)

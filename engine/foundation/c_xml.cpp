@@ -104,7 +104,7 @@ void Add(XmlNode& node, const std::string& key, const V& value) { node.add(key, 
 
 template <class V>
 void DefineTyped(bp::class_<XmlNode, XmlNodePtr, boost::noncopyable>& node) {
-    node.def("get", &Get<V>, "get(name, default): the attribute read as the default's type. A number or a text default is given back when the attribute is missing or does not read as a number. A math default (Vector2, Vector3, Vector4, Quaternion, Box2, Box3, Color) only gives the type: the attribute's numbers are read in order up to the first that does not read or is not followed by a comma, the rest are 0 (1 for a colour's), so '60;60;220' gives 60, 0, 0 and a missing attribute gives zeros (opaque white for a Color). A Quaternion default reads the four numbers x, y, z, w as they stand: '30,0,0' gives x 30 and w 0, not the angles Quaternion('30,0,0') takes.")
+    node.def("get", &Get<V>, "get(name, default): the attribute read as the default's type; a number default, int or bool included, reads as a float (get('time', 5) gives 40.0 for '40'). A number or a text default is given back when the attribute is missing or does not read as a number. A math default (Vector2, Vector3, Vector4, Quaternion, Box2, Box3, Color) only gives the type: the attribute's numbers are read in order up to the first that does not read or is not followed by a comma, the rest are 0 (1 for a colour's), so '60;60;220' gives 60, 0, 0 and a missing attribute gives zeros (opaque white for a Color). A Quaternion default reads the four numbers x, y, z, w as they stand: '30,0,0' gives x 30 and w 0, not the angles Quaternion('30,0,0') takes.")
         .def("add", &Add<V>, bp::return_self<>(), "add(name, value): sets the attribute to the value written as text; gives the node, so calls chain.");
 }
 

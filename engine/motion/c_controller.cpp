@@ -219,7 +219,7 @@ void ExportAnimator() {
         .def_readwrite("speed", &Animator::speed, "Cycles per second (for Rotate, turns per second).")
         .def_readwrite("amount", &Animator::amount, "How strong the effect is: the fraction the scale, colour or alpha swings by, or the swing in degrees for Shake.")
         .def_readwrite("time", &Animator::time, "Seconds the animator runs before it finalizes; 0 for as long as it lives.");
-    client::DefEvent(animator, "CycleFinished", &Animator::CycleFinished, "Fires at the end of each cycle; handlers take no arguments.");
+    client::DefEvent(animator, "CycleFinished", &Animator::CycleFinished, "Fires once per whole second of elapsed time, whatever the speed (not once per cycle); handlers take no arguments.");
     RegisterScriptClass("c_controller", animator.ptr(), client::SubmoduleClass);
 }
 

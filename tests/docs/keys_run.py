@@ -34,6 +34,8 @@ LAUNCHER_KEYS = "F12 (screenshot) do their work in the launcher\nand still reach
 HOVER_ROW = "| `MouseEnter`, `MouseLeave` of entities and widgets | `def h(sender, e)` | the integer `0`,"
 SENDER = "`sender` is the object under the pointer as the last frame found it"
 SHIFTED = 'Shift+A gives `"A"`, Shift+1 `"!"`'
+DRIVING = ("`xdotool search --name Lanternmoor` finds the window",
+           "`xdotool keydown Right; sleep 1.2; xdotool keyup Right` holds a key (one `KeyDown` of `\"\\x83\"`, then repeats)")
 WHEEL = "turning it fires no event, and `MouseEventArgs.delta` is 0 in every event the engine fires"
 
 
@@ -79,6 +81,11 @@ def main():
             window = run.window()
             if expect(window and run.wait_for("Keys ready"), "the game never showed its window"):
                 xdotool("windowactivate", "--sync", window)
+                # The guide tells an author's test to find the window this way and hold a key so.
+                expect(window in xdotool("search", "--name", "Lanternmoor").stdout.split(),
+                       "xdotool search --name Lanternmoor does not find the game's window")
+                expect(all(said in " ".join(guide().split()) for said in DRIVING),
+                       "the guide no longer says how a test drives the window: %r" % (DRIVING,))
                 time.sleep(0.5)
                 xdotool("keydown", "--window", window, "Right")
                 time.sleep(1.5)

@@ -325,6 +325,9 @@ def other_scene():
 
 MISTAKES = {
     "`core.Sprite(source=NAME)` of a missing file": lambda: core.Sprite(source="sprites/missing.spr"),
+    "`core.Sprite()` without a `source` (or with `source=\"\"`)": lambda: core.Sprite(),
+    "`str()` of a category of an entity's `vars` with no option set (`str(obj.vars.mood)`)":
+        lambda: str(core.Object().vars.mood),
     "`core.Model(source=NAME)` of a missing file": lambda: core.Model(source="models/missing.mdl"),
     "`scene.LoadEntities(NAME)` of a missing file": lambda: scene.LoadEntities("missing.blk"),
     "`scene.LoadEntities(NAME)` of a broken block file": lambda: scene.LoadEntities("level/broken.blk"),

@@ -24,6 +24,7 @@
 #   native controls without a display: no events; a box's first item reads as selected
 #   a duplicate text entry: reported on the standard output, not in the log
 #   the grid's cells, entity files, tweening an integer, style states, a follower's first step
+#   a new author's findings: sprites, categories, Node.get, sizes, cycles, triggers, pictures
 import os
 import re
 import sys
@@ -826,5 +827,191 @@ check("`Tween.Variable(name, number)` moves a float attribute: a number, even an
 check("A widget's `hovered` follows the pointer with or without a `Click` handler; only the `hover` state" in words
       and "`color` and `world_color` stay the script's own tint" in words, "the guide's style sheets say so")
 check("Set `target` in the same script turn as the attach" in words, "the guide's follower rules say so")
+
+# --- a new author's findings: sprites, categories, Node.get, sizes, cycles, triggers, pictures ----
+# A played animation's return and rate, a sprite's source and flags, an empty category's str(),
+# Node.get of an int, a Text's size and font-size as the em, CycleFinished once a second, a trigger
+# added before the tree, opaque backgrounds, how a picture lies on a plane, the default addressing.
+import bitmapfont  # noqa: E402
+import core.media  # noqa: E402
+import core.xml  # noqa: E402
+import lmtest  # noqa: E402
+import math  # noqa: E402
+
+bitmapfont.Font("em").write("game/fonts")        # info size 8, lineHeight 10, every glyph 8 wide
+quadrants = tga.Image(16, 16)
+for y in range(16):
+    for x in range(16):
+        quadrants.set(x, y, tga.TEST_QUADRANTS[(x >= 8) + 2 * (y >= 8)])
+os.makedirs("game/textures", exist_ok=True)
+tga.write_tga("game/textures/quadrants.tga", quadrants)
+with open("game/ui/finding.css", "w") as f:
+    f.write("Solid { position: absolute; left: 0; top: 0; width: 100; height: 30; background-color: #FFFF0000; }\n"
+            "Quarter { position: absolute; left: 200; top: 0; width: 100; height: 30; background-color: #40FF0000; }\n"
+            "Sized { font-family: em; font-size: 16; }\n")
+
+raises(RuntimeError, core.Sprite)
+try:
+    core.Sprite()
+except RuntimeError as error:
+    equal(str(error), "Error loading material .", "a sprite without a source raises what its docstring says")
+check("required: without one, '' included, \"File NAME is not found\" is logged and RuntimeError 'Error loading "
+      "material NAME.' raised" in described("- `Sprite(", "### class `core.Sprite`") + " " + described(
+          "Makes a sprite", "### class `core.Sprite`"), "the Sprite constructor's docstring says the source is required")
+F = core.Sprite.Flag.NonFixed
+equal(core.Sprite(source="sprites/coin.tga", flags=F).flags, 0, "a sprite made with Flag bits reads flags 0")
+check("the bits are taken when the sprite is made only; its `flags` property is the free number every entity "
+      "has, which drawing never reads" in guide_words(), "the guide says where a sprite's Flag bits go")
+check("read here only: the property flags is Object's free number" in described(
+    "Makes a sprite", "### class `core.Sprite`"), "the Sprite constructor's docstring says flags is read there only")
+check("core.Sprite.Align.Camera" in described("- `Sprite(", "### class `core.Sprite`")
+      and core.Sprite.Align.Camera is not None, "the reference gives the align default as the sprite's own enum")
+
+holder = core.Object()
+raises(RuntimeError, str, holder.vars.never_set)
+try:
+    str(holder.vars.never_set)
+except RuntimeError as error:
+    equal(str(error), "Distribution category is empty.", "an empty category's str() raises")
+check("raises RuntimeError 'Distribution category is empty.'" in described("DistributionCategory")
+      + " ".join(l for l in reference if "Distribution category is empty." in l),
+      "DistributionCategory's docstring says what str() of an empty one raises")
+
+os.makedirs("game/data", exist_ok=True)
+with open("game/data/level.xml", "w") as f:
+    f.write('<level time="40"/>')
+got = core.xml.Reader("data/level.xml").root.get("time", 5)
+equal((got, type(got)), (40.0, float), "Node.get with an int default gives a float")
+check("a number default, an `int` or a `bool` as much as a `float`, reads as a float" in guide_words(),
+      "the guide says an int default reads as a float")
+check("a number default, int or bool included, reads as a float" in described("| `get` |", "### class `core.xml.Node`"),
+      "Node.get's docstring says an int default reads as a float")
+
+em = core.Text(text="AB", font="em", size=50)
+equal(em.width, 100.0, "a Text's size is its font's em: two glyphs of size 50 are 100 wide")
+check("The em in world units (the face's info size scaled to it)" in described("| `size` |", "### class `core.Text`"),
+      "Text.size's docstring says it is the em, not the line height")
+
+
+class Sized(core.Widget):
+    pass
+
+
+sized = core.Desktop()
+sized.LoadStyle("ui/finding.css")
+plain = Sized(text="MMMM")
+sized << plain
+equal((plain.text_width, plain.text_height), (64, 20), "font-size 16 of a size-8 face, lineHeight 10: 16 a glyph, 20 a line")
+check("`font-size`: pixels of the font's em" in guide_words(), "the guide's sheet table gives font-size's unit")
+
+pictured = core.Scene()
+core.Lib.scene = pictured
+pictured.camera = core.media.Camera(id="above", position=Vector3(0, 0, 1000),
+                                    fov=-math.degrees(2 * math.atan(600 / 2000)))
+pictured << core.Plane(position=(-150, 0, 0), size=(200, 200), material="textures/quadrants")
+pictured << core.Plane(position=(150, 0, 0), size=(200, 200), material="textures/quadrants",
+                       uv=core.geom.Box2(0, 0, 2, 2))
+played = core.Sprite(source="sprites/coin.tga", animation="spin", position=(0, 250, 0))   # 8 a second
+pictured << played
+ends = []
+played.AnimationFinished += lambda: ends.append((played.animation, played.frame, pictured.time))
+mover = core.Object(id="mover", position=(-1000, 0, 5))
+pictured << mover
+watcher = core.Box(id="watcher", position=(0, -1000, 0), size=(40, 40, 40))
+watcher.AddTrigger(mover)          # before the watcher, or its parent, is in the tree
+under = core.Object(id="under")
+under << watcher
+pictured << under
+entered = []
+watcher.TriggerEnter += lambda sender, e: entered.append(pictured.time)
+cycles = []
+pulsed = core.Object(id="pulsed")
+pictured << pulsed
+pulse = mod.Animator()
+pulse.type = "Pulse"
+pulse.amount = 0.2
+pulse.speed = 4.0
+pulsed.Attach(pulse)
+pulse.CycleFinished += lambda: cycles.append(pictured.time)
+
+
+class Solid(core.Widget):
+    pass
+
+
+class Quarter(core.Widget):
+    pass
+
+
+backgrounds = core.Desktop()
+backgrounds.LoadStyle("ui/finding.css")
+faded_red = Solid()
+backgrounds << faded_red
+backgrounds << Quarter()
+pictured.ui = backgrounds
+faded_red.transparency = 0.25
+state = {"frames": 0, "played": None}
+
+
+def trial_tick(target):
+    state["frames"] += 1
+    if state["frames"] == 3:
+        state["played"] = played.PlayAnimation("flash")                     # 12 a second, 4 frames
+        mover.position = Vector3(0, -1000, 5)
+    if pictured.time > 1.5 and not state.get("asked"):
+        state["asked"] = True
+        lmtest.press_f12()
+    if pictured.time > 2.2 and os.path.isdir("screenshots") and os.listdir("screenshots"):
+        state["after"] = (played.animation, played.rate)
+        pictured.result = "done"
+    elif pictured.time > 8:
+        pictured.result = "late"
+
+
+every_frame(pictured, trial_tick)
+equal(pictured.Run(), "done", "the findings' scene ran to its end")
+equal(state["played"], True, "PlayAnimation of a name the file has")
+check(ends and ends[0][0] == "flash" and ends[0][1] >= 4, "the played animation's AnimationFinished sees it "
+      "still current, at a frame of at least its count: %r" % ends[:2])
+equal(state.get("after"), ("spin", 12.0), "the earlier animation is back, at the played one's rate")
+check("from its first frame, but at the played animation's rate, which it keeps" in described(
+    "| `PlayAnimation` |", "### class `core.Sprite`"), "PlayAnimation's docstring says the rate is kept")
+check("which then runs at the played one's rate" in guide_words(), "the guide's event table says so too")
+equal([round(t) for t in cycles], [1, 2], "CycleFinished at speed 4 fires once a second: %r" % cycles)
+check("once per whole second of elapsed time, whatever the speed" in described(
+    "| `CycleFinished` |", "### class `core.mod.Animator`"), "CycleFinished's docstring says so")
+check(len(entered) == 1, "a trigger added before its watcher joined the tree fires: %r" % entered)
+check("the trigger may be added before or after the watcher (or a parent of it) joins the scene's tree"
+      in guide_words(), "the guide says a trigger may come first")
+shot = sorted(os.listdir("screenshots"))[-1]
+width, height, pixel = lmtest.read_bmp(os.path.join("screenshots", shot))
+per_unit = height / 600.0
+
+
+def seen(x, y):
+    """The screenshot's colour at world (x, y) under the camera straight above."""
+    return pixel(int(width / 2 + x * per_unit), int(height / 2 - y * per_unit))
+
+
+def near(colour, expected):
+    return all(abs(a - b) <= 8 for a, b in zip(colour, expected))
+
+
+RGB = [q[:3] for q in tga.TEST_QUADRANTS]     # the picture's top-left, top-right, bottom-left, bottom-right
+corners_seen = [seen(-150 + dx, dy) for dx, dy in ((-50, 50), (50, 50), (-50, -50), (50, -50))]
+check(all(near(c, e) for c, e in zip(corners_seen, (RGB[2], RGB[0], RGB[3], RGB[1]))),
+      "seen from above, a plane shows its picture's bottom-left, top-left, bottom-right, top-right at its "
+      "top-left, top-right, bottom-left, bottom-right: %r" % corners_seen)
+check("the picture's top-left corner is at the top right, its top-right at the bottom right, its bottom-left at "
+      "the top left" in guide_words(), "the guide says how a picture lies on a plane")
+clamped = (seen(150 + 75, 75), seen(150 - 25, 75))
+check(near(clamped[0], RGB[0]) and near(clamped[1], RGB[2]),
+      "uv 0..2 without ADDRESSING clamps: the picture once, its edge beyond (red, then blue, not red): %r" % (clamped,))
+check("`CLAMP` (the default" in guide_words(), "the guide's materials table names the default addressing")
+solid, quarter = pixel(50, 15), pixel(250, 15)
+check(near(solid, (255, 0, 0)) and near(quarter, (255, 0, 0)),
+      "a background-color is drawn opaque: at transparency 0.25 %r, at alpha 0x40 %r" % (solid, quarter))
+check("A `background-color` is drawn opaque whatever its alpha, and a widget's `transparency` does not fade it"
+      in guide_words(), "the guide says a background colour is opaque")
 
 report()
