@@ -66,8 +66,7 @@ public:
 
     // A folder, a device or a pipe is not a file that exists: it would not open.
     static bool Exists(const std::string& path) {
-        struct stat info;
-        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (!IsRegularPath(path))
             return false;
         FILE* probe = std::fopen(path.c_str(), "rb");
         if (probe)
@@ -81,6 +80,10 @@ private:
     static bool IsOpenable(const std::string& path) {
         struct stat info;
         return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+    }
+    static bool IsRegularPath(const std::string& path) {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
     // What was opened, in case the name was swapped for something else meanwhile.
     static bool IsRegular(FILE* opened) {
