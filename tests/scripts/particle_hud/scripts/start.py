@@ -42,17 +42,19 @@ while left > 0:
     left -= birth.count
     emitter << birth
 scene << emitter
-frames = []
+asked = []
 
 
 def tick(target):
-    if frames and frames[-1] == scene.time:
-        return
-    frames.append(scene.time)
-    if len(frames) == 3:
+    # A scene fades in over its first half second: the screenshot is asked for after it, and the
+    # scene ends once the shot is written, before its fade-out could darken it.
+    if scene.time >= 1.0 and not asked:
         press_f12()
-    if len(frames) >= 6 and not scene.result:
+        asked.append(scene.time)
+    if asked and os.path.isdir("screenshots") and os.listdir("screenshots") and not scene.result:
         scene.result = "done"
+    if scene.time >= 30 and not scene.result:
+        scene.result = "no screenshot"
 
 
 clock = core.Object()
