@@ -71,7 +71,7 @@ int QuadBatch::Submit(IClientScene* target, const std::shared_ptr<const IMateria
         return 0;
     if (refused > 0 && !cut_logged) {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Warning, "%s draws %zu of its %zu %s: one look draws at most %zu vertices a frame",
+            framework->Log(LogLevel::Warning, "%s draws %zu of its %zu %s: the looks of a frame draw at most %zu vertices together",
                            owner.c_str(), groups - refused, groups, what, kMaxBatchVertices);
         cut_logged = true;
     }
