@@ -126,6 +126,7 @@ void RenderLists::Swap() {
 }
 
 void RenderLists::BeginCollection() {
+    particle_vertices = 0;
     pools.current().vertices.Rewind();
     pools.current().constants.Rewind();
     for (ListData& list : lists) {

@@ -219,6 +219,13 @@ private:
     // Says once, for the scene's life, that a frame outgrew a pool's ceiling.
     void ReportFullPool(const char* what);
 
+public:
+    // Vertices the particle batches of the frame being collected have built together: they share
+    // one quarter of the vertex pool whatever their number, so that any number of looks at their
+    // bound leave the rest of the frame its room. Zeroed with each collection.
+    std::size_t particle_vertices = 0;
+
+private:
     ListData lists[ListCount];
     DoubleBuffer<Pools> pools;
     bool allocated = false;

@@ -153,7 +153,7 @@ void Emitter::Render(IClientScene* target) {
     const math::Color colour = GetWorldColor();
     const ColorKeys& keys = GetColorKeys();
     const std::size_t alive = CountAlive();
-    display->BeginBatch(static_cast<int>(alive));
+    display->BeginBatch(static_cast<int>(alive), target);
     for (std::size_t i = 0; i < particles.size(); ++i)
         display->AddParticle(particles[i], i, colour, keys);
     display->Submit(target);
@@ -165,7 +165,7 @@ void Emitter::Render(IClientScene* target) {
     const std::size_t quads = alive * obstacles.size();
     if (quads < 1)
         return;
-    light_spots.Begin(4 * quads, 6 * quads);
+    light_spots.Begin(4 * quads, 6 * quads, target);
     for (IObstacle* obstacle : obstacles)
         for (const Particle& p : particles)
             obstacle->DrawParticle(p, light_spots, colour, keys);

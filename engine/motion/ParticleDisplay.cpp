@@ -11,7 +11,7 @@ Sprite::Sprite() : Sprite("EmitterSprite#") {}
 
 Sprite::Sprite(const std::string& id) : IDisplay(id) {}
 
-void Sprite::BeginBatch(int count) {
+void Sprite::BeginBatch(int count, IClientScene* target) {
     if (count < 1)
         return;
     // Without a camera there is nothing to face: the frame draws no particles.
@@ -27,7 +27,7 @@ void Sprite::BeginBatch(int count) {
     const math::Matrix inverse = InverseRotationOf(GetWorldMatrix());
     axis_u *= inverse;
     axis_v *= inverse;
-    batch.Begin(4 * static_cast<std::size_t>(count), 6 * static_cast<std::size_t>(count));
+    batch.Begin(4 * static_cast<std::size_t>(count), 6 * static_cast<std::size_t>(count), target);
 }
 
 void Sprite::AddParticle(const Particle& particle, std::size_t, math::Color colour,
@@ -60,11 +60,11 @@ void Trail::History::PushFront(const math::Vector3& position) {
 
 Trail::Trail() : Sprite("EmitterTrail#") {}
 
-void Trail::BeginBatch(int count) {
+void Trail::BeginBatch(int count, IClientScene* target) {
     if (count < 1)
         return;
     // Nine points of four vertices and eight segments of twelve indices per particle.
-    batch.Begin(36 * static_cast<std::size_t>(count), 96 * static_cast<std::size_t>(count));
+    batch.Begin(36 * static_cast<std::size_t>(count), 96 * static_cast<std::size_t>(count), target);
 }
 
 void Trail::UpdateParticle(const Particle& particle, std::size_t index, float dt) {

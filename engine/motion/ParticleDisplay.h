@@ -21,7 +21,7 @@ public:
     // particles from frame to frame.
     virtual void AddParticle(const Particle& particle, std::size_t index, math::Color colour,
                              const ColorKeys& keys) = 0;
-    virtual void BeginBatch(int count) = 0;
+    virtual void BeginBatch(int count, IClientScene* target) = 0;
     virtual void Submit(IClientScene* target) = 0;
     // Run by the emitter's update after the integration, for every particle.
     virtual void UpdateParticle(const Particle&, std::size_t, float) {}
@@ -35,7 +35,7 @@ public:
     Sprite();
     void AddParticle(const Particle& particle, std::size_t index, math::Color colour,
                      const ColorKeys& keys) override;
-    void BeginBatch(int count) override;
+    void BeginBatch(int count, IClientScene* target) override;
     void Submit(IClientScene* target) override;
     std::shared_ptr<const IMaterial> GetMaterial() const override { return material; }
 
@@ -65,7 +65,7 @@ public:
     Trail();
     void AddParticle(const Particle& particle, std::size_t index, math::Color colour,
                      const ColorKeys& keys) override;
-    void BeginBatch(int count) override;
+    void BeginBatch(int count, IClientScene* target) override;
     void UpdateParticle(const Particle& particle, std::size_t index, float dt) override;
     void DropParticles(const std::vector<bool>& gone) override { EraseMarked(histories, gone); }
     // A trail never lays light spots.

@@ -2,17 +2,21 @@
 #include <algorithm>
 #include "IFramework.h"
 #include "LogLevel.h"
+#include "core/Scene.h"
 #include "foundation/framework.h"
 #include "render/Surface.h"
 
 namespace client::pflow {
 
-void QuadBatch::Begin(std::size_t vertices, std::size_t indices) {
+void QuadBatch::Begin(std::size_t vertices, std::size_t indices, IClientScene* target) {
     vertex_array.clear();
     index_array.clear();
     parts.clear();
     groups = refused = 0;
-    const std::size_t kept = std::min(vertices, kMaxBatchVertices);
+    own_built = 0;
+    auto* scene = dynamic_cast<Scene*>(target);
+    built = scene ? &scene->GetRenderLists().particle_vertices : &own_built;
+    const std::size_t kept = std::min(vertices, kMaxBatchVertices - std::min(*built, kMaxBatchVertices));
     vertex_array.reserve(kept);
     index_array.reserve(vertices > 0 ? indices * kept / vertices : indices);  // in proportion
     parts.push_back({0, 0});
@@ -24,14 +28,16 @@ void QuadBatch::End() {
     index_array.clear();
     parts.clear();
     open = false;
+    built = &own_built;
 }
 
 int QuadBatch::OpenGroup(int vertices, int indices) {
     ++groups;
-    if (vertex_array.size() + vertices > kMaxBatchVertices) {
+    if (*built + vertices > kMaxBatchVertices) {
         ++refused;
         return -1;
     }
+    *built += vertices;
     const Part& current = parts.back();
     const std::size_t in_part = vertex_array.size() - current.first_vertex;
     const std::size_t indices_in_part = index_array.size() - current.first_index;
@@ -65,7 +71,7 @@ int QuadBatch::Submit(IClientScene* target, const std::shared_ptr<const IMateria
         return 0;
     if (refused > 0 && !cut_logged) {
         if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Warning, "%s draws %zu of its %zu %s: one look draws at most %zu vertices a frame",
+            framework->Log(LogLevel::Warning, "%s draws %zu of its %zu %s: the looks of a frame draw at most %zu vertices together",
                            owner.c_str(), groups - refused, groups, what, kMaxBatchVertices);
         cut_logged = true;
     }

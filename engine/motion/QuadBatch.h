@@ -1,8 +1,8 @@
 // The arrays of one frame's particle batch. They keep their memory from frame to frame, so a
 // steady effect allocates nothing; a batch larger than the renderer takes (16384 vertices,
-// 32768 indices per surface) is cut into several surfaces instead of being refused whole. A
-// batch builds no more vertices than its share of one frame's vertex pool: the groups past them
-// are refused, and the batch says so once.
+// 32768 indices per surface) is cut into several surfaces instead of being refused whole. The
+// batches of one frame together build no more vertices than their share of the frame's vertex
+// pool: the groups past it are refused, and each batch that is cut says so once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,21 +23,24 @@ class QuadBatch {
 public:
     static constexpr int kMaxVertices = 16384;
     static constexpr int kMaxIndices = 32768;
-    // What one batch draws in a frame at most: a quarter of the frame's vertex pool. A look at
-    // its bound must leave the rest of the frame (the scene drawn after it, the interface) room
-    // in the pool, which would otherwise refuse everything filed after the look.
+    // What the batches of one frame draw at most together: a quarter of the frame's vertex pool.
+    // Looks at their bound, however many, must leave the rest of the frame (the scene drawn after
+    // them, the interface) room in the pool, which would otherwise refuse everything filed after
+    // them; a bound per batch alone would let four of them fill it.
     static constexpr std::size_t kPoolShare = 4;
     static constexpr std::size_t kMaxBatchVertices = RenderLists::PoolCeiling / kPoolShare / sizeof(vertex_t);
 
     // Empties the arrays (keeping their memory) and reserves room for the vertices and indices,
-    // as far as kMaxBatchVertices goes.
-    void Begin(std::size_t vertices, std::size_t indices);
+    // as far as what is left of kMaxBatchVertices goes. The batch draws from the share of the
+    // target's frame (kept with its render lists); a target without render lists gives the batch
+    // the whole share to itself.
+    void Begin(std::size_t vertices, std::size_t indices, IClientScene* target);
     void End();
     bool IsOpen() const { return open; }
 
     // Makes room for a group of up to the given counts in one surface, starting a new part
     // when the current one would pass the renderer's limits; gives the number of the group's
-    // first vertex within its part, or -1 when the batch holds kMaxBatchVertices already.
+    // first vertex within its part, or -1 when the frame's batches hold kMaxBatchVertices already.
     int OpenGroup(int vertices, int indices);
     vertex_t& AddVertex() { return vertex_array.emplace_back(); }
     void AddIndex(int index) { index_array.push_back(static_cast<std::uint16_t>(index)); }
@@ -64,6 +67,8 @@ private:
     std::vector<Part> parts;
     std::size_t groups = 0;   // asked for in this batch
     std::size_t refused = 0;  // of them, past kMaxBatchVertices
+    std::size_t own_built = 0;         // the share's count for a target without render lists
+    std::size_t* built = &own_built;   // vertices the frame's batches have built, this one's too
     bool open = false;
     bool cut_logged = false;
 };

@@ -77,7 +77,7 @@ for kind, make, particles, drawn, held in (("Sprite", pflow.Sprite, 2000000, VER
                           % (kind, (past_peak - bound_peak) // MB, extra // MB))
     equal(log_lines("bound" + kind + " draws"), [], "%s: %d particles are drawn whole" % (kind, drawn))
     said = log_lines("past" + kind + " draws")
-    check(len(said) == 1 and said[0].endswith("of its %d particles: one look draws at most %d vertices a frame"
+    check(len(said) == 1 and said[0].endswith("of its %d particles: the looks of a frame draw at most %d vertices together"
                                               % (particles, VERTICES)),
           "%s: one line says the look is cut: %r" % (kind, said))
     # A trail's points grow frame by frame: the line counts the first frame that was cut.
