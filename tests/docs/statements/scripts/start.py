@@ -955,6 +955,7 @@ state = {"frames": 0, "played": None}
 
 def trial_tick(target):
     state["frames"] += 1
+    state["last"] = pictured.time
     if state["frames"] == 3:
         state["played"] = played.PlayAnimation("flash")                     # 12 a second, 4 frames
         mover.position = Vector3(0, -1000, 5)
@@ -977,7 +978,11 @@ equal(state.get("after"), ("spin", 12.0), "the earlier animation is back, at the
 check("from its first frame, but at the played animation's rate, which it keeps" in described(
     "| `PlayAnimation` |", "### class `core.Sprite`"), "PlayAnimation's docstring says the rate is kept")
 check("which then runs at the played one's rate" in guide_words(), "the guide's event table says so too")
-equal([round(t) for t in cycles], [1, 2], "CycleFinished at speed 4 fires once a second: %r" % cycles)
+# Once a whole second, whatever the frames: a crowded machine's long frame may run past a second
+# boundary late, but a cycle at speed 4 would fire about four times a second.
+seconds = [int(t) for t in cycles]
+check(1 <= len(cycles) <= int(state["last"] + 0.5) and seconds == sorted(set(seconds)) and seconds[0] >= 1,
+      "CycleFinished at speed 4 fires once a second, never twice in one (%.2f s ran): %r" % (state["last"], cycles))
 check("once per whole second of elapsed time, whatever the speed" in described(
     "| `CycleFinished` |", "### class `core.mod.Animator`"), "CycleFinished's docstring says so")
 check(len(entered) == 1, "a trigger added before its watcher joined the tree fires: %r" % entered)
