@@ -14,6 +14,7 @@
 # - Background pieces show only over a background material that leaves depth alone.
 import os
 import re
+import sys
 
 import bitmapfont
 import core
@@ -32,7 +33,7 @@ def flat(text):
 
 def says(doc, name, words):
     """Checks that the doc holds the words (blanks and line breaks folded)."""
-    check(flat(words) in flat(doc), "%s says: %s" % (name, words))
+    check(flat(words) in flat(doc), "%s says: %s (start.py line %d)" % (name, words, sys._getframe(1).f_lineno))
 
 
 def reference_row(cls, member):
