@@ -161,9 +161,16 @@ def at(pixel, x, y, want, what):
 
 # The names that do nothing leave every pixel of a widget as it was: two widgets side by side in
 # columns, the second with every one of them, drawn alike.
+# Below them, pairs that the guide's table says draw alike: a shorthand and what it stands for.
+PAIRS = (("background-color: #FF00A000;", "background: #FF00A000;"),
+         ("font-family: system; font-size: 16; font-style: italic;", "font: system 16 italic;"),
+         ("color-min: #FFFF0000; color-max: #FF00FF00;", "color: #FFFF0000 #FF00FF00;"),
+         ("color-min: #FF0000FF; color-max: #FF0000FF;", "color: #FF0000FF;"))
 with open("game/ui/alike.css", "w") as f:
     f.write("Widget { %s }\n#changed { %s }\n"
             % (BASE, " ".join("%s: %s;" % (n, inert_value(n)) for n in INERT)))
+    for n, (longhand, shorthand) in enumerate(PAIRS):
+        f.write("#long%d { %s }\n#short%d { %s }\n" % (n, longhand, n, shorthand))
 scene = core.Scene()
 core.Lib.scene = scene
 scene.background_color = "#000000"
@@ -174,6 +181,9 @@ desktop.columns = 2
 same, changed = core.Widget(id="same", text="Middle"), core.Widget(id="changed", text="Middle")
 desktop << same
 desktop << changed
+for n in range(len(PAIRS)):
+    desktop << core.Widget(id="long%d" % n, text="Middle")
+    desktop << core.Widget(id="short%d" % n, text="Middle")
 offset = int(changed.matrix.translation.x - same.matrix.translation.x)
 equal(offset, desktop.width // 2, "the two widgets stand a cell apart")
 width, height, pixel = shoot(scene)
@@ -185,6 +195,15 @@ equal(differ[:5], [], "the names the guide says do nothing change no pixel (%d d
 text_rows = [y for y in range(box_h) if any(min(pixel(x + offset, y)) > 200 for x in range(box_w))]
 check(text_rows and max(text_rows) < 4 + 2 + 3 + 20,
       "the text stays on the top row with vertical-align set: rows %r" % text_rows[:3])
+row_h = box_h      # every row is as tall as the first: the same sizes
+for n, (longhand, shorthand) in enumerate(PAIRS):
+    top = (n + 1) * row_h
+    differ = [(x, y) for y in range(top, top + row_h) for x in range(box_w)
+              if pixel(x, y) != pixel(x + offset, y)]
+    equal(differ[:5], [], "'%s' draws as '%s' (%d pixels differ)" % (shorthand, longhand, len(differ)))
+says(GUIDE, "the guide", "`COLOUR MATERIAL`: the first two words as `background-color`, `background-image`")
+says(GUIDE, "the guide", "`FAMILY SIZE STYLE`: the first words as `font-family`, `font-size`, `font-style`")
+says(GUIDE, "the guide", "(`color: A B;` sets both, one colour sets both to it)")
 del scene, desktop, same, changed
 
 # Margins, framesize and matrix.translation; right and bottom; an auto top margin.
