@@ -50,7 +50,7 @@ bitmapfont.Font("system", 1).write("game/fonts")
 tga.write_tga("game/textures/blue.tga", tga.solid(8, 8, (0, 0, 255, 255)))
 tga.write_tga("game/textures/green.tga", tga.solid(8, 8, (0, 255, 0, 255)))
 
-# --- the guide's list of properties against the reader's ---------------------------------------
+# --- the guide's list of properties against the reader's ------------------------------------------
 grammar = open(os.path.join(SOURCE_ROOT, "engine/foundation/css_grammar.cpp")).read()
 table = grammar[grammar.index("property_table[] = {"):]
 READER = re.findall(r'"([^"]+)"', table[:table.index("};")])
@@ -118,7 +118,7 @@ equal([(name, got) for name, got in moved if got != plain], [],
 says(GUIDE, "the guide", "no property moves a text down (`vertical-align` does nothing)")
 
 
-# --- screenshots -------------------------------------------------------------------------------
+# --- screenshots ----------------------------------------------------------------------------------
 def shoot(scene):
     """Runs the scene, asks for an F12 screenshot once it has faded in and ends it when the file
     is written; answers (width, height, pixel) of the shot."""
@@ -292,7 +292,7 @@ for x, y, want in ((0, 0, YELLOW), (89, 9, YELLOW), (90, 5, BLACK), (5, 10, BLAC
     at(pixel, x, y, want, "anchored")
 del scene, desktop, made, child
 
-# --- background pieces -----------------------------------------------------------------------
+# --- background pieces ----------------------------------------------------------------------------
 for cls, member in (("core.Scene", "AddBackgroundPiece"), ("core.Scene", "AddBackgroundPieceRect")):
     row = reference_row(cls, member)
     says(row, member, "A piece shows only in a scene with a background material")
