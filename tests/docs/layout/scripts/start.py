@@ -219,6 +219,7 @@ with open("game/ui/boxes.css", "w") as f:
             "#fixed { width: 50; min-width: 80; max-width: 20; height: 10; position: absolute; }\n"
             "#capped { max-width: 60; height: 10; position: absolute; }\n"
             "#least { min-width: 80; height: 10; position: absolute; }\n"
+            "#clash { min-width: 80; max-width: 20; height: 10; position: absolute; }\n"
             "#texted { min-width: 80; height: 10; font-family: system; position: absolute; top: 500; }\n")
 scene = core.Scene()
 core.Lib.scene = scene
@@ -228,7 +229,8 @@ scene.ui = desktop
 desktop.LoadStyle("ui/boxes.css")
 W, H = desktop.width, desktop.height
 made = {}
-for name in ("boxed", "centred", "foot", "anchored", "both", "parent", "fixed", "capped", "least", "texted"):
+for name in ("boxed", "centred", "foot", "anchored", "both", "parent", "fixed", "capped", "least", "clash",
+             "texted"):
     made[name] = core.Widget(id=name, text="ab" if name == "texted" else "")
     desktop << made[name]
 child = core.Widget(id="child")
@@ -269,6 +271,8 @@ says(GUIDE, "the guide", "`right` wins over `left` and `top` over `bottom`; a pa
 equal(made["fixed"].width, 50, "a sheet's width is taken whatever min-width and max-width say")
 equal(made["capped"].width, 60, "max-width holds a cell's width")
 equal(made["least"].width, W, "min-width leaves a wider cell's width")
+equal(made["clash"].width, 80, "a min-width larger than max-width wins")
+says(GUIDE, "the guide", "A `min-width` larger than `max-width` wins")
 check(made["texted"].text_width < 80 and made["texted"].width == 80,
       "min-width widens a short text's width to 80 (text %d)" % made["texted"].text_width)
 says(GUIDE, "the guide", "limits on a width the widget works out itself")
