@@ -9,7 +9,7 @@
 #   iterators: every __next__ of the reference against what its properties yield
 #   animation nodes: flags is the marker bit, linked a one-pass iterator
 #   StringList: no call takes or gives one, a script's own works as a list
-#   over frames: Follow's cone, ignoreobsacles, Resources.Clear and textures, props, Initializing
+#   over frames: Follow's cone, ignoreobsacles, Resources.Clear, props, Initializing
 import math
 import os
 import re
@@ -21,7 +21,7 @@ from core.geom import Quaternion, Vector3
 from lmtest import check, equal, every_frame, raises, report
 
 
-# --- the reference's words: the class and member texts the checks below hold to ------------------
+# --- the reference's words: the class and member texts the checks below hold to -------------------
 with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
     REFERENCE = f.read()
 
@@ -145,7 +145,7 @@ for owner_name, doc, signature, next_text in entries:
         check(getattr(sample, other) is not iterator, "each read of %s.%s makes a new iterator" % (owner_name, other))
 
 
-# --- animation nodes: flags is the marker bit, linked a one-pass iterator --------------------------
+# --- animation nodes: flags is the marker bit, linked a one-pass iterator -------------------------
 bones = [Bone("hip", -1, (0, 0, 1))]
 body = Mesh("body", material=0)
 body.triangles.append(tuple(body.add_vertex(x, y, [(0, 1.0)], (x, y, 0), (0, 0, 1))
@@ -170,7 +170,7 @@ equal(list(linked), [], "a second walk of the same linked is empty")
 equal(len(list(switch.linked)), 2, "each read of linked is a new iterator")
 
 
-# --- StringList: no call takes or gives one, a script's own works as a list ------------------------
+# --- StringList: no call takes or gives one, a script's own works as a list -----------------------
 says(section("core.StringList"), "No call of core takes or gives one", "StringList says no call uses it")
 others = re.sub(r"^#+ class `core\.StringList`.*?(?=^#+ class )", "", REFERENCE, flags=re.M | re.S)
 signatures = re.findall(r"\| `[^`]*` \| [^|]* \| `([^`]*)` \|", others)
@@ -182,7 +182,7 @@ texts.extend(["b", "c"])
 equal((len(texts), texts[-1], list(texts[1:]), "b" in texts), (3, "c", ["b", "c"], True), "a StringList is a list of str")
 
 
-# --- over frames: Follow's cone, ignoreobsacles, Resources.Clear and textures, props, Initializing --
+# --- over frames: Follow's cone, ignoreobsacles, Resources.Clear, props, Initializing -------------
 follow_class = section("core.mod.Follow")
 says(follow_class, "an object upright when attached, under an upright parent, always has its target inside",
      "Follow says when the target is always inside")
