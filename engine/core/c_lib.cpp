@@ -255,7 +255,7 @@ void export_Lib() {
     RegisterScriptClass("c_lib", strings.ptr(), client::CoreClass);
 
     bp::class_<Resources, std::shared_ptr<Resources>, boost::noncopyable> resources(
-        "Resources", "The cache of loaded things (materials, sprite files, sounds) shared by name: Lib.manager.");
+        "Resources", "The cache of loaded things (materials, sprite files, sounds) shared by name: Lib.manager. Resources() makes an empty one of the script's own that no loader uses, so its Clear changes nothing; each read of Lib.manager wraps the one cache anew (Lib.manager is Lib.manager is False).");
     resources.def("Clear", &ClearResources, "Forgets every cached thing: the next use of a material, sprite file or sound name makes it anew. A texture file is read again only once nothing holds its old texture and a frame has passed since (textures are let go between frames): a Material made in the same frame as the Clear, or while a widget or entity still shows the old one, has the old picture, and the cache then holds it again until the next Clear.");
     RegisterScriptClass("c_lib", resources.ptr(), client::CoreClass);
 

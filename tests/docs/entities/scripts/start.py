@@ -242,6 +242,10 @@ for lane, ignore in ((-120, None), (120, True), (0, False)):
 says(member("core.Resources", "Clear")[1],
      "A texture file is read again only once nothing holds its old texture and a frame has passed since",
      "Clear says when a texture is read again")
+says(section("core.Resources"), "Resources() makes an empty one of the script's own that no loader uses, so its "
+     "Clear changes nothing; each read of Lib.manager wraps the one cache anew (Lib.manager is Lib.manager is False)",
+     "Resources says what Resources() and Lib.manager are")
+check(core.Lib.manager is not core.Lib.manager, "each read of Lib.manager is a new wrapper")
 tga.write_tga("game/textures/r.tga", tga.solid(4, 4, (255, 0, 0, 255)))
 kept = core.Material("textures/r")
 equal(kept.width, 4, "the first texture")
@@ -294,6 +298,13 @@ def tick(target):
         core.Lib.manager.Clear()
     elif n == 5:
         equal(core.Material("textures/r").width, 8, "once nothing held it and a frame passed, the file is read again")
+        tga.write_tga("game/textures/r.tga", tga.solid(16, 16, (0, 255, 0, 255)))
+        core.Resources().Clear()
+    elif n == 7:
+        equal(core.Material("textures/r").width, 8, "a Resources() of the script's own: its Clear changes nothing")
+        core.Lib.manager.Clear()
+    elif n == 9:
+        equal(core.Material("textures/r").width, 16, "Lib.manager's Clear does")
     elif n == 10:
         equal(upright_events, [], "an upright watcher fires neither event")
         equal(facing(upright), (0.0, 1.0), "it turned to the target behind it")
