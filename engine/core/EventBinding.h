@@ -51,7 +51,7 @@ void DefNodeEvents(Class& bound) {
     DefEvent(bound, "Created", &Node::Created, "Fires the first time the object is attached to a parent: handler(sender, e), e True.");
     DefEvent(bound, "Disposed", &Node::Disposed, "Fires when the object is disposed of (its disposed flag set): handler(sender, e), e True.");
     DefEvent(bound, "Initializing", &Node::Initializing,
-             "Fires as the object updates in the first frame of a newly made scene (one that does not update then, or comes later, gets none); handlers take no arguments.");
+             "Fires as the object updates in the first frame of a newly made scene (one that does not update then, or comes later, gets none); handlers take no arguments. A Scene's own never fires: the scene updates its entities and widgets, not itself.");
 }
 
 // The keywords of Attach(object, **keywords), for entities and widgets alike: show="Event" and

@@ -29,13 +29,27 @@ struct SequenceIterator {
 
 // The iterator class, declared in the current scope (the class whose property makes it) and
 // recorded under the tag of the binding file that declares that class.
+// Every such class is named "iterator", and the class attribute keeps only the last one declared,
+// so each says which property makes it and what it yields.
 template <class Iterator>
-void DeclareIterator(const char* source) {
+void DeclareIterator(const char* source, const std::string& doc, const std::string& next_doc) {
     namespace bp = boost::python;
-    bp::class_<Iterator> iterator(
-        "iterator", "An iterator over children, descendants, controllers or classes, as the property that made it says.", bp::no_init);
-    iterator.def("__iter__", +[](bp::object self) { return self; }).def("__next__", &Iterator::Next);
+    bp::class_<Iterator> iterator("iterator", doc.c_str(), bp::no_init);
+    iterator.def("__iter__", +[](bp::object self) { return self; })
+        .def("__next__", &Iterator::Next, next_doc.c_str());
     RegisterScriptClass(source, iterator.ptr(), SubmoduleClass);
+}
+
+// The class text of an iterator that the property owner.property makes. The last one declared
+// for an owner is the one its attribute "iterator" names.
+inline std::string IteratorDoc(const std::string& owner, const std::string& property, const std::string& yields,
+                               const std::string& others) {
+    std::string doc = "The iterator that " + owner + "." + property + " makes, reached as type(node." + property + "): " +
+                      yields + "; one pass, and each read of " + property + " makes a new one.";
+    if (!others.empty())
+        doc += " core." + owner + ".iterator names this one; " + others +
+               " make classes of their own, also named iterator (core.iterator in their repr), reached the same way.";
+    return doc;
 }
 
 template <class Node>
@@ -75,19 +89,29 @@ void DefTreeMembers(Class& bound) {
         .def("__ne__", &T::NotEqual)
         .def("__hash__", &T::Hash)
         .def("__str__", &T::Text)
-        .add_property("linked", &T::LinkedOf, "The direct children, in order (an iterator).")
-        .add_property("nodes", &T::NodesOf, "Every descendant, depth first (an iterator).")
-        .add_property("controllers", &T::ControllersOf, "The controllers attached, in order (an iterator).");
+        .add_property("linked", &T::LinkedOf, "The direct children, in order (a one-pass iterator of the nodes, each as its own class; a new one at each read).")
+        .add_property("nodes", &T::NodesOf, "Every descendant, depth first (a one-pass iterator of the nodes, each as its own class; a new one at each read).")
+        .add_property("controllers", &T::ControllersOf, "The controllers attached, in order (a one-pass iterator of Controller, each as its own class; a new one at each read).");
 }
 
-// The iterator classes of those properties, inside the node's class.
+// The iterator classes of those properties, inside the node's class (owner, its script name).
+// others names the properties whose iterators are declared after these, if any: the last one
+// declared is the one the class attribute keeps.
 template <class Node, class Class>
-void DeclareTreeIterators(const Class& bound, const char* source) {
+void DeclareTreeIterators(const Class& bound, const char* source, const std::string& owner,
+                          const std::string& others = "") {
     using T = TreeIterators<Node>;
     boost::python::scope inside(bound);
-    DeclareIterator<typename T::Linked>(source);
-    DeclareIterator<typename T::Nodes>(source);
-    DeclareIterator<typename T::Controllers>(source);
+    const std::string node = "the nodes, each as its own class (" + owner + " or a class derived from it)";
+    DeclareIterator<typename T::Linked>(source, IteratorDoc(owner, "linked", "the direct children in order, " + node, ""),
+                                        "The next child: a " + owner + ", as its own class; StopIteration after the last.");
+    DeclareIterator<typename T::Nodes>(source, IteratorDoc(owner, "nodes", "every descendant depth first, " + node, ""),
+                                       "The next descendant: a " + owner + ", as its own class; StopIteration after the last.");
+    DeclareIterator<typename T::Controllers>(
+        source,
+        IteratorDoc(owner, "controllers", "the controllers attached, in order, each as its own class (Timer, Follow...)",
+                    others.empty() ? "linked and nodes" : ""),
+        "The next controller: a Controller, as its own class; StopIteration after the last.");
 }
 
 }  // namespace client

@@ -109,7 +109,7 @@ void export_Entity() {
         category.def("__getattr__", &CategoryGet)
             .def("__setattr__", &CategorySet)
             .def("__str__", &CategoryText)
-            .def("Check", &CategoryCheck, "Check(option): whether the option is the heaviest.");
+            .def("Check", &CategoryCheck, "Check(option): whether the option is the heaviest; like str(), raises RuntimeError 'Distribution category is empty.' for a category with no option set (reading a weight, vars.mood.happy, gives 0.0 then and does not raise).");
         RegisterScriptClass("c_entity", category.ptr(), client::NestedClass);
 
         bp::class_<Entity::Distribution, boost::noncopyable> distribution(
@@ -193,7 +193,7 @@ void export_Entity() {
 
     RegisterScriptClass("c_entity", object.ptr(), client::CoreClass);
 
-    client::DeclareTreeIterators<Entity>(object, "c_entity");
+    client::DeclareTreeIterators<Entity>(object, "c_entity", "Object");
 
     // The kit converts the entity pointers; engine code that hands out const entities needs
     // its own pair.

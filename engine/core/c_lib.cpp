@@ -247,7 +247,7 @@ bool GetPhone() { return client::Process().phone; }
 void export_Lib() {
     ExportValueTypes();
 
-    bp::class_<std::vector<std::string>> strings("StringList", "A list of texts as the engine keeps one: indexing, len, append and iteration as a list.");
+    bp::class_<std::vector<std::string>> strings("StringList", "A list of texts as the engine keeps one: indexing, len, append and iteration as a list. No call of core takes or gives one; a script may make one (StringList(), then append texts) and use it as a list of str.");
     strings.def(bp::vector_indexing_suite<std::vector<std::string>>());
     // The suite's methods come without docstrings; a binding-layer function takes one later.
     bp::object(strings.attr("append")).attr("__doc__") = "append(text): adds a text at the end.";
@@ -255,8 +255,8 @@ void export_Lib() {
     RegisterScriptClass("c_lib", strings.ptr(), client::CoreClass);
 
     bp::class_<Resources, std::shared_ptr<Resources>, boost::noncopyable> resources(
-        "Resources", "The cache of loaded things (materials, sprite files, sounds) shared by name: Lib.manager.");
-    resources.def("Clear", &ClearResources, "Forgets every cached thing: the next use loads it again.");
+        "Resources", "The cache of loaded things (materials, sprite files, sounds) shared by name: Lib.manager. Resources() makes an empty one of the script's own that no loader uses, so its Clear changes nothing; each read of Lib.manager wraps the one cache anew (Lib.manager is Lib.manager is False).");
+    resources.def("Clear", &ClearResources, "Forgets every cached thing: the next use of a material, sprite file or sound name makes it anew. A texture file is read again only once nothing holds its old texture and a frame has passed since (textures are let go between frames): a Material made in the same frame as the Clear, or while a widget or entity still shows the old one, has the old picture, and the cache then holds it again until the next Clear.");
     RegisterScriptClass("c_lib", resources.ptr(), client::CoreClass);
 
     bp::class_<ISoundSystem, std::shared_ptr<ISoundSystem>, boost::noncopyable> sounds(

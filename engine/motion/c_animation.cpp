@@ -122,7 +122,7 @@ void export_Animation() {
         "Prop", "A model carried on a bone of the animated model while its node plays (a lantern in a hand).",
         bp::init<std::string, std::string, std::string, std::string>(
             (bp::arg("bone"), bp::arg("source"), bp::arg("sequence") = "", bp::arg("material") = ""),
-            "Prop(bone, source, sequence='', material=''): the model file source held on the bone of that name, playing sequence, drawn with material."));
+            "Prop(bone, source, sequence='', material=''): the model file source held on the bone of that name, playing sequence, drawn with material. The prop is drawn only through the model that carries it: it is no entity (in no scene.nodes, no model's linked) and has nothing to read; this object is the script's one handle on it, for node.Detach(prop) and the node's HideProps and ShowProps."));
     Record(prop);
 
     bp::class_<Base, std::shared_ptr<Base>, bp::bases<IAnimation>, boost::noncopyable> base(
@@ -135,8 +135,8 @@ void export_Animation() {
         .def("__rshift__", &Under, "child >> node: attaches the child to the node; gives the child.")
         .def("__lshift__", &Over, "node << child: attaches the child; gives the node.")
         .def("__lshift__", &PropOver, "node << prop: attaches the prop; gives the node.")
-        .add_property("linked", &Linked, "The child nodes (a list).")
-        .add_property("flags", &GetFlags, "The node's flags (Model.Flags bits; read-only).")
+        .add_property("linked", &Linked, "The child nodes, in order: a new one-pass iterator at each read (list(node.linked) to keep them).")
+        .add_property("flags", &GetFlags, "The marker bit 4 of the flags the node was made with (flags & 4; read-only): RandomFrame (1) and ForceStart (2) act but read 0. A Switch or Blend reads its heaviest child's.")
         .add_property("paused", &GetPaused, &SetPaused, "True holds the node and its children.");
     bp::implicitly_convertible<std::shared_ptr<Base>, std::shared_ptr<IAnimation>>();
     Record(base);

@@ -133,7 +133,7 @@ void ExportPathFollower() {
         .add_property("angle", &PathFollower::GetAngle, "The angle the object has still to turn to face the way it goes, in degrees, 0 once it does (read-only).")
         .def_readwrite("follow", &PathFollower::follow, "Whether the object turns to face the way it goes.")
         .def_readwrite("paused", &PathFollower::paused, "True holds the object where it is.")
-        .def_readwrite("ignoreobsacles", &PathFollower::ignoreobsacles, "True goes straight to the target, through obstacles.")
+        .def_readwrite("ignoreobsacles", &PathFollower::ignoreobsacles, "Stored only (True on a new follower): no route depends on it, and the follower walks round obstacles whatever it holds.")
         .def_readonly("distance_done", &PathFollower::done, "The distance gone along the route, in world units.")
         .def_readonly("distance_left", &PathFollower::left, "The distance left along the route, in world units.")
         .add_property("value", &Zero, &Ignore, "Always 0 for this controller; setting it changes nothing.");
@@ -146,10 +146,10 @@ void SetFollowTarget(Follow& f, const std::shared_ptr<client::Entity>& e) { clie
 
 void ExportFollow() {
     client::ScriptClass<Follow, Controller> follow(
-        "Follow", "Keeps the object it is attached to turned about its z axis toward another entity (its -y axis at it, seen from above) and says when it sees it.", bp::init<>());
-    client::DefEvent(follow, "GotSight", &Follow::GotSight, "Fires when the target comes into view; handlers take no arguments.");
-    client::DefEvent(follow, "LostSight", &Follow::LostSight, "Fires when the target goes out of view; handlers take no arguments.");
-    follow.def_readwrite("angle", &Follow::angle, "Half the angle of the viewing cone, in degrees.")
+        "Follow", "Keeps the object it is attached to turned about its z axis toward another entity (its -y axis at it, seen from above) while the target is inside its cone, and says when that changes. The cone is about the object's z axis as it was when the follower was attached, and the target is inside it while the z axis of the rotation that faces the target leans from that axis by less than angle: an object upright when attached, under an upright parent, always has its target inside (wherever the target is, it turns to it and neither GotSight nor LostSight fires). Only an object tilted when attached (or whose parent tilts) can lose sight.", bp::init<>());
+    client::DefEvent(follow, "GotSight", &Follow::GotSight, "Fires at the step where the target comes back inside the cone after LostSight (say a tilted object's angle was widened); handlers take no arguments.");
+    client::DefEvent(follow, "LostSight", &Follow::LostSight, "Fires at the first step where the target is outside the cone (a new follower counts it as inside, so an object tilted beyond angle when attached fires it at once), and the object stops turning; handlers take no arguments.");
+    follow.def_readwrite("angle", &Follow::angle, "Half the angle of the cone, in degrees (default 90): how far the z axis of the rotation that faces the target may lean from the object's z axis at attachment.")
         .add_property("target", &FollowTarget, &SetFollowTarget, "The entity followed.");
     RegisterScriptClass("c_controller", follow.ptr(), client::SubmoduleClass);
 }

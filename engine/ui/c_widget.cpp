@@ -181,7 +181,7 @@ void export_Widget() {
     widget.add_property("selected", &IsSelected, &Widget::SetSelected, "Whether the widget has the keyboard focus (the state focus; GotFocus and LostFocus).")
         .add_property("parent", &Parent, "The parent widget, or None (read-only).")
         .add_property("childless", &Childless, "Whether the widget has no children (read-only).")
-        .add_property("classes", &Classes, "The widget's style classes (an iterator of texts).")
+        .add_property("classes", &Classes, "The widget's style classes (a one-pass iterator of texts, str; a new one at each read).")
         .add_property("class", &ClassName, &Widget::SetClasses, "Reads the element name the style sheet matches (the Python class); setting it sets the style classes (blank-separated).")
         .add_property("class_", &ClassName, &Widget::SetClasses, "The same as class, for code where class is a keyword.")
         .add_property("id", &Id, &Widget::SetId, "The widget's id: #id in style sheets, FindEntity.")
@@ -215,10 +215,14 @@ void export_Widget() {
     client::DefNodeEvents<Widget>(widget);
 
     RegisterScriptClass(kSource, widget.ptr(), client::CoreClass);
-    client::DeclareTreeIterators<Widget>(widget, kSource);
+    client::DeclareTreeIterators<Widget>(widget, kSource, "Widget", "classes");
     {
         bp::scope inside(widget);
-        client::DeclareIterator<ClassIterator>(kSource);
+        client::DeclareIterator<ClassIterator>(
+            kSource,
+            client::IteratorDoc("Widget", "classes", "the widget's style classes, as texts (str)",
+                                "linked, nodes and controllers"),
+            "The next class name: a str; StopIteration after the last.");
     }
 
     // The kit converts the widget pointers; engine code that hands out const widgets needs

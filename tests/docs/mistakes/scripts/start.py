@@ -328,7 +328,10 @@ MISTAKES = {
     "`core.Sprite()` without a `source` (or with `source=\"\"`)": lambda: core.Sprite(),
     "`str()` of a category of an entity's `vars` with no option set (`str(obj.vars.mood)`)":
         lambda: str(core.Object().vars.mood),
+    "`Check(option)` of a category of an entity's `vars` with no option set (`obj.vars.mood.Check(\"happy\")`)":
+        lambda: core.Object().vars.mood.Check("happy"),
     "`core.Model(source=NAME)` of a missing file": lambda: core.Model(source="models/missing.mdl"),
+    "`core.anim.Sequence(NAME)` of a missing animation file": lambda: anim.Sequence("models/missing.anm"),
     "`scene.LoadEntities(NAME)` of a missing file": lambda: scene.LoadEntities("missing.blk"),
     "`scene.LoadEntities(NAME)` of a broken block file": lambda: scene.LoadEntities("level/broken.blk"),
     "`desktop.LoadStyle(NAME)` of a missing file": lambda: desktop.LoadStyle("ui/missing.css"),
@@ -463,6 +466,9 @@ DOCSTRINGS = [
      lambda: sys.stderr.write("a line for the log\n")),
     ("sys.stdout: what a script prints", "what a script prints is logged at level 0",
      lambda: print("a line for the log")),
+    ("Check(option): whether the option is the heaviest",
+     "like str(), raises RuntimeError 'Distribution category is empty.' for a category with no option set",
+     lambda: core.Object().vars.mood.Check("happy")),
     ("The plane's normal in the emitter's space", "a zero normal, without a message, holds every particle back",
      MISTAKES["a particle obstacle's `normal` of zero"]),
 ]

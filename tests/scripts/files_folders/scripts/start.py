@@ -135,6 +135,7 @@ NOT_NAMES = {
     "Model.SetMeshMaterial": A_MATERIAL, "Model.shadowmaterial": A_MATERIAL,
     "Scene.AddBackgroundPiece": A_MATERIAL, "Scene.AddBackgroundPieceRect": A_MATERIAL,
     "Scene.ResetBackground": "forgets the background's pieces: takes no name",
+    "Resources.Clear": "empties the cache: takes no name (its text says when a texture's file is read again)",
     "Sprite.FrameInfo": "where a frame of a loaded sprite lies: no file",
     "Sprite.PlayAnimation": "an animation's name within the loaded sprite file",
     "Widget.UpdateStyle": "applies the sheets already loaded again: takes no name",

@@ -69,6 +69,7 @@ WALKED = {
     "core.text.ILocalization.GetString": TEXTS, "core.text.Localization.__getattr__": TEXTS,
     "core.Material.__init__": CACHE, "core.Plane.material": CACHE, "core.Widget.image": CACHE,
     "core.pflow.Sprite.material": CACHE, "core.Scene.background": CACHE, "core.Text.font": CACHE,
+    "core.Resources.Clear": CACHE,
     "core.anim.Prop.__init__": "the bone of that name: the model compares whole names, ignoring case",
     "core.anim.Bridge.__init__": GRAPH, "core.anim.Switch.__init__": GRAPH, "core.anim.Blend.__init__": GRAPH,
     "core.mod.LookAt.variable": GRAPH, "core.mod.PathFollower.variable": GRAPH,
