@@ -4,11 +4,11 @@
 # (LM_API_REFERENCE) and the guide (LM_GUIDE), so a changed text fails as a changed engine does.
 #
 # Sections:
-#   the reference's core.geom: every statement of an order, a product or a formula has a row
-#   that evaluates it, and every row's words are in the reference
-#   the camera: the constructor's projection, proj and fov, target
-#   enumerations: every name the reference prints is evaluated
-#   which side is drawn: the guide's and the writers' winding, on a screenshot from above
+#   the reference, as a table of texts
+#   core.geom: rows that evaluate every stated order, product and formula
+#   the camera
+#   enumerations: every name the reference prints, evaluated
+#   which side of a triangle is drawn
 import math
 import os
 import re
@@ -406,7 +406,7 @@ for start, point in (((0, 0, 1000), Vector3(100, 0, 0)), ((-420, -420, 380), Vec
 holds("the default camera's target: one unit ahead of (-400, -400, 400)", scene.camera.target,
       Vector3(-400, -400, 400) + scene.camera.direction)
 
-# --- enumerations: every name the reference prints is one a script evaluates -----------------------
+# --- enumerations: every name the reference prints, evaluated -------------------------------------
 import core.anim, core.pflow, core.system, core.text, core.xml   # noqa: E401 (the modules the reference walks)
 
 
@@ -459,7 +459,7 @@ for nested in ("core.geom.Light.Type.Directional", "core.mod.Animator.Type.Pulse
     check(nested in REFERENCE, "the reference names %s" % nested)
 
 
-# --- which side of a triangle is drawn --------------------------------------------------------------
+# --- which side of a triangle is drawn ------------------------------------------------------------
 def triple(pattern, text, what):
     match = re.search(pattern, text)
     check(match is not None, "%s: %s" % (what, pattern))
