@@ -77,11 +77,13 @@ def near(a, b, tolerance=1e-3):
 def show(v):
     if isinstance(v, (int, float)):
         return "%g" % v
+    if isinstance(v, Matrix):
+        return "[" + " ".join(show(r) for r in (v.front, v.right, v.up, v.translation)) + "]"
     return "(" + ", ".join("%g" % getattr(v, k) for k in "xyzw" if hasattr(v, k)) + ")"
 
 
 def holds(what, got, wanted):
-    check(near(got, wanted), "%s: got %s, wanted %s" % (what, show(got), show(wanted)))
+    check(near(got, wanted), "%s: got %s, wanted %s (line %d)" % (what, show(got), show(wanted), sys._getframe(1).f_lineno))
 
 
 # --- core.geom: rows that evaluate every stated order, product and formula ------------------------
@@ -279,7 +281,7 @@ def box_scaled(kind):
 
 # A formula held by a render test: the shader constants a script cannot read.
 def held_by_render_test():
-    with open(os.path.join(os.path.dirname(os.path.dirname(os.environ["LM_GUIDE"])), "tests/render/model_drawing_test.cpp"), encoding="utf-8") as f:
+    with open(os.path.join(os.path.dirname(os.path.dirname(os.environ["LM_APIDOC"])), "tests/render/model_drawing_test.cpp"), encoding="utf-8") as f:
         test = f.read()
     check("ThePointLightsAttenuationDimsTheDiffuseColour" in test and "{{1, 0.5f, 0.25f}, 1.0f / 3}" in test,
           "the attenuation formula is evaluated by model_drawing_test (1 / (1 + 0.5 d + 0.25 d squared) at d = 2)")
