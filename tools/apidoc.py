@@ -64,17 +64,62 @@ def constructor_keywords(signature):
     return ", ".join(params)
 
 
-def own_enum_defaults(keywords, cls, name):
-    """A default from an enum declared inside the class is shown by the name a script reaches it
-    by: the binding's repr drops the class (core.Align.Camera for core.Sprite.Align.Camera)."""
-    def scoped(match):
-        enum, value = match.group(1), match.group(2)
-        outer = getattr(sys.modules.get("core"), enum, None)
-        inner = getattr(cls, enum, None)
-        if is_enum(inner) and value in inner.names and not (is_enum(outer) and value in outer.names):
-            return "%s.%s.%s" % (name, enum, value)
-        return match.group(0)
-    return re.sub(r"\bcore\.(\w+)\.(\w+)\b", scoped, keywords)
+_ENUM_PATHS = {}
+
+
+def enum_paths():
+    """{enumeration: the name a script reaches it by}, for every enumeration of the modules. The
+    binding's repr names an enumeration by its module and its own name alone
+    (core.geom.Type.Point for core.geom.Light.Type.Point), which a script cannot evaluate when
+    the enumeration is declared inside a class."""
+    if not _ENUM_PATHS:
+        import importlib
+
+        def walk(prefix, owner, seen):
+            for key in sorted(k for k in vars(owner) if not k.startswith("__")):
+                value = vars(owner)[key]
+                if is_enum(value):
+                    _ENUM_PATHS.setdefault(value, prefix + key)
+                elif isinstance(value, type) and value not in seen:
+                    seen.add(value)
+                    walk(prefix + key + ".", value, seen)
+        modules = [importlib.import_module(m) for m in MODULES]
+        for name, module in zip(MODULES, modules):   # a module's own enumerations first
+            for key in sorted(k for k in vars(module) if not k.startswith("__")):
+                if is_enum(getattr(module, key)):
+                    _ENUM_PATHS.setdefault(getattr(module, key), name + "." + key)
+        for name, module in zip(MODULES, modules):
+            walk(name + ".", module, set())
+    return _ENUM_PATHS
+
+
+def enum_value_name(value):
+    """An enumeration's value by the name a script evaluates: core.geom.Light.Type.Point; a
+    number that is no member of it as core.geom.Light.Type(7)."""
+    path = enum_paths().get(type(value))
+    if path is None:
+        return repr(value)
+    name = getattr(value, "name", None)
+    if name is not None and name in type(value).names:
+        return "%s.%s" % (path, name)
+    return "%s(%d)" % (path, int(value))
+
+
+def script_names(text, cls=None):
+    """Every enumeration value the binding's repr names in text (a default in a signature),
+    given by the name a script reaches it by. Where two enumerations share a repr, the one
+    declared inside cls wins."""
+    by_repr = {}
+    for enum, path in enum_paths().items():
+        by_repr.setdefault("%s.%s" % (enum.__module__, enum.__name__), []).append(enum)
+
+    def scripted(match):
+        owner, value = match.group(1), match.group(2)
+        found = [e for e in by_repr.get(owner, []) if value in e.names]
+        if cls is not None and len(found) > 1:
+            found = [e for e in found if vars(cls).get(e.__name__) is e] or found
+        return "%s.%s" % (enum_paths()[found[0]], value) if found else match.group(0)
+    return re.sub(r"\b(core(?:\.\w+)*)\.(\w+)\b", scripted, text)
 
 
 def is_binding_function(value):
@@ -139,8 +184,8 @@ class Reference:
                 self.line("Constructor:")
                 self.line()
                 for signature in signatures:
-                    self.line("- `%s(%s)`" % (cls.__name__, clean(own_enum_defaults(
-                        constructor_keywords(signature), cls, name))))
+                    self.line("- `%s(%s)`" % (cls.__name__, clean(script_names(
+                        constructor_keywords(signature), cls))))
                 if doc:
                     self.line()
                     self.line(doc)
@@ -180,13 +225,13 @@ class Reference:
                     doc = self.need(where, doc)
                 rows.append((key, "method", "; ".join(signatures), doc))
             else:
-                rows.append((key, "value", type(value).__name__, clean(repr(value))))
+                rows.append((key, "value", type(value).__name__, clean(enum_value_name(value))))
         self.counts["members"] += len(rows)
         if rows:
             self.line("| member | kind | signature or type | description |")
             self.line("|---|---|---|---|")
             for key, kind, signature, doc in rows:
-                self.line("| `%s` | %s | `%s` | %s |" % (key, kind, clean(signature), clean(doc)))
+                self.line("| `%s` | %s | `%s` | %s |" % (key, kind, clean(script_names(signature, cls)), clean(doc)))
             self.line()
         for key, value in nested:
             if is_enum(value):
@@ -219,14 +264,14 @@ class Reference:
             for key, value in functions:
                 signatures, doc = parse_doc(value.__doc__)
                 self.counts["members"] += 1
-                self.line("| `%s` | `%s` | %s |" % (key, clean("; ".join(signatures)),
+                self.line("| `%s` | `%s` | %s |" % (key, clean(script_names("; ".join(signatures))),
                                                     clean(self.need(module_name + "." + key, doc))))
             self.line()
         if values:
             self.line("| value | type | repr |")
             self.line("|---|---|---|")
             for key, value in values:
-                self.line("| `%s` | %s | `%s` |" % (key, type(value).__name__, clean(repr(value))))
+                self.line("| `%s` | %s | `%s` |" % (key, type(value).__name__, clean(enum_value_name(value))))
             self.line()
         for key, value in enums:
             self.enum(module_name + ".", key, value, 3)

@@ -102,7 +102,11 @@ def to_bone_space(point, pose, is_direction=False):
 
 class Mesh:
     """vertices: (u, v, [(bone, weight), ...], model-space position, model-space normal);
-    triangles: index triples; material: index into the model's materials or None."""
+    triangles: index triples, each listing its corners clockwise seen from the side to be
+    drawn (the renderer's front faces are clockwise on the screen, as Direct3D's are, and a
+    material of the default CULLFACE BACK hides the other side; the normals do not choose it):
+    a triangle on the ground seen from above is (0, 0), (0, 1), (1, 0);
+    material: index into the model's materials or None."""
 
     def __init__(self, name="", material=None, flags=None, colours=None):
         self.name, self.material, self.flags, self.colours = name, material, flags, colours

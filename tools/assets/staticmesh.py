@@ -35,7 +35,11 @@ def translation(x, y, z):
 
 
 class Mesh:
-    """vertices: (position, normal, colour, (u, v), (lu, lv)) each; triangles: index triples;
+    """vertices: (position, normal, colour, (u, v), (lu, lv)) each; triangles: index triples,
+    each listing its corners clockwise seen from the side to be drawn (the renderer's front
+    faces are clockwise on the screen, and a material of the default CULLFACE BACK hides the
+    other side; the normals do not choose it): a triangle on the ground seen from above is
+    (0, 0), (0, 1), (1, 0); add_quad turns its corners so;
     material and lightmap: indices into the file's lists, or None; matrices: its placements
     (16 floats each), none written when it is only the identity."""
 

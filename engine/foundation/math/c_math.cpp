@@ -173,6 +173,18 @@ struct DivisionDocs<Quaternion> {
         "Divide(a, b): raises RuntimeError 'Quaternion::Divide() is not implemented': a rotation is not divided.";
 };
 
+// What multiply says it does: vectors multiply part by part; a quaternion takes the rotation
+// product, which composes turns rather than scaling parts.
+template <class T>
+struct ProductDocs {
+    static constexpr const char* method = "multiply(other): multiplies this by other part by part; gives it back.";
+};
+template <>
+struct ProductDocs<Quaternion> {
+    static constexpr const char* method =
+        "multiply(other): makes this Multiply(this, other), the rotation other then this (not part by part); gives it back.";
+};
+
 // Members shared by the vectors and the quaternion (Part of every class in the table).
 template <class T, class Class>
 void DefineCommon(Class& c) {
@@ -183,7 +195,7 @@ void DefineCommon(Class& c) {
         .def("normalize", &O::normalize, self, "Scales this to length 1; gives it back.")
         .def("add", &O::add, self, "add(other): adds other to this; gives it back.")
         .def("substract", &O::substract, self, "substract(other): takes other from this; gives it back.")
-        .def("multiply", &O::multiply, self, "multiply(other): multiplies this by other part by part; gives it back.")
+        .def("multiply", &O::multiply, self, ProductDocs<T>::method)
         .def("divide", &O::divide, self, DivisionDocs<T>::method)
         .def("Length", &O::Length, "Length(v): the length of v.").staticmethod("Length")
         .def("Dot", &O::Dot, "Dot(a, b): the dot product.").staticmethod("Dot")
@@ -254,11 +266,11 @@ void ExportVector3() {
         .staticmethod("Cross");
     DefineCommon<Vector3>(c);
     DefineVector<Vector3>(c);
-    c.def("multiply", &O::multiplyOther<Matrix>, self, "multiply(matrix): transforms this by a Matrix; gives it back.")
-        .def("multiply", &O::multiplyOther<Quaternion>, self, "multiply(quaternion): turns this by a Quaternion; gives it back.")
+    c.def("multiply", &O::multiplyOther<Matrix>, self, "multiply(matrix): makes this the point (x, y, z, 1) times the matrix, divided by its w; gives it back.")
+        .def("multiply", &O::multiplyOther<Quaternion>, self, "multiply(quaternion): turns this by a Quaternion, as v * quaternion does; gives it back.")
         .def("Multiply", &O::Multiply, "Multiply(a, b): a times b part by part, as a new value.")
-        .def("Multiply", &O::MultiplyOther<Matrix>, "Multiply(v, matrix): v transformed by a Matrix, as a new value.")
-        .def("Multiply", &O::MultiplyOther<Quaternion>, "Multiply(v, quaternion): v turned, as a new value.")
+        .def("Multiply", &O::MultiplyOther<Matrix>, "Multiply(v, matrix): the point (x, y, z, 1) times the matrix, divided by its w, as a new value (v * matrix).")
+        .def("Multiply", &O::MultiplyOther<Quaternion>, "Multiply(v, quaternion): v turned by the quaternion, as v * Matrix(quaternion) turns it, as a new value (v * quaternion).")
         .staticmethod("Multiply").staticmethod("Divide")
         .def("__mul__", &O::TimesOther<Matrix>)
         .def("__mul__", &O::TimesOther<Quaternion>)
@@ -284,9 +296,9 @@ void ExportVector4() {
         .def("assign", +[](Vector4& v, float x, float y, float z, float w) { v.assign(x, y, z, w); }, self, "assign(x, y, z, w): sets the parts; gives this back.");
     DefineCommon<Vector4>(c);
     DefineVector<Vector4>(c);
-    c.def("multiply", &O::multiplyOther<Matrix>, self, "multiply(matrix): transforms this by a Matrix; gives it back.")
+    c.def("multiply", &O::multiplyOther<Matrix>, self, "multiply(matrix): makes this the row vector (x, y, z, w) times the matrix; gives it back.")
         .def("Multiply", &O::Multiply, "Multiply(a, b): a times b part by part, as a new value.")
-        .def("Multiply", &O::MultiplyOther<Matrix>, "Multiply(v, matrix): v transformed by a Matrix, as a new value.")
+        .def("Multiply", &O::MultiplyOther<Matrix>, "Multiply(v, matrix): the row vector (x, y, z, w) times the matrix, as a new value (v * matrix).")
         .staticmethod("Multiply").staticmethod("Divide")
         .def("__mul__", &O::TimesOther<Matrix>)
         .def("__imul__", &O::TimesOtherAssign<Matrix>, self);
@@ -321,7 +333,7 @@ void ExportQuaternion() {
     SetStaticPropertyDoc(c.ptr(), "Identity", "A new identity rotation (0, 0, 0, 1).");
     SetStaticPropertyDoc(c.ptr(), "Zero", "A new quaternion with every part 0.");
     DefineCommon<Quaternion>(c);
-    c.def("Multiply", &Ops<Quaternion>::Multiply, "Multiply(a, b): the rotation a then b.").staticmethod("Multiply").staticmethod("Divide");
+    c.def("Multiply", &Ops<Quaternion>::Multiply, "Multiply(a, b): the rotation b then a, as a * b gives it (the Hamilton product of a and b): v * Multiply(a, b) is (v * b) * a.").staticmethod("Multiply").staticmethod("Divide");
     DirectSlots<Quaternion>::Serve(c.ptr());
     Record(c);
     script_convert::RegisterFromText<Quaternion>();
@@ -346,7 +358,7 @@ void ExportMatrix() {
     const bp::return_self<> self;
     const bp::return_internal_reference<> view;
     bp::class_<Matrix> c(
-        "Matrix", "A 4 by 4 transform (row vectors: a point times the matrix): Matrix() is the identity, Matrix(quaternion), Matrix(front, right, up, translation): the images of the x, y and z axes, then the translation.", bp::init<>());
+        "Matrix", "A 4 by 4 transform (row vectors: a point times the matrix; a * b applies b first, then a): Matrix() is the identity, Matrix(quaternion), Matrix(front, right, up, translation): the images of the x, y and z axes, then the translation.", bp::init<>());
     c.def(bp::init<const Quaternion&>())
         .def(bp::init<const Vector3&, const Vector3&, const Vector3&, const Vector3&>())
         .def(bp::init<const Matrix&>())
@@ -365,7 +377,7 @@ void ExportMatrix() {
         .def("reset", +[](Matrix& m) { m.reset(); }, self, "Makes this the identity; gives it back.")
         .def("transpose", +[](Matrix& m) { m.transpose(); }, self, "Transposes this; gives it back.")
         .def("invert", +[](Matrix& m) { m.invert(); }, self, "Inverts this; gives it back.")
-        .def("multiply", +[](Matrix& m, const Matrix& o) { m.multiply(o); }, self, "multiply(other): this times other; gives it back.")
+        .def("multiply", +[](Matrix& m, const Matrix& o) { m.multiply(o); }, self, "multiply(other): makes this Multiply(this, other), the transform other then this; gives it back.")
         .def("LookAt", +[](const Vector3& eye, const Vector3& at, const Vector3& up) {
             Matrix r; Matrix::LookAt(r, eye, at, up); return r; },
             "LookAt(eye, at, up): the view matrix of an eye looking at a point, up being up (Vector3s).")
@@ -393,7 +405,7 @@ void ExportMatrix() {
         .def("Translation", +[](float x, float y, float z) { Matrix r; Matrix::Translation(r, x, y, z); return r; }, "Translation(x, y, z): a translation matrix.")
         .def("Translation", +[](const Vector3& v) { Matrix r; Matrix::Translation(r, v); return r; }, "Translation(v): a translation matrix.")
         .staticmethod("Translation")
-        .def("Multiply", +[](const Matrix& a, const Matrix& b) { Matrix r; Matrix::Multiply(r, a, b); return r; }, "Multiply(a, b): the product a times b.")
+        .def("Multiply", +[](const Matrix& a, const Matrix& b) { Matrix r; Matrix::Multiply(r, a, b); return r; }, "Multiply(a, b): the transform b then a, as a * b gives it (the row-vector product of b and a): v * Multiply(a, b) is (v * b) * a, and an entity's matrix is its parent's matrix * its own transform.")
         .staticmethod("Multiply")
         .def("__mul__", +[](const Matrix& a, const Matrix& b) { return a * b; })
         .def("__imul__", +[](Matrix& a, const Matrix& b) { a *= b; }, self);
@@ -477,7 +489,7 @@ Vector3* HitTarget(const bp::object& hit) {
 
 void ExportSegments() {
     bp::class_<Triangle> triangle(
-        "Triangle", "A triangle of three Vector3 corners and its normal: Triangle(a, b, c) or Triangle(a, b, c, n).", bp::init<>());
+        "Triangle", "A triangle of three Vector3 corners and its normal: Triangle(a, b, c), whose normal is Normalize(Cross(b - a, c - a)) (the side from which a, b, c run counter-clockwise), or Triangle(a, b, c, n).", bp::init<>());
     triangle.def(bp::init<const Vector3&, const Vector3&, const Vector3&>())
         .def(bp::init<const Vector3&, const Vector3&, const Vector3&, const Vector3&>())
         .def(bp::init<const Triangle&>())
@@ -496,7 +508,7 @@ void ExportSegments() {
             return l.intersects(t, HitTarget(hit)); }, "intersects(triangle, hit): whether the segment crosses the Triangle; hit (a Vector3, or None) receives the point.")
         .def("intersects", +[](const Line& l, const Box3& b, const bp::object& hit) {
             return l.intersects(b, HitTarget(hit)); }, "intersects(box, hit): whether the segment crosses the Box3; hit (a Vector3, or None) receives the point.")
-        .def("Multiply", +[](const Line& l, const Matrix& m) { return l * m; }, "Multiply(line, matrix): the line transformed.")
+        .def("Multiply", +[](const Line& l, const Matrix& m) { return l * m; }, "Multiply(line, matrix): the line with both ends transformed as points, a * matrix and b * matrix (line * matrix).")
         .staticmethod("Multiply")
         .def("__mul__", +[](const Line& l, const Matrix& m) { return l * m; })
         .def("__imul__", +[](Line& l, const Matrix& m) { l *= m; }, bp::return_self<>());
