@@ -48,7 +48,7 @@ inline std::string IteratorDoc(const std::string& owner, const std::string& prop
                       yields + "; one pass, and each read of " + property + " makes a new one.";
     if (!others.empty())
         doc += " core." + owner + ".iterator names this one; " + others +
-               " make classes of their own, also named iterator (core.iterator in their repr), reached the same way.";
+               " make classes of their own, also named iterator (their repr gives the module core and the name iterator, which reach none of them), reached the same way.";
     return doc;
 }
 
