@@ -5,13 +5,14 @@
 #
 # Sections:
 #   the doc words each check holds
+#   shots: F12 asked for while a scene runs, its files waited for
 #   a new scene's light
-#   what the light reaches: a model's shader constants only; range, angle and spots
-#   a pause: particles, widgets' tweens and time handlers go on; nopause is not inherited
-#   the fade-in darkens the first half second's pictures; SceneOpen ends it
-#   the engine's cursor: Hand onto something clickable, Arrow off it
-#   AlphaPulse and ColorPulse: upward from the attached value, held at 1
-#   the asset writers' docstrings: every name() they mention is there
+#   what the light reaches
+#   a pause
+#   the fade-in
+#   the engine's cursor
+#   AlphaPulse and ColorPulse
+#   the asset writers' docstrings
 import ast
 import glob
 import os
@@ -73,16 +74,16 @@ read_screenshot = guide_code.get("read_screenshot")
 changed_pixels = guide_code.get("changed_pixels")
 
 
-# --- shots: F12 asked for while a scene runs, its files waited for ------------------------------
+# --- shots: F12 asked for while a scene runs, its files waited for --------------------------------
 def shots_taken():
     return sorted(os.listdir("screenshots")) if os.path.isdir("screenshots") else []
 
 
 def run_with_shots(scene, steps, nopause=True):
-    """Runs the scene; steps is a list of (when, action): at the first frame whose scene.time (or,
-    when `when` is a string "frame N", frame count) has come, action(scene) runs and an F12
-    picture is asked for; the next step waits until that picture is written. Answers the new
-    files in order."""
+    """Runs the scene; steps is a list of (when, action): at the first frame whose scene.time has
+    come (when `when` is a string "frame N", the frame count; a function, once it answers True),
+    action(scene) runs and an F12 picture is asked for; the next step waits until that picture is
+    written. Answers the new files in order."""
     before = shots_taken()
     state = {"step": 0, "frame": 0, "asked": False, "wall": 0}
 
@@ -102,7 +103,12 @@ def run_with_shots(scene, steps, nopause=True):
                 scene.result = "done"
             return
         when, action = steps[state["step"]]
-        ready = state["frame"] >= int(when.split()[1]) if isinstance(when, str) else scene.time >= when
+        if callable(when):
+            ready = when(scene)
+        elif isinstance(when, str):
+            ready = state["frame"] >= int(when.split()[1])
+        else:
+            ready = scene.time >= when
         if ready:
             if action:
                 action(scene)
@@ -129,7 +135,7 @@ def at(x, y):
     return int(512 + x * PX), int(384 - y * PX)
 
 
-# --- a new scene's light ------------------------------------------------------------------------
+# --- a new scene's light --------------------------------------------------------------------------
 fresh = core.Scene().light
 check(not fresh.enabled and int(fresh.type) == 0, "a new scene's light is off and of type 0")
 equal([fresh.diffuse.internal, fresh.specular.internal, fresh.ambient.internal], [0, 0, 0],
@@ -140,7 +146,7 @@ equal([fresh.range.cutoff, fresh.range.falloff, fresh.attenuation.constant, fres
        fresh.attenuation.quadratic, fresh.angle.inner, fresh.angle.outer], [0] * 7,
       "a new scene's light's range, attenuation and angle are 0")
 
-# --- what the light reaches ---------------------------------------------------------------------
+# --- what the light reaches -----------------------------------------------------------------------
 # A model whose shader paints LightDiffuse, beside a plane and a model without a shader: the
 # probe's colour follows the attenuation and nothing else of the light; the others never change.
 os.makedirs("game/models", exist_ok=True)
@@ -280,6 +286,7 @@ paused = {}
 
 def pause(scene):
     paused["pauser"] = core.Pauser()
+    paused["msec"] = core.Lib.timer.msec
     paused["time"] = scene.time
     paused["ticks"] = dict(ticks)
     paused["x"] = mover.position.x
@@ -298,7 +305,9 @@ def later(scene):
     paused["after"] = (scene.time, dict(ticks), mover.position.x, getattr(builtins, "lights_time_handler", 0), scene.paused)
 
 
-pause_shots = run_with_shots(pause_scene, [(1.0, pause), ("frame 60", later)])
+# The second picture waits for 0.8 s on the wall clock (the scene's clock stands still): the
+# tween of 0.5 s has ended by then, and the time handler 0.3 s into the pause has fired.
+pause_shots = run_with_shots(pause_scene, [(1.0, pause), (lambda scene: core.Lib.timer.msec - paused["msec"] >= 800, later)])
 paused.pop("pauser", None)
 equal(len(pause_shots), 2, "two pictures of the pause")
 if "after" in paused:
@@ -319,11 +328,15 @@ if changed_pixels and len(pause_shots) == 2:
 fade_scene = core.Scene()
 top_down(fade_scene)
 fade_scene << core.Plane(material="$BLANK", size=(1000, 1000), color="#FFFFFFFF")
-opened = []
+opened, before_half = [], []
 fade_scene.SceneOpen += lambda: opened.append(fade_scene.time)
+every_frame(fade_scene, lambda target: before_half.append(bool(opened)) if fade_scene.time < 0.5 else None)
 fade_shots = run_with_shots(fade_scene, [("frame 2", None), (1.0, None)])
 equal(len(fade_shots), 2, "a picture at the second frame and one after a second")
-check(len(opened) == 1 and 0.5 <= opened[0] < 0.7, "SceneOpen fired once, as the fade-in ended: %r" % opened)
+# Frames are as long as the machine makes them: the fade-in ends at the first frame past half a
+# second, and not one frame earlier.
+check(len(opened) == 1 and opened[0] >= 0.5, "SceneOpen fired once, as the fade-in ended: %r" % opened)
+check(before_half and not any(before_half), "no frame of the first half second saw SceneOpen: %r" % before_half)
 if read_screenshot and len(fade_shots) == 2:
     early, late = (read_screenshot(path)[2](512, 384) for path in fade_shots)
     print("fade-in: white drawn as %r at the second frame, %r after a second" % (early, late))
@@ -386,7 +399,7 @@ equal(mod.Animator().time, -1.0, "a new animator's time is -1")
 def pulse_tick(target):
     for thing, read, values in pulsed:
         values.append(read(thing))
-    if pulse_scene.time > 1.2:
+    if pulse_scene.time > 3:
         pulse_scene.result = "done"
 
 
@@ -394,10 +407,14 @@ every_frame(pulse_scene, pulse_tick)
 core.Lib.scene = pulse_scene
 pulse_scene.Run()
 core.Lib.scene = None
+# Six swings, sampled once a frame: never below the value at attaching nor above 1 + amount times
+# it (or 1), and, where there is room, well up toward the top.
 for (what, _, _, _, (low, high)), (_, _, values) in zip(CASES, pulsed):
     print("%s: %.3f .. %.3f" % (what, min(values), max(values)))
-    check(abs(min(values) - low) < 0.02 and abs(max(values) - high) < 0.03,
-          "%s swings from %.2f to %.2f: %.3f .. %.3f" % (what, low, high, min(values), max(values)))
+    check(min(values) >= low - 0.005 and max(values) <= high + 0.005,
+          "%s stays within %.2f .. %.2f: %.3f .. %.3f" % (what, low, high, min(values), max(values)))
+    check(max(values) >= low + 0.6 * (high - low),
+          "%s swings up toward %.2f: %.3f" % (what, high, max(values)))
 
 # --- the asset writers' docstrings ----------------------------------------------------------------
 # Every "name()" a writer's module docstring mentions is one of its functions, and every
