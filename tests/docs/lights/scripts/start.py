@@ -45,6 +45,7 @@ for phrase in ("A new scene's light is off, of type 0 (none of the kinds), with 
                "A `Spot` light reaches a shader as a `Directional` one: its `direction`, undimmed, without a cone",
                "are kept with it and read by no drawing",
                "meant in radians",
+               "a `core.geom.Light()` a script makes is the same but for its three colours, opaque white",
                "emitters (`core.pflow`) keep moving and ageing their particles",
                "widgets keep running their tweens, animators and `AddTimeHandler` texts",
                "its children do not inherit it, and a timer on a child of a `nopause` entity stops like any other",
@@ -145,6 +146,11 @@ equal([(v.x, v.y, v.z) for v in (fresh.position, fresh.direction, fresh.fake_sha
 equal([fresh.range.cutoff, fresh.range.falloff, fresh.attenuation.constant, fresh.attenuation.linear,
        fresh.attenuation.quadratic, fresh.angle.inner, fresh.angle.outer], [0] * 7,
       "a new scene's light's range, attenuation and angle are 0")
+made = Light()
+equal([made.diffuse.internal, made.specular.internal, made.ambient.internal], [Color(0xFFFFFFFF).internal] * 3,
+      "a Light() a script makes has its three colours opaque white")
+check(not made.enabled and int(made.type) == 0 and made.range.cutoff == made.angle.outer == 0,
+      "and is otherwise as a new scene's light")
 
 # --- what the light reaches -----------------------------------------------------------------------
 # A model whose shader paints LightDiffuse, beside a plane and a model without a shader: the
