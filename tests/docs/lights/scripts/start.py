@@ -334,20 +334,34 @@ if changed_pixels and len(pause_shots) == 2:
 fade_scene = core.Scene()
 top_down(fade_scene)
 fade_scene << core.Plane(material="$BLANK", size=(1000, 1000), color="#FFFFFFFF")
-opened, before_half = [], []
+opened, before_half, frame_times, pressed = [], [], [], []
 fade_scene.SceneOpen += lambda: opened.append(fade_scene.time)
-every_frame(fade_scene, lambda target: before_half.append(bool(opened)) if fade_scene.time < 0.5 else None)
-fade_shots = run_with_shots(fade_scene, [("frame 2", None), (1.0, None)])
-equal(len(fade_shots), 2, "a picture at the second frame and one after a second")
+
+
+def fade_tick(target):
+    frame_times.append(fade_scene.time)
+    if fade_scene.time < 0.5:
+        before_half.append(bool(opened))
+
+
+every_frame(fade_scene, fade_tick)
+fade_shots = run_with_shots(fade_scene, [("frame 1", lambda scene: pressed.append(len(frame_times))), (1.0, None)])
+equal(len(fade_shots), 2, "a picture at the first frame and one after a second")
 # Frames are as long as the machine makes them: the fade-in ends at the first frame past half a
 # second, and not one frame earlier.
 check(len(opened) == 1 and opened[0] >= 0.5, "SceneOpen fired once, as the fade-in ended: %r" % opened)
 check(before_half and not any(before_half), "no frame of the first half second saw SceneOpen: %r" % before_half)
-if read_screenshot and len(fade_shots) == 2:
+if read_screenshot and len(fade_shots) == 2 and pressed:
     early, late = (read_screenshot(path)[2](512, 384) for path in fade_shots)
-    print("fade-in: white drawn as %r at the second frame, %r after a second" % (early, late))
+    # The picture is of a frame just after the press: white under black of alpha 1 - 2 t at the
+    # scene's time t of that frame (opaque black at 0, clear from half a second on).
+    around = frame_times[max(0, pressed[0] - 1):pressed[0] + 3]
+    levels = [round(255 * min(1.0, 2 * t)) for t in around]
+    print("fade-in: white drawn as %r at the first frames (times %r), %r after a second" % (early, around, late))
     equal(late, (255, 255, 255), "after the fade-in the white plane is white")
-    check(all(c < 200 for c in early), "at the second frame the fade-in darkens it: %r" % (early,))
+    check(any(all(abs(c - level) <= 6 for c in early) for level in levels),
+          "at the first frames the fade-in darkens white to 255 x 2 t, one of %r: %r" % (levels, early))
+    check(early[0] < 128 or min(around) >= 0.25, "the first frames' picture is dark: %r" % (early,))
 
 # --- the engine's cursor --------------------------------------------------------------------------
 Cursor = core.IWindow.Cursor
