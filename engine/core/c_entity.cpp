@@ -162,7 +162,7 @@ void export_Entity() {
     flag_docs.disposed = "Whether the entity was disposed of (read-only).";
     flag_docs.hovered = "Whether the pointer is on the entity, as the last frame's update found it (read-only). Only an entity with a pick shape (a Sprite, Model, Plane, Box, StaticMesh; never a Text) and a Click, DoubleClick, MouseDown or MouseUp handler is tested, while neither it nor an ancestor is hidden or nohover and it is not nohoversolo; any other reads False and gets no MouseEnter.";
     flag_docs.visible = "Whether the entity and its children are drawn and hear the pointer; a change fires VisibleChanged.";
-    flag_docs.nopause = "True keeps the entity's controllers running while the scene is paused.";
+    flag_docs.nopause = "True keeps the entity's controllers running while the scene is paused; it is this entity's alone: its children's controllers stop unless they carry it too.";
     flag_docs.nohover = "True keeps the entity and everything under it from being hovered.";
     flag_docs.noclip = "Cleared, the entity's box is an obstacle to the navigation grid's routes.";
     flag_docs.notime = "A flag kept for scripts; entities do not use it.";

@@ -289,7 +289,7 @@ void export_Lib() {
             .value("Hold", IWindow::Hold)
             .value("Wait", IWindow::Wait);
         window.add_property("mouse", &GetMouse, &SetMouse, "The pointer (Point, window pixels); setting it moves the pointer.")
-            .add_property("cursor", &GetCursor, &SetCursor, "The pointer's shape (IWindow.Cursor).")
+            .add_property("cursor", &GetCursor, &SetCursor, "The pointer's shape (IWindow.Cursor). The engine sets it too: Hand when the pointer comes onto a widget or an entity that has a Click, DoubleClick, MouseDown or MouseUp handler, Arrow when it leaves one; a script that wants to keep a shape sets it again every frame.")
             .add_property("clipboard", &GetClipboard, &SetClipboard, "The system clipboard's text.")
             .add_property("fullscreen", &GetFullscreen, &SetFullscreen, "Whether the game fills the screen; setting it switches.")
             .add_property("widescreen", &GetWidescreen, &SetWidescreen, "Whether the picture is stretched to a wide screen.")

@@ -68,7 +68,7 @@ void LoadEntities(Scene& s, const std::string& file_name) {
 
 void export_Scene() {
     client::ScriptClass<Pauser> pauser(
-        "Pauser", "Pauses the current scene (Lib.scene) while a reference to it is kept; the scene runs again when the last pauser is gone. It is not attached to anything. While paused the scene's clock stands still and only entities marked nopause keep their controllers running.", bp::init<>());
+        "Pauser", "Pauses the current scene (Lib.scene) while a reference to it is kept; the scene runs again when the last pauser is gone. It is not attached to anything. While paused the scene's clock stands still and the controllers (timers, tweens, animators) of its entities stop, except on an entity marked nopause, whose children do not inherit it. The rest goes on: emitters move and age their particles, widgets run their controllers and time handlers, and input reaches the handlers.", bp::init<>());
     RegisterScriptClass("c_scene", pauser.ptr(), client::CoreClass);
 
     // Everything else of the desktop comes from its base, the script class Widget.
@@ -90,7 +90,7 @@ void export_Scene() {
                       bp::make_setter(&Scene::background_color),
                       "The colour of the background and its pieces (a Color or colour text).")
         .add_property("light", bp::make_function(&GetLight, bp::return_internal_reference<>()),
-                      &SetLight, "The scene's light (core.geom.Light): change its fields in place.")
+                      &SetLight, "The scene's light (core.geom.Light): change its fields in place. A new scene's light is off (enabled False), of type 0, with every colour, vector, range, attenuation and angle 0. It reaches only a model drawn with a shader (see core.geom.Light).")
         .def_readwrite("sleep", &Scene::sleep, "Milliseconds slept after every frame.")
         .add_property("loadingdisplay", &GetLoading, &SetLoading, "The material of the loading display: a 4 by 4 grid of frames.")
         .def_readwrite("stopifnotactive", &Scene::stopifnotactive, "True (the default) stops updating and drawing, and the scene's clock, while the window is inactive.");

@@ -217,8 +217,8 @@ void ExportAnimator() {
     }
     animator.def_readwrite("type", &Animator::type, "What the animator does (Animator.Type, or its name).")
         .def_readwrite("speed", &Animator::speed, "Cycles per second (for Rotate, turns per second).")
-        .def_readwrite("amount", &Animator::amount, "How strong the effect is: the fraction the scale, colour or alpha swings by, or the swing in degrees for Shake.")
-        .def_readwrite("time", &Animator::time, "Seconds the animator runs before it finalizes; 0 for as long as it lives.");
+        .def_readwrite("amount", &Animator::amount, "How strong the effect is. Pulse multiplies the scale, ColorPulse the red, green and blue, and AlphaPulse the alpha the object had when the animator was attached by a factor that swings from 1 up to 1 + amount and back, never below; a channel is held at 1, so a ColorPulse on white, or an AlphaPulse on an opaque object, changes nothing. Shake turns the object amount degrees peak to peak (amount / 2 either way).")
+        .def_readwrite("time", &Animator::time, "Seconds the animator runs before it finalizes; 0 or less (a new animator's -1) for as long as it lives.");
     client::DefEvent(animator, "CycleFinished", &Animator::CycleFinished, "Fires once per whole second of elapsed time, whatever the speed (not once per cycle); handlers take no arguments.");
     RegisterScriptClass("c_controller", animator.ptr(), client::SubmoduleClass);
 }

@@ -7,8 +7,9 @@ descriptor in the XML form of the BMFont descriptor, which the engine reads.
 writes OUT_DIR/NAME.fnt and its page OUT_DIR/NAME_0.tga (32-bit BGRA, rows from the bottom):
 white everywhere, the glyphs' pixels opaque, the rest transparent (white under zero alpha
 keeps linear filtering from darkening the edges). The engine looks for the page's material
-as "fonts/NAME_0"; material_entry() gives the materials.xml element that draws it blended,
-and --materials FILE writes a materials.xml holding just that element (for test games).
+as "fonts/NAME_0"; the method Font(NAME, SCALE).material_entry() gives the materials.xml
+element that draws it blended, and --materials FILE writes a materials.xml holding just that
+element (for test games).
 
 Descriptor, for scale s (cell = 8 s pixels):
   info    face, size = 8 s, bold 0, italic 0, outline 0

@@ -580,38 +580,38 @@ void ExportEasing() {
 
 void ExportLight() {
     bp::class_<Light> light(
-        "Light", "A light as a scene has one (scene.light): its kind, colours, place, direction and reach.", bp::init<>());
+        "Light", "A light as a scene has one (scene.light): its kind, colours, place, direction and reach. It lights only a core.Model drawn with a shader, through the constants LightAmbient, LightDiffuse and LightDirection (see the guide); planes, sprites, texts, particles, static meshes and models without a shader are drawn unlit whatever it says. Its range, angle and specular reach no drawing.", bp::init<>());
     {
         bp::scope inside(light);
-        client::ScriptEnum<Light::LightType>("Type", "The kinds of light: Point, Spot, Directional.")
+        client::ScriptEnum<Light::LightType>("Type", "The kinds of light: Point, Spot, Directional. A model's shader sees a Spot as a Directional light: its direction, undimmed, without a cone.")
             .value("Point", Light::Point)
             .value("Spot", Light::Spot)
             .value("Directional", Light::Directional)
             .export_values();
-        bp::class_<Light::range_t> range("Range", "A light's reach.", bp::init<>());
-        range.def_readwrite("cutoff", &Light::range_t::cutoff, "Where the light ends, in world units.").def_readwrite("falloff", &Light::range_t::falloff, "How the light fades toward its cutoff.");
+        bp::class_<Light::range_t> range("Range", "A light's reach: kept with the light, read by no drawing (no shader constant carries it).", bp::init<>());
+        range.def_readwrite("cutoff", &Light::range_t::cutoff, "Meant as the distance where the light ends, in world units; kept, and read by no drawing.").def_readwrite("falloff", &Light::range_t::falloff, "Meant as how the light fades toward its cutoff; kept, and read by no drawing.");
         Record(range, client::NestedClass);
         bp::class_<Light::attenuation_t> attenuation(
-            "Attenuation", "How a light fades with distance d: 1 / (constant + linear d + quadratic d squared).", bp::init<>());
+            "Attenuation", "How a Point light fades with distance d for a model's shader: LightDiffuse is the diffuse colour times 1 / (constant + linear d + quadratic d squared) when that sum is 1 or more, else the diffuse colour itself.", bp::init<>());
         attenuation.def_readwrite("constant", &Light::attenuation_t::constant, "The constant term of the fading with distance.")
             .def_readwrite("linear", &Light::attenuation_t::linear, "The term of the fading proportional to the distance.")
             .def_readwrite("quadratic", &Light::attenuation_t::quadratic, "The term of the fading proportional to the distance squared.");
         Record(attenuation, client::NestedClass);
-        bp::class_<Light::angle_t> angle("Angle", "A spot light's cone.", bp::init<>());
-        angle.def_readwrite("inner", &Light::angle_t::inner, "A spot's inner cone angle, fully lit.").def_readwrite("outer", &Light::angle_t::outer, "A spot's outer cone angle, where its light ends.");
+        bp::class_<Light::angle_t> angle("Angle", "A spot light's cone, in radians: kept with the light, read by no drawing (no shader constant carries it).", bp::init<>());
+        angle.def_readwrite("inner", &Light::angle_t::inner, "Meant as a spot's inner cone angle in radians, fully lit; kept, and read by no drawing.").def_readwrite("outer", &Light::angle_t::outer, "Meant as a spot's outer cone angle in radians, where its light ends; kept, and read by no drawing.");
         Record(angle, client::NestedClass);
     }
-    light.def_readwrite("type", &Light::type, "The kind of light (Light.Type).")
-        .def_readwrite("diffuse", &Light::diffuse, "The light's colour on lit faces (Color).")
-        .def_readwrite("specular", &Light::specular, "The colour of highlights (Color).")
-        .def_readwrite("ambient", &Light::ambient, "The colour everything gets, lit or not (Color).")
-        .def_readwrite("position", &Light::position, "Where a point or spot light is (Vector3, world units).")
-        .def_readwrite("direction", &Light::direction, "The way a directional or spot light shines (Vector3).")
+    light.def_readwrite("type", &Light::type, "The kind of light (Light.Type); a new scene's light has type 0, none of the kinds.")
+        .def_readwrite("diffuse", &Light::diffuse, "The light's colour on lit faces (Color): a model's shader gets it as LightDiffuse, dimmed by distance for a Point light.")
+        .def_readwrite("specular", &Light::specular, "Meant as the colour of highlights (Color); kept, and read by no drawing.")
+        .def_readwrite("ambient", &Light::ambient, "The colour a model's shader gets as LightAmbient, lit or not (Color).")
+        .def_readwrite("position", &Light::position, "Where a point light is (Vector3, world units): a model's shader gets the way from it to the model as LightDirection.")
+        .def_readwrite("direction", &Light::direction, "The way a directional or spot light shines (Vector3): a model's shader gets it, normalised, as LightDirection.")
         .def_readwrite("fake_shadow_direction", &Light::fake_shadow_direction, "The way planar shadows are cast (Vector3).")
         .def_readwrite("range", &Light::range, "The light's reach (Light.Range).")
         .def_readwrite("attenuation", &Light::attenuation, "How the light fades with distance (Light.Attenuation).")
         .def_readwrite("angle", &Light::angle, "A spot's cone (Light.Angle).")
-        .def_readwrite("enabled", &Light::enabled, "Whether the light shines.");
+        .def_readwrite("enabled", &Light::enabled, "Whether the light shines: while it is off, a model's shader gets LightAmbient (1, 1, 1, 1) alone, and no model casts a shadow.");
     Record(light);
 }
 
