@@ -242,6 +242,8 @@ def check_signature_defaults(name, make, parameters, text):
     """A keyword's default in the generated signature (source='none') that a property of the same
     name reads back is what a fresh object reads ('#' of an id standing for its number), unless
     the docstring says what it reads instead: "the default 'none' ... reads ''"."""
+    if name in MAKERS:
+        return  # made with keywords given, not with the signature's defaults
     try:
         fresh = make()
     except Exception:
@@ -254,8 +256,9 @@ def check_signature_defaults(name, make, parameters, text):
             actual = getattr(fresh, param)
         except Exception:
             continue  # None, a math object's text: the keyword given nothing, not a value read back
-        if given is None or not isinstance(given, (str, int, float, bool)):
-            continue
+        if given is None or not isinstance(given, (str, int, float, bool)) \
+                or not isinstance(actual, (str, int, float, bool)):
+            continue  # read back as another kind (classes as a list): not the keyword's value
         where = "%s(%s=%s)" % (name, param, default)
         checked_defaults.append(where)
         if isinstance(given, str) and isinstance(actual, str) and "#" in given:
