@@ -8,6 +8,7 @@
 #   a scaled widget grows about its centre
 #   a file written again in one run: the first read is kept until Lib.manager.Clear()
 #   a weight of vars given as a text: the bare conversion message, as the guide warns
+#   over frames
 import os
 import sys
 
@@ -37,7 +38,7 @@ def says(text, phrase, what):
     check(phrase in text, "%s says %r" % (what, phrase))
 
 
-# --- sys.argv: the fixed word autolock, then every switch, lower-cased -----------------------------
+# --- sys.argv: the fixed word autolock, then every switch, lower-cased ----------------------------
 says(GUIDE, "`sys.argv[0]` is the fixed word `autolock` (not the program nor the game), then every "
      "switch in order, lower-cased, unknown ones too", "the guide")
 equal(sys.argv[0], "autolock", "sys.argv[0]")
@@ -45,7 +46,7 @@ check(any(w.startswith("-g=") for w in sys.argv[1:]), "the game's switch follows
 check("-seed=7" in sys.argv, "an unknown switch is kept, lower-cased: %r" % sys.argv)
 equal([w for w in sys.argv if w != w.lower()], [], "every word lower-cased")
 
-# --- boxes: contains is strict, + grows, Box2() holds the origin, no overlap test ------------------
+# --- boxes: contains is strict, + grows, Box2() holds the origin, no overlap test -----------------
 for box in ("Box2", "Box3"):
     says(reference_line("| `contains` | method | `contains((%s)" % box),
          "strictly inside on every axis: a point on an edge or a face (min or max) is outside", box + ".contains")
@@ -120,7 +121,7 @@ ENDS = [
 ]
 things = [(name, tweened(add), read, end) for name, add, read, end in ENDS]
 
-# --- a scaled widget grows about its centre --------------------------------------------------------
+# --- a scaled widget grows about its centre -------------------------------------------------------
 says(GUIDE, "A widget's `scale` (set, or tweened with `AddScale`) grows it about its centre, not its top left", "the guide")
 desktop = core.Desktop()
 scene.ui = desktop
@@ -178,7 +179,7 @@ core.Lib.manager.Clear()
 anew = core.Model(source="models/again.mdl")
 equal(has_material("models/again/second"), True, "after Clear the file is read anew, the old model still held")
 
-# --- a weight of vars given as a text: the bare conversion message, as the guide warns -------------
+# --- a weight of vars given as a text: the bare conversion message, as the guide warns ------------
 says(GUIDE, "constructor argument of the wrong type, or a weight of `vars` set to a text, may not", "the guide")
 mood = core.Object()
 try:
