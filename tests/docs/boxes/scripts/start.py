@@ -180,7 +180,7 @@ anew = core.Model(source="models/again.mdl")
 equal(has_material("models/again/second"), True, "after Clear the file is read anew, the old model still held")
 
 # --- a weight of vars given as a text: the bare conversion message, as the guide warns ------------
-says(GUIDE, "constructor argument of the wrong type, or a weight of `vars` set to a text, may not", "the guide")
+says(GUIDE, "constructor argument of the wrong type, or a weight of a category set to a text, may not", "the guide")
 mood = core.Object()
 try:
     mood.vars.mood.calm = "half"

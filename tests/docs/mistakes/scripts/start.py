@@ -103,7 +103,6 @@ write("level/broken.stm", b"STMS and then nonsense")
 write("level/broken.blk", b"BLOK and then nonsense")
 write("effects/font.efc", '<?xml version="1.0"?>\n<font>\n  <info face="system" size="16"/>\n</font>\n')
 import blockfile
-blockfile.container("JUNK", blockfile.leaf("RATE", blockfile.int32(30))).write("game/effects/other.efc")
 blockfile.container("JUNK", blockfile.leaf("RATE", blockfile.int32(30))).write("game/level/other.stm")
 quad = staticmesh.Mesh("quad", material=0)
 quad.add_quad([(-10, -10, 0), (10, -10, 0), (10, 10, 0), (-10, 10, 0)], (0, 0, 1),
@@ -167,10 +166,17 @@ def broken_effect():
     core.Effect(source="effects/broken.efc")
 
 
+others = [0]
+
+
 def other_effect():
-    effect = core.Effect(source="effects/other.efc")
+    # A file is read once a run: each call reads a file of its own, so that each logs.
+    others[0] += 1
+    name = "effects/other%d.efc" % others[0]
+    blockfile.container("JUNK", blockfile.leaf("RATE", blockfile.int32(30))).write("game/" + name)
+    effect = core.Effect(source=name)
     scene << effect
-    equal(effect.source, "effects/other.efc", "the effect is made, and reads its source")
+    equal(effect.source, name, "the effect is made, and reads its source")
 
 
 def other_mesh():
