@@ -63,7 +63,7 @@ std::shared_ptr<Transition> Variable(const std::shared_ptr<Transition>& t, const
 
 void ExportTween() {
     client::ScriptClass<Transition, Controller> tween(
-        "Tween", "A tween: moves values of the object it is attached to from where they are to the ends added, over time seconds, eased by easer and flags.",
+        "Tween", "A tween: moves values of the object it is attached to from where they are to the ends added, over time seconds, eased by easer and flags. Of two ends that set the same value (the same Add twice, or AddColor and AddTransparency, the colour's alpha), the last added wins.",
         bp::init<>());
     // Overloads are tried from the last declared back: a number is a float before an int,
     // and a tuple meets the later vector types first.

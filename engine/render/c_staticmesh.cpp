@@ -12,7 +12,7 @@ void export_StaticMesh() {
         "StaticMesh", "A mesh read from a static mesh file (.stm, tools/assets/staticmesh.py), drawn with the materials it names (a picture embedded in the file, else the material textures/NAME) under its light maps; its colour is not drawn.",
         bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword, std::string>(
             (client::EntityKeywords("StaticMesh#"), bp::arg("source") = "none"),
-            "Makes a static mesh: position (Vector3, world units), rotation, scale, color (not drawn; an alpha of 0 still hides it), source (the .stm file name)."));
+            "Makes a static mesh: position (Vector3, world units), rotation, scale, color (not drawn; an alpha of 0 still hides it), source (the .stm file name; the default 'none' loads no file, and source then reads '')."));
     mesh.add_property("source", &StaticMesh::GetSource, &StaticMesh::SetSource, "The static mesh file (.stm) shown; setting it loads that file.");
     RegisterScriptClass("c_staticmesh", mesh.ptr(), client::CoreClass);
 }

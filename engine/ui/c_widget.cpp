@@ -130,7 +130,7 @@ void export_Widget() {
                       bp::arg("width") = 0.0f, bp::arg("height") = 0.0f, bp::arg("rotation") = 0.0f,
                       bp::arg("text") = std::string(), bp::arg("image") = bp::object(),
                       bp::arg("stylefilename") = std::string(), bp::arg("classes") = std::string()),
-                     "Makes a widget: position (Vector2, pixels from its parent's top left), width and height (pixels; 0 leaves them to the style), rotation (degrees), text, image (a material or its name), stylefilename (a style sheet to load), classes (style classes, separated by blanks)."));
+                     "Makes a widget: position (Vector2, pixels from its parent's top left), width and height (pixels; 0 leaves them to the style and the parent's column, so the default 0.0 reads 9999 as the width of a widget alone, with no parent, style, image or text), rotation (degrees), text, image (a material or its name), stylefilename (a style sheet to load), classes (style classes, separated by blanks)."));
 
     widget.def("LoadStyle", &Widget::LoadStyle, "Loads a style sheet (a .css file name) for this widget and everything under it.")
         .def("UpdateStyle", &Widget::UpdateStyle, "Applies the style sheet again at once.")

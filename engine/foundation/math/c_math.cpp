@@ -435,7 +435,7 @@ void DefineBox(bp::class_<Box>& c, const char* height_doc) {
         .def("divide", +[](Box& b, const V& d) { b.divide(d); }, self, "divide(divisors): divides the corners part by part; gives it back.")
         .def("expand", +[](Box& b, float amount) { b.expand(amount); }, self, "expand(amount): moves every side out by amount; gives it back.")
         .def("expand", +[](Box& b, const V& amount) { b.expand(amount); }, self, "expand(amounts): moves the sides out by amounts per axis; gives it back.")
-        .def("contains", +[](const Box& b, const V& p) { return b.contains(p); }, "contains(point): whether the point lies in the box.")
+        .def("contains", +[](const Box& b, const V& p) { return b.contains(p); }, "contains(point): whether the point lies in the box, strictly inside on every axis: a point on an edge or a face (min or max) is outside. Boxes have no overlap test: compare min and max per axis.")
         .def("Add", +[](const Box& b, const V& p) { Box r; return Box::Add(r, b, p); }, "Add(box, point): the box grown to hold the point.")
         .staticmethod("Add")
         .def("Multiply", +[](const Box& b, const V& f) { Box r; return Box::Multiply(r, b, f); }, "Multiply(box, factors): the corners scaled.")
@@ -445,10 +445,10 @@ void DefineBox(bp::class_<Box>& c, const char* height_doc) {
         .def("Expand", +[](const Box& b, float amount) { Box r; return Box::Expand(r, b, amount); }, "Expand(box, amount): the box with every side moved out.")
         .def("Expand", +[](const Box& b, const V& amount) { Box r; return Box::Expand(r, b, amount); }, "Expand(box, amounts): the box with its sides moved out per axis.")
         .staticmethod("Expand")
-        .def("Contains", +[](const Box& b, const V& p) { return Box::Contains(b, p); }, "Contains(box, point): whether the point lies in the box.")
+        .def("Contains", +[](const Box& b, const V& p) { return Box::Contains(b, p); }, "Contains(box, point): whether the point lies strictly inside the box (an edge or a face is outside).")
         .staticmethod("Contains")
-        .def("__add__", +[](const Box& b, const V& p) { return b + p; })
-        .def("__iadd__", +[](Box& b, const V& p) { b += p; }, self)
+        .def("__add__", +[](const Box& b, const V& p) { return b + p; }, "box + point: a copy grown to hold the point, as Add (the box is not moved).")
+        .def("__iadd__", +[](Box& b, const V& p) { b += p; }, self, "box += point: grows the box to hold the point, as add.")
         .def("__mul__", +[](const Box& b, float s) { return b * s; })
         .def("__mul__", +[](const Box& b, const V& f) { return b * f; })
         .def("__truediv__", +[](const Box& b, float s) { return b / s; })
@@ -462,7 +462,7 @@ void DefineBox(bp::class_<Box>& c, const char* height_doc) {
 
 void ExportBoxes() {
     bp::class_<Box2> box2(
-        "Box2", "A 2D box from min to max: Box2(), Box2(x0, y0, x1, y1), Box2(min, max), Box2(text); a 4-tuple will do.", bp::init<>());
+        "Box2", "A 2D box from min to max: Box2(), Box2(x0, y0, x1, y1), Box2(min, max), Box2(text); a 4-tuple will do. Box2() is (0, 0)-(0, 0), not an empty box: growing it with add takes in the origin too, so start from the first point, Box2(p, p).", bp::init<>());
     box2.def(bp::init<float, float, float, float>())
         .def(bp::init<const Vector2&, const Vector2&>())
         .def(bp::init<const std::string&>())
@@ -471,7 +471,7 @@ void ExportBoxes() {
     Record(box2);
 
     bp::class_<Box3> box3(
-        "Box3", "A 3D box from min to max, in world units: Box3(), Box3(x0, y0, z0, x1, y1, z1), Box3(min, max), Box3(text); a 6-tuple will do.", bp::init<>());
+        "Box3", "A 3D box from min to max, in world units: Box3(), Box3(x0, y0, z0, x1, y1, z1), Box3(min, max), Box3(text); a 6-tuple will do. Box3() is (0, 0, 0)-(0, 0, 0), not an empty box: growing it with add takes in the origin too, so start from the first point, Box3(p, p).", bp::init<>());
     box3.def(bp::init<float, float, float, float, float, float>())
         .def(bp::init<const Vector3&, const Vector3&>())
         .def(bp::init<const std::string&>())

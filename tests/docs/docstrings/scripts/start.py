@@ -238,6 +238,40 @@ def check_default(where, cls_name, make, attribute, stated):
 checked_defaults = []
 
 
+def check_signature_defaults(name, make, parameters, text):
+    """A keyword's default in the generated signature (source='none') that a property of the same
+    name reads back is what a fresh object reads ('#' of an id standing for its number), unless
+    the docstring says what it reads instead: "the default 'none' ... reads ''"."""
+    if name in MAKERS:
+        return  # made with keywords given, not with the signature's defaults
+    try:
+        fresh = make()
+    except Exception:
+        return  # a class that cannot be made bare states no default of its own to compare
+    for param, default in signature_parameters(parameters)[1:]:
+        if default is None or not hasattr(type(fresh), param):
+            continue
+        try:
+            given = ast.literal_eval(default)
+            actual = getattr(fresh, param)
+        except Exception:
+            continue  # None, a math object's text: the keyword given nothing, not a value read back
+        if given is None or not isinstance(given, (str, int, float, bool)) \
+                or not isinstance(actual, (str, int, float, bool)):
+            continue  # read back as another kind (classes as a list): not the keyword's value
+        where = "%s(%s=%s)" % (name, param, default)
+        checked_defaults.append(where)
+        if isinstance(given, str) and isinstance(actual, str) and "#" in given:
+            same = re.fullmatch(re.escape(given).replace("\\#", r"\d+"), actual) is not None
+        elif isinstance(given, str) or isinstance(actual, str) or isinstance(actual, bool):
+            same = given == actual
+        else:
+            same = isinstance(actual, (int, float)) and abs(given - actual) < 1e-4
+        said = re.search(r"\bthe default %s[^;)]*\breads %s" % (re.escape(default), re.escape(repr(actual))), text)
+        check(same or said, "%s: the signature's default, a fresh %s reads %r, and the docstring does "
+              "not say \"the default %s ... reads %r\"" % (where, name, actual, default, actual))
+
+
 def walk_class(prefix, cls):
     name = prefix + cls.__name__
     make = MAKERS.get(name, cls)
@@ -251,6 +285,7 @@ def walk_class(prefix, cls):
                 for stated in DEFAULT.findall(inside):
                     checked_defaults.append(name + "(" + keyword + ")")
                     check_default("%s(%s=)" % (name, keyword), name, make, keyword, stated)
+            check_signature_defaults(name, make, parameters, text)
     for key in sorted(members):
         value = members[key]
         where = "%s.%s" % (name, key)

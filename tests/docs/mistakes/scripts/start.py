@@ -101,6 +101,9 @@ from modelfile import Bone, Mesh
 write("effects/broken.efc", b"EFCT and then nonsense")
 write("level/broken.stm", b"STMS and then nonsense")
 write("level/broken.blk", b"BLOK and then nonsense")
+write("effects/font.efc", '<?xml version="1.0"?>\n<font>\n  <info face="system" size="16"/>\n</font>\n')
+import blockfile
+blockfile.container("JUNK", blockfile.leaf("RATE", blockfile.int32(30))).write("game/level/other.stm")
 quad = staticmesh.Mesh("quad", material=0)
 quad.add_quad([(-10, -10, 0), (10, -10, 0), (10, 10, 0), (-10, 10, 0)], (0, 0, 1),
               [(0, 0), (1, 0), (1, 1), (0, 1)], [(0, 0), (1, 0), (1, 1), (0, 1)])
@@ -149,6 +152,46 @@ def xml_badclosed():
 def xml_crossed():
     a = reader_root("data/crossed.xml").GetNode("a")
     equal([n.name for n in a.nodes], ["b"], "</a> closed b, </b> closed a")
+
+
+def broken_effect():
+    # Each kind of file that does not read as a block file raises the same; the first one's
+    # error is what the row's words are held to.
+    for name in ("effects/font.efc", "effects/broken.efc"):
+        try:
+            core.Effect(source=name)
+            check(False, "%s raises" % name)
+        except RuntimeError as error:
+            check(str(error).startswith("Corrupt block file " + name), "%s: %s" % (name, error))
+    core.Effect(source="effects/broken.efc")
+
+
+others = [0]
+
+
+def other_effect():
+    # A file is read once a run: each call reads a file of its own, so that each logs.
+    others[0] += 1
+    name = "effects/other%d.efc" % others[0]
+    blockfile.container("JUNK", blockfile.leaf("RATE", blockfile.int32(30))).write("game/" + name)
+    effect = core.Effect(source=name)
+    scene << effect
+    equal(effect.source, name, "the effect is made, and reads its source")
+
+
+def other_mesh():
+    mesh = core.StaticMesh(source="level/other.stm")
+    scene << mesh
+    check(mesh.Intersect(Line((0, 0, 10), (0, 0, -10))) is None, "nothing to hit")
+
+
+def text_weight():
+    thing = core.Object()
+    thing.vars.mood.calm = 0.5
+    try:
+        thing.vars.mood.calm = "half"
+    finally:
+        equal(thing.vars.mood.calm, 0.5, "the weight keeps its value")
 
 
 def sound():
@@ -343,7 +386,11 @@ MISTAKES = {
     "`core.StaticMesh(source=NAME)` of a missing file": lambda: scene << core.StaticMesh(source="level/missing.stm"),
     "`core.Effect(source=NAME)` of a missing file": lambda: scene << core.Effect(source="effects/missing.efc"),
     "a material whose layer's `MAP` names a missing texture": lambda: scene << core.Plane(material="mistakes/nomap"),
-    "`core.Effect(source=NAME)` of a broken file": lambda: core.Effect(source="effects/broken.efc"),
+    "`core.Effect(source=NAME)` of a broken file (cut short, or not a block file at all: a text, an XML file)": broken_effect,
+    "`core.Effect(source=NAME)` of a block file of another kind (another root than `EFCT`)": other_effect,
+    "`core.StaticMesh(source=NAME)` of a block file of another kind (another root than `STMS`)": other_mesh,
+    "a weight of a category of `vars` set to a text that does not read as a number (`obj.vars.mood.calm = \"half\"`)":
+        text_weight,
     "`core.StaticMesh(source=NAME)` of a broken file": lambda: core.StaticMesh(source="level/broken.stm"),
     "an effect file whose material is not found": lambda: core.Effect(source="effects/unmaterialled.efc"),
     "a static mesh file whose material is not found": unmaterialled_mesh,
@@ -437,7 +484,10 @@ def quiet_time_handler():
 DOCSTRINGS = [
     ("Makes an effect:", "A missing file draws nothing and logs nothing",
      MISTAKES["`core.Effect(source=NAME)` of a missing file"]),
-    ("Makes an effect:", "a broken one raises RuntimeError", MISTAKES["`core.Effect(source=NAME)` of a broken file"]),
+    ("Makes an effect:", "a file that is not a block file (a text, an XML file such as a font) or is cut short raises "
+     "RuntimeError 'Corrupt block file NAME'", MISTAKES["`core.Effect(source=NAME)` of a broken file (cut short, or not a block file at all: a text, an XML file)"]),
+    ("Makes an effect:", "a block file of another kind (another root than EFCT) logs 'NAME is not an effect file'",
+     MISTAKES["`core.Effect(source=NAME)` of a block file of another kind (another root than `EFCT`)"]),
     ("Makes an effect:", "a material the file names that is not found raises RuntimeError 'Error loading material textures/NAME.'",
      MISTAKES["an effect file whose material is not found"]),
     ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot", unwritable_file),
