@@ -314,7 +314,7 @@ STATEMENTS = [
     ("core.geom.Vector4.Multiply", "Multiply(v, matrix): the row vector (x, y, z, w) times the matrix, as a new value (v * matrix).", vector4_matrix),
     ("core.geom.Line.Multiply", "Multiply(line, matrix): the line with both ends transformed as points, a * matrix and b * matrix (line * matrix).", line_times_matrix),
     ("core.geom.Triangle", "Triangle(a, b, c), whose normal is Normalize(Cross(b - a, c - a)) (the side from which a, b, c run counter-clockwise), or Triangle(a, b, c, n).", triangle_normal),
-    ("core.geom.Light.Attenuation", "How a light fades with distance d: 1 / (constant + linear d + quadratic d squared).", held_by_render_test),
+    ("core.geom.Light.Attenuation", "How a Point light fades with distance d for a model's shader: LightDiffuse is the diffuse colour times 1 / (constant + linear d + quadratic d squared) when that sum is 1 or more, else the diffuse colour itself.", held_by_render_test),
     ("core.geom.Light.Attenuation.linear", "The term of the fading proportional to the distance.", held_by_render_test),
     ("core.geom.Light.Attenuation.quadratic", "The term of the fading proportional to the distance squared.", held_by_render_test),
 ]
