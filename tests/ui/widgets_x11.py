@@ -130,6 +130,9 @@ def main():
             expect(run.wait_for(r"^RADIOS -x-$"), "the radio group: only r1 checked")
             click(30, 175)
             expect(run.wait_for(r"^RADIOS x--$"), "the radio group: only r0 checked")
+            handles = dict(re.findall(r"^EVENT Click sender=(r[01]|go) e=(\d+)$", run.output(), re.M))
+            expect(len(set(handles.values())) == 3, "each control's Click has its own e: %r" % handles)
+            expect("EVENT Click sender=debug" not in run.output(), "a check box's click fires no Click")
 
             click(100, 94)
             xdotool("windowfocus", "--sync", window)
