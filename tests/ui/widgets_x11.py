@@ -168,6 +168,12 @@ def main():
             expect(len(values) >= 2, "ValueChanged while dragging and at the end: %r" % values)
             expect(values and 30 <= int(values[-1]) <= 70 and values[-1] == values[-2],
                    "the drag ended mid-way and the end repeats the last value: %r" % values)
+            # a click on the thumb where the drag left it moves nothing and still fires, with that value
+            click(160, 260)
+            time.sleep(0.5)
+            after = re.findall(r"^EVENT ValueChanged sender=speed e=(\d+)$", run.output(), re.M)[len(values):]
+            expect(values and after and set(after) == {values[-1]},
+                   "a click that moves nothing fires ValueChanged with the value before: %r then %r" % (values, after))
 
             # the close box: Disposed each time, and the window stays
             close_box(window)
