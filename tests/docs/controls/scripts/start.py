@@ -22,7 +22,7 @@ def words(variable):
         return re.sub(r"\s+", " ", f.read())
 
 
-# --- the doc files' words ------------------------------------------------------------------------
+# --- the doc files' words -------------------------------------------------------------------------
 GUIDE, REFERENCE = words("LM_GUIDE"), words("LM_API_REFERENCE")
 SAID = [
     # (where, words, what they answer)
