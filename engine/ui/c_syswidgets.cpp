@@ -163,7 +163,7 @@ void export_SysWidgets() {
         .add_property("enabled", &Widget::IsEnabled, &Widget::SetEnabled, "Whether the control takes input.")
         .add_property("disposed", &Widget::IsDisposed, "Whether the control was disposed of (read-only).");
     client::DefEvent(widget, "Click", &Widget::Click, "Fires when a Button or RadioButton is clicked: handler(sender, e), e the live control's handle "
-                    "(an int, the same at each click of one control, not its id). A CheckBox's click fires only CheckStateChanged.");
+                    "(an int, the same at each click of one control and no other's). A CheckBox's click fires only CheckStateChanged.");
     Record(widget);
 
     Bound<Window> window(

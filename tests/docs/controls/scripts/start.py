@@ -39,7 +39,7 @@ SAID = [
     (REFERENCE, "A CheckBox's click fires only CheckStateChanged", "Widget.Click"),
     (GUIDE, "The `e` of a `Click` (a `Button` or a `RadioButton`) is the live control's handle: an int, the "
             "same at each click of one control and different between controls, not its id", "a Click's e"),
-    (REFERENCE, "e the live control's handle (an int, the same at each click of one control, not its id)",
+    (REFERENCE, "e the live control's handle (an int, the same at each click of one control and no other's)",
      "Widget.Click"),
     (GUIDE, "that last firing can repeat the value before, and a click that moves nothing fires it too",
      "ValueChanged with no change"),
