@@ -153,15 +153,17 @@ void DefChecked(Bound<T>& bound) {
 void export_SysWidgets() {
     bp::class_<Widget, std::shared_ptr<Widget>, boost::noncopyable> widget(
         "Widget", "A control of a native tool window (GTK): the base of the core.system classes.", bp::no_init);
-    widget.def("Attach", bp::raw_function(&Attach, 2), "Attach(control, **keywords): puts a control in this one; keywords set its attributes.")
+    widget.def("Attach", bp::raw_function(&Attach, 2), "Attach(control, **keywords): puts a control in this one; keywords set its attributes. "
+               "Only a window's own controls are made: one attached to a GroupBox or any other control is never shown and no attribute finds it.")
         .add_property("id", bp::make_function(&Widget::GetId, bp::return_value_policy<bp::copy_const_reference>()),
-                      &Widget::SetId, "The control's id: a window's attribute of that name finds it.")
+                      &Widget::SetId, "The control's id: the attribute of that name of the window it is attached to finds it.")
         .add_property("text", &Widget::GetText, &Widget::SetText, "The control's text or caption.")
         .add_property("position", &Widget::GetPosition, &Widget::SetPosition, "The position (Point, pixels) in its window.")
         .add_property("size", &Widget::GetSize, &Widget::SetSize, "The size (Size, pixels).")
         .add_property("enabled", &Widget::IsEnabled, &Widget::SetEnabled, "Whether the control takes input.")
         .add_property("disposed", &Widget::IsDisposed, "Whether the control was disposed of (read-only).");
-    client::DefEvent(widget, "Click", &Widget::Click, "Fires when the control is clicked: handler(sender, e).");
+    client::DefEvent(widget, "Click", &Widget::Click, "Fires when a Button or RadioButton is clicked: handler(sender, e), e the live control's handle "
+                    "(an int, the same at each click of one control and no other's). A CheckBox's click fires only CheckStateChanged.");
     Record(widget);
 
     Bound<Window> window(
@@ -176,7 +178,7 @@ void export_SysWidgets() {
     Record(window);
 
     Record(Control<Label>("Label", "A line of text."));
-    Record(Control<GroupBox>("GroupBox", "A framed group of controls with a caption."));
+    Record(Control<GroupBox>("GroupBox", "A frame with a caption: controls attached to it are never shown, so attach them to the window, placed over the frame."));
 
     Bound<TextBox> text_box = Control<TextBox>("TextBox", "A field the user types text into.");
     client::DefEvent(text_box, "TextChanged", &TextBox::TextChanged, "Fires when the text changes: handler(sender, e).");
@@ -192,7 +194,8 @@ void export_SysWidgets() {
     DefItems(list_box, true);
     Record(list_box);
 
-    Bound<RadioButton> radio_button = Control<RadioButton>("RadioButton", "One of a group of choices.");
+    Bound<RadioButton> radio_button = Control<RadioButton>("RadioButton", "One of a group of choices: all radio buttons of one window are one group. A user's click checks it and unchecks the others; "
+        "setting checked from a script changes that button alone, shown or not.");
     DefChecked(radio_button);
     Record(radio_button);
 
@@ -203,16 +206,18 @@ void export_SysWidgets() {
     Record(check_box);
 
     Bound<TrackBar> track_bar = Control<TrackBar>("TrackBar", "A slider over a range of whole numbers.");
-    track_bar.add_property("value", &TrackBar::GetValue, &TrackBar::SetValue, "The slider's value.")
+    track_bar.add_property("value", &TrackBar::GetValue, &TrackBar::SetValue, "The slider's value. A shown slider keeps it within its range (500 on -90..90 reads 90); "
+                           "before Show() or without a display it reads back as set.")
         .add_property("range", &TrackBar::GetRange, &TrackBar::SetRange, "The values it runs over (Range).")
         .add_property("thumblength", &TrackBar::GetThumbLength, &TrackBar::SetThumbLength, "The thumb's length in pixels (kept; GTK does not draw it).")
         .add_property("selectable", &TrackBar::GetSelectable, &TrackBar::SetSelectable, "Whether a selection range is shown (kept; GTK does not draw it).")
         .add_property("selection", &TrackBar::GetSelection, &TrackBar::SetSelection, "The selection range (Range; kept, not drawn).");
-    client::DefEvent(track_bar, "ValueChanged", &TrackBar::ValueChanged, "Fires when the value changes: handler(sender, e).");
+    client::DefEvent(track_bar, "ValueChanged", &TrackBar::ValueChanged, "Fires while the user drags the thumb and once more when the user lets go or a key or wheel step ends: "
+                    "handler(sender, e), e the value then, which can be the value before (a click that moves nothing fires it too).");
     Record(track_bar);
 
     Bound<ProgressBar> progress_bar = Control<ProgressBar>("ProgressBar", "A bar that fills as a value goes through a range.");
-    progress_bar.add_property("value", &ProgressBar::GetValue, &ProgressBar::SetValue, "The value shown.")
+    progress_bar.add_property("value", &ProgressBar::GetValue, &ProgressBar::SetValue, "The value shown. A shown bar keeps it within its range; before Show() or without a display it reads back as set.")
         .add_property("range", &ProgressBar::GetRange, &ProgressBar::SetRange, "The values it runs over (Range).");
     Record(progress_bar);
 

@@ -130,6 +130,9 @@ def main():
             expect(run.wait_for(r"^RADIOS -x-$"), "the radio group: only r1 checked")
             click(30, 175)
             expect(run.wait_for(r"^RADIOS x--$"), "the radio group: only r0 checked")
+            handles = dict(re.findall(r"^EVENT Click sender=(r[01]|go) e=(\d+)$", run.output(), re.M))
+            expect(len(set(handles.values())) == 3, "each control's Click has its own e: %r" % handles)
+            expect("EVENT Click sender=debug" not in run.output(), "a check box's click fires no Click")
 
             click(100, 94)
             xdotool("windowfocus", "--sync", window)
@@ -165,6 +168,12 @@ def main():
             expect(len(values) >= 2, "ValueChanged while dragging and at the end: %r" % values)
             expect(values and 30 <= int(values[-1]) <= 70 and values[-1] == values[-2],
                    "the drag ended mid-way and the end repeats the last value: %r" % values)
+            # a click on the thumb where the drag left it moves nothing and still fires, with that value
+            click(160, 260)
+            time.sleep(0.5)
+            after = re.findall(r"^EVENT ValueChanged sender=speed e=(\d+)$", run.output(), re.M)[len(values):]
+            expect(values and after and set(after) == {values[-1]},
+                   "a click that moves nothing fires ValueChanged with the value before: %r then %r" % (values, after))
 
             # the close box: Disposed each time, and the window stays
             close_box(window)

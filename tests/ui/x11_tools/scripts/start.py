@@ -23,6 +23,7 @@ class ToolsScene(core.Scene):
         self.window = w
         w.Attach(Label(), id="caption", text="A label", position=Point(10, 10), size=Size(200, 20))
         w.Attach(GroupBox(), id="group", text="Group", position=Point(220, 10), size=Size(170, 60))
+        w.group.Attach(Label(), id="inner", text="Inside", position=Point(10, 20), size=Size(150, 20))
         w.Attach(TextBox(), id="name", position=Point(10, 80), size=Size(200, 28))
         w.Attach(Button(), id="go", text="Go", position=Point(10, 120), size=Size(100, 30))
         w.Attach(CheckBox(), id="debug", text="Debug", position=Point(120, 120), size=Size(120, 30))
@@ -44,6 +45,7 @@ class ToolsScene(core.Scene):
 
         w.go.Click += log("Click")
         w.debug.CheckStateChanged += log("CheckStateChanged")
+        w.debug.Click += log("Click")  # a check box's click fires CheckStateChanged alone
         for i in range(3):
             getattr(w, "r%d" % i).Click += log("Click")
             getattr(w, "r%d" % i).Click += self.on_radio
@@ -55,6 +57,8 @@ class ToolsScene(core.Scene):
         w.speed.ValueChanged += log("ValueChanged")
         w.finish.Click += self.on_finish
         w.Disposed += log("Disposed")
+        w_own = [name for name in ("caption", "group", "name", "go", "debug", "r0", "r1", "r2", "scene",
+                                   "entities", "speed", "busy", "finish") if getattr(w, name)]
         w.Show()
         # live read-backs of the GTK controls
         equal((w.caption.text, w.go.text, w.group.text), ("A label", "Go", "Group"), "texts")
@@ -87,6 +91,13 @@ class ToolsScene(core.Scene):
         w.debug.checked = False
         w.r2.checked = True
         equal([getattr(w, "r%d" % i).checked for i in range(3)], [False, False, True], "radio set")
+        w.r0.checked = True
+        equal([getattr(w, "r%d" % i).checked for i in range(3)], [True, False, True],
+              "a script's set unchecks no other radio button, shown as without a display")
+        w.r0.checked = False
+        # the label attached to the group box was never made: only the window's own controls are
+        equal((len(gtkpeek.controls("Native Tools")), hasattr(w, "inner"), hasattr(w.group, "inner")),
+              (len(w_own), False, False), "GTK's controls and the lookups leave out the group box's label")
         w.scene.selectedindex = 2
         w.scene.selectedindex = 0
         w.scene[1] = "beta"
