@@ -59,19 +59,31 @@ def says(text, phrase, what):
     check(phrase in text, "%s: %r" % (what, phrase))
 
 
-def run_frames(scene, frames, tick=None):
-    """Runs the scene's frame loop for a number of frames, calling tick(n) each frame."""
+def new_scene():
+    """A new current scene: each run of the frame loop below has its own, since a scene whose
+    result was set has ended."""
+    made = core.Scene()
+    Lib.scene = made
+    return made
+
+
+def run_frames(scene, frames, tick=None, seconds=0.0):
+    """Runs the scene's frame loop for a number of frames and at least that many seconds of the
+    scene's clock, calling tick(n) each frame; the frame counter stops with its run."""
     count = [0]
+    started = scene.time
 
     def step(target):
+        if count[0] < 0:
+            return
         count[0] += 1
         if tick:
             tick(count[0])
-        if count[0] >= frames:
+        if count[0] >= frames and scene.time - started >= seconds:
             scene.result = "done"
-    keeper = every_frame(scene, step)
+    every_frame(scene, step)
     result = scene.Run()
-    keeper.Detach()
+    count[0] = -1
     return result
 
 
@@ -193,8 +205,7 @@ modelfile.model_file(BONES, [("skin", skin)], [arm_mesh()]).write(game_file("mod
 modelfile.anim_file(BONES, 30, 1, lambda f, bone: {}).write(game_file("anims/still.anm"))
 modelfile.anim_file(BONES, 30, 4, lambda f, bone: {}).write(game_file("anims/sway.anm"))
 
-scene = core.Scene()
-Lib.scene = scene
+scene = new_scene()
 arm = core.Model(source="models/arm.mdl")
 scene << arm
 embedded = arm.GetMeshMaterial(0)
@@ -222,18 +233,20 @@ equal(sway.id, "sway", "an empty id: the file's base name")
 equal(anim.Sequence("anims/sway.anm", id="mine").id, "mine", "a given id")
 finished = []
 sway.SequenceFinished += lambda sender, e: finished.append(e)
-looper = core.Model(source="models/arm.mdl", position=(500, 0, 0))
+scene = new_scene()
+looper = core.Model(source="models/arm.mdl")
 looper.animation = sway
 scene << looper
-run_frames(scene, 30)
+run_frames(scene, 10, seconds=0.5)
 check(finished and set(finished) == {"anims/sway.anm"}, "SequenceFinished's e: %r" % finished[:3])
 
 # --- bones: overrides and the spine need an animation; unknown names; the cone's axis ---------
 says(GUIDE, "so on a model without an `animation` they change nothing", "the guide on overrides")
 says(GUIDE, "an override of a name that is no bone of the model is accepted and does nothing",
      "the guide on bone names")
-says(GUIDE, "Nothing reads a bone back (its posed position or rotation, or the model's bone names)",
-     "the guide on reading bones")
+says(GUIDE, "a script reads one with `model.FindEntity(\"mid\")` (`None` for a name that is no "
+     "bone: the way to check a name): its `position` and `rotation` are its pose in its parent bone's "
+     "space as the last animation step left it", "the guide on reading bones")
 says(GUIDE, "The look-at's cone is round the first spine bone's +y axis as it is posed when "
      "`SpineLookAt` is called, which for a bone at its rest rotation is the model's +y",
      "the guide on the spine")
@@ -242,16 +255,36 @@ says(api_row("core.Model", "OverrideBoneRotation"), "a model without an animatio
      "Model.OverrideBoneRotation")
 says(api_row("core.Model", "SpineLookAt"), "The cone is round the first spine bone's +y axis",
      "Model.SpineLookAt")
-bone_members = [n for n in dir(core.Model) if "bone" in n.lower() or "spine" in n.lower()]
-equal(sorted(bone_members), sorted(["OverrideBonePosition", "OverrideBoneRotation",
-                                    "RemoveOverridenBonePosition", "RemoveOverridenBoneRotation",
-                                    "SetSpine", "SpineLookAt"]),
-      "nothing of Model reads a bone")
+says(api_row("core.Model", "OverrideBoneRotation"), "FindEntity(id) gives it, to read its pose",
+     "Model.OverrideBoneRotation")
+
+
+def turn(bone):
+    q = bone.rotation
+    return tuple(round(v, 3) for v in (q.x, q.y, q.z, q.w))
+
+
+scene = new_scene()
+still_arm = core.Model(source="models/arm.mdl")
+posed_arm = core.Model(source="models/arm.mdl")
+posed_arm.animation = anim.Sequence("anims/still.anm")
+scene << still_arm
+scene << posed_arm
+check(still_arm.FindEntity("nosuchbone") is None, "FindEntity of a name that is no bone: None")
+still_mid, posed_mid = still_arm.FindEntity("mid"), posed_arm.FindEntity("mid")
+check(still_mid is not None and posed_mid is not None, "FindEntity finds a bone")
+pos = posed_mid.position
+equal((pos.x, pos.y, pos.z), (0, 0, 50), "a bone's position: in its parent bone's space")
 log_before = len(open(os.path.join(Lib.path_appdata, "system.log"), errors="replace").readlines())
-equal(arm.OverrideBoneRotation("nosuchbone", Quaternion(0, 60, 0)), None, "an unknown bone: no error")
-arm.OverrideBonePosition("nosuchbone", Vector3(1, 2, 3))
+for model in (still_arm, posed_arm):
+    equal(model.OverrideBoneRotation("nosuchbone", Quaternion(0, 60, 0)), None, "an unknown bone: no error")
+    model.OverrideBonePosition("nosuchbone", Vector3(1, 2, 3))
+    model.OverrideBoneRotation("mid", Quaternion(0, 60, 0))
 equal(open(os.path.join(Lib.path_appdata, "system.log"), errors="replace").readlines()[log_before:], [],
       "an unknown bone: nothing logged")
+run_frames(scene, 5)
+equal(turn(still_mid), (0, 0, 0, 1), "without an animation an override changes nothing")
+equal(turn(posed_mid), (0, 0.5, 0, 0.866), "with one, the bone reads the override")
 
 # Four arms, each looking at its own target: +y and -y with a still animation, -y without
 # one, and -y then moved to +y. The events each arm heard are read after half a second.
@@ -259,12 +292,13 @@ cases = [("+y, animated", (0, 200, 60), True), ("-y, animated", (0, -200, 60), T
          ("-y, no animation", (0, -200, 60), False), ("-y then +y", (0, -200, 60), True)]
 heard = {}
 targets = {}
+scene = new_scene()
 for i, (name, where, animated) in enumerate(cases):
-    spine = core.Model(source="models/arm.mdl", position=(0, 0, 1000 * (i + 1)))
+    spine = core.Model(source="models/arm.mdl")
     if animated:
         spine.animation = anim.Sequence("anims/still.anm")
     scene << spine
-    target = core.Object(position=(where[0], where[1], where[2] + 1000 * (i + 1)))
+    target = core.Object(position=where)
     scene << target
     targets[name] = target
     heard[name] = []
@@ -274,20 +308,25 @@ for i, (name, where, animated) in enumerate(cases):
     spine.SpineLookAt(target, 60)
 
 
+moved = []
+
+
 def move(n):
-    if n == 20:
+    if not moved and heard["-y then +y"]:
+        moved.append(n)
         t = targets["-y then +y"]
         t.position = (t.position.x, 200, t.position.z)
 
 
-run_frames(scene, 40, move)
+run_frames(scene, 10, move, seconds=1.0)
 equal(heard, {"+y, animated": [], "-y, animated": ["lost"], "-y, no animation": [],
               "-y then +y": ["lost", "got"]}, "the sight events by where the target stood")
 
 # --- a sprite's innerspace is a copy ------------------------------------------------------------
 says(api_row("core.Sprite", "innerspace"), "Reading it gives a copy: setting a field of that copy "
      "(sprite.innerspace.angle = 45) changes nothing", "Sprite.innerspace")
-sprite = core.Sprite()
+tga.write_tga(game_file("textures/dot.tga"), tga.solid(2, 2, (255, 255, 255)))
+sprite = core.Sprite(source="textures/dot.tga")
 sprite.innerspace.angle = 45
 equal(sprite.innerspace.angle, 0, "a field set on the copy changes nothing")
 space = sprite.innerspace
@@ -302,8 +341,7 @@ says(GUIDE, 'In a handler or a timer\'s callback that error is logged like any o
      'once)', "the guide on Ctrl+C")
 says(README, 'a handler\'s or a callback\'s is logged, `Run()` returns `""` and `start.py` goes on '
      'after it', "the README on Ctrl+C")
-stuck_scene = core.Scene()
-Lib.scene = stuck_scene
+stuck_scene = new_scene()
 
 
 def stuck(target):
@@ -321,7 +359,6 @@ timer.callback = stuck
 keeper.Attach(timer)
 equal(stuck_scene.Run(), "", "an interrupted callback: Run returns an empty result")
 print("start.py goes on after the interrupted Run")
-again = core.Scene()
-Lib.scene = again
+again = new_scene()
 equal(again.Run(), "", "a later Run returns at once")
 report()
