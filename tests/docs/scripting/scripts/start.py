@@ -87,7 +87,7 @@ def run_frames(scene, frames, tick=None, seconds=0.0):
     return result
 
 
-# --- an event's hitcount: the firings that ran to completion -----------------------------------
+# --- an event's hitcount: the firings that ran to completion --------------------------------------
 hitcount = api_row("core.Event", "hitcount")
 says(hitcount, "How many firings ran to completion", "Event.hitcount")
 says(hitcount, "A firing that a raising handler ends is not counted", "Event.hitcount")
@@ -122,7 +122,7 @@ bound(sender=None, e=2)
 equal(bound.hitcount, 1, "a raising bound method costs its own call: the firing counts")
 equal(later, [2], "the handler after the raising bound method is called")
 
-# --- AddEventHandler: sender and e for an event the entity had, kwargs for one it makes ---------
+# --- AddEventHandler: sender and e for an event the entity had, kwargs for one the call makes -----
 says(GUIDE, "for a name the entity has no event of, the call makes the event and the text is the "
      "body of `def NAME_Callee(self, **kwargs):`", "the guide on AddEventHandler")
 says(GUIDE, '`with_params=False` gives that form for any event', "the guide on AddEventHandler")
@@ -143,7 +143,7 @@ box.Click(sender=box, e=7)
 equal(getattr(box, "clicked", None), ("button", 7), "an event the box had: sender and e")
 equal(getattr(box, "kw", None), ["e", "sender"], "with_params=False: kwargs")
 
-# --- XML: the element's text is the attribute "text"; no writer, Python writes the file -------
+# --- XML: the element's text is the attribute "text"; no writer, Python writes the file -----------
 says(api_row("core.xml.Node", "text"), "it is kept as the attribute named text, so attributes "
      "and dict() list it under that name", "Node.text")
 says(api_row("core.xml.Node", "text"), "keeps the content only", "Node.text")
@@ -170,7 +170,7 @@ pose.text = "60"
 ET.ElementTree(pose).write(os.path.join(Lib.path_game, "pose.xml"))
 equal(Reader("pose.xml").root.dict(), {"bone": "mid", "text": "60"}, "Python writes, Reader reads")
 
-# --- materials: an embedded picture's size is 0 until drawn; Material.Pass --------------------
+# --- materials: an embedded picture's size is 0 until drawn; Material.Pass and its repr -----------
 says(api_row("core.Material", "width"), "0 for a picture whose size is read when it is first drawn "
      "(a model's embedded picture, a picture file other than .tga) until then", "Material.width")
 says(GUIDE, "An embedded picture's size is read when it is first drawn: until then the material's "
@@ -223,7 +223,7 @@ check(not hasattr(core, "Pass"), "scripts reach the enum only through Material")
 equal([n for n in dir(core.Material) if not n.startswith("_")], ["Pass", "height", "width"],
       "no member of Material takes or gives a pass")
 
-# --- sequences: the id is the file's base name, SequenceFinished's e the source as given ------
+# --- sequences: the id is the file's base name, SequenceFinished's e the source as given ----------
 sequence_doc = api_section("core.anim.Sequence")
 says(sequence_doc, "an empty id is the file's name without its folder and extension "
      "('anims/sway.anm' gives 'sway')", "Sequence")
@@ -240,7 +240,7 @@ scene << looper
 run_frames(scene, 10, seconds=0.5)
 check(finished and set(finished) == {"anims/sway.anm"}, "SequenceFinished's e: %r" % finished[:3])
 
-# --- bones: overrides and the spine need an animation; unknown names; the cone's axis ---------
+# --- bones: overrides and the spine need an animation; unknown names accepted; the cone's axis ----
 says(GUIDE, "so on a model without an `animation` they change nothing", "the guide on overrides")
 says(GUIDE, "an override of a name that is no bone of the model is accepted and does nothing",
      "the guide on bone names")
@@ -322,7 +322,7 @@ run_frames(scene, 10, move, seconds=1.0)
 equal(heard, {"+y, animated": [], "-y, animated": ["lost"], "-y, no animation": [],
               "-y then +y": ["lost", "got"]}, "the sight events by where the target stood")
 
-# --- a sprite's innerspace is a copy ------------------------------------------------------------
+# --- a sprite's innerspace is a copy --------------------------------------------------------------
 says(api_row("core.Sprite", "innerspace"), "Reading it gives a copy: setting a field of that copy "
      "(sprite.innerspace.angle = 45) changes nothing", "Sprite.innerspace")
 tga.write_tga(game_file("textures/dot.tga"), tga.solid(2, 2, (255, 255, 255)))
@@ -334,7 +334,7 @@ space.angle = 45
 sprite.innerspace = space
 equal(sprite.innerspace.angle, 45, "the copy set back")
 
-# --- an interrupted stuck callback: logged, Run returns "" and start.py goes on -----------------
+# --- an interrupted stuck callback: logged, Run returns "" and start.py goes on (last: it quits) ---
 # Last: the interrupt ends the frame loop for the rest of the run.
 says(GUIDE, 'In a handler or a timer\'s callback that error is logged like any other of theirs: '
      '`scene.Run()` then returns `""` and `start.py` goes on after it (every later `Run` returns at '
