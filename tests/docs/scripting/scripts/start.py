@@ -14,6 +14,7 @@
 import os
 import re
 import signal
+import sys
 import xml.etree.ElementTree as ET
 
 import core
@@ -56,7 +57,8 @@ def api_row(title, member):
 
 
 def says(text, phrase, what):
-    check(phrase in text, "%s: %r" % (what, phrase))
+    """Checks that a doc's text holds the phrase; a failure names the line that asked."""
+    check(phrase in text, "%s (line %d): %r" % (what, sys._getframe(1).f_lineno, phrase))
 
 
 def new_scene():
