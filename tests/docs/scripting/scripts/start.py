@@ -146,8 +146,8 @@ equal(getattr(box, "clicked", None), ("button", 7), "an event the box had: sende
 equal(getattr(box, "kw", None), ["e", "sender"], "with_params=False: kwargs")
 
 # --- XML: the element's text is the attribute "text"; no writer, Python writes the file -----------
-says(api_row("core.xml.Node", "text"), "it is kept as the attribute named text, so attributes "
-     "and dict() list it under that name", "Node.text")
+says(api_row("core.xml.Node", "text"), "it is kept as the attribute 'text', so attributes "
+     "and dict() list it as 'text'", "Node.text")
 says(api_row("core.xml.Node", "text"), "keeps the content only", "Node.text")
 says(api_row("core.xml.Node", "attributes"), "the element's text is among them as ('text', its text)",
      "Node.attributes")
