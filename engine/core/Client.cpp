@@ -161,7 +161,9 @@ void Client::StartInterpreter(int argc, char** argv) {
 Client::~Client() {
     // A script error that ended "start" is reported now: through the log once core has
     // replaced sys.stderr, else on the interpreter's own stream. An exit request ends the
-    // process here with its status.
+    // process here with its status, so the text a script wrote after its last line feed is
+    // logged first: it was written before the error.
+    FinishScriptOutputLines();
     PrintScriptError();
     FlushScriptOutput();
 }

@@ -39,6 +39,10 @@ void PrintScriptError();
 // pending Python error stays pending; a stream whose flush fails is left as it is.
 void FlushScriptOutput();
 
+// Logs the text that sys.stdout's and sys.stderr's writers still hold after their last line
+// feed, each as a line of its own (core's writers log only whole lines as they are written).
+void FinishScriptOutputLines();
+
 }  // namespace client
 
 // Gives a static property of a class its docstring: the binding layer takes none for one,

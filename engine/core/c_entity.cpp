@@ -127,7 +127,7 @@ void export_Entity() {
         // Declared last, so tried first: one entity and no keywords.
         .def("Attach", &AttachEntity, "Attach(entity): makes the entity a child of this one.")
         .def("AddEventHandler", &Entity::AddEventHandler,
-             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "AddEventHandler(name, code, with_params=True): compiles code into a handler of the event name (an entity without that event gets a new one). code is the body of the handler, every line indented, as in '    print(e)'; it sees sender and e (with with_params and an event; else keyword arguments as kwargs), core and the built-ins. A syntax error is logged and still gives True: False comes only from an entity no script object wraps.")
+             (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "AddEventHandler(name, code, with_params=True): compiles code into a handler of the event name (an entity without that event gets a new one). code is the body of the handler, every line indented, as in '    print(e)'; it sees sender and e when with_params is True and the entity already had that event; otherwise, and always for an event the call makes, it gets the keyword arguments as the dict kwargs (kwargs['e']); it also sees core and the built-ins. A syntax error is logged and still gives True: False comes only from an entity no script object wraps.")
         .def("Dispose", &Dispose, "Disposes of the entity: its parent drops it at its next update.")
         .def("Undispose", &Undispose, "Takes back a Dispose not yet carried out.")
         .def("Clear", &Entity::Clear, "Disposes of every child.")

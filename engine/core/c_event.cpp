@@ -84,7 +84,7 @@ void export_Event() {
         .def("__call__", bp::raw_function(&Call, 1), "event(*args, **keywords): calls every handler with these arguments.")
         .def("Clear", &Event::Clear, "Removes every handler.")
         .def("TriggerOnce", &Event::TriggerOnce, "TriggerOnce(handler): adds a handler that is called at the next firing only, after the regular ones; one added while the event fires is called in that same firing.")
-        .add_property("hitcount", &Event::GetHitCount, "How many times the event has fired (read-only).");
+        .add_property("hitcount", &Event::GetHitCount, "How many firings ran to completion (read-only). A firing that a raising handler ends is not counted: a function, a lambda or a callable object that raises stops the firing there (the later handlers are not called); a raising bound method costs only its own call, and the firing still counts.");
     event_class = reinterpret_cast<PyTypeObject*>(event.ptr());
     generic_call = event_class->tp_call;
     event_class->tp_call = &CallEvent;

@@ -28,6 +28,15 @@ public:
     // Python 3 flushes its streams (print(flush=True), interpreter exit); lines are already
     // logged as they complete.
     void flush() {}
+    // At the end of a run the text after the last line feed is logged as a line of its own:
+    // nothing writes after it, and it would otherwise be lost with the process.
+    void finish() {
+        if (line.empty())
+            return;
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(Level, "%s", line.c_str());
+        line.clear();
+    }
 
 private:
     std::string line;
@@ -51,7 +60,7 @@ template <class W>
 bp::class_<W> Declare(const char* name, const char* doc) {
     bp::class_<W> writer(name, doc);
     writer.def("write", &W::write, "write(text): logs the text line by line; a line ends at each line feed.")
-        .def("flush", &W::flush, "Does nothing (Python calls it): a line is logged at its line feed, and text after the last one waits for the next write.");
+        .def("flush", &W::flush, "Does nothing (Python calls it): a line is logged at its line feed, and text after the last one waits for the next write; text still waiting when the run ends is logged then, as a line of its own.");
     RegisterScriptClass("c_writers", writer.ptr(), client::WriterClass);
     return writer;
 }
@@ -67,6 +76,11 @@ void FlushStream(bp::object& sys, const char* name) {
 }
 
 }  // namespace
+
+void client::FinishScriptOutputLines() {
+    LogWriter().finish();
+    ErrorWriter().finish();
+}
 
 void export_Writers() {
     bp::object sys = bp::import("sys");

@@ -133,12 +133,12 @@ void ExportNode() {
     XmlNodePtr (XmlNode::*by_attribute)(const std::string&, const std::string&) const = &XmlNode::GetNode;
     node.def("GetNode", by_name, "GetNode(name): the first child element of that name (ignoring case), or None.")
         .def("GetNode", by_attribute, "GetNode(key, value): the first element below whose attribute key has that value, or None.")
-        .def("__getitem__", &XmlNode::GetAttribute, "node['key']: the attribute's text; empty when missing.")
+        .def("__getitem__", &XmlNode::GetAttribute, "node['key']: the attribute's text; empty when missing. node['text'] is the element's text (see text).")
         .add_property("name", &XmlNode::GetName, &XmlNode::SetName, "The element's name.")
-        .add_property("text", +[](const XmlNode& n) { return n.GetAttribute("text"); }, "The element's text content (read-only).")
+        .add_property("text", +[](const XmlNode& n) { return n.GetAttribute("text"); }, "The element's text content (read-only): it is kept as the attribute 'text', so attributes and dict() list it as 'text', and an element with both a text attribute and text content keeps the content only (<c text=\"a\">b</c> reads 'b').")
         .add_property("nodes", &Children, "The child elements (an iterator).")
-        .add_property("attributes", &Attributes, "The attributes as (name, value) tuples (an iterator).")
-        .def("dict", &Dict, "A new dictionary of the attributes.")
+        .add_property("attributes", &Attributes, "The attributes as (name, value) tuples (an iterator); the element's text is among them as ('text', its text).")
+        .def("dict", &Dict, "A new dictionary of the attributes, the element's text under the key 'text' among them.")
         .def("__rshift__", by_name, "node >> name: GetNode(name).")
         .def("__rshift__", +[](const XmlNode& n, const std::pair<std::string, std::string>& search) {
             return n.GetNode(search.first, search.second); }, "node >> (key, value): GetNode(key, value).")

@@ -170,14 +170,14 @@ void export_Animation() {
         bp::init<std::string, std::string, int, std::string, float, float>(
             (bp::arg("source"), bp::arg("id") = "", bp::arg("flags") = 1, bp::arg("emotion") = "",
              bp::arg("startframe") = 0.0f, bp::arg("rate") = 1.0f),
-            "Sequence(source, id='', flags=1, emotion='', startframe=0, rate=1): plays the .anm file source; an empty id is the file's name."));
+            "Sequence(source, id='', flags=1, emotion='', startframe=0, rate=1): plays the .anm file source; an empty id is the file's name without its folder and extension ('anims/sway.anm' gives 'sway')."));
     sequence.def("AddAction", &Sequence::AddAction, "AddAction(frame, handler): calls handler when the play reaches that frame: handler(sender, e), sender the sequence, e its weight in the model's pose then (1 when it plays alone); False outside the frames.")
         .def("RemoveAction", &Sequence::RemoveAction, "RemoveAction(frame, handler): removes such a handler.")
         .add_property("emotion", +[](Sequence& s) { return s.emotion; }, &Sequence::SetEmotion, "The emotion the sequence shows (a name the model reports by EmotionChanged).")
         .def_readwrite("frame", &Sequence::frame, "The play position in frames.")
         .def_readwrite("startframe", &Sequence::start_frame, "The frame the loop starts from.")
         .def_readwrite("rate", &Sequence::rate, "A factor on the file's frame rate.")
-        .def_readwrite("SequenceFinished", &Sequence::SequenceFinished, "Fires each time the sequence passes its end (every loop; once, holding the last frame, with ForceStart): handler(sender, e), sender the sequence, e the animation file's name.");
+        .def_readwrite("SequenceFinished", &Sequence::SequenceFinished, "Fires each time the sequence passes its end (every loop; once, holding the last frame, with ForceStart): handler(sender, e), sender the sequence, e the source as given to Sequence ('anims/sway.anm'), not the id.");
     Record(sequence);
 
     client::ScriptClass<TransitionSequence, ITransition, Sequence> bridge(

@@ -42,11 +42,11 @@ void export_Material() {
         "Material", "How a surface is drawn: an element of materials/materials.xml, or the texture of its name. Wherever a material is expected, its name will do.",
         bp::no_init);
     material.def("__init__", bp::make_constructor(&FindMaterial), "The material of that name, made once and shared.")
-        .add_property("width", &IMaterial::width, "The width of its first texture in pixels (read-only).")
-        .add_property("height", &IMaterial::height, "The height of its first texture in pixels (read-only).");
+        .add_property("width", &IMaterial::width, "The width of its first texture in pixels (read-only); 0 for a picture whose size is read when it is first drawn (a model's embedded picture, a picture file other than .tga) until then, 32 without a texture.")
+        .add_property("height", &IMaterial::height, "The height of its first texture in pixels (read-only); 0 like width until such a picture is first drawn.");
     {
         bp::scope inside(material);
-        client::ScriptEnum<IMaterial::Pass>("Pass", "The render pass a material is drawn in: Solid first, then Alpha (blended), and the shadow and stencil passes.")
+        client::ScriptEnum<IMaterial::Pass>("Pass", "The render passes a material can be drawn in: Solid first, then Alpha (blended), and the shadow and stencil passes. A material's pass is set by RENDERPASS in materials/materials.xml (SOLID, ALPHA, PLANARSHADOWS and the others the guide's materials table lists); no script member takes or gives one, so the enum only names them. Its values print as core.Pass.NAME, the enum's own name: scripts reach them as core.Material.Pass.NAME.")
             .value("Solid", IMaterial::Solid)
             .value("Alpha", IMaterial::Alpha)
             .value("PlanarShadow", IMaterial::PlanarShadow)

@@ -83,7 +83,7 @@ void export_Sprite() {
         .add_property("count", &Sprite::GetCount, "The number of frames of the current animation; 1 when there is none (read-only).")
         .add_property("animation", &Sprite::GetAnimationName, &SetAnimation, "The current animation's name; setting a name the file has starts it from its first frame at its own rate.")
         .add_property("slice", &GetSlice, &SetSlice, "The angular slice shown: start and end angle in degrees (Vector2); 0, 0 shows the whole picture.")
-        .add_property("innerspace", &GetInnerSpace, &SetInnerSpace, "The axes the slice angles are measured in (Sprite.InnerSpace).")
+        .add_property("innerspace", &GetInnerSpace, &SetInnerSpace, "The axes the slice angles are measured in (Sprite.InnerSpace). Reading it gives a copy: setting a field of that copy (sprite.innerspace.angle = 45) changes nothing; change the copy and set it back (space = sprite.innerspace; space.angle = 45; sprite.innerspace = space).")
         .def_readwrite("offset", &Sprite::offset, "How far the sprite is pushed toward the camera, in world units.")
         .add_property("align", &GetAlign, &SetAlign, "How the sprite faces (Sprite.Align).")
         .add_property("active_rect", &GetActiveRect, &SetActiveRect, "The horizontal part of the picture shown (Box2, 0 to 1 across the frame).")

@@ -1,0 +1,13 @@
+# core's writers log sys.stdout and sys.stderr line by line; the text a script writes after its
+# last line feed has no feed to wait for, and the end of the run logs it (test.txt).
+import sys
+
+import core
+from lmtest import check, report
+
+check(type(sys.stdout).__module__ == "core" or type(sys.stdout).__name__ == "MSG_LOG_writer",
+      "sys.stdout is core's writer: %r" % type(sys.stdout))
+report()
+sys.stdout.write("the standard output's last words, ")
+sys.stdout.write("without a line feed")
+sys.stderr.write("the standard error's last words, without a line feed")
