@@ -46,7 +46,7 @@ void export_Material() {
         .add_property("height", &IMaterial::height, "The height of its first texture in pixels (read-only); 0 like width until such a picture is first drawn.");
     {
         bp::scope inside(material);
-        client::ScriptEnum<IMaterial::Pass>("Pass", "The render passes a material can be drawn in: Solid first, then Alpha (blended), and the shadow and stencil passes. A material's pass is set by RENDERPASS in materials/materials.xml (SOLID, ALPHA, PLANARSHADOWS and the others the guide's materials table lists); no script member takes or gives one, so the enum only names them. Its values print as core.Pass.NAME, the enum's own name: scripts reach them as core.Material.Pass.NAME.")
+        client::ScriptEnum<IMaterial::Pass>("Pass", "The render passes a material can be drawn in: Solid first, then Alpha (blended), and the shadow and stencil passes. A material's pass is set by RENDERPASS in materials/materials.xml (SOLID, ALPHA, PLANARSHADOWS and the others the guide's materials table lists); no script member takes or gives one, so the enum only names them. Its values print under the enum's own name and the module core (Pass and a value's name), not the way a script reaches them: scripts write core.Material.Pass.Alpha and the like.")
             .value("Solid", IMaterial::Solid)
             .value("Alpha", IMaterial::Alpha)
             .value("PlanarShadow", IMaterial::PlanarShadow)

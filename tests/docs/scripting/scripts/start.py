@@ -217,8 +217,8 @@ run_frames(scene, 60, lambda n: sizes.append((embedded.width, embedded.height)))
 equal(sizes[-1], (16, 8), "its size once it has been drawn")
 
 pass_section = api_section("core.Material.Pass")
-says(pass_section, "Its values print as core.Pass.NAME, the enum's own name: scripts reach them as "
-     "core.Material.Pass.NAME.", "Material.Pass")
+says(pass_section, "Its values print under the enum's own name and the module core (Pass and a value's name), "
+     "not the way a script reaches them: scripts write core.Material.Pass.Alpha and the like.", "Material.Pass")
 says(pass_section, "A material's pass is set by RENDERPASS in materials/materials.xml", "Material.Pass")
 equal(repr(core.Material.Pass.Alpha), "core.Pass.Alpha", "the repr the reference names")
 check(not hasattr(core, "Pass"), "scripts reach the enum only through Material")
