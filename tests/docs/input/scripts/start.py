@@ -163,6 +163,10 @@ row_says("| `size` |", "### class `core.IWindow`", "always 1024 by 768 (Size, re
 row_says("| `size` |", "### class `core.IWindow`", "The window offers no title", "the window's reference says there is no title")
 says("`core.Lib.window.size` is always 1024 by 768, the logical screen, also with `-phone`", "the size with -phone")
 says('so `core.Lib.window.title = "X"` raises nothing and changes nothing', "a title set goes nowhere")
+with open(os.path.join(os.path.dirname(os.path.dirname(os.environ["LM_GUIDE"])), "README.md"), encoding="utf-8") as f:
+    readme = " ".join(f.read().split())
+check("a 640 by 768 window (scripts still see a screen of 1024 by 768: `Lib.window.size`, the desktop)" in readme,
+      "the README's switch table says what scripts see with -phone")
 
 # --- files and sounds: nothing lists files; a sound is no entity --------------------------------
 equal(sorted(n for n in dir(core.IFileSystem) if not n.startswith("_")), ["CheckFile"],
