@@ -4,15 +4,14 @@
 #
 # Sections:
 #   the reference and the guide, read as files
-#   widget texts: text_width unwrapped (max-width only), an empty line over a long word, nowrap
+#   widget texts: text_width unwrapped, an empty line over a long word, nowrap
 #   the pivot: kept for scripts, ignored by the world matrix
-#   the tree: no Detach; Attach to another moves; scene << child; obj >> "id"
+#   the tree: no Detach; Attach moves; scene << child; obj >> "id"
 #   the window: 1024 by 768 with -phone too; no title
 #   files and sounds: nothing lists files; a sound is no entity
 #   the focus: only a script moves it; a disposed widget keeps it
+#   clicks and keys from the queue: no DoubleClick, KeyDown, a shown child, SceneOpen
 #   over frames: msec is the machine's tick count, fps 1000 over a whole mean or inf
-#   clicks and keys from the queue: no DoubleClick, clicks 0, KeyDown of the scene and widgets
-#   only, Attach(show=) laid over the parent, SceneOpen after the opening
 import ctypes
 import ctypes.util
 import math
@@ -26,7 +25,7 @@ import core.media
 from core import Lib
 from lmtest import check, equal, every_frame, log_lines, report
 
-# --- the reference and the guide, read as files ------------------------------------------------
+# --- the reference and the guide, read as files ---------------------------------------------------
 with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
     reference = f.read().splitlines()
 with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
@@ -50,7 +49,7 @@ def row_says(start, where, text, what):
 
 OBJECT, WIDGET = "### class `core.Object`", "### class `core.Widget`"
 
-# --- widget texts: text_width unwrapped (max-width only), an empty line over a long word, nowrap
+# --- widget texts: text_width unwrapped, an empty line over a long word, nowrap -------------------
 bitmapfont.Font("em").write("game/fonts")        # every glyph 8 wide, lines 10 apart
 os.makedirs("game/ui", exist_ok=True)
 with open("game/ui/input.css", "w") as f:
@@ -110,7 +109,7 @@ says("when it starts the text (or a line after a line break) an empty line stays
 says("`white-space: nowrap` keeps one line and squeezes a line wider than the `width` into it",
      "nowrap squeezes")
 
-# --- the pivot: kept for scripts, ignored by the world matrix -----------------------------------
+# --- the pivot: kept for scripts, ignored by the world matrix -------------------------------------
 spun = core.Object(rotation=(0, 0, 90))
 spun.pivot = core.geom.Vector3(10, 0, 0)
 scene << spun
@@ -123,7 +122,7 @@ row_says("| `pivot` |", OBJECT, "the entity does not turn or scale about it (its
          "pivot's docstring says the entity does not turn about it")
 says("Its `pivot` is a point kept for scripts: the world matrix and the drawing ignore it", "the pivot is ignored")
 
-# --- the tree: no Detach; Attach to another moves; scene << child; obj >> "id" ------------------
+# --- the tree: no Detach; Attach moves; scene << child; obj >> "id" -------------------------------
 check(not hasattr(core.Object, "Detach") and not hasattr(core.Widget, "Detach"),
       "entities and widgets have no Detach")
 shelf, table, cup = core.Object(id="shelf"), core.Object(id="table"), core.Object(id="cup")
@@ -147,7 +146,7 @@ row_says("| `Attach` |", OBJECT, "There is no Detach: attaching a child to anoth
 says("There is no `Detach`: attaching a child to another parent moves it", "there is no Detach")
 says('`obj >> "id"` is `obj.FindEntity("id")`', ">> 'id' is FindEntity")
 
-# --- the window: 1024 by 768 with -phone too; no title ----------------------------------------
+# --- the window: 1024 by 768 with -phone too; no title --------------------------------------------
 check(Lib.phone, "the game runs with -phone")
 size = Lib.window.size
 equal((size.width, size.height, desk.width), (1024, 768, 1024),
@@ -168,7 +167,7 @@ with open(os.path.join(os.path.dirname(os.path.dirname(os.environ["LM_GUIDE"])),
 check("a 640 by 768 window (scripts still see a screen of 1024 by 768: `Lib.window.size`, the desktop)" in readme,
       "the README's switch table says what scripts see with -phone")
 
-# --- files and sounds: nothing lists files; a sound is no entity --------------------------------
+# --- files and sounds: nothing lists files; a sound is no entity ----------------------------------
 equal(sorted(n for n in dir(core.IFileSystem) if not n.startswith("_")), ["CheckFile"],
       "the file search only checks a name")
 os.makedirs("game/levels", exist_ok=True)
@@ -188,7 +187,7 @@ row_says("| `LoadSound` |", "### class `core.ISoundSystem`", "Sounds are not pla
 says('A sound has no place in the scene: it is no entity and has no position (`entity.Attach(sound)` logs "Can\'t create '
      'an unsupported class instance"', "a sound has no place")
 
-# --- the focus: only a script moves it; a disposed widget keeps it ------------------------------
+# --- the focus: only a script moves it; a disposed widget keeps it --------------------------------
 focus = []
 first, second, third = core.Widget(id="first"), core.Widget(id="second"), core.Widget(id="third")
 for widget in (first, second, third):
@@ -215,7 +214,7 @@ says("**The keyboard focus.** Only a script moves it", "only a script moves the 
 says("selecting the widget that has it fires both again", "selecting the focused widget fires both again")
 says("A widget disposed of while selected keeps `selected` and gets no `LostFocus`", "a disposed widget keeps selected")
 
-# --- clicks and keys from the queue ---------------------------------------------------------------
+# --- clicks and keys from the queue: no DoubleClick, KeyDown, a shown child, SceneOpen ------------
 sdl = ctypes.CDLL(ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0")
 
 
