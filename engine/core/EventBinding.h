@@ -27,7 +27,7 @@ void DefNodeEvents(Class& bound) {
     DefEvent(bound, "Click", &Node::Click,
              "Fires when the left button goes down on this object (the one the last frame found under the pointer): handler(sender, e), e a MouseEventArgs.");
     DefEvent(bound, "DoubleClick", &Node::DoubleClick,
-             "Never fired by the engine: a double click arrives as a second Click and MouseDown (e.clicks 0 each time), so count quick Clicks yourself. A handler still makes the object clickable (see hovered), and a script may fire it: obj.DoubleClick(sender=obj, e=core.MouseEventArgs()).");
+             "Never fires from the engine: a double click arrives as a second Click and MouseDown (e.clicks 0 each time), so time two Clicks yourself. A script may fire it, and its handlers are called as handler(sender, e), e a MouseEventArgs: obj.DoubleClick(sender=obj, e=core.MouseEventArgs()). A handler makes the object clickable, as a Click handler does (see hovered).");
     DefEvent(bound, "MouseMove", &Node::MouseMove,
              "Fires when the pointer moves over this object: handler(sender, e), e a MouseEventArgs.");
     DefEvent(bound, "MouseEnter", &Node::MouseEnter,

@@ -147,7 +147,7 @@ void export_Entity() {
         .add_property("team", &Entity::GetTeam, &Entity::SetTeam, "A team number kept for scripts (default -1).")
         .def_readwrite("topmost", &Entity::topmost, "True puts the entity first in the hover order: it takes the pointer before the others.")
         .add_property("pivot", bp::make_getter(&Entity::pivot, bp::return_internal_reference<>()),
-                      bp::make_setter(&Entity::pivot), "A point of the entity's own space kept for scripts (Vector3, default (0, 0, 0)): the entity does not turn or scale about it (its world matrix and its drawing ignore it; it turns and scales about its position); a Sprite and a Plane sort among see-through surfaces by it.")
+                      bp::make_setter(&Entity::pivot), "A point of the entity's own space kept for scripts (Vector3): the entity does not turn or scale about it (its world matrix and its drawing ignore it; it turns and scales about its position); a Sprite and a Plane sort among see-through surfaces by it.")
         .add_property("id", &Id, &Entity::SetId, "The entity's id: FindEntity and the log name it.")
         .add_property("bbox", &BoundingBox, "The entity's box in its own space (Box3, before its position, rotation and scale; read-only): a Box's and a static mesh's extent, a Model's as a script set it ((0,0,0)-(0,0,0) until then), all zeros for every other entity (a Plane, a Sprite, an Object); drawing does not fill it.")
         .add_property("matrix", &Matrix, &SetMatrix, "The entity's world matrix (Matrix).")

@@ -340,7 +340,7 @@ check(frames["pushed at"] < 0.25, "the first click was pushed early in the openi
 equal(len(opened), 1, "SceneOpen fires once")
 check(opened and opened[0] >= 0.5 and frames["before open"] > 1,
       "SceneOpen fires at the opening's end, after timers ran: %r, %d frames" % (opened, frames["before open"]))
-row_says("| `DoubleClick` |", WIDGET, "Never fired by the engine", "DoubleClick's docstring says it never fires")
+row_says("| `DoubleClick` |", WIDGET, "Never fires from the engine", "DoubleClick's docstring says it never fires")
 row_says("| `clicks` |", "### class `core.MouseEventArgs`", "Always 0 from the engine", "clicks' docstring says 0")
 row_says("| `Attach` |", WIDGET, "shown over its parent it takes the pointer", "Widget.Attach says where the child lies")
 says("**Double clicks.** The engine fires no `DoubleClick`", "no DoubleClick fires")
