@@ -27,7 +27,7 @@ void DefNodeEvents(Class& bound) {
     DefEvent(bound, "Click", &Node::Click,
              "Fires when the left button goes down on this object (the one the last frame found under the pointer): handler(sender, e), e a MouseEventArgs.");
     DefEvent(bound, "DoubleClick", &Node::DoubleClick,
-             "Fires on a second click in quick succession: handler(sender, e), e a MouseEventArgs.");
+             "Never fires from the engine: a double click arrives as a second Click and MouseDown (e.clicks 0 each time), so time two Clicks yourself. A script may fire it, and its handlers are called as handler(sender, e), e a MouseEventArgs: obj.DoubleClick(sender=obj, e=core.MouseEventArgs()). A handler makes the object clickable, as a Click handler does (see hovered).");
     DefEvent(bound, "MouseMove", &Node::MouseMove,
              "Fires when the pointer moves over this object: handler(sender, e), e a MouseEventArgs.");
     DefEvent(bound, "MouseEnter", &Node::MouseEnter,
@@ -45,7 +45,7 @@ void DefNodeEvents(Class& bound) {
     DefEvent(bound, "VisibleChanged", &Node::VisibleChanged,
              "Fires when the object is shown or hidden: handler(sender, e), e the new visibility.");
     DefEvent(bound, "KeyDown", &Node::KeyDown,
-             "Fires for a key pressed while this object is selected: handler(sender, e), e the key as a one-character text.");
+             "A widget's fires for a key pressed while the widget is selected, after the scene's KeyDown: handler(sender, e), sender the widget, e the key as a one-character text. An entity's (core.Object and its subclasses) never fires from keys, selected or not: keys reach the scene and the selected widgets of its desktop only.");
     DefEvent(bound, "KeyUp", &Node::KeyUp,
              "Never fires: the window reports key presses only (KeyDown, repeated while a key is held); kept for handlers that name it.");
     DefEvent(bound, "Created", &Node::Created, "Fires the first time the object is attached to a parent: handler(sender, e), e True.");

@@ -125,7 +125,7 @@ void export_Entity() {
         .def("Hide", bp::raw_function(&client::ShowOrHide<Entity, false>, 1), "Hide(name=''): hides the entity (or its descendant of that id); True when found. Takes sender and e, so it can be a handler.")
         .def("Attach", bp::raw_function(&client::AttachWithKeywords<Entity, &Entity::AttachController>, 2), "Attach(object, **keywords): attaches an entity or a controller; show='Event' or hide='Event' shows or hides it on that event of this entity, any other keyword sets its attribute.")
         // Declared last, so tried first: one entity and no keywords.
-        .def("Attach", &AttachEntity, "Attach(entity): makes the entity a child of this one.")
+        .def("Attach", &AttachEntity, "Attach(entity): makes the entity a child of this one. There is no Detach: attaching a child to another parent moves it (its old parent drops it at once; ParentChanged fires again, Created does not), scene << child moves it back to the scene's root, and Dispose() removes it for good.")
         .def("AddEventHandler", &Entity::AddEventHandler,
              (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "AddEventHandler(name, code, with_params=True): compiles code into a handler of the event name (an entity without that event gets a new one). code is the body of the handler, every line indented, as in '    print(e)'; it sees sender and e when with_params is True and the entity already had that event; otherwise, and always for an event the call makes, it gets the keyword arguments as the dict kwargs (kwargs['e']); it also sees core and the built-ins. A syntax error is logged and still gives True: False comes only from an entity no script object wraps.")
         .def("Dispose", &Dispose, "Disposes of the entity: its parent drops it at its next update.")
@@ -134,8 +134,8 @@ void export_Entity() {
         .def("ClearControllers", &Entity::ClearControllers, "Removes every controller attached to the entity.")
         .def("FindEntity", &FindByText, "The descendant of that id, or None.")
         .def("Animate", &Entity::Animate, "Animate(dt): runs the entity's and its children's updates dt seconds on.")
-        .def("__rshift__", &FindByText)
-        .def("__rshift__", &AttachTo)
+        .def("__rshift__", &FindByText, "obj >> 'id': the descendant of that id, or None, as FindEntity('id').")
+        .def("__rshift__", &AttachTo, "child >> parent: attaches the child to the parent entity; gives the child.")
         .def("__lshift__", &AddControllerOperator)
         .def("__lshift__", &AddChildOperator);
     client::DefTreeMembers<Entity>(object);
@@ -147,7 +147,7 @@ void export_Entity() {
         .add_property("team", &Entity::GetTeam, &Entity::SetTeam, "A team number kept for scripts (default -1).")
         .def_readwrite("topmost", &Entity::topmost, "True puts the entity first in the hover order: it takes the pointer before the others.")
         .add_property("pivot", bp::make_getter(&Entity::pivot, bp::return_internal_reference<>()),
-                      bp::make_setter(&Entity::pivot), "The point the entity turns and scales about (Vector3, its own space).")
+                      bp::make_setter(&Entity::pivot), "A point of the entity's own space kept for scripts (Vector3): the entity does not turn or scale about it (its world matrix and its drawing ignore it; it turns and scales about its position); a Sprite and a Plane sort among see-through surfaces by it.")
         .add_property("id", &Id, &Entity::SetId, "The entity's id: FindEntity and the log name it.")
         .add_property("bbox", &BoundingBox, "The entity's box in its own space (Box3, before its position, rotation and scale; read-only): a Box's and a static mesh's extent, a Model's as a script set it ((0,0,0)-(0,0,0) until then), all zeros for every other entity (a Plane, a Sprite, an Object); drawing does not fill it.")
         .add_property("matrix", &Matrix, &SetMatrix, "The entity's world matrix (Matrix).")
@@ -155,7 +155,7 @@ void export_Entity() {
         .add_property("color", &Color, &Entity::SetColor, "The entity's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB'), times its parent's: it tints sprites, texts and planes, reaches a model's shader as SurfaceColor, and is not drawn on a static mesh; an alpha of 0 hides the entity and its children.")
         .add_property("transparency", &Entity::GetTransparency, &Entity::SetTransparency, "How opaque the entity is: its colour's alpha, from 0 (invisible) to 1 (opaque), default 1; values outside are held to 0..1.")
         .add_property("childless", &Childless, "Whether the entity has no children (read-only).")
-        .add_property("selected", &IsSelected, &Entity::SetSelected, "Whether the entity is selected: it gets KeyDown, GotFocus and LostFocus.")
+        .add_property("selected", &IsSelected, &Entity::SetSelected, "Whether the entity is selected (one at a time in a tree: selecting one deselects the others): it gets GotFocus and LostFocus, and the Click, MouseDown, MouseUp and MouseMove of the entity under the pointer while there is one (sender that entity); never KeyDown: keys reach the scene and selected widgets only.")
         .add_property("parent", &Parent, "The parent entity, or None (read-only).");
 
     client::FlagPropertyDocs flag_docs;

@@ -108,7 +108,7 @@ void export_Event() {
     bp::class_<client::MouseEventArgs> args(
         "MouseEventArgs", "The e of the pointer events: where the pointer is and which button did what (the wheel is not reported).");
     args.def_readonly("button", &client::MouseEventArgs::button, "The button (MouseButtons) that went down or up; MouseButtons.None for a move.")
-        .def_readonly("clicks", &client::MouseEventArgs::clicks, "The number of clicks in quick succession.")
+        .def_readonly("clicks", &client::MouseEventArgs::clicks, "Always 0 from the engine: a double click arrives as a second Click, not as a count (read-only).")
         .def_readonly("delta", &client::MouseEventArgs::delta, "Always 0: no event carries the mouse wheel (turning it fires nothing).")
         .def_readonly("x", &client::MouseEventArgs::x, "The pointer's x in pixels from the window's left.")
         .def_readonly("y", &client::MouseEventArgs::y, "The pointer's y in pixels from the window's top.");

@@ -264,17 +264,17 @@ void export_Lib() {
     sounds.add_property("sound_enabled", &GetSoundEnabled, &SetSoundEnabled, "Whether sounds play (the player's setting, kept in options.dat).")
         .add_property("music_enabled", &GetMusicEnabled, &SetMusicEnabled, "Whether music plays (the player's setting, kept in options.dat).")
         .def("LoadMusic", &LoadMusic, "LoadMusic(name): the music of that Ogg Vorbis file, played as music (it falls silent while the window is inactive).")
-        .def("LoadSound", &LoadSound, "LoadSound(name): the sound of that file, as core.media.Sound(name).");
+        .def("LoadSound", &LoadSound, "LoadSound(name): the sound of that file, as core.media.Sound(name). Sounds are not placed in the scene: a Sound has no position and is no entity (entity.Attach(sound) logs \"Can't create an unsupported class instance\" and attaches nothing); set its volume from the distance yourself.");
     RegisterScriptClass("c_lib", sounds.ptr(), client::CoreClass);
 
     bp::class_<IFileSystem, std::shared_ptr<IFileSystem>, boost::noncopyable> files(
         "IFileSystem", "The game's file search (Lib.file): loose files and packages in the search folders.", bp::no_init);
-    files.def("CheckFile", &IFileSystem::CheckFile, "CheckFile(name): whether a file of that name is found, loose or packaged.");
+    files.def("CheckFile", &IFileSystem::CheckFile, "CheckFile(name): whether a file of that name is found, loose or packaged (False for a folder). Nothing lists files or matches patterns: a game names the files it reads (a list of levels in a file of its own, say); os.listdir(Lib.path_game) sees loose files only.");
     RegisterScriptClass("c_lib", files.ptr(), client::CoreClass);
 
     bp::class_<ITimer, std::shared_ptr<ITimer>, boost::noncopyable> timer(
         "ITimer", "The frame clock (Lib.timer).", bp::no_init);
-    timer.add_property("msec", &ITimer::msec, "Milliseconds since the timer started (read-only).").add_property("fps", &ITimer::fps, "Frames per second lately (read-only).");
+    timer.add_property("msec", &ITimer::msec, "The machine's millisecond tick count: milliseconds since the machine started (its uptime, neither the run's age nor the time of day), unsigned 32-bit, wrapping after about 49.7 days; take the difference of two readings (read-only).").add_property("fps", &ITimer::fps, "1000 over the mean of the last 64 frames' whole milliseconds, that mean a whole number (their sum // 64), so 1000.0, 500.0, 333.33...: inf while those 64 frames add up to under 64 ms, as in the first frames of each scene, since the frame clock starts afresh; test math.isfinite(fps) before int(fps) (read-only).");
     RegisterScriptClass("c_lib", timer.ptr(), client::CoreClass);
 
     {
@@ -293,7 +293,7 @@ void export_Lib() {
             .add_property("clipboard", &GetClipboard, &SetClipboard, "The system clipboard's text.")
             .add_property("fullscreen", &GetFullscreen, &SetFullscreen, "Whether the game fills the screen; setting it switches.")
             .add_property("widescreen", &GetWidescreen, &SetWidescreen, "Whether the picture is stretched to a wide screen.")
-            .add_property("size", &GetWindowSize, "The window's logical size (Size: 1024 by 768, or 640 by 768 with -phone; read-only).");
+            .add_property("size", &GetWindowSize, "The window's logical size: always 1024 by 768 (Size, read-only), with -phone too, where the window itself is 640 by 768 and a scene's Desktop stays 1024 wide. The window offers no title: it is always titled Lanternmoor, and an attribute set on this object (window.title = ...) only lands on that Python object, since each Lib.window is a new one.");
         RegisterScriptClass("c_lib", window.ptr(), client::CoreClass);
     }
 

@@ -137,7 +137,7 @@ void export_Widget() {
         .def("AddTimeHandler", &Widget::AddTimeHandler, "AddTimeHandler(seconds, code): runs the code text once the widget's clock reaches seconds (code indented as AddEventHandler's). False when seconds is negative or NaN (a text raises RuntimeError); a syntax error raises SyntaxError and adds nothing.")
         .def("AddEventHandler", &Widget::AddEventHandler,
              (bp::arg("name"), bp::arg("code"), bp::arg("with_params") = true), "AddEventHandler(name, code, with_params=True): compiles code into a handler of the event name (a widget without that event gets a new one). code is the body of the handler, every line indented, as in '    print(e)'; it sees sender and e when with_params is True and the widget already had that event; otherwise, and always for an event the call makes, it gets the keyword arguments as the dict kwargs (kwargs['e']); it also sees core and the built-ins. A syntax error raises SyntaxError and adds nothing (an entity's AddEventHandler logs it instead): False comes only from a widget no script object wraps.")
-        .def("Attach", bp::raw_function(&client::AttachWithKeywords<Widget, &Widget::AddController>, 2), "Attach(object, **keywords): attaches a widget or a controller; show='Event' or hide='Event' shows or hides it on that event of this widget, any other keyword sets its attribute.")
+        .def("Attach", bp::raw_function(&client::AttachWithKeywords<Widget, &Widget::AddController>, 2), "Attach(object, **keywords): attaches a widget or a controller; show='Event' or hide='Event' shows or hides it on that event of this widget, any other keyword sets its attribute. The widget becomes a child laid out at this widget's own place unless it is placed elsewhere (position=(0, 100)): shown over its parent it takes the pointer, and the parent's Click with it.")
         // Declared last, so tried first: one widget and no keywords.
         .def("Attach", &AttachWidget, "Attach(widget): makes the widget a child of this one.")
         .def("Show", bp::raw_function(&client::ShowOrHide<Widget, true>, 1), "Show(name=''): shows the widget (or its descendant of that id); True when found. Takes sender and e, so it can be a handler.")
@@ -148,8 +148,8 @@ void export_Widget() {
         .def("Clear", &Widget::DisposeChildren, "Disposes of every child.")
         .def("ClearControllers", &Widget::ClearControllers, "Removes every controller attached to the widget.")
         .def("Animate", &Widget::Animate, "Animate(dt): runs the widget's and its children's controllers and clocks dt seconds on.")
-        .def("__rshift__", &FindByText)
-        .def("__rshift__", &AttachTo)
+        .def("__rshift__", &FindByText, "widget >> 'id': the descendant of that id, or None, as FindEntity('id').")
+        .def("__rshift__", &AttachTo, "child >> parent: attaches the child to the parent widget; gives the child.")
         .def("__lshift__", &AddControllerOperator)
         .def("__lshift__", &AddChildOperator);
     client::DefTreeMembers<Widget>(widget);
@@ -199,8 +199,8 @@ void export_Widget() {
         .add_property("height", &Height, &Widget::SetHeight, "The height in pixels; setting it fixes it over the style's.")
         .add_property("size", &Size, &SetSize, "Width and height in pixels (Size).")
         .add_property("framesize", &FrameSize, "The size with the margins, border and padding (Size, read-only): width plus the left and right margins, borders and paddings, height likewise; an auto margin counts what it fills, so a widget centred by auto margins is as wide as its cell. The widget draws from matrix.translation plus its left and top margins.")
-        .add_property("text_width", &TextWidth, "The width of the laid-out text in pixels (read-only).")
-        .add_property("text_height", &TextHeight, "The height of the laid-out text in pixels (read-only).")
+        .add_property("text_width", &TextWidth, "The width in pixels of the text's widest line in the style's font and size, broken at the style's max-width: without a max-width the whole text on one line, even where the drawing wraps it at width; never squeezed by white-space: nowrap; 0 without a text or a font (read-only).")
+        .add_property("text_height", &TextHeight, "The height of the laid-out text in pixels, as drawn: wrapped at the width with white-space: normal, where a word wider than the width that starts a paragraph stands on its own line under an empty one (read-only).")
         .add_property("uv", &GetUV, &Widget::SetUV, "The part of the image shown (Box2, texture coordinates 0 to 1).")
         .add_property("iuv", &GetIUV, &Widget::SetIUV, "The part of the image shown in pixels of the image (Rectangle).")
         .add_property("columns", &Widget::GetColumns, &Widget::SetColumns, "How many columns the children are laid out in (at least 1).")

@@ -49,11 +49,11 @@ def reference():
 # Events this game cannot make the engine fire, and the tests that fire them.
 MOUSE = "tests/core/input_dispatch_test.cpp, play.demo"
 ELSEWHERE = {
-    ("core.Object", "Click"): MOUSE, ("core.Object", "DoubleClick"): MOUSE,
+    ("core.Object", "Click"): MOUSE,
     ("core.Object", "MouseDown"): MOUSE, ("core.Object", "MouseUp"): MOUSE,
     ("core.Object", "MouseMove"): MOUSE, ("core.Object", "MouseEnter"): MOUSE,
     ("core.Object", "MouseLeave"): MOUSE, ("core.Object", "KeyDown"): "docs.keys",
-    ("core.Widget", "Click"): MOUSE, ("core.Widget", "DoubleClick"): MOUSE,
+    ("core.Widget", "Click"): MOUSE,
     ("core.Widget", "MouseDown"): MOUSE, ("core.Widget", "MouseUp"): MOUSE,
     ("core.Widget", "MouseMove"): MOUSE, ("core.Widget", "MouseEnter"): MOUSE,
     ("core.Widget", "MouseLeave"): MOUSE, ("core.Widget", "KeyDown"): "docs.keys",
