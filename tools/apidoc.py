@@ -284,7 +284,11 @@ class Reference:
         self.line("Written by `tools/apidoc.py` from the module itself, as the engine loads it; "
                   "do not edit by hand (see docs/authoring.md for the guide). Each class lists "
                   "its own members; inherited ones are under its bases. Handlers of events are "
-                  "called with the keywords `sender` and `e`.")
+                  "called with the keywords `sender` and `e`. A class or enumeration declared "
+                  "inside a class is reached by the dotted name this reference gives it (the "
+                  "frame information of a sprite is `core.Sprite.FrameInfo`); its `repr` and "
+                  "`type()` give only its module and its own name (`FrameInfo` under `core`), "
+                  "which reach nothing.")
         self.line()
         for module_name in MODULES:
             self.module(module_name)

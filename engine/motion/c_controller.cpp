@@ -85,8 +85,8 @@ void ExportTween() {
         .def("Variable", &Variable<math::Vector3>, "Adds the attribute of that name to move to a Vector3; returns the tween.")
         .def("Variable", &Variable<math::Box2>, "Adds the attribute of that name to move to a Box2; returns the tween.")
         .def("Variable", &Variable<math::Box3>, "Adds the attribute of that name to move to a Box3; returns the tween.")
-        .add_property("easer", &Transition::GetEaser, &Transition::SetEaser, "The easing curve to set (core.geom.Interpolation, or its name such as \"Cubic\"). Reading it gives Interpolation.Linear whatever was set: keep your own note of the curve.")
-        .def_readwrite("flags", &Transition::flags, "Which end the curve eases (core.geom.Ease: In, Out or InOut).")
+        .add_property("easer", &Transition::GetEaser, &Transition::SetEaser, "The easing curve to set (core.geom.Interpolation, or its name such as \"Cubic\"). Reading it gives Interpolation.Linear whatever was set: keep your own note of the curve. A name that is none of Interpolation's (any case) writes \"Can't convert string 'NAME' to Interpolation type, assuming Linear.\" to the standard error, not to the log, and sets Linear.")
+        .def_readwrite("flags", &Transition::flags, "Which end the curve eases (core.geom.Ease: In, Out or InOut, or its name). Another name writes \"Can't convert string 'NAME' to Ease type, assuming InOut.\" to the standard error, not to the log, and sets InOut.")
         .def_readwrite("time", &Transition::time, "The tween's length in seconds.");
     client::DefEvent(tween, "Finished", &Transition::Finished, "Fires when the tween has reached its ends; handlers take no arguments.");
     RegisterScriptClass("c_controller", tween.ptr(), client::SubmoduleClass);

@@ -154,6 +154,16 @@ def main():
     if not found:
         print("the guide has no Python example")
         return 1
+    # An example that runs the frame loop without ending it would not end when pasted alone:
+    # the guide must say what the harness gives such an example.
+    with open(guide, encoding="utf-8") as f:
+        words = " ".join(f.read().split())
+    endless = [line for line, code in found if ".Run()" in code and ".result =" not in code]
+    if endless and "An example that calls `scene.Run()` leaves out what ends the frame loop, so pasted alone it " \
+            "runs until the player quits" not in words:
+        print("the examples at the guide's lines %s run a frame loop nothing of theirs ends, and the guide does "
+              "not say so" % endless)
+        return 1
     shader_files = shaders(guide)
     if shader_files is None:
         print("a shader block of the guide does not name its file on its first line")

@@ -436,6 +436,8 @@ MISTAKES = {
 # Rows a script cannot make: the test that makes each one reads its row from the guide itself.
 MADE_ELSEWHERE = {
     "F12 when the `screenshots` folder cannot be made (a file of that name in the way)": "docs.keys",
+    "`Tween.easer` or `Tween.flags` set to a name that is none of the enumeration's (`tween.easer = \"Quad\"`)":
+        "docs.statements",
 }
 
 rows = [row for row in table_rows(os.environ["LM_GUIDE"]) if row[0] not in MADE_ELSEWHERE]

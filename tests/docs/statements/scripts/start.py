@@ -25,6 +25,7 @@
 #   a duplicate text entry: reported on the standard output, not in the log
 #   the grid's cells, entity files, tweening an integer, style states, a follower's first step
 #   a new author's findings: sprites, categories, Node.get, sizes, cycles, triggers, pictures
+#   an arcade author's questions: easing names, fonts, triggers again, classes inside classes
 import os
 import re
 import sys
@@ -1018,5 +1019,106 @@ check(near(solid, (255, 0, 0)) and near(quarter, (255, 0, 0)),
       "a background-color is drawn opaque: at transparency 0.25 %r, at alpha 0x40 %r" % (solid, quarter))
 check("A `background-color` is drawn opaque whatever its alpha, and a widget's `transparency` does not fade it"
       in guide_words(), "the guide says a background colour is opaque")
+
+# --- an arcade author's questions: easing names, fonts, triggers again, classes inside classes ----
+# A name that is no easing curve or end is written to the standard error, not to the log, and
+# the tween takes Linear (InOut): the guide's table row and the two docstrings say so.
+sys.stderr.flush()
+c_library.fflush(None)
+kept_stderr = os.dup(2)
+with open("easing_stderr.txt", "wb") as caught:
+    os.dup2(caught.fileno(), 2)
+    try:
+        print("EASING FROM HERE")
+        named = mod.Tween()
+        named.easer = "Quad"
+        named.flags = "Sideways"
+        eased_flags = named.flags
+        print("EASING TO HERE")
+        c_library.fflush(None)
+    finally:
+        os.dup2(kept_stderr, 2)
+        os.close(kept_stderr)
+with open("easing_stderr.txt", encoding="utf-8", errors="replace") as f:
+    on_stderr = f.read().splitlines()
+for message in ("Can't convert string 'Quad' to Interpolation type, assuming Linear.",
+                "Can't convert string 'Sideways' to Ease type, assuming InOut."):
+    check(message in on_stderr, "an unknown name writes %r to the standard error: %r" % (message, on_stderr))
+    equal([line for line in logged_between("EASING FROM HERE", "EASING TO HERE") if "convert" in line], [],
+          "and nothing to the log")
+equal(eased_flags, core.geom.Ease.InOut, "an unknown end name sets InOut")
+with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
+    guide_lines = f.read().splitlines()
+easing_row = next((line for line in guide_lines if line.startswith("| `Tween.easer` or `Tween.flags` set to a name")), "")
+check("written to the standard error, not to the log: \"Can't convert string 'NAME' to Interpolation type, assuming "
+      "Linear.\"" in easing_row and "assuming InOut" in easing_row, "the guide's table row says so: %r" % easing_row)
+for member in ("easer", "flags"):
+    check("to the standard error, not to the log" in described("| `%s` |" % member, "### class `core.mod.Tween`"),
+          "Tween.%s's docstring says where an unknown name's message goes" % member)
+
+# A widget's text needs a font-family: without one nothing is laid out (nor drawn).
+unstyled = core.Widget(text="Score 10")
+core.Desktop() << unstyled
+equal(unstyled.text_width, 0, "a widget with a text and no font-family lays out nothing")
+check("there is no default: a widget whose sheet gives it no `font-family` (itself or an ancestor) draws no text, "
+      "and its `text_width` reads 0" in guide_words(), "the guide's sheet table says a font-family is needed")
+
+# TriggerEnter fires at every entry: out, in, out, in is two.
+core.Lib.scene = again_scene = core.Scene()
+gate = core.Box(id="gate", position=(0, 0, 0), size=(20, 20, 20))
+again_scene << gate
+runner = core.Object(id="runner", position=(100, 0, 5))
+again_scene << runner
+gate.AddTrigger(runner)
+entries, leaves = [], []
+gate.TriggerEnter += lambda sender, e: entries.append(again_scene.time)
+gate.TriggerLeave += lambda sender, e: leaves.append(again_scene.time)
+PATH = [(100, 0, 5)] * 3 + [(0, 0, 5)] * 3 + [(100, 0, 5)] * 3 + [(0, 0, 5)] * 3 + [(100, 0, 5)] * 3   # a box stands on its z = 0
+steps = {"n": 0}
+
+
+def run_through(target):
+    if steps["n"] < len(PATH):
+        runner.position = Vector3(*PATH[steps["n"]])
+    steps["n"] += 1
+    if steps["n"] > len(PATH) + 3:
+        again_scene.result = "done"
+
+
+every_frame(again_scene, run_through)
+equal(again_scene.Run(), "done", "the trigger scene ran")
+equal((len(entries), len(leaves)), (2, 2), "in twice and out twice: two TriggerEnters, two TriggerLeaves")
+check("`TriggerEnter` fires at every entry: an entity that leaves the box and comes back in" in guide_words(),
+      "the guide says a trigger fires again at each entry")
+
+# Classes and enumerations inside classes: reached by their dotted names, printed by their own.
+nested = re.findall(r"^#### (?:class|enum) `(core\.[\w.]+)`", "\n".join(reference), re.M)
+check(len(nested) >= 10, "the reference has classes inside classes: %d" % len(nested))
+import importlib  # noqa: E402
+
+
+def reach(dotted):
+    """The object a dotted name of the reference reaches: its longest importable module, then
+    attributes."""
+    parts = dotted.split(".")
+    for cut in range(len(parts), 0, -1):
+        try:
+            found = importlib.import_module(".".join(parts[:cut]))
+        except ImportError:
+            continue
+        for name in parts[cut:]:
+            found = getattr(found, name)
+        return found
+
+
+for dotted in nested:
+    rest = dotted.rpartition(".")[2]
+    inner = reach(dotted)
+    printed = "%s.%s" % (inner.__module__, inner.__name__)
+    check(printed != dotted and inner.__name__ == rest,
+          "%s prints as %s, its module and its own name, not its dotted name" % (dotted, printed))
+header = " ".join(" ".join(reference[:4]).split())
+check("its `repr` and `type()` give only its module and its own name (`FrameInfo` under `core`), which reach nothing"
+      in header, "the reference's opening says how such a class prints")
 
 report()
