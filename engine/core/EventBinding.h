@@ -51,7 +51,7 @@ void DefNodeEvents(Class& bound) {
     DefEvent(bound, "Created", &Node::Created, "Fires the first time the object is attached to a parent: handler(sender, e), e True.");
     DefEvent(bound, "Disposed", &Node::Disposed, "Fires when the object is disposed of (its disposed flag set): handler(sender, e), e True.");
     DefEvent(bound, "Initializing", &Node::Initializing,
-             "Fires as the object updates in the first frame of a newly made scene (one that does not update then, or comes later, gets none); handlers take no arguments. A Scene's own never fires: the scene updates its entities and widgets, not itself.");
+             "Fires as the object updates in the first frame of a newly made scene (one that does not update then, or comes later, gets none); handlers take no arguments. An entity updates when it has work each frame of its own (a sprite, a model, an emitter...), a pick shape (a Box), a controller, a trigger or an updating child: a plain Object with none of them gets none, give it a Timer to have one. A Scene's own never fires: the scene updates its entities and widgets, not itself.");
 }
 
 // The keywords of Attach(object, **keywords), for entities and widgets alike: show="Event" and

@@ -83,7 +83,7 @@ void export_Scene() {
         .add_property("ui", &GetShare<Desktop, &Scene::ui>, &SetShare<Desktop, &Scene::ui>, "The scene's Desktop: the widgets drawn over the world; None in a new scene until a script sets one (scene.ui = core.Desktop()).")
         .def_readwrite("time", &Scene::time, "The scene's clock in seconds.")
         .add_property("paused", &GetPaused, "Whether a Pauser holds the scene (read-only).")
-        .add_property("background", &GetBackground, &SetBackground, "The material drawn behind everything (a Material or its name).")
+        .add_property("background", &GetBackground, &SetBackground, "The material drawn first, on the whole screen, before the world (a Material or its name). It must leave the depth buffer alone (DEPTHMASK=\"FALSE\" in its material): one that writes depth hides every entity drawn after it, and only the interface shows.")
         .add_property("console", &GetConsole, "The scene's console, shown with -developer (read-only).")
         .add_property("background_color",
                       bp::make_getter(&Scene::background_color, bp::return_internal_reference<>()),

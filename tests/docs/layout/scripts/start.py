@@ -49,6 +49,7 @@ os.makedirs("game/textures", exist_ok=True)
 bitmapfont.Font("system", 1).write("game/fonts")
 tga.write_tga("game/textures/blue.tga", tga.solid(8, 8, (0, 0, 255, 255)))
 tga.write_tga("game/textures/green.tga", tga.solid(8, 8, (0, 255, 0, 255)))
+tga.write_tga("game/textures/red.tga", tga.solid(8, 8, (255, 0, 0, 255)))
 
 # --- the guide's list of properties against the reader's ------------------------------------------
 grammar = open(os.path.join(SOURCE_ROOT, "engine/foundation/css_grammar.cpp")).read()
@@ -306,6 +307,17 @@ says(GUIDE, "the guide", "in a scene without a `background` nothing of them show
                          "material that writes depth")
 says(GUIDE, "the guide", "Give the scene a background material with `DEPTHMASK=\"FALSE\"` and the pieces show over it")
 
+# The world is drawn after the background: a background that writes depth hides it too, and only
+# the interface shows. A red plane in the scene, seen from straight above (600 units tall).
+says(GUIDE, "the guide", "a background material that writes depth (every material does unless it says so) "
+                         "hides the whole world drawn after it")
+says(reference_row("core.Scene", "background"), "Scene.background",
+     "It must leave the depth buffer alone (DEPTHMASK=\"FALSE\" in its material): one that writes depth "
+     "hides every entity drawn after it, and only the interface shows.")
+import math  # noqa: E402
+import core.media  # noqa: E402
+from core.geom import Vector3  # noqa: E402
+
 CASES = ((None, BLACK, "no background: nothing drawn"),
          ("layout/plain", BLUE, "a background that writes depth hides the pieces"),
          ("layout/sky", GREEN, "a background with DEPTHMASK FALSE shows them"))
@@ -318,7 +330,11 @@ for background, want, what in CASES:
     scene.AddBackgroundPieceRect(core.Rectangle(0, 0, 512, 384), core.Rectangle(0, 0, 8, 8),
                                  core.Material("textures/green"))
     scene.AddBackgroundPiece(core.Point(600, 400), core.Rectangle(0, 0, 8, 8), core.Material("textures/green"))
+    scene.camera = core.media.Camera(id="above", position=Vector3(0, 0, 1000),
+                                     fov=-math.degrees(2 * math.atan(300 / 1000)))
+    scene << core.Plane(position=(250, -200, 0), size=(100, 100), material="textures/red")
     width, height, pixel = shoot(scene)
+    at(pixel, 832, 640, BLUE if background == "layout/plain" else RED, what + " (the world: a plane)")
     at(pixel, 100, 100, want, what + " (the stretched piece)")
     at(pixel, 603, 403, want, what + " (the unscaled piece)")
     at(pixel, 700, 600, BLACK if background is None else BLUE, what + " (beside the pieces)")

@@ -1121,4 +1121,55 @@ header = " ".join(" ".join(reference[:4]).split())
 check("its `repr` and `type()` give only its module and its own name (`FrameInfo` under `core`), which reach nothing"
       in header, "the reference's opening says how such a class prints")
 
+# --- a 3D adventure author's findings: the background and the world, a time in a text, no start ---
+# A text that reads as a number is that number of seconds; one that does not raises.
+equal(core.Widget().AddTimeHandler("1", "    pass"), True, "AddTimeHandler takes '1' as one second")
+check("one that does, such as \"1\", counts as that number" in described("| `AddTimeHandler` |", "### class `core.Widget`"),
+      "AddTimeHandler's docstring says a text that reads as a number counts")
+# A game folder without start.py ends as a script's error does, with status 0 (the script test
+# no_start holds the engine to it); the README and the guide say so.
+with open(os.path.join(os.path.dirname(os.environ["LM_GUIDE"]), "..", "README.md"), encoding="utf-8") as f:
+    readme_words = " ".join(f.read().split())
+check("A script's error ends the game with 0, a game folder without `start.py` included" in readme_words,
+      "the README's exit status names a missing start.py")
+check("A game folder without `start.py` (a `-g=` that names no game) ends the same way" in guide_words(),
+      "the guide's 'When a script fails' names it too")
+# Every asset writer has its row in the writers' README, and the demo's writer says which
+# files its materials name that it does not write.
+ASSETS = os.path.join(os.path.dirname(os.environ["LM_GUIDE"]), "..", "tools", "assets")
+with open(os.path.join(ASSETS, "README.md"), encoding="utf-8") as f:
+    assets_readme = f.read()
+writers = sorted(n for n in os.listdir(ASSETS) if n.endswith(".py"))
+equal([n for n in writers if "| `%s` |" % n not in assets_readme], [], "every asset writer has a row in its README")
+check("the materials name the shaders `shaders/skin` and `shaders/skin_shadow`, which it does not write"
+      in " ".join(assets_readme.split()), "the writers' README says make_game_assets.py names shaders it does not write")
+# Initializing reaches only the entities the first frame's update walk visits.
+core.Lib.scene = first_scene = core.Scene()
+initialized = []
+kinds = {"plain": core.Object(id="plain"), "box": core.Box(id="box", size=(10, 10, 10)),
+         "timed": core.Object(id="timed")}
+kinds["timed"].Attach(mod.Timer())
+for name, entity in kinds.items():
+    first_scene << entity
+    entity.Initializing += (lambda n: (lambda: initialized.append(n)))(name)
+every_frame(first_scene, lambda target: setattr(first_scene, "result", "done") if first_scene.time > 0.2 else None)
+equal(first_scene.Run(), "done", "the Initializing scene ran")
+equal(sorted(initialized), ["box", "timed"], "Initializing: a Box and an Object with a Timer, not a plain Object")
+check("a plain Object with none of them gets none, give it a Timer to have one"
+      in described("| `Initializing` |", "### class `core.Object`"), "Initializing's docstring says which entities")
+# system.log starts once the file system is up: the launcher's and the first start-up lines
+# reach the terminal alone.
+with open(os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log"),
+          encoding="utf-8", errors="replace") as f:
+    log_lines_now = f.read().splitlines()
+equal(log_lines_now[:1], ["Standard filesystem initialized"], "system.log's first line")
+for terminal_only in ("Framework version", "Debug helper initialized", "Script threads initialized",
+                      "Script system initialized", "Starting client from"):
+    check(not any(line.startswith(terminal_only) for line in log_lines_now),
+          "%r reaches the terminal only, not system.log" % terminal_only)
+check('`system.log` starts at "Standard filesystem initialized": the terminal alone has the lines before the file '
+      'is open ("Framework version ...", "Debug helper initialized", "Script threads initialized", "Script system '
+      'initialized"), the launcher\'s own "Starting client from ..." and "Launcher quit"' in guide_words(),
+      "the guide says what system.log leaves out")
+
 report()
