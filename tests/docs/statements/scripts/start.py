@@ -26,6 +26,7 @@
 #   the grid's cells, entity files, tweening an integer, style states, a follower's first step
 #   a new author's findings: sprites, categories, Node.get, sizes, cycles, triggers, pictures
 #   an arcade author's questions: easing names, fonts, triggers again, classes inside classes
+#   a 3D adventure author's findings: the background and the world, a time in a text, no start
 import os
 import re
 import sys

@@ -75,6 +75,7 @@ WALKED = {
     "core.mod.LookAt.variable": GRAPH, "core.mod.PathFollower.variable": GRAPH,
     "core.mod.Animator.type": "an enum value by its name: Python compares the whole name",
     "core.mod.Tween.easer": "an enum value by its name: Python compares the whole name",
+    "core.mod.Tween.flags": "an enum value by its name: Python compares the whole name",
     "core.mod.Tween.Variable": PYATTR,
     "core.Object.AddEventHandler": PYATTR, "core.Widget.AddEventHandler": PYATTR,
     "core.Widget.AddTimeHandler": "code run at a time; looks nothing up",
