@@ -101,6 +101,14 @@ void StartScriptSystem() {
     if (PyImport_AppendInittab("core", &PyInit_core) == -1)
         throw std::runtime_error("Failed to add 'core' to the interpreter's builtin modules");
 
+    // Python's UTF-8 mode: open() without an encoding, the preferred encoding and the file
+    // names are UTF-8, as on this platform, though the process keeps the C locale (numbers are
+    // parsed in it everywhere) and would otherwise give scripts ASCII.
+    PyPreConfig preconfig;
+    PyPreConfig_InitIsolatedConfig(&preconfig);
+    preconfig.utf8_mode = 1;
+    Check(Py_PreInitialize(&preconfig));
+
     // Isolated: no site, the environment's Python settings ignored, the signals left to the
     // launcher, and no warnings while the default paths are worked out (the old frozen flag).
     PyConfig config;
