@@ -5,7 +5,7 @@
 
 Right held for 1.5 s must give KeyDown at the press and more while it is held (the system's
 repeat), no KeyUp at all, and a walker that moves while the key is held and stops within the
-guide's HOLD (0.6 s) of its release; P pauses the scene and, heard while it is paused, P
+guide's HOLD of its release, its first repeat coming within that HOLD; P pauses the scene and, heard while it is paused, P
 resumes it; F12 with a file named screenshots in the game's current folder writes nothing
 and logs nothing, as the row of the guide's table of mistakes says (read from the guide), and
 reaches KeyDown as the guide's key table and its words on the launcher's keys say; the pointer
@@ -157,6 +157,13 @@ def main():
                 print("Right: %d KeyDown, walker at %r held, %r released, %r settled, %r later"
                       % (downs, held, released, settled, later))
                 expect(downs >= 3, "a held key gave %d KeyDown, not one and its repeats" % downs)
+                # The guide's HOLD outlasts the system's repeat delay, so the walker never stops
+                # while the key is held.
+                hold = re.search(r"^HOLD = ([\d.]+)", guide(), re.M)
+                rights = [float(t) for t in re.findall(r"KeyDown '\\x83' at ([\d.]+)", text)]
+                expect(hold and len(rights) >= 2 and rights[1] - rights[0] < float(hold.group(1)),
+                       "the first repeat came %s s after the press, past the guide's HOLD %s"
+                       % (rights[1] - rights[0] if len(rights) >= 2 else None, hold and hold.group(1)))
                 expect("KeyUp" not in text, "a KeyUp fired")
                 expect(held is not None and held > 50, "the walker did not move while the key was held")
                 expect(settled is not None and released is not None and settled >= released,

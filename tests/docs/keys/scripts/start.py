@@ -11,7 +11,7 @@ import core
 import core.mod as mod
 
 RIGHT, ESCAPE = "\x83", "\x1b"
-HOLD = 0.6
+HOLD = 0.75                # the guide's
 
 scene = core.Scene()
 core.Lib.scene = scene
