@@ -54,8 +54,8 @@ void export_Camera() {
                              "Makes a camera, looking along its own -z with +y up: position (Vector3, world units), rotation, fov (degrees), projection (Projection; the fov's sign decides over it: a fov above 0 makes the camera Perspective, 0 or less Orthogonal, so set proj afterwards for an orthogonal view of a positive fov)."));
     camera.add_property("fov", &Camera::GetFov, &Camera::SetFov, "The vertical field of view in degrees (default 45). 0 or less makes the projection orthogonal and the view 2 x 1000 x tan(|fov| / 2) world units tall, the height the perspective view of that angle has 1000 units away: fov 0 shows nothing, so give the angle of the height wanted, negative.")
         .add_property("target", &Camera::GetTarget, &Camera::SetTarget, "Setting it turns the camera to look at the point (Vector3, world units) from where it stands, keeping its up direction; reading it gives the point one world unit ahead of the eye (eye + direction), not the point set.")
-        .add_property("zfar", &Camera::GetZFar, &Camera::SetZFar, "The far plane's distance in world units.")
-        .add_property("znear", &Camera::GetZNear, &Camera::SetZNear, "The near plane's distance in world units.")
+        .add_property("zfar", &Camera::GetZFar, &Camera::SetZFar, "The far plane's distance in world units; starts at 2048: nothing farther from the eye is drawn.")
+        .add_property("znear", &Camera::GetZNear, &Camera::SetZNear, "The near plane's distance in world units; starts at 32.")
         .add_property("mouseray", &MouseRay, "The line through the pointer (Line, world units; read-only).")
         .add_property("viewport", &Viewport, &Camera::SetViewport, "The part of the screen drawn (Rectangle, in the 1024 by 768 screen's units).")
         .add_property("offset", &Offset, &Camera::SetOffset, "A shift of the view (Point, in the 1024 by 768 screen's units).");

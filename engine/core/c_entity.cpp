@@ -153,7 +153,7 @@ void export_Entity() {
         .add_property("matrix", &Matrix, &SetMatrix, "The entity's world matrix (Matrix).")
         .add_property("world_color", &WorldColor, "The colour drawn: the entity's times its parents' (read-only).")
         .add_property("color", &Color, &Entity::SetColor, "The entity's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB'), times its parent's: it tints sprites, texts and planes, reaches a model's shader as SurfaceColor, and is not drawn on a static mesh; an alpha of 0 hides the entity and its children.")
-        .add_property("transparency", &Entity::GetTransparency, &Entity::SetTransparency, "How opaque the entity is: its colour's alpha, from 0 (invisible) to 1 (opaque), default 1; values outside are held to 0..1.")
+        .add_property("transparency", &Entity::GetTransparency, &Entity::SetTransparency, "How opaque the entity is: its colour's alpha, from 0 (invisible) to 1 (opaque), default 1; kept in 256 steps, so 0.25 reads back 63/255 (about 0.247); values outside are held to 0..1.")
         .add_property("childless", &Childless, "Whether the entity has no children (read-only).")
         .add_property("selected", &IsSelected, &Entity::SetSelected, "Whether the entity is selected (one at a time in a tree: selecting one deselects the others): it gets GotFocus and LostFocus, and the Click, MouseDown, MouseUp and MouseMove of the entity under the pointer while there is one (sender that entity); never KeyDown: keys reach the scene and selected widgets only.")
         .add_property("parent", &Parent, "The parent entity, or None (read-only).");

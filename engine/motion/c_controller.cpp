@@ -86,8 +86,8 @@ void ExportTween() {
         .def("Variable", &Variable<math::Box2>, "Adds the attribute of that name to move to a Box2; returns the tween.")
         .def("Variable", &Variable<math::Box3>, "Adds the attribute of that name to move to a Box3; returns the tween.")
         .add_property("easer", &Transition::GetEaser, &Transition::SetEaser, "The easing curve to set (core.geom.Interpolation, or its name such as \"Cubic\"). Reading it gives Interpolation.Linear whatever was set: keep your own note of the curve. A name that is none of Interpolation's (any case) writes \"Can't convert string 'NAME' to Interpolation type, assuming Linear.\" to the standard error, not to the log, and sets Linear.")
-        .def_readwrite("flags", &Transition::flags, "Which end the curve eases (core.geom.Ease: In, Out or InOut, or its name). Another name writes \"Can't convert string 'NAME' to Ease type, assuming InOut.\" to the standard error, not to the log, and sets InOut.")
-        .def_readwrite("time", &Transition::time, "The tween's length in seconds.");
+        .def_readwrite("flags", &Transition::flags, "Which end the curve eases (core.geom.Ease: In, Out or InOut, or its name; a new tween's is InOut). Another name writes \"Can't convert string 'NAME' to Ease type, assuming InOut.\" to the standard error, not to the log, and sets InOut.")
+        .def_readwrite("time", &Transition::time, "The tween's length in seconds; starts at 0.");
     client::DefEvent(tween, "Finished", &Transition::Finished, "Fires when the tween has reached its ends; handlers take no arguments.");
     RegisterScriptClass("c_controller", tween.ptr(), client::SubmoduleClass);
 }
@@ -159,8 +159,8 @@ void ExportFollow() {
 void ExportTimer() {
     client::ScriptClass<Timer, Controller> timer(
         "Timer", "Calls its callback with the object it is attached to every time seconds, repeats times.", bp::init<>());
-    timer.add_property("time", &Timer::GetTime, &Timer::SetTime, "Seconds between two calls of the callback; 0 calls it once a frame.")
-        .add_property("repeats", &Timer::GetRepeats, &Timer::SetRepeats, "How many times the callback is called; 0 for as long as the timer lives.")
+    timer.add_property("time", &Timer::GetTime, &Timer::SetTime, "Seconds between two calls of the callback; 0 calls it once a frame. A new timer's is the largest float (about 3.4e38), so a timer whose time is never set never calls its callback: set it.")
+        .add_property("repeats", &Timer::GetRepeats, &Timer::SetRepeats, "How many times the callback is called; 0 for as long as the timer lives. Starts at 1.")
         .add_property("callback", &Timer::GetCallback, &Timer::SetCallback, "Called with the object the timer is attached to: callback(target). An exception in it is logged and ends the timer (Finished does not fire).")
         .add_property("condition", &Timer::GetCondition, &Timer::SetCondition, "Called as condition(target) after each call: the timer goes on while it answers true and ends on false or None (with repeats 1 it runs until then).");
     client::DefEvent(timer, "Finished", &Timer::Finished, "Fires after the last repeat; handlers take no arguments.");

@@ -189,7 +189,7 @@ void export_Widget() {
         .add_property("image", &GetImage, &SetImage, "The picture the widget shows (a Material or its name), or None.")
         .add_property("color", &GetColor, &Widget::SetColor, "The widget's colour (a Color or colour text: a name, '#AARRGGBB', '#RRGGBB'), times its parent's.")
         .add_property("world_color", &WorldColor, "The colour drawn: the widget's times its parents' (read-only).")
-        .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency, "How opaque the widget is: its colour's alpha, from 0 (invisible) to 1 (opaque), default 1; values outside are held to 0..1.")
+        .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency, "How opaque the widget is: its colour's alpha, from 0 (invisible) to 1 (opaque), default 1; kept in 256 steps, so 0.25 reads back 63/255 (about 0.247); values outside are held to 0..1.")
         .add_property("position", &Position, &SetPosition, "The position (Vector2, pixels) from the parent's top left.")
         .add_property("rotation", &Rotation, &Widget::SetRotation, "The rotation in degrees.")
         .add_property("scale", &Scale, &SetScale, "The scale (Vector2; 1, 1 as laid out).")

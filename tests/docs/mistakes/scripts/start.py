@@ -366,6 +366,16 @@ def other_scene():
     check(not follow.has_route, "no route on the grid of a scene that is not Lib.scene")
 
 
+def unknown_module_tree():
+    import blockfile
+    trees = [blockfile.entity_tree("nosuchmodule", "Thing"), blockfile.entity_tree("core", "Box")]
+    blockfile.entity_file(trees).write("game/level/unknown_module.blk")
+    before = len(list(scene.linked))
+    scene.LoadEntities("level/unknown_module.blk")
+    made = list(scene.linked)[before:]
+    equal([type(e).__name__ for e in made], ["Box"], "the file's other tree is made")
+
+
 MISTAKES = {
     "`core.Sprite(source=NAME)` of a missing file": lambda: core.Sprite(source="sprites/missing.spr"),
     "`core.Sprite()` without a `source` (or with `source=\"\"`)": lambda: core.Sprite(),
@@ -377,6 +387,7 @@ MISTAKES = {
     "`core.anim.Sequence(NAME)` of a missing animation file": lambda: anim.Sequence("models/missing.anm"),
     "`scene.LoadEntities(NAME)` of a missing file": lambda: scene.LoadEntities("missing.blk"),
     "`scene.LoadEntities(NAME)` of a broken block file": lambda: scene.LoadEntities("level/broken.blk"),
+    "`scene.LoadEntities(NAME)` of a file with a tree whose module the game lacks": unknown_module_tree,
     "`desktop.LoadStyle(NAME)` of a missing file": lambda: desktop.LoadStyle("ui/missing.css"),
     "a material name neither in `materials.xml` nor a texture (`core.Plane(material=NAME)`)":
         lambda: core.Plane(material="no/such/material"),

@@ -27,6 +27,7 @@
 #   a new author's findings: sprites, categories, Node.get, sizes, cycles, triggers, pictures
 #   an arcade author's questions: easing names, fonts, triggers again, classes inside classes
 #   a 3D adventure author's findings: the background and the world, a time in a text, no start
+#   the puzzle and shooter authors' questions: defaults of timers and tweens, alpha steps
 import os
 import re
 import sys
@@ -1172,5 +1173,19 @@ check('`system.log` starts at "Standard filesystem initialized": the terminal al
       'is open ("Framework version ...", "Debug helper initialized", "Script threads initialized", "Script system '
       'initialized"), the launcher\'s own "Starting client from ..." and "Launcher quit"' in guide_words(),
       "the guide says what system.log leaves out")
+
+# --- the puzzle and shooter authors' questions: defaults of timers and tweens, alpha steps --------
+fresh_timer, fresh_tween = mod.Timer(), mod.Tween()
+equal((fresh_timer.time, fresh_timer.repeats), (3.4028234663852886e+38, 1), "a new timer's time and repeats")
+check("A new timer's is the largest float (about 3.4e38), so a timer whose time is never set never calls its callback"
+      in described("| `time` |", "### class `core.mod.Timer`"), "Timer.time's docstring says so")
+equal((fresh_tween.time, fresh_tween.flags), (0.0, core.geom.Ease.InOut), "a new tween's time and flags")
+check("a new tween's is InOut" in described("| `flags` |", "### class `core.mod.Tween`"), "Tween.flags' docstring says so")
+for kind, cls in (("Object", core.Object), ("Widget", core.Widget)):
+    stepped = cls()
+    stepped.transparency = 0.25
+    check(abs(stepped.transparency - 63 / 255) < 1e-6, "%s: 0.25 is kept as 63/255: %r" % (kind, stepped.transparency))
+    check("kept in 256 steps, so 0.25 reads back 63/255" in described("| `transparency` |", "### class `core.%s`" % kind),
+          "%s.transparency's docstring says so" % kind)
 
 report()
