@@ -106,7 +106,7 @@ void export_Event() {
             bp::scope().attr(value.first) = buttons.attr(value.first);
 
     bp::class_<client::MouseEventArgs> args(
-        "MouseEventArgs", "The e of the pointer events: where the pointer is and which button did what (the wheel is not reported).");
+        "MouseEventArgs", "The e of the pointer events: where the pointer is and which button did what (the wheel is not reported). Only the engine fills one: MouseEventArgs() takes no keywords and its members are read-only, so a script that fires a pointer event itself passes e=None or a value of its own, and a handler that reads e.x and e.y is tried through the window (a test pushes the clicks, as the guide's \"Keys and the mouse\" says).");
     args.def_readonly("button", &client::MouseEventArgs::button, "The button (MouseButtons) that went down or up; MouseButtons.None for a move.")
         .def_readonly("clicks", &client::MouseEventArgs::clicks, "Always 0 from the engine: a double click arrives as a second Click, not as a count (read-only).")
         .def_readonly("delta", &client::MouseEventArgs::delta, "Always 0: no event carries the mouse wheel (turning it fires nothing).")

@@ -27,7 +27,7 @@
 #   a new author's findings: sprites, categories, Node.get, sizes, cycles, triggers, pictures
 #   an arcade author's questions: easing names, fonts, triggers again, classes inside classes
 #   a 3D adventure author's findings: the background and the world, a time in a text, no start
-#   the puzzle and shooter authors' questions: defaults of timers and tweens, alpha steps
+#   the last authors' questions: timers' and tweens' defaults, alpha steps, a pointer's e
 import os
 import re
 import sys
@@ -1174,7 +1174,7 @@ check('`system.log` starts at "Standard filesystem initialized": the terminal al
       'initialized"), the launcher\'s own "Starting client from ..." and "Launcher quit"' in guide_words(),
       "the guide says what system.log leaves out")
 
-# --- the puzzle and shooter authors' questions: defaults of timers and tweens, alpha steps --------
+# --- the last authors' questions: timers' and tweens' defaults, alpha steps, a pointer's e --------
 fresh_timer, fresh_tween = mod.Timer(), mod.Tween()
 equal((fresh_timer.time, fresh_timer.repeats), (3.4028234663852886e+38, 1), "a new timer's time and repeats")
 check("A new timer's is the largest float (about 3.4e38), so a timer whose time is never set never calls its callback"
@@ -1187,5 +1187,20 @@ for kind, cls in (("Object", core.Object), ("Widget", core.Widget)):
     check(abs(stepped.transparency - 63 / 255) < 1e-6, "%s: 0.25 is kept as 63/255: %r" % (kind, stepped.transparency))
     check("kept in 256 steps, so 0.25 reads back 63/255" in described("| `transparency` |", "### class `core.%s`" % kind),
           "%s.transparency's docstring says so" % kind)
+
+# A script cannot make a pointer event's e with a place: only the engine fills one.
+raises(TypeError, lambda: core.MouseEventArgs(x=5, y=6))
+blank_args = core.MouseEventArgs()
+
+
+def set_x():
+    blank_args.x = 5
+
+
+raises(AttributeError, set_x)
+with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
+    reference_words = " ".join(f.read().split())
+check("Only the engine fills one: MouseEventArgs() takes no keywords and its members are read-only" in reference_words,
+      "the reference's MouseEventArgs says a script cannot fill one")
 
 report()
