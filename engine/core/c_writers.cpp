@@ -1,5 +1,6 @@
 // The writers that replace sys.stdout and sys.stderr: script output reaches the log line by
 // line, standard output at level 0 and standard error at level 2.
+#include <cstdint>
 #include <boost/python.hpp>
 #include "IFramework.h"
 #include "LogLevel.h"
@@ -9,6 +10,10 @@
 namespace bp = boost::python;
 
 namespace {
+
+// Counts the lines the writers begin (under the interpreter lock), so that the unfinished ones
+// are logged at the end in the order they were begun.
+std::uint64_t g_lines_begun = 0;
 
 template <int Level>
 class Writer {
@@ -21,6 +26,8 @@ public:
                     framework->Log(Level, "%s", line.c_str());
                 line.clear();
             } else {
+                if (line.empty())
+                    begun = ++g_lines_begun;
                 line += c;
             }
         }
@@ -38,8 +45,12 @@ public:
         line.clear();
     }
 
+    // When the line waiting now was begun (0: none waits).
+    std::uint64_t Begun() const { return line.empty() ? 0 : begun; }
+
 private:
     std::string line;
+    std::uint64_t begun = 0;
 };
 
 typedef Writer<LogLevel::Information> MSG_LOG_writer;
@@ -78,6 +89,8 @@ void FlushStream(bp::object& sys, const char* name) {
 }  // namespace
 
 void client::FinishScriptOutputLines() {
+    if (ErrorWriter().Begun() != 0 && (LogWriter().Begun() == 0 || ErrorWriter().Begun() < LogWriter().Begun()))
+        ErrorWriter().finish();
     LogWriter().finish();
     ErrorWriter().finish();
 }

@@ -45,7 +45,7 @@ HANG_SECONDS = 300
 
 
 def settings(folder):
-    result = {"args": [], "expect": [], "expect-stderr": [], "expect-before-quit": [],
+    result = {"args": [], "expect": [], "expect-stderr": [], "expect-before-quit": [], "expect-in-order": [],
               "traceback": "", "report": "ok", "status": "0", "stderr": "apart", "memory": ""}
     path = os.path.join(folder, "test.txt")
     if os.path.exists(path):
@@ -57,7 +57,7 @@ def settings(folder):
                 key, _, value = line.partition(": ")
                 if key == "args":
                     result["args"] += value.split()
-                elif key in ("expect", "expect-stderr", "expect-before-quit"):
+                elif key in ("expect", "expect-stderr", "expect-before-quit", "expect-in-order"):
                     result[key].append(value)
                 else:
                     result[key] = value
@@ -146,6 +146,14 @@ def main():
     for text in config["expect-before-quit"]:
         if not any(text in l for l in before_quit):
             problems.append("no output line before 'Launcher quit' contains %r" % text)
+    at = 0
+    for text in config["expect-in-order"]:
+        found = next((i for i in range(at, len(before_quit)) if text in before_quit[i]), None)
+        if found is None:
+            problems.append("no output line before 'Launcher quit', after the one matched before it, contains %r"
+                            % text)
+            break
+        at = found + 1
     for text in config["expect-stderr"]:
         if text not in err:
             problems.append("standard error lacks %r" % text)

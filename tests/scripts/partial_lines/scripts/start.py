@@ -8,6 +8,8 @@ from lmtest import check, report
 check(type(sys.stdout).__module__ == "core" or type(sys.stdout).__name__ == "MSG_LOG_writer",
       "sys.stdout is core's writer: %r" % type(sys.stdout))
 report()
+# The standard error's line is begun first, the standard output's completed last.
+sys.stderr.write("the standard error's last words, ")
 sys.stdout.write("the standard output's last words, ")
+sys.stderr.write("without a line feed")
 sys.stdout.write("without a line feed")
-sys.stderr.write("the standard error's last words, without a line feed")
