@@ -93,6 +93,17 @@ def enum_paths():
     return _ENUM_PATHS
 
 
+_BY_REPR = {}
+
+
+def enums_by_repr():
+    """{the name the binding's repr gives an enumeration: [the enumerations it may be]}."""
+    if not _BY_REPR:
+        for enum in enum_paths():
+            _BY_REPR.setdefault("%s.%s" % (enum.__module__, enum.__name__), []).append(enum)
+    return _BY_REPR
+
+
 def enum_value_name(value):
     """An enumeration's value by the name a script evaluates: core.geom.Light.Type.Point; a
     number that is no member of it as core.geom.Light.Type(7)."""
@@ -109,9 +120,7 @@ def script_names(text, cls=None):
     """Every enumeration value the binding's repr names in text (a default in a signature),
     given by the name a script reaches it by. Where two enumerations share a repr, the one
     declared inside cls wins."""
-    by_repr = {}
-    for enum, path in enum_paths().items():
-        by_repr.setdefault("%s.%s" % (enum.__module__, enum.__name__), []).append(enum)
+    by_repr = enums_by_repr()
 
     def scripted(match):
         owner, value = match.group(1), match.group(2)

@@ -168,6 +168,10 @@ public:
     void Swap();
     // Points every cursor at the start of the current halves and empties their lists.
     void BeginCollection();
+    // Vertices the particle batches of the frame being collected have built together: they share
+    // one quarter of the vertex pool whatever their number, so that any number of looks at their
+    // bound leave the rest of the frame its room. Zeroed with each collection.
+    std::size_t& ParticleVertices() { return particle_vertices; }
 
     // Files a copy of the surface by phase and material; answers the list it went to, or -1
     // when it was dropped (no vertices, no material or layers, unknown phase, a full list, a
@@ -219,16 +223,10 @@ private:
     // Says once, for the scene's life, that a frame outgrew a pool's ceiling.
     void ReportFullPool(const char* what);
 
-public:
-    // Vertices the particle batches of the frame being collected have built together: they share
-    // one quarter of the vertex pool whatever their number, so that any number of looks at their
-    // bound leave the rest of the frame its room. Zeroed with each collection.
-    std::size_t particle_vertices = 0;
-
-private:
     ListData lists[ListCount];
     DoubleBuffer<Pools> pools;
     bool allocated = false;
+    std::size_t particle_vertices = 0;
     bool reported_full = false;
 };
 

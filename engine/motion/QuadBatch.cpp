@@ -15,7 +15,7 @@ void QuadBatch::Begin(std::size_t vertices, std::size_t indices, IClientScene* t
     groups = refused = 0;
     own_built = 0;
     auto* scene = dynamic_cast<Scene*>(target);
-    built = scene ? &scene->GetRenderLists().particle_vertices : &own_built;
+    built = scene ? &scene->GetRenderLists().ParticleVertices() : &own_built;
     const std::size_t kept = std::min(vertices, kMaxBatchVertices - std::min(*built, kMaxBatchVertices));
     vertex_array.reserve(kept);
     index_array.reserve(vertices > 0 ? indices * kept / vertices : indices);  // in proportion

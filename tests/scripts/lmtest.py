@@ -121,6 +121,33 @@ def press_f12():
     check(sdl.SDL_PushEvent(event) == 1, "the key press is queued")
 
 
+def screenshots():
+    """The names in the screenshots folder F12 writes to (none before the first picture)."""
+    return set(os.listdir("screenshots")) if os.path.isdir("screenshots") else set()
+
+
+def run_to_screenshot(scene, after=1.0, give_up=30):
+    """Runs the scene, asks for an F12 screenshot once its clock passes `after` seconds (a scene
+    fades in over its first half second) and ends it with the result "shot" as soon as the
+    picture is written, before its fade-out could darken anything; after `give_up` seconds
+    without one it ends with "no screenshot". Answers (the scene's result, the paths of the
+    pictures written meanwhile)."""
+    before = screenshots()
+    asked = []
+
+    def tick(target):
+        if scene.time >= after and not asked:
+            press_f12()
+            asked.append(scene.time)
+        if asked and screenshots() - before and not scene.result:
+            scene.result = "shot"
+        if scene.time >= give_up and not scene.result:
+            scene.result = "no screenshot"
+
+    result = run_ticking(scene, tick)
+    return result, [os.path.join("screenshots", name) for name in sorted(screenshots() - before)]
+
+
 def read_bmp(path):
     """(width, height, pixel(x, y) -> (r, g, b)) of an uncompressed BMP of 24 or 32 bits."""
     with open(path, "rb") as f:

@@ -22,7 +22,7 @@ import modelfile
 import staticmesh
 import tga
 from core.geom import Matrix, Quaternion, Vector2, Vector3, Vector4
-from lmtest import check, equal, press_f12, raises, read_bmp, report
+from lmtest import check, equal, raises, read_bmp, report, run_to_screenshot
 
 scene = core.Scene()
 core.Lib.scene = scene
@@ -532,32 +532,11 @@ for what, make, (x, y), drawn in CASES:
     scene << thing
     centre = viewer.GetScreenCoords(Vector3(x + SIZE / 3.0, y + SIZE / 3.0, 0))
     centres.append((what, centre, drawn))
-shots_before = set(os.listdir("screenshots")) if os.path.isdir("screenshots") else set()
-asked = []
-
-
-def tick(target):
-    # After the fade-in; the scene ends once the shot is written, before its fade-out.
-    written = set(os.listdir("screenshots")) if os.path.isdir("screenshots") else set()
-    if scene.time >= 1.0 and not asked:
-        press_f12()
-        asked.append(scene.time)
-    if asked and written - shots_before and not scene.result:
-        scene.result = "done"
-    if scene.time >= 30 and not scene.result:
-        scene.result = "no screenshot"
-
-
-clock = core.Object()
-timer = core.mod.Timer()
-timer.time, timer.repeats, timer.callback = 0, 0, tick
-clock.Attach(timer)
-scene << clock
-equal(scene.Run(), "done", "the scene ran to its screenshot")
-new = sorted((set(os.listdir("screenshots")) if os.path.isdir("screenshots") else set()) - shots_before)
+result, new = run_to_screenshot(scene)
+equal(result, "shot", "the scene ran to its screenshot")
 check(len(new) == 1, "one screenshot: %r" % new)
 if new:
-    width, height, pixel = read_bmp(os.path.join("screenshots", new[0]))
+    width, height, pixel = read_bmp(new[0])
     for what, centre, drawn in centres:
         x, y = int(centre.x * width / 1024), int(centre.y * height / 768)
         red = sum(1 for dx in range(-4, 5) for dy in range(-4, 5)

@@ -331,8 +331,11 @@ def after_key_to_disposed():
 
 steps.extend([after_opening, double_click, lambda: None, after_double_click, lambda: None, after_show,
               lambda: None, after_keys, lambda: None, after_dispose, lambda: None, after_key_to_disposed])
-monotonic_at_start = time.monotonic()
+# msec is read between two readings of the machine's monotonic clock, so it must lie between
+# them however long the machine takes over the three reads.
+ticks_before = int(time.monotonic() * 1000)
 msec_at_start = Lib.timer.msec
+ticks_after = int(time.monotonic() * 1000)
 every_frame(scene, step)
 scene.Run()
 
@@ -352,8 +355,10 @@ says("`SceneOpen` fires once, when the scene's opening ends (`scene.time` about 
      "updates began to run; until then a click reaches only the scene's own events", "when SceneOpen fires")
 
 # --- over frames: msec is the machine's tick count, fps 1000 over a whole mean or inf -------------
-uptime = int(monotonic_at_start * 1000) % 2 ** 32
-check(abs(msec_at_start - uptime) < 1000, "msec is the machine's tick count: %d, monotonic %d" % (msec_at_start, uptime))
+WRAP = 2 ** 32         # msec is 32 bits that wrap
+check((msec_at_start - ticks_before) % WRAP <= (ticks_after - ticks_before) % WRAP + 1,
+      "msec is the machine's tick count: %d, monotonic %d to %d ms"
+      % (msec_at_start, ticks_before % WRAP, ticks_after % WRAP))
 readings = frames["fps"]
 whole = [f for f in readings if math.isinf(f) or abs(1000 / f - round(1000 / f)) < 1e-3]
 equal(whole, readings, "every fps reading is 1000 over a whole number of milliseconds, or inf")

@@ -18,9 +18,8 @@ import sys
 
 import bitmapfont
 import core
-import core.mod
 import tga
-from lmtest import check, equal, press_f12, read_bmp, report
+from lmtest import check, equal, read_bmp, report, run_to_screenshot
 
 GUIDE = open(os.environ["LM_GUIDE"], encoding="utf-8").read()
 REFERENCE = open(os.environ["LM_API_REFERENCE"], encoding="utf-8").read()
@@ -123,29 +122,11 @@ says(GUIDE, "the guide", "no property moves a text down (`vertical-align` does n
 def shoot(scene):
     """Runs the scene, asks for an F12 screenshot once it has faded in and ends it when the file
     is written; answers (width, height, pixel) of the shot."""
-    before = set(os.listdir("screenshots")) if os.path.isdir("screenshots") else set()
-    asked = []
-
-    def tick(target):
-        if scene.time >= 1.0 and not asked:
-            press_f12()
-            asked.append(scene.time)
-        now = set(os.listdir("screenshots")) if os.path.isdir("screenshots") else set()
-        if asked and now - before and not scene.result:
-            scene.result = "shot"
-        if scene.time >= 20 and not scene.result:
-            scene.result = "no screenshot"
-
-    clock = core.Object()
-    timer = core.mod.Timer()
-    timer.time, timer.repeats, timer.callback = 0, 0, tick
-    clock.Attach(timer)
-    scene << clock
-    equal(scene.Run(), "shot", "the scene ran until its screenshot was written")
+    result, new = run_to_screenshot(scene, give_up=20)
+    equal(result, "shot", "the scene ran until its screenshot was written")
     core.Lib.scene = None
-    new = sorted(set(os.listdir("screenshots")) - before) if os.path.isdir("screenshots") else []
     check(len(new) == 1, "one screenshot was written: %r" % new)
-    return read_bmp(os.path.join("screenshots", new[0])) if new else (0, 0, lambda x, y: (0, 0, 0))
+    return read_bmp(new[0]) if new else (0, 0, lambda x, y: (0, 0, 0))
 
 
 def near(got, want):

@@ -623,26 +623,38 @@ for kind in (ComboBox, ListBox):
 # --- a duplicate text entry: reported on the standard output, not in the log ----------------------
 import ctypes  # noqa: E402
 
+import tempfile  # noqa: E402
+
+c_library = ctypes.CDLL(None)
+
+
+def stream_lines(fd, action):
+    """The lines the process writes to the descriptor fd (1, the standard output, or 2) while
+    action() runs: what reaches the terminal, which a script's print (the log) does not."""
+    c_library.fflush(None)
+    kept = os.dup(fd)
+    with tempfile.TemporaryFile() as caught:
+        os.dup2(caught.fileno(), fd)
+        try:
+            action()
+        finally:
+            c_library.fflush(None)
+            os.dup2(kept, fd)
+            os.close(kept)
+        caught.seek(0)
+        return caught.read().decode("utf-8", "replace").splitlines()
+
+
+def load_twice():
+    print("DUPLICATE FROM HERE")
+    twice = core.text.Localization("twice.txt")
+    twice.AddFile("twice.txt")
+    print("DUPLICATE TO HERE")
+
+
 with open("game/twice.txt", "w") as f:
     f.write("*Twice\nonce\n")
-c_library = ctypes.CDLL(None)
-sys.stdout.flush()
-c_library.fflush(None)
-kept_stdout = os.dup(1)
-with open("duplicate_stdout.txt", "wb") as caught:
-    os.dup2(caught.fileno(), 1)
-    try:
-        print("DUPLICATE FROM HERE")
-        twice = core.text.Localization("twice.txt")
-        twice.AddFile("twice.txt")
-        print("DUPLICATE TO HERE")
-        sys.stdout.flush()
-        c_library.fflush(None)
-    finally:
-        os.dup2(kept_stdout, 1)
-        os.close(kept_stdout)
-with open("duplicate_stdout.txt", encoding="utf-8", errors="replace") as f:
-    on_stdout = f.read().splitlines()
+on_stdout = stream_lines(1, load_twice)
 check("Duplicate localization entry for Twice" in on_stdout,
       "loading a key again writes the report to the standard output: %r" % on_stdout)
 equal([line for line in logged_between("DUPLICATE FROM HERE", "DUPLICATE TO HERE") if "Duplicate" in line], [],
@@ -1025,24 +1037,18 @@ check("A `background-color` is drawn opaque whatever its alpha, and a widget's `
 # --- an arcade author's questions: easing names, fonts, triggers again, classes inside classes ----
 # A name that is no easing curve or end is written to the standard error, not to the log, and
 # the tween takes Linear (InOut): the guide's table row and the two docstrings say so.
-sys.stderr.flush()
-c_library.fflush(None)
-kept_stderr = os.dup(2)
-with open("easing_stderr.txt", "wb") as caught:
-    os.dup2(caught.fileno(), 2)
-    try:
-        print("EASING FROM HERE")
-        named = mod.Tween()
-        named.easer = "Quad"
-        named.flags = "Sideways"
-        eased_flags = named.flags
-        print("EASING TO HERE")
-        c_library.fflush(None)
-    finally:
-        os.dup2(kept_stderr, 2)
-        os.close(kept_stderr)
-with open("easing_stderr.txt", encoding="utf-8", errors="replace") as f:
-    on_stderr = f.read().splitlines()
+named = mod.Tween()
+
+
+def name_unknown_easing():
+    print("EASING FROM HERE")
+    named.easer = "Quad"
+    named.flags = "Sideways"
+    print("EASING TO HERE")
+
+
+on_stderr = stream_lines(2, name_unknown_easing)
+eased_flags = named.flags
 for message in ("Can't convert string 'Quad' to Interpolation type, assuming Linear.",
                 "Can't convert string 'Sideways' to Ease type, assuming InOut."):
     check(message in on_stderr, "an unknown name writes %r to the standard error: %r" % (message, on_stderr))

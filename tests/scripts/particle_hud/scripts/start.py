@@ -9,9 +9,9 @@ import gc
 import os
 
 import core
-import core.mod
 import core.pflow as pflow
-from lmtest import check, check_resident_growth, desktop_with, equal, log_lines, press_f12, read_bmp, report, restart_peak, status_kb
+from lmtest import (check, check_resident_growth, desktop_with, equal, log_lines, read_bmp, report, restart_peak,
+                    run_to_screenshot, status_kb)
 
 MB = 1 << 20
 POOL_VERTICES = (256 * MB) // 64
@@ -27,8 +27,9 @@ CASES = ((1, 1100000), (4, 300000))
 
 
 def run(looks, particles):
-    """Runs a scene of `looks` emitters of `particles` particles each beside the HUD, with an F12
-    screenshot at its third frame; answers the rise of the peak resident memory."""
+    """Runs a scene of `looks` emitters of `particles` particles each beside the HUD until an F12
+    screenshot taken once it has faded in is written; answers the rise of the peak resident
+    memory and the screenshots written."""
     before = restart_peak()
     scene = core.Scene()
     core.Lib.scene = scene
@@ -50,37 +51,17 @@ def run(looks, particles):
             left -= birth.count
             emitter << birth
         scene << emitter
-    asked = []
-    shots_before = len(os.listdir("screenshots")) if os.path.isdir("screenshots") else 0
-
-    def tick(target):
-        # A scene fades in over its first half second: the screenshot is asked for after it,
-        # and the scene ends once the shot is written, before its fade-out could darken it.
-        if scene.time >= 1.0 and not asked:
-            press_f12()
-            asked.append(scene.time)
-        written = len(os.listdir("screenshots")) if os.path.isdir("screenshots") else 0
-        if asked and written > shots_before and not scene.result:
-            scene.result = "done"
-        if scene.time >= 30 and not scene.result:
-            scene.result = "no screenshot"
-
-    clock = core.Object()
-    timer = core.mod.Timer()
-    timer.time, timer.repeats, timer.callback = 0, 0, tick
-    clock.Attach(timer)
-    scene << clock
-    equal(scene.Run(), "done", "%d looks: the scene ran its frames" % looks)
+    result, new = run_to_screenshot(scene)
+    equal(result, "shot", "%d looks: the scene ran its frames" % looks)
     grown = (status_kb("VmHWM") - before) * 1024
     core.Lib.scene = None
-    del scene, emitter, look, clock, timer, tick, hud
+    del scene, emitter, look, hud
     gc.collect()
-    return grown
+    return grown, new
 
 
-shots = []
 for looks, particles in CASES:
-    grown = run(looks, particles)
+    grown, new = run(looks, particles)
     print("%d looks at their bound beside a HUD: peak resident memory +%d MB" % (looks, grown // MB))
     drawn = 0
     for n in range(looks):
@@ -98,12 +79,9 @@ for looks, particles in CASES:
     check_resident_growth(grown, 700 * MB, "%d looks at their bound hold their share (%d MB)"
                           % (looks, grown // MB))
 
-    taken = sorted(os.listdir("screenshots")) if os.path.isdir("screenshots") else []
-    new = [shot for shot in taken if shot not in shots]
-    shots = taken
     check(len(new) == 1, "%d looks: the screenshot was taken: %r" % (looks, new))
     if new:
-        width, height, pixel = read_bmp(os.path.join("screenshots", new[0]))
+        width, height, pixel = read_bmp(new[0])
 
         def count(box, test):
             x0, y0, x1, y1 = box

@@ -6,10 +6,9 @@
 import os
 
 import core
-import core.mod
 import core.text
 import tga
-from lmtest import check, desktop_with, equal, log_lines, press_f12, read_bmp, report
+from lmtest import check, desktop_with, equal, log_lines, read_bmp, report, run_to_screenshot
 
 # A font of solid glyphs, one advance each, so a text's width is the sum of its bytes' advances
 # and every drawn glyph lights a box as wide as the glyph.
@@ -74,35 +73,17 @@ widgets = {}
 for key, _ in CASES:
     widgets[key] = core.Widget(id=key.lower(), text="*" + key)
     desktop << widgets[key]
-shot = "screenshots/d3d9_001.bmp"
-frames = []
-
-
-def tick(target):
-    # Once the scene has faded in, the texts are drawn at their full colour.
-    if scene.time >= 1.5 and not frames:
-        press_f12()
-        frames.append(scene.time)
-    if frames and os.path.exists(shot) and not scene.result:
-        scene.result = "shot"
-    if scene.time >= 30 and not scene.result:
-        scene.result = "no screenshot"
-
-
-keeper = core.Object()
-timer = core.mod.Timer()
-timer.time, timer.repeats, timer.callback = 0.001, 0, tick
-keeper.Attach(timer)
-scene << keeper
-equal(scene.Run(), "shot", "the scene drew its texts and F12 took a screenshot")
+# Once the scene has faded in, the texts are drawn at their full colour.
+result, shots = run_to_screenshot(scene, after=1.5)
+equal(result, "shot", "the scene drew its texts and F12 took a screenshot")
 
 for key, stored in CASES:
     equal(widgets[key].text, stored.decode("utf-8", "replace"), "the widget's text of %s reads back as a str" % key)
     equal(widgets[key].text_width, width(stored), "the widget of %s lays out its stored bytes' width" % key)
 
 # Each glyph drawn lights a box from its pen position; the row's lit columns are those boxes.
-if os.path.exists(shot):
-    _, _, pixel = read_bmp(shot)
+if shots:
+    _, _, pixel = read_bmp(shots[0])
     for row, (key, stored) in enumerate(CASES):
         y = 40 + 40 * row + HEIGHT // 2
         lit = [x for x in range(0, 200) if pixel(x, y)[0] > 128 and pixel(x, y)[2] < 128]
