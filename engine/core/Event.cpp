@@ -30,8 +30,9 @@ struct Event::State {
     int hitcount = 0;
     int firing = 0;
     // The recursion limit stopped a handler of a firing under way: nothing fires until the
-    // outermost firing is over. A handler that fires its own event twice would otherwise go
-    // down to the limit again from every level above it, twice as often at each.
+    // outermost walk (a firing, or a removal's comparisons) is over. A handler that fires its
+    // own event twice would otherwise go down to the limit again from every level above it,
+    // twice as often at each.
     bool overflowed = false;
     std::list<Handler> handlers;        // declared first so the TriggerOnce list dies first
     std::list<Handler> once_handlers;
@@ -68,10 +69,18 @@ private:
 
 namespace {
 
+// Counts a walk of the lists while it runs. The outermost one, whatever walk it is, ends an
+// overflow: the mark stops the walks nested in it, never the event's later firings.
 struct FiringGuard {
-    explicit FiringGuard(int& depth) : depth(depth) { ++depth; }
-    ~FiringGuard() { --depth; }
+    FiringGuard(int& depth, bool& overflowed) : depth(depth), overflowed(overflowed) { ++depth; }
+    ~FiringGuard() {
+        if (--depth == 0)
+            overflowed = false;
+    }
+    FiringGuard(const FiringGuard&) = delete;
+    FiringGuard& operator=(const FiringGuard&) = delete;
     int& depth;
+    bool& overflowed;
 };
 
 // (function, weak self) for a bound method, (handler, None) for anything else.
@@ -144,17 +153,6 @@ PyObject* Call(const Event::Handler& entry, const FiringArguments& a) {
     return result;
 }
 
-// A handler's error is printed where the firing caught it, which may be at the interpreter's
-// recursion limit (a handler that fires its own event): the printing gets room above the
-// limit, or the interpreter would give up on the traceback and dump only the error's repr.
-void PrintHandlerError() {
-    constexpr int kPrintingRoom = 200;
-    const int limit = Py_GetRecursionLimit();
-    Py_SetRecursionLimit(limit + kPrintingRoom);
-    PrintScriptError();
-    Py_SetRecursionLimit(limit);
-}
-
 // Calls every unmarked entry; false when a plain handler raised, which ends the firing.
 bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, bool& overflowed) {
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -167,7 +165,7 @@ bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, bool& overf
         } else {
             if (PyErr_ExceptionMatches(PyExc_RecursionError))
                 overflowed = true;
-            PrintHandlerError();
+            PrintScriptError();
             if (it->weak_self.ptr() == Py_None)
                 return false;
         }
@@ -345,7 +343,7 @@ Event& Event::operator-=(const bp::object& handler) {
         Hold lists(Lists());
         auto found = lists->handlers.end();
         {
-            FiringGuard walking(lists->firing);
+            FiringGuard walking(lists->firing, lists->overflowed);
             for (auto it = lists->handlers.begin(); it != lists->handlers.end(); ++it) {
                 if (!it->removed && Equal(it->callable, wanted.callable) && Equal(it->weak_self, wanted.weak_self)) {
                     it->removed = true;
@@ -441,9 +439,11 @@ void Event::Fire(const FiringArguments& arguments) {
     EraseOrMark(lists->handlers, outermost, Dead);
     EraseOrMark(lists->once_handlers, outermost, Dead);
 
-    FiringGuard guard(lists->firing);
+    FiringGuard guard(lists->firing, lists->overflowed);
     const bool completed = Walk(lists->handlers, arguments, lists->overflowed) &&
                            Walk(lists->once_handlers, arguments, lists->overflowed);
+    // The outermost firing's own walk is over: what the release of erased entries runs below
+    // may fire the event again, and that firing runs.
     if (outermost)
         lists->overflowed = false;
     if (!completed)

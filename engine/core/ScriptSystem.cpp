@@ -68,8 +68,17 @@ const std::list<ScriptClassRecord>& GetScriptClasses() { return Classes(); }
 void SetRegisteringFamily(const char* source) { registering_family = source; }
 
 void PrintScriptError() {
-    if (PyErr_Occurred())
-        PyErr_Print();
+    if (!PyErr_Occurred())
+        return;
+    // The error may be caught where it was raised, at the interpreter's recursion limit (a
+    // handler or a comparison that reaches its own event again): the printing gets room above
+    // the limit, or writing to sys.stderr would overflow too and the interpreter would give up,
+    // dumping only the error's repr on the process's own stream, and nothing reaches the log.
+    constexpr int kPrintingRoom = 200;
+    const int limit = Py_GetRecursionLimit();
+    Py_SetRecursionLimit(limit + kPrintingRoom);
+    PyErr_Print();
+    Py_SetRecursionLimit(limit);
 }
 
 void FlushScriptOutput() {

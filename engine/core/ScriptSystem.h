@@ -30,7 +30,8 @@ void StartScriptSystem();
 // Every exported class, in registration order.
 const std::list<ScriptClassRecord>& GetScriptClasses();
 
-// Prints the pending Python error through sys.stderr and clears it (no-op when none).
+// Prints the pending Python error through sys.stderr and clears it (no-op when none), also
+// where it was caught at the interpreter's recursion limit.
 void PrintScriptError();
 
 // Flushes whatever objects sys.stdout and sys.stderr are now, so text a script printed is

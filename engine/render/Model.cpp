@@ -828,7 +828,7 @@ void Model::SetSpine(const bp::object& names) {
             ids.push_back(bp::extract<std::string>(item)());
         }
     } catch (const bp::error_already_set&) {
-        PyErr_Print();
+        PrintScriptError();
         return;
     }
     SetSpine(ids);

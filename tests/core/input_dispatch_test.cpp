@@ -405,6 +405,18 @@ struct Refill {
 std::vector<std::shared_ptr<client::Widget>> Refill::made;
 bool Refill::clicked = false;
 
+// Whether a desktop's list of hover candidates is empty, read from its head alone: a list being
+// destroyed entry by entry still names its first entry there, and its entries may be freed, so
+// a test asks this before it walks anything.
+struct HoverProbe : client::Widget {
+    static const client::Widget* desktop;
+    static bool Emptied() {
+        const std::unique_ptr<HoverList>& hover = desktop->*(&HoverProbe::hover);
+        return !hover || hover->candidates.empty();
+    }
+};
+const client::Widget* HoverProbe::desktop = nullptr;
+
 }  // namespace
 
 TEST_F(WidgetTest, ALeftClickOnTheHoveredWidgetGoesToTheSceneThenTheWidget) {
@@ -508,6 +520,9 @@ TEST_F(WidgetTest, AHoveredWidgetWhoseReleaseHoversAgainLeavesTheLastValueInTheS
 // and its __del__ runs a nested frame that empties the list and fills it again. The list is
 // whole for it (emptied before its entries go), whether the candidate stood behind the hovered
 // widget or ahead of it; the hovered one stays, and every widget is released once at the end.
+// The release first asks whether the list is already empty: one still being emptied entry by
+// entry is logged as such, and the nested frame, which would walk entries being freed, is not
+// run.
 TEST_F(WidgetTest, AHoverCandidateWhoseReleaseWalksAgainFindsTheListWhole) {
     auto files = std::make_shared<MemoryFileSystem>();
     files->Add("ui.css", "* { position: absolute; }");
@@ -522,9 +537,12 @@ TEST_F(WidgetTest, AHoverCandidateWhoseReleaseWalksAgainFindsTheListWhole) {
         "        log.append(self.id + ' released')\n"
         "        if self.id != 'held':\n"
         "            return\n"
+        "        if not stage['emptied']():\n"
+        "            log.append('the list still holds its entries')\n"
+        "            return\n"
         "        stage['desktop'].Animate(0.0)\n"
         "        log.append('under hovered' if stage['under'].hovered else 'under not hovered')\n"
-        "def build(scene, held_ahead):\n"
+        "def build(scene, held_ahead, emptied):\n"
         "    d = core.Desktop()\n"
         "    d.LoadStyle('ui.css')\n"
         "    under = Named('under', core.geom.Vector2(250, 150), 200, 100)\n"
@@ -544,7 +562,7 @@ TEST_F(WidgetTest, AHoverCandidateWhoseReleaseWalksAgainFindsTheListWhole) {
         "        d.Animate(0.0)\n"
         "        d.Animate(0.0)\n"
         "    scene.ui = d\n"
-        "    stage.update(desktop=d, under=under, held=held)\n"
+        "    stage.update(desktop=d, under=under, held=held, emptied=emptied)\n"
         "    return held.hovered\n"
         "def let_go():\n"
         "    away = core.Widget()\n"
@@ -559,9 +577,11 @@ TEST_F(WidgetTest, AHoverCandidateWhoseReleaseWalksAgainFindsTheListWhole) {
         SCOPED_TRACE(held_ahead ? "the candidate ahead of the hovered widget" : "the candidate behind it");
         log.attr("clear")();
         {
-            const bool held_hovered = bp::extract<bool>(py_hover["build"](Entity::ToPython(scene.get()), held_ahead));
+            const bool held_hovered = bp::extract<bool>(
+                py_hover["build"](Entity::ToPython(scene.get()), held_ahead, bp::make_function(&HoverProbe::Emptied)));
             ASSERT_TRUE(held_hovered) << "the candidate is under the pointer";
             const std::shared_ptr<client::Desktop> desktop = scene->ui;
+            HoverProbe::desktop = desktop.get();
             const std::shared_ptr<client::Widget> under = desktop->GetHoveredWidget();
             ASSERT_TRUE(under && under->GetId() == "under");
             py_hover["let_go"]();
@@ -572,6 +592,7 @@ TEST_F(WidgetTest, AHoverCandidateWhoseReleaseWalksAgainFindsTheListWhole) {
             EXPECT_EQ(desktop->GetHoveredWidget(), under) << "the hovered widget stays";
             log.attr("clear")();
             py_hover["clear"](Entity::ToPython(scene.get()));
+            HoverProbe::desktop = nullptr;
         }
         EXPECT_EQ(std::string(bp::extract<std::string>(bp::str(log))), "['under released']")
             << "every share of the widget that stayed let go of once";

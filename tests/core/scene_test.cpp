@@ -12,6 +12,7 @@
 //   entity trees from blocks
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include "core/Camera.h"
 #include "core/Desktop.h"
 #include "render/Helper.h"
@@ -476,6 +477,75 @@ TEST_F(SceneTest, AFrameOfAHundredThousandQuadsReachesTheRendererWholeAndThenAll
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(before, test::AllocationCount());
     EXPECT_EQ(200000, host.renderer.frame_triangles);
+}
+
+// An entity that counts its scene's updates and runs `at` at each, with their number.
+struct EveryUpdate : client::Entity {
+    std::function<void(int)> at;
+    int updates = 0;
+    explicit EveryUpdate(std::function<void(int)> at) : at(std::move(at)) {
+        update_hook = [this](float) { this->at(++updates); };
+    }
+};
+
+// A scene of a crowd that ends its run at its fourth update (both halves of its pools have grown
+// past their first size by then), running `at` at each update.
+std::shared_ptr<Scene> CrowdScene(const IMaterial* a, const IMaterial* b, std::function<void(int)> at) {
+    auto made = std::make_shared<Scene>();
+    made->AddChild(std::make_shared<CrowdEntity>(a, b));
+    made->AddChild(std::make_shared<EveryUpdate>([made = made.get(), at](int update) {
+        at(update);
+        if (update == 4) made->SetResult("done");
+    }));
+    return made;
+}
+
+// A run gives back the pools of the other scenes whose runs have ended, and only theirs: the
+// running scene keeps its own, and so does a scene whose run a nested run interrupts. Pools that
+// a crowd grew show that they were kept: given back, they are allocated afresh at their first
+// size when their scene runs again.
+TEST_F(SceneTest, ARunGivesBackThePoolsOfTheOtherEndedScenesOnly) {
+    FakeMaterial a("a"), b("b");
+    host.renderer.record = false;
+    host.timer->dt = 0.25f;
+    const auto grown = [](Scene& s) {
+        return s.GetRenderLists().IsAllocated() &&
+               s.GetRenderLists().CurrentVertexCapacity() > client::RenderLists::PoolBytes;
+    };
+
+    const auto ended = CrowdScene(&a, &b, [](int) {});
+    ASSERT_EQ("done", ended->Run());
+    ASSERT_TRUE(grown(*ended)) << "the crowd grows the pools";
+
+    // The outer scene runs the inner one to its end from its third update, its pools grown.
+    const auto inner = CrowdScene(&a, &b, [](int) {});
+    std::shared_ptr<Scene> outer;
+    bool nested = false;
+    outer = CrowdScene(&a, &b, [&](int update) {
+        if (update == 1)
+            EXPECT_FALSE(ended->GetRenderLists().IsAllocated()) << "a run gave back an ended scene's pools";
+        if (update != 3) return;
+        ASSERT_TRUE(grown(*outer));
+        EXPECT_EQ("done", inner->Run());
+        nested = true;
+        EXPECT_TRUE(grown(*outer)) << "a nested run left the pools of the scene it interrupted";
+    });
+    ASSERT_EQ("done", outer->Run());
+    ASSERT_TRUE(nested);
+    ASSERT_TRUE(grown(*outer));
+
+    // Run again, the outer scene finds at its first frame's pump the half it collected into last
+    // (the frame that ended its run stopped between the halves' two exchanges).
+    outer->SetFlag(client::Entity::Flags::Disposed, false);
+    int pumps = 0;
+    host.window->on_pump = [&] {
+        if (pumps++ != 0) return;
+        EXPECT_TRUE(grown(*outer)) << "a run left the running scene its own pools";
+        EXPECT_FALSE(inner->GetRenderLists().IsAllocated()) << "a run gave back the pools of a nested run's scene once it ended";
+    };
+    outer->Run();
+    host.window->on_pump = nullptr;
+    EXPECT_GT(pumps, 0) << "the scene run again pumped the window";
 }
 
 // --- entity trees from blocks --------------------------------------------------------------------

@@ -239,7 +239,11 @@ for kind_name, kind_class in [("Plain", Plain)]:
     walked.append("Lib.vars.slot = " + kind_name)
 
 # Slots let go of all at once, by the bucket's clearing: a release that reads a variable finds it
-# empty, and what it sets stands.
+# empty, and what it sets stands. The bucket holds that one variable when it is cleared, so the
+# release is the clearing's first step and nothing of the bucket is freed yet: a clearing that
+# lets go of its values while the bucket still holds them fails the checks (the value read back,
+# the variable set lost) instead of reading freed memory. The value is the reader itself: read
+# back during its own release, it is brought back to life, not found half freed.
 class Reader:
     def __init__(self, get, put, seen):
         self.get, self.put, self.seen = get, put, seen
@@ -250,11 +254,13 @@ class Reader:
 
 
 seen = []
-Lib.vars.cleared = Plain()
-Lib.vars.cleared.release = Reader(lambda: Lib.vars.cleared, lambda v: setattr(Lib.vars, "after", v), seen)
 Lib.vars.Clear()
-equal(seen, [None], "a value let go of by the bucket's clearing reads the variable empty")
+Lib.vars.cleared = Reader(lambda: Lib.vars.cleared, lambda v: setattr(Lib.vars, "after", v), seen)
+Lib.vars.Clear()
+equal([type(v).__name__ for v in seen], ["NoneType"], "a value let go of by the bucket's clearing reads the variable empty")
+del seen[:]
 equal(Lib.vars.after, "set by the release", "a variable set by that release stands")
+equal(Lib.vars.cleared, None, "the variable cleared stays empty")
 Lib.vars.after = None
 
 # A scene's background pieces let go of by a clearing, a material's release adding a piece: the
