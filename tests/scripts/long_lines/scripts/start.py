@@ -1,6 +1,7 @@
 # A printed line reaches the log whole, however long, on standard output and in system.log,
 # and the log stays UTF-8: the 1 023rd byte of the lines here falls inside a "€". A NUL in a
-# line is written as \x00 and the rest of the line follows it.
+# line is written as \x00 and the rest of the line follows it, and a str that has no UTF-8 form
+# (a lone surrogate) is written with Python's backslash escapes rather than lost.
 import os
 import sys
 import tempfile
@@ -40,10 +41,14 @@ CASES = [
      "ValueError: long: " + EUROS),
     ("a NUL", lambda: print("nul: before\0after"), "nul: before\\x00after"),
     ("NULs at both ends", lambda: print("\0nul at the ends: x\0", file=sys.stderr), "\\x00nul at the ends: x\\x00"),
+    ("a lone surrogate", lambda: print("lone surrogate: \ud800 kept"), "lone surrogate: \\ud800 kept"),
     ("a console line with a NUL", lambda: console.Exec("console: before\0after"), "> console: before\\x00after"),
 ]
 for what, write, line in CASES:
-    printed = standard_output_of(write)
+    try:
+        printed = standard_output_of(write)
+    except Exception as error:  # the writer refused the text: the check names it
+        printed = error
     equal(printed, (line + "\n").encode("utf-8"), what + ": standard output has the line whole")
     equal(log_lines(line[:12]), [line], what + ": system.log has the line whole")
 
