@@ -57,6 +57,11 @@ raises(RuntimeError, core.File, START + "\0ignored", "rb")
 equal(attempt(core.File.Exists, START + "\0ignored"), False, "File.Exists of a name with a NUL")
 equal(attempt(Lib.path_create, os.path.join(GAME_PATH, "cut\0here")), -1, "Lib.path_create of a name with a NUL")
 check(not os.path.exists(os.path.join(GAME_PATH, "cut")), "no folder of the name before the NUL")
+# The same through the game's search folders: the name finds nothing, and the log names it whole.
+equal(attempt(Lib.file.CheckFile, "scripts/start.py\0ignored"), False, "IFileSystem.CheckFile of a name with a NUL")
+attempt(core.text.Localization, "scripts/start.py\0ignored")
+equal(log_lines("File scripts/start.py"), ["File scripts/start.py\\x00ignored is not found"],
+      "a text table of a name with a NUL is not found, and the log says the whole name")
 
 # The log writes the byte escaped, and stays UTF-8.
 print("the game folder: " + GAME_PATH)
