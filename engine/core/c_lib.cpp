@@ -339,8 +339,8 @@ void export_Lib() {
         {"file", "The file search (IFileSystem)."},
         {"timer", "The frame clock (ITimer)."},
         {"texts", "The localised texts (core.text.Localization)."},
-        {"path_appdata", "The per-user folder: options.dat and system.log live there. A str as sys.path holds a folder: bytes of its name that are not UTF-8 come as surrogate escapes (os.fsdecode), and the str opens the same folder again."},
-        {"path_game", "The game folder: the current folder, a slash and the folder -g gave ('/cwd/game'); an absolute -g as it was given ('/abs/path'). A str as sys.path holds a folder: bytes of its name that are not UTF-8 come as surrogate escapes (os.fsdecode), and the str opens the same folder again."},
+        {"path_appdata", "The per-user folder: options.dat and system.log live there. A str as sys.path holds a folder: bytes that are not UTF-8 come as surrogate escapes (os.fsdecode), and the str opens the same folder again."},
+        {"path_game", "The game folder: the current folder, a slash and the folder -g gave ('/cwd/game'); an absolute -g as it was given ('/abs/path'). A str as sys.path holds a folder: bytes that are not UTF-8 come as surrogate escapes (os.fsdecode), and the str opens the same folder again."},
         {"phone", "Whether the game runs with -phone."},
     };
     for (const auto& entry : docs)
