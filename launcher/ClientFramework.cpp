@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include "IClient.h"
 #include "launcher/CommandLine.h"
@@ -12,6 +13,91 @@ std::FILE* g_system_log = nullptr;
 
 unsigned char Scale(float component) {
     return static_cast<unsigned char>(std::min(std::max(component, 0.0f), 1.0f) * 255.0f);
+}
+
+// The console keeps a line as the log's first buffer held it; the log itself takes every line
+// whole, however long.
+constexpr std::size_t kConsoleBytes = 1023;
+
+// printf's text at any length: most lines fit the first buffer and are formatted once.
+std::string Formatted(const char* format, va_list args) {
+    char first[kConsoleBytes + 1];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(first, sizeof first, format, args);
+    std::string text;
+    if (length < 0) {
+        text = first;
+    } else if (static_cast<std::size_t>(length) < sizeof first) {
+        text.assign(first, static_cast<std::size_t>(length));
+    } else {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
+    }
+    va_end(again);
+    return text;
+}
+
+// How many bytes of a well-formed UTF-8 character begin at `at` (0: none does), counted as
+// Python's decoder counts them: no overlong forms, no surrogates, nothing past U+10FFFF.
+std::size_t CharacterAt(const std::string& text, std::size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    else
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (at + k >= text.size())
+            return 0;
+        const unsigned char next = static_cast<unsigned char>(text[at + k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+// The log is read as UTF-8 (an editor, a terminal, a script reading system.log back), while a
+// line may name a file in any bytes the file system holds: each byte that begins no character
+// is written as \xNN, which keeps the line readable and says which byte it was.
+std::string Readable(const std::string& text) {
+    std::string readable;
+    readable.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = CharacterAt(text, at);
+        if (length) {
+            readable.append(text, at, length);
+            at += length;
+        } else {
+            static const char kDigits[] = "0123456789abcdef";
+            const unsigned char byte = static_cast<unsigned char>(text[at++]);
+            readable += "\\x";
+            readable += kDigits[byte >> 4];
+            readable += kDigits[byte & 0xF];
+        }
+    }
+    return readable;
+}
+
+// The console draws one row a line: it keeps the first kConsoleBytes bytes, cut between
+// characters.
+std::string ForConsole(const std::string& text) {
+    if (text.size() <= kConsoleBytes)
+        return text;
+    std::size_t end = 0;
+    for (std::size_t length; end < text.size(); end += length) {
+        length = CharacterAt(text, end);
+        if (!length || end + length > kConsoleBytes)
+            break;
+    }
+    return text.substr(0, end);
 }
 
 // Stores first, then lets the previous value go, so a service released here already
@@ -71,11 +157,9 @@ void ClientFramework::SetRendererObjectManager(std::shared_ptr<IRendererObjectMa
 }
 
 void ClientFramework::Log(int level, const char* format, ...) {
-    char text[1024] = {};
     va_list args;
     va_start(args, format);
-    // Longer texts are cut at 1023 characters.
-    std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = Readable(Formatted(format, args));
     va_end(args);
 
     if (IClient* client = GetLauncherClient()) {
@@ -84,24 +168,26 @@ void ClientFramework::Log(int level, const char* format, ...) {
         static const uint32 kRed = PackedColor(1, 0, 0, 1).word();
         switch (level) {
         case 0:
-            client->AddMessage(text, kWhite);
+            client->AddMessage(ForConsole(text), kWhite);
             break;
         case 1:
-            client->AddMessage(text, kYellow);
+            client->AddMessage(ForConsole(text), kYellow);
             break;
         case 2:
-            client->AddMessage(text, kRed);
+            client->AddMessage(ForConsole(text), kRed);
             MarkError();
             break;
         default:
             break;
         }
     }
-    std::fputs(text, stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (g_system_log)
-        std::fprintf(g_system_log, "%s\n", text);
+    if (g_system_log) {
+        std::fwrite(text.data(), 1, text.size(), g_system_log);
+        std::fputc('\n', g_system_log);
+    }
 }
 
 bool OpenSystemLog(const std::string& path) {

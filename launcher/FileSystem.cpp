@@ -80,9 +80,20 @@ std::string ResolveIgnoringCase(const std::string& path) {
     return found;
 }
 
+// A name as the log writes it, which takes C strings: a NUL as \x00, the rest following it.
+std::string Shown(std::string name) {
+    for (std::size_t at = name.find('\0'); at != std::string::npos; at = name.find('\0', at + 4))
+        name.replace(at, 1, "\\x00");
+    return name;
+}
+
 // The path of a loose file in a folder, or empty when there is no such regular file; its
 // size in bytes goes to *size. Names may use Windows' `\` as the separator.
 std::string FindLoose(const std::string& folder, const std::string& name, long long* size) {
+    // The system reads a name up to its first NUL: a name holding one would find the file the
+    // bytes before it name. None names a loose file.
+    if (name.find('\0') != std::string::npos)
+        return std::string();
     std::string relative = name;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     std::string path = folder + "/" + relative;
@@ -210,7 +221,7 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
             found = entry->name == name && !entry->refused && OpenMember(*package, *entry, *file);
     if (!found) {
         if (framework)
-            framework->Log(LogLevel::Error, "File %s is not found", name.c_str());
+            framework->Log(LogLevel::Error, "File %s is not found", Shown(name).c_str());
         return nullptr;
     }
     if (!raw)

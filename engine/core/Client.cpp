@@ -43,11 +43,6 @@ std::string Trimmed(const std::string& text) {
         return std::string();
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
-
-// A C string as a Python str; bytes that are not UTF-8 survive as surrogate escapes.
-PyObject* Text(const char* text) {
-    return PyUnicode_DecodeUTF8(text, std::strlen(text), "surrogateescape");
-}
 }  // namespace
 
 ProcessValues& Process() {
@@ -133,7 +128,7 @@ void Client::StartInterpreter(int argc, char** argv) {
     // sys.argv is the launcher's vector unchanged; the module path is not touched by it.
     PyObject* args = PyList_New(0);
     for (int i = 0; argv && i < argc && argv[i]; ++i) {
-        PyObject* item = Text(argv[i]);
+        PyObject* item = FilePathText(argv[i]);
         if (item) {
             PyList_Append(args, item);
             Py_DECREF(item);
@@ -146,7 +141,7 @@ void Client::StartInterpreter(int argc, char** argv) {
     // The scripts folder first: "start" and every game module come from there. Python 3
     // cannot run without its own standard library, so that stays behind it.
     PyObject* path = PyList_New(0);
-    PyObject* scripts = Text((Process().game_folder + "/scripts").c_str());
+    PyObject* scripts = FilePathText(Process().game_folder + "/scripts");
     PyList_Append(path, scripts);
     Py_XDECREF(scripts);
     if (PyObject* standard = PySys_GetObject("path")) {  // borrowed

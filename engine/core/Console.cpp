@@ -9,6 +9,7 @@
 #include "core/Client.h"
 #include "core/System.h"
 #include "foundation/framework.h"
+#include "foundation/strings.h"
 #include "foundation/math/Box.h"
 #include "foundation/math/Matrix.h"
 #include "render/IOverlay.h"
@@ -183,7 +184,7 @@ void Console::Exec(const std::string& line) {
     } else if (auto scene = framework->GetScene()) {
         scene->OnCommand(line);
     }
-    framework->Log(LogLevel::Information, "> %s", line.c_str());
+    framework->Log(LogLevel::Information, "> %s", shared::ShowNul(line).c_str());
 }
 
 void Console::Draw(IOverlay* overlay) {

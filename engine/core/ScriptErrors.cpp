@@ -1,7 +1,16 @@
+// Script errors that name what went wrong: the binding layer's argument and keyword errors
+// named after their class and property, the texts of the engine's own errors, and what a
+// failed allocation was making (ScriptErrors.h).
+//
+// Sections:
+//   guarded properties
+//   the engine's error texts
+//   what was being made
 #include "core/ScriptErrors.h"
 #include <boost/python.hpp>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include "core/ScriptSystem.h"
 
@@ -333,6 +342,20 @@ void NameAccessors(const bp::object& cls) {
     }
 }
 
+// --- the engine's error texts --------------------------------------------------------------------
+
+// A C++ error's text may name a file in whatever bytes its name has (a model's texture named
+// in Latin-1, a folder's name that is not UTF-8). The binding layer hands the text to Python
+// as UTF-8 only, and a text that is not loses its message: the script got a RuntimeError
+// saying nothing. The bytes come as os.fsdecode gives them, and the log shows them escaped.
+void TranslateRuntimeError(const std::runtime_error& error) {
+    PyObject* text = client::FilePathText(error.what());
+    if (!text)
+        return;
+    PyErr_SetObject(PyExc_RuntimeError, text);
+    Py_DECREF(text);
+}
+
 // --- what was being made -------------------------------------------------------------------------
 
 client::Making* innermost = nullptr;
@@ -379,6 +402,7 @@ std::string Making::Describe() {
 }
 
 void NameScriptErrors() {
+    bp::register_exception_translator<std::runtime_error>(&TranslateRuntimeError);
     bp::register_exception_translator<std::bad_alloc>(&TranslateBadAlloc);
     bp::dict space;
     space["__builtins__"] = bp::import("builtins");

@@ -1,4 +1,5 @@
 #include "core/ScriptSystem.h"
+#include <boost/python.hpp>
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
@@ -96,6 +97,46 @@ void FlushScriptOutput() {
             PyErr_Clear();
     }
     PyErr_Restore(type, value, traceback);
+}
+
+PyObject* FilePathText(const std::string& bytes) {
+    return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
+}
+
+namespace {
+// Scripts run in UTF-8 mode, where the file system's encoding is UTF-8 with surrogate escapes:
+// named here rather than asked of the interpreter, so an interpreter a test starts otherwise
+// converts alike.
+struct FilePathConversions {
+    static PyObject* convert(const FilePath& path) { return FilePathText(path.bytes); }
+    static const PyTypeObject* get_pytype() { return &PyUnicode_Type; }
+
+    static void* Convertible(PyObject* object) {
+        return PyUnicode_Check(object) || PyBytes_Check(object) ? object : nullptr;
+    }
+    static void Construct(PyObject* object, boost::python::converter::rvalue_from_python_stage1_data* data) {
+        PyObject* bytes = PyUnicode_Check(object) ? PyUnicode_AsEncodedString(object, "utf-8", "surrogateescape")
+                                                  : (Py_INCREF(object), object);
+        if (!bytes)
+            boost::python::throw_error_already_set();
+        void* storage =
+            reinterpret_cast<boost::python::converter::rvalue_from_python_storage<FilePath>*>(data)->storage.bytes;
+        new (storage) FilePath{std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)))};
+        Py_DECREF(bytes);
+        data->convertible = storage;
+    }
+};
+}  // namespace
+
+void RegisterFilePaths() {
+    namespace bp = boost::python;
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    bp::to_python_converter<FilePath, FilePathConversions, true>();
+    bp::converter::registry::push_back(&FilePathConversions::Convertible, &FilePathConversions::Construct,
+                                       bp::type_id<FilePath>(), &FilePathConversions::get_pytype);
 }
 
 void StartScriptSystem() {

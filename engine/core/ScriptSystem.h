@@ -2,6 +2,7 @@
 #pragma once
 #include <Python.h>
 #include <list>
+#include <string>
 
 namespace client {
 
@@ -39,6 +40,21 @@ void PrintScriptError();
 // buffers (a pipe or a file is block-buffered) and the interpreter is never finalised. A
 // pending Python error stays pending; a stream whose flush fails is left as it is.
 void FlushScriptOutput();
+
+// A path as it crosses between scripts and the file system: the bytes of the file's name. A
+// script gives a str (or bytes) and gets a str, as os.fsencode and os.fsdecode make them, so a
+// name that is not UTF-8 (the byte 0xFF in a folder's name) survives both ways as surrogate
+// escapes, as in sys.path. A str that os.fsencode refuses raises its UnicodeEncodeError.
+struct FilePath {
+    std::string bytes;
+};
+
+// Registers FilePath's conversions; the module body calls it before any family registers.
+void RegisterFilePaths();
+
+// The bytes as a new str, as os.fsdecode gives them (null, with an error set, only when the
+// interpreter cannot make one).
+PyObject* FilePathText(const std::string& bytes);
 
 // Logs the text that sys.stdout's and sys.stderr's writers still hold after their last line
 // feed, each as a line of its own (core's writers log only whole lines as they are written).

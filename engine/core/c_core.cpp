@@ -64,6 +64,7 @@ const std::vector<CoreFamily>& CoreFamilies() {
 // library importable as the extension module core (core.so).
 BOOST_PYTHON_MODULE(core) {
     bp::scope().attr("__path__") = "core";
+    client::RegisterFilePaths();
     for (const CoreFamily& family : CoreFamilies()) {
         client::SetRegisteringFamily(family.source);
         if (!family.submodule) {

@@ -17,9 +17,9 @@ public:
     // The mode text goes to fopen unchanged ("rb", "wb", "ab" and the like). Only a regular
     // file opens: the C library opens a folder for reading, and reading it then gives 0 with
     // the end never reached, so a loop that reads to the end would never stop.
-    File(const std::string& path, const std::string& mode) : file(nullptr) {
-        if (IsOpenable(path))
-            file = std::fopen(path.c_str(), mode.c_str());
+    File(const client::FilePath& path, const std::string& mode) : file(nullptr) {
+        if (IsOpenable(path.bytes))
+            file = std::fopen(path.bytes.c_str(), mode.c_str());
         if (file && !IsRegular(file)) {
             std::fclose(file);
             file = nullptr;
@@ -65,10 +65,10 @@ public:
     bool eof() const { return !file || std::feof(file); }
 
     // A folder, a device or a pipe is not a file that exists: it would not open.
-    static bool Exists(const std::string& path) {
-        if (!IsRegularPath(path))
+    static bool Exists(const client::FilePath& path) {
+        if (!IsRegularPath(path.bytes))
             return false;
-        FILE* probe = std::fopen(path.c_str(), "rb");
+        FILE* probe = std::fopen(path.bytes.c_str(), "rb");
         if (probe)
             std::fclose(probe);
         return probe != nullptr;
@@ -76,15 +76,17 @@ public:
 
 private:
     // Missing (a write mode makes it) or a regular file. Asked before fopen, which would wait
-    // on a pipe until another process opened its other end.
+    // on a pipe until another process opened its other end. A NUL would end the name where the
+    // system reads it, opening another file than the one named.
     static bool IsOpenable(const std::string& path) {
         struct stat info;
-        return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+        return Whole(path) && (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode));
     }
     static bool IsRegularPath(const std::string& path) {
         struct stat info;
-        return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        return Whole(path) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
+    static bool Whole(const std::string& path) { return path.find('\0') == std::string::npos; }
     // What was opened, in case the name was swapped for something else meanwhile.
     static bool IsRegular(FILE* opened) {
         struct stat info;
@@ -113,7 +115,7 @@ private:
 void export_File() {
     bp::class_<File, boost::noncopyable> file(
         "File", "A file of the computer opened with a mode as C's fopen takes it ('rb', 'wb', 'ab'), read and written in binary.",
-        bp::init<std::string, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file read with mode \"rb\" too); only a regular file opens: a folder raises RuntimeError too."));
+        bp::init<client::FilePath, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file read with mode \"rb\" too); only a regular file opens: a folder raises RuntimeError too. The path is a str as os.fsencode takes one (a name that is not UTF-8 given with surrogate escapes, as Lib.path_game has it) or bytes; one holding a NUL opens nothing."));
     file.def("WriteInt", &File::WriteInt, "Writes a signed 32-bit integer, 4 bytes little-endian.")
         .def("WriteByte", &File::WriteByte, "Writes one byte, 0 to 255.")
         .def("WriteFloat", &File::WriteFloat, "Writes a float, 4 bytes.")

@@ -222,20 +222,26 @@ std::shared_ptr<ISoundSystem> GetSound() { return GetFramework()->GetSoundSystem
 std::shared_ptr<IFileSystem> GetFiles() { return GetFramework()->GetFileSystem(); }
 std::shared_ptr<ITimer> GetTimer() { return GetFramework()->GetTimer(); }
 std::shared_ptr<ILocalization> GetTexts() { return GetFramework()->GetLocalization(); }
-std::string GetAppData() { return client::Process().user_folder; }
+// Paths reach scripts as sys.path holds them: a folder's name need not be UTF-8.
+client::FilePath GetAppData() { return {client::Process().user_folder}; }
 
 // The current folder is asked of the system in full, whatever its length. An absolute game
 // folder is a folder of its own here: put after the current folder it would name none.
-std::string GetGamePath() {
+client::FilePath GetGamePath() {
     const std::string& game = client::Process().game_folder;
     if (!game.empty() && game[0] == '/')
-        return game;
+        return {game};
     std::error_code error;
     const std::string current = std::filesystem::current_path(error).string();
-    return current + "/" + game;
+    return {current + "/" + game};
 }
 
-int CreatePath(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : -1; }
+// A NUL would end the name where the system reads it, making another folder than the one named.
+int CreatePath(const client::FilePath& path) {
+    if (path.bytes.find('\0') != std::string::npos)
+        return -1;
+    return ::mkdir(path.bytes.c_str(), 0777) == 0 ? 0 : -1;
+}
 
 // Gives up one reference the script holds elsewhere (the call's own reference is its own).
 void DecRef(bp::object object) { Py_DECREF(object.ptr()); }
@@ -319,7 +325,7 @@ void export_Lib() {
         .add_static_property("texts", &GetTexts)
         .add_static_property("path_appdata", &GetAppData)
         .add_static_property("path_game", &GetGamePath)
-        .def("path_create", &CreatePath, "path_create(path): makes a folder; 0 when it was made, -1 when not.")
+        .def("path_create", &CreatePath, "path_create(path): makes a folder; 0 when it was made, -1 when not. The path is a str as os.fsencode takes one (a name that is not UTF-8 given with surrogate escapes, as Lib.path_game has it) or bytes.")
         .staticmethod("path_create")
         .def("decref", &DecRef, "decref(object): gives up one reference to the object (for scripts that hold one too many).")
         .staticmethod("decref")
@@ -333,8 +339,8 @@ void export_Lib() {
         {"file", "The file search (IFileSystem)."},
         {"timer", "The frame clock (ITimer)."},
         {"texts", "The localised texts (core.text.Localization)."},
-        {"path_appdata", "The per-user folder: options.dat and system.log live there."},
-        {"path_game", "The game folder: the current folder, a slash and the folder -g gave ('/cwd/game'); an absolute -g as it was given ('/abs/path')."},
+        {"path_appdata", "The per-user folder: options.dat and system.log live there. A str as sys.path holds a folder: bytes that are not UTF-8 come as surrogate escapes (os.fsdecode), and the str opens the same folder again."},
+        {"path_game", "The game folder: the current folder, a slash and the folder -g gave ('/cwd/game'); an absolute -g as it was given ('/abs/path'). A str as sys.path holds a folder: bytes that are not UTF-8 come as surrogate escapes (os.fsdecode), and the str opens the same folder again."},
         {"phone", "Whether the game runs with -phone."},
     };
     for (const auto& entry : docs)

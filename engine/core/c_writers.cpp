@@ -1,56 +1,124 @@
 // The writers that replace sys.stdout and sys.stderr: script output reaches the log line by
 // line, standard output at level 0 and standard error at level 2.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <vector>
 #include <boost/python.hpp>
 #include "IFramework.h"
 #include "LogLevel.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
+#include "foundation/strings.h"
 
 namespace bp = boost::python;
 
 namespace {
 
+// What a script writes, as bytes. A str takes the bytes os.fsencode gives it, so a traceback
+// naming a file in a folder whose name is not UTF-8 is written too (the log shows such bytes
+// escaped); a str that even that refuses (a lone surrogate of the script's own) is written with
+// Python's backslash escapes rather than lose the line. Bytes are taken as they are.
+struct OutputText {
+    std::string bytes;
+
+    static void* Convertible(PyObject* object) {
+        return PyUnicode_Check(object) || PyBytes_Check(object) ? object : nullptr;
+    }
+    static void Construct(PyObject* object, bp::converter::rvalue_from_python_stage1_data* data) {
+        PyObject* bytes = nullptr;
+        if (PyBytes_Check(object)) {
+            Py_INCREF(object);
+            bytes = object;
+        } else if (!(bytes = PyUnicode_AsEncodedString(object, "utf-8", "surrogateescape"))) {
+            PyErr_Clear();
+            bytes = PyUnicode_AsEncodedString(object, "utf-8", "backslashreplace");
+        }
+        if (!bytes)
+            bp::throw_error_already_set();
+        void* storage = reinterpret_cast<bp::converter::rvalue_from_python_storage<OutputText>*>(data)->storage.bytes;
+        new (storage) OutputText{std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)))};
+        Py_DECREF(bytes);
+        data->convertible = storage;
+    }
+    static const PyTypeObject* ExpectedType() { return &PyUnicode_Type; }
+    static void Register() {
+        static bool registered = false;
+        if (!registered)
+            bp::converter::registry::push_back(&Convertible, &Construct, bp::type_id<OutputText>(), &ExpectedType);
+        registered = true;
+    }
+};
+
 // Counts the lines the writers begin (under the interpreter lock), so that the unfinished ones
 // are logged at the end in the order they were begun.
 std::uint64_t g_lines_begun = 0;
 
+// Each thread that writes has a number of its own, never given again: the system hands a new
+// thread the identity of one that ended, and the new thread's lines must not carry on the old
+// one's unfinished text.
+std::uint64_t ThisThread() {
+    static std::atomic<std::uint64_t> threads{0};
+    thread_local const std::uint64_t mine = ++threads;
+    return mine;
+}
+
+// A line still waiting for its line feed when the run ends.
+struct Leftover {
+    std::uint64_t begun;
+    int level;
+    std::string text;
+};
+
 template <int Level>
 class Writer {
 public:
-    // A line is logged at its line feed; text after the last one waits for the next write.
-    void write(const std::string& text) {
-        for (char c : text) {
-            if (c == '\n') {
-                if (IClientFramework* framework = GetFramework())
-                    framework->Log(Level, "%s", line.c_str());
-                line.clear();
-            } else {
-                if (line.empty())
-                    begun = ++g_lines_begun;
-                line += c;
-            }
+    // A line is logged at its line feed; text after the last one waits for the next write of
+    // the same thread. Threads write in turns, so each keeps its own unfinished line: one line
+    // holds one thread's text.
+    void write(const OutputText& text) {
+        const std::uint64_t thread = ThisThread();
+        Line& line = lines[thread];
+        std::size_t at = 0;
+        for (std::size_t feed; (feed = text.bytes.find('\n', at)) != std::string::npos; at = feed + 1) {
+            Append(line, text.bytes, at, feed - at);
+            Emit(line.text);
+            line.text.clear();
         }
+        Append(line, text.bytes, at, text.bytes.size() - at);
+        if (line.text.empty())
+            lines.erase(thread);
     }
     // Python 3 flushes its streams (print(flush=True), interpreter exit); lines are already
     // logged as they complete.
     void flush() {}
-    // At the end of a run the text after the last line feed is logged as a line of its own:
-    // nothing writes after it, and it would otherwise be lost with the process.
-    void finish() {
-        if (line.empty())
-            return;
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(Level, "%s", line.c_str());
-        line.clear();
+
+    // Hands over every thread's unfinished line, those of threads that have ended too, and
+    // forgets them.
+    void TakeLeftovers(std::vector<Leftover>& into) {
+        for (auto& entry : lines)
+            into.push_back({entry.second.begun, Level, std::move(entry.second.text)});
+        lines.clear();
     }
 
-    // When the line waiting now was begun (0: none waits).
-    std::uint64_t Begun() const { return line.empty() ? 0 : begun; }
+    static void Emit(const std::string& line) {
+        if (IClientFramework* framework = GetFramework())
+            framework->Log(Level, "%s", shared::ShowNul(line).c_str());
+    }
 
 private:
-    std::string line;
-    std::uint64_t begun = 0;
+    struct Line {
+        std::string text;
+        std::uint64_t begun = 0;
+    };
+    static void Append(Line& line, const std::string& bytes, std::size_t at, std::size_t count) {
+        if (count && line.text.empty())
+            line.begun = ++g_lines_begun;
+        line.text.append(bytes, at, count);
+    }
+
+    std::map<std::uint64_t, Line> lines;  // by the writing thread's number
 };
 
 typedef Writer<LogLevel::Information> MSG_LOG_writer;
@@ -89,16 +157,24 @@ void FlushStream(bp::object& sys, const char* name) {
 }  // namespace
 
 void client::FinishScriptOutputLines() {
-    if (ErrorWriter().Begun() != 0 && (LogWriter().Begun() == 0 || ErrorWriter().Begun() < LogWriter().Begun()))
-        ErrorWriter().finish();
-    LogWriter().finish();
-    ErrorWriter().finish();
+    std::vector<Leftover> leftovers;
+    LogWriter().TakeLeftovers(leftovers);
+    ErrorWriter().TakeLeftovers(leftovers);
+    std::sort(leftovers.begin(), leftovers.end(),
+              [](const Leftover& a, const Leftover& b) { return a.begun < b.begun; });
+    for (const Leftover& leftover : leftovers) {
+        if (leftover.level == LogLevel::Error)
+            MSG_ERROR_writer::Emit(leftover.text);
+        else
+            MSG_LOG_writer::Emit(leftover.text);
+    }
 }
 
 void export_Writers() {
     bp::object sys = bp::import("sys");
     FlushStream(sys, "stderr");
     FlushStream(sys, "stdout");
+    OutputText::Register();
     Declare<MSG_ERROR_writer>("MSG_ERROR_writer", "sys.stderr: what a script writes there is logged at level 2, line by line.");
     sys.attr("stderr") = bp::object(bp::ptr(&ErrorWriter()));
     Declare<MSG_LOG_writer>("MSG_LOG_writer", "sys.stdout: what a script prints is logged at level 0, line by line.");

@@ -86,6 +86,12 @@ std::size_t DecodablePrefix(const std::string& text) {
 
 bool IsDecodable(const std::string& text) { return DecodablePrefix(text) == text.size(); }
 
+std::string ShowNul(std::string text) {
+    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 4))
+        text.replace(at, 1, "\\x00");
+    return text;
+}
+
 bool ReplaceUndecodable(std::string& text) {
     std::size_t at = DecodablePrefix(text);
     if (at == text.size())

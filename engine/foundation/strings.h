@@ -22,4 +22,8 @@ bool IsDecodable(const std::string& text);
 // Text as Python reads it: every byte that does not begin a well-formed UTF-8 character becomes
 // U+FFFD. Answers whether anything was replaced; well-formed text is only read.
 bool ReplaceUndecodable(std::string& text);
+
+// A text bound for the log, which takes C strings: a NUL would end the line there, so each is
+// written as \x00, the form the log gives every byte that is not text.
+std::string ShowNul(std::string text);
 }  // namespace shared

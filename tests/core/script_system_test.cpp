@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include "support/ClientHost.h"
 #include "core/CoreModule.h"
 #include "core/ScriptErrors.h"
@@ -117,6 +118,39 @@ TEST(ScriptSystem, AMemoryErrorNamesWhatWasBeingMadeAndHowLarge) {
         bp::object caught = space["caught"];
         ASSERT_FALSE(caught.is_none()) << "no MemoryError";
         EXPECT_EQ(std::string(bp::extract<std::string>(caught)), c.message);
+    }
+}
+
+// An engine error's text reaches the script whole whatever bytes the file it names has: those
+// that are not UTF-8 as os.fsdecode gives them, as RuntimeError still.
+TEST(ScriptSystem, AnEngineErrorKeepsItsTextInAnyBytes) {
+    namespace bp = boost::python;
+    test::Host host;
+    std::unique_ptr<IClient> client(host.Create());
+    ASSERT_NE(PyImport_ImportModule("core"), nullptr);
+    bp::object main = bp::import("__main__");
+    {
+        bp::scope here(main);
+        bp::def("fail_naming", +[](bp::object bytes) {
+            throw std::runtime_error("File not found " + std::string(bp::extract<std::string>(bytes)));
+        });
+    }
+    const struct {
+        const char* bytes;
+        const char* text;
+    } cases[] = {
+        {"b'caf\\xc3\\xa9.spr'", "'File not found caf\\xe9.spr'"},
+        {"b'game-\\xff/caf\\xe9.spr'", "'File not found game-\\udcff/caf\\udce9.spr'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        bp::dict space(main.attr("__dict__"));
+        bp::exec(("try:\n    fail_naming(" + std::string(c.bytes) +
+                  ")\n    caught = None\nexcept RuntimeError as error:\n    caught = ascii(str(error))\n").c_str(),
+                 space, space);
+        bp::object caught = space["caught"];
+        ASSERT_FALSE(caught.is_none()) << "no RuntimeError";
+        EXPECT_EQ(std::string(bp::extract<std::string>(caught)), c.text) << "the error's text";
     }
 }
 

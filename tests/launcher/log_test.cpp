@@ -136,16 +136,68 @@ TEST_F(Log, AfterTheClientIsGoneNothingReachesIt) {
     EXPECT_EQ(LogFile(), "while running\nafter\n");
 }
 
-TEST_F(Log, LongMessageIsCutAt1023Characters) {
-    RecordingClient client;
-    SetLauncherClient(&client);
-    const std::string long_text(5000, 'x');
-    ::testing::internal::CaptureStdout();
-    framework_.Log(LogLevel::Information, "%s", long_text.c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(1023, 'x') + "\n");
-    ASSERT_EQ(client.messages.size(), 1u);
-    EXPECT_EQ(client.messages[0].text, std::string(1023, 'x'));
-    EXPECT_EQ(LogFile(), std::string(1023, 'x') + "\n");
+// A line reaches standard output and the file whole, however long; the console keeps its first
+// 1023 bytes, cut between characters.
+TEST_F(Log, LongLineIsWholeAndTheConsoleKeepsItsFirst1023Bytes) {
+    std::string euros;
+    while (euros.size() < 3000)
+        euros += "a\xE2\x82\xAC";  // four bytes: 255 of them and an "a" fit 1023
+    const struct {
+        const char* name;
+        std::string text;
+        std::string console;
+    } cases[] = {
+        {"ASCII", std::string(5000, 'x'), std::string(1023, 'x')},
+        {"a euro sign across the cut", euros, euros.substr(0, 1021)},
+        {"one byte past the cut", std::string(1024, 'y'), std::string(1023, 'y')},
+        {"short", "short", "short"},
+    };
+    std::string file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingClient client;
+        SetLauncherClient(&client);
+        ::testing::internal::CaptureStdout();
+        framework_.Log(LogLevel::Information, "%s", c.text.c_str());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.text + "\n") << "standard output lost part of the line";
+        ASSERT_EQ(client.messages.size(), 1u);
+        EXPECT_EQ(client.messages[0].text, c.console) << "the console's line";
+        file += c.text + "\n";
+        SetLauncherClient(nullptr);
+    }
+    EXPECT_EQ(LogFile(), file) << "system.log lost part of a line";
+}
+
+// The log stays UTF-8 whatever bytes a line names: a byte that begins no character is written
+// as \xNN, on standard output, in the file and in the console alike.
+TEST_F(Log, BytesThatAreNotUtf8AreWrittenEscaped) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string written;
+    } cases[] = {
+        {"a byte 0xFF", "game-\xFF/start.py", "game-\\xff/start.py"},
+        {"Latin-1", "caf\xE9", "caf\\xe9"},
+        {"a character cut short at the end", "euro \xE2\x82", "euro \\xe2\\x82"},
+        {"an overlong slash", "a\xC0\xAF" "b", "a\\xc0\\xafb"},
+        {"a UTF-16 surrogate", "x\xED\xA0\x80y", "x\\xed\\xa0\\x80y"},
+        {"well-formed, kept", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB2", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB2"},
+    };
+    std::string file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingClient client;
+        SetLauncherClient(&client);
+        ::testing::internal::CaptureStdout();
+        framework_.Log(LogLevel::Error, "File %s is not found", c.bytes.c_str());
+        const std::string line = "File " + c.written + " is not found";
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), line + "\n") << "standard output";
+        ASSERT_EQ(client.messages.size(), 1u);
+        EXPECT_EQ(client.messages[0].text, line) << "the console's line";
+        file += line + "\n";
+        SetLauncherClient(nullptr);
+    }
+    EXPECT_EQ(LogFile(), file) << "system.log";
 }
 
 TEST_F(Log, FileIsWrittenLineByLine) {

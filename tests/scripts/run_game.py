@@ -23,6 +23,9 @@ test.txt in the game folder adjusts that, one setting a line:
   prepare: FILE         a Python file of the game run before the launcher, in its current
                         folder, with the asset writers importable: for files the engine reads
                         as it starts (packages); the test fails when it fails
+  game-folder: NAME     the name the game is copied as and -g names (default game); \\xNN
+                        stands for a byte of any value, so a name need not be UTF-8
+  data-folder: NAME     the same for XDG_DATA_HOME, the per-user folder's parent (default data)
 The files in the game's cwd/ folder (language.txt, say) are placed in the current folder.
 A game that cannot run here prints "REPORT skipped: why"; when nothing failed before it (no
 failed check, no traceback, exit status 0) the runner exits with 77, which CTest shows as a
@@ -33,6 +36,7 @@ import os
 import re
 import resource
 import shutil
+import codecs
 import subprocess
 import sys
 import tempfile
@@ -44,9 +48,16 @@ REPORT_OK = re.compile(r"REPORT ok: (\d+) checks?\b")
 HANG_SECONDS = 300
 
 
+def folder_name(text):
+    """A folder's name as test.txt writes it, \\xNN a byte, as a str that os.fsencode makes
+    those bytes of."""
+    return os.fsdecode(codecs.escape_decode(text.encode("utf-8"))[0])
+
+
 def settings(folder):
     result = {"args": [], "expect": [], "expect-stderr": [], "expect-before-quit": [], "expect-in-order": [],
-              "traceback": "", "report": "ok", "status": "0", "stderr": "apart", "memory": ""}
+              "traceback": "", "report": "ok", "status": "0", "stderr": "apart", "memory": "",
+              "game-folder": "game", "data-folder": "data"}
     path = os.path.join(folder, "test.txt")
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
@@ -69,8 +80,9 @@ def main():
     name = os.path.basename(game)
     config = settings(game)
     with tempfile.TemporaryDirectory(prefix="lm-script-") as top:
-        shutil.copytree(game, os.path.join(top, "game"))
-        scripts = os.path.join(top, "game", "scripts")
+        game_folder, data_folder = folder_name(config["game-folder"]), folder_name(config["data-folder"])
+        shutil.copytree(game, os.path.join(top, game_folder))
+        scripts = os.path.join(top, game_folder, "scripts")
         os.makedirs(scripts, exist_ok=True)
         shutil.copy(os.path.join(os.path.dirname(__file__), "lmtest.py"), scripts)
         # The asset writers, so that a test can write the files it reads.
@@ -83,10 +95,10 @@ def main():
         if os.path.isdir(cwd):
             shutil.copytree(cwd, top, dirs_exist_ok=True)
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null",
-                   HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, "data"))
+                   HOME=os.path.join(top, "home"), XDG_DATA_HOME=os.path.join(top, data_folder))
         env.pop("DISPLAY", None)  # a failed start must not wait on a message box
         if config.get("prepare"):
-            made = subprocess.run([sys.executable, "-B", os.path.join(top, "game", config["prepare"])],
+            made = subprocess.run([sys.executable, "-B", os.path.join(top, game_folder, config["prepare"])],
                                   cwd=top, env=dict(env, PYTHONPATH=scripts), stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=HANG_SECONDS)
             if made.returncode != 0:
@@ -102,7 +114,7 @@ def main():
             cap = lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         try:
             merged = config["stderr"] == "merged"
-            run = subprocess.run([launcher, "-g=game"] + config["args"], cwd=top, env=env,
+            run = subprocess.run([launcher, "-g=" + game_folder] + config["args"], cwd=top, env=env,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT if merged else subprocess.PIPE,
                                  timeout=HANG_SECONDS, preexec_fn=cap)
@@ -111,7 +123,7 @@ def main():
             return 1
         out = run.stdout.decode("utf-8", "replace")
         err = run.stderr.decode("utf-8", "replace") if run.stderr else ""
-        log_path = os.path.join(top, "data", "Brindlecraft", "Lanternmoor", "system.log")
+        log_path = os.path.join(top, data_folder, "Brindlecraft", "Lanternmoor", "system.log")
         log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
 
     print(out)
