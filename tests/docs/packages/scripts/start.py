@@ -50,7 +50,7 @@ def text_of(file, key):
     return table.GetString(key)
 
 
-# --- a packaged text: its whole name in the game folder's package, its short one in a language's --
+# --- a packaged text: its whole name, or its language folder's own package ------------------------
 says(GUIDE, 'So a German text packaged in the game folder\'s `pak0.pak` as `language/de/hud.txt` is found by '
      '`AddFile("language/de/hud.txt")` only, and `AddFile("hud.txt")` logs "File hud.txt is not found" and loads '
      'nothing.', "the guide's Packages")
@@ -66,7 +66,7 @@ equal(text_of("menu.txt", "Title"), "Das Abenteuer beginnt",
       "a short name finds the text of language/de/pak0.pak, before language/en/pak0.pak and the game folder's")
 equal(text_of("credits.txt", "Credits"), "Made by us", "a text only in language/en/pak0.pak is found as English")
 
-# --- which copy is read: every loose file first, then the packages, pak0 before pak1 ---------------
+# --- which copy is read: every loose file first, then the packages, pak0 before pak1 --------------
 says(GUIDE, "Every loose file, in whichever of these folders, wins over every packaged one", "the guide's game folder")
 says(GUIDE, "in one folder, `pak0.pak` before `pak1.pak` and so on: of two packages holding one member, the first "
      "in that order wins", "the guide's Packages")
@@ -75,7 +75,7 @@ equal(text_of("order.txt", "Which"), "pak0", "of pak0.pak and pak1.pak holding o
 equal(text_of("both.txt", "Both"), "loose English",
       "a loose language/en file wins over the member of language/de/pak0.pak, searched earlier")
 
-# --- an empty loose file: no file, no word, and its packaged copies hidden --------------------------
+# --- an empty loose file: no file, no word, and its packaged copies hidden ------------------------
 says(GUIDE, 'A loose file of 0 bytes counts as no file and hides its name: no "File NAME is not found" is logged '
      'for it, no copy of the name in a later folder or in a package is read', "the guide's game folder")
 says(GUIDE, "a loose file of 0 bytes gives `None` without a word", "the guide's XML section")
