@@ -274,7 +274,7 @@ if read_screenshot and len(pictures) == len(LIGHTS):
     check(all(c > 200 for c in first[2](*at(0, 0))), "the model without a shader is drawn (white)")
     check(all(120 < c < 136 for c in first[2](*at(150, 0))), "the plane is drawn (its grey)")
 
-# --- the guide's lit shader, and what a model's vertex gives a shader ----------------------------
+# --- the guide's lit shader, and what a model's vertex gives a shader -----------------------------
 # Two squares under the guide's lit shader, their normals up and down, lit from above: the one
 # facing the light shows the ambient plus the diffuse, the other the ambient alone, so the
 # vertex's NORMAL reached the shader. A third square paints COLOR0 (opaque white), TEXCOORD0
