@@ -64,6 +64,7 @@ for phrase in ("| `cutoff` | property | `float` | Meant as the distance where th
                "the controllers (timers, tweens, animators) of its entities stop, except on an entity marked nopause, whose children do not inherit it. The rest goes on: emitters move and age their particles, widgets run their controllers and time handlers",
                "a factor that swings from 1 up to 1 + amount and back, never below; a channel is held at 1, so a ColorPulse on white, or an AlphaPulse on an opaque object, changes nothing",
                "0 or less (a new animator's -1) for as long as it lives",
+               "Rotate and Shake turn an entity about its own z axis (matrix.up), the turn applied before the rotation it had when the animator was attached",
                "The engine sets it too: Hand when the pointer comes onto a widget or an entity that has a Click, DoubleClick, MouseDown or MouseUp handler, Arrow when it leaves one"):
     says(API, phrase, "the reference")
 
