@@ -13,8 +13,11 @@ coming onto a widget and leaving it gives MouseEnter and MouseLeave the e the gu
 events names; the pointer warped onto the pad (no device moved) and clicked gives the pad's
 Click, as the guide says a click goes to the object under the pointer, with e.delta 0, and
 the wheel turned over the pad fires nothing, as the guide says; Shift+A and Shift+1
-typed during a long frame arrive as "A" and "!", as the guide's key table says; Escape ends
-the game with status 0. Without DISPLAY or xdotool the test is skipped (77).
+typed during a long frame arrive as "A" and "!", as the guide's key table says; N held while
+it ends the scene goes on repeating into the next one, where the guide's KeyCarry (written into
+the game from the guide's own text) drops those repeats and takes the press of N made after it
+was let go; Escape ends the game with status 0. Without DISPLAY or xdotool the test is skipped
+(77).
 """
 import os
 import re
@@ -37,6 +40,8 @@ SHIFTED = 'Shift+A gives `"A"`, Shift+1 `"!"`'
 DRIVING = ("`xdotool search --name Lanternmoor` finds the window",
            "`xdotool keydown Right; sleep 1.2; xdotool keyup Right` holds a key (one `KeyDown` of `\"\\x83\"`, then repeats)")
 WHEEL = "turning it fires no event, and `MouseEventArgs.delta` is 0 in every event the engine fires"
+CARRIED = "A key held while a scene ends goes on repeating into the next scene: its repeats reach the new scene's " \
+    "`KeyDown` as any press does"
 
 
 def guide():
@@ -58,6 +63,12 @@ def lines_between(text, first, last):
     return lines[start + 1:end]
 
 
+def key_carry():
+    """The guide's KeyCarry class, as the guide gives it (None when the guide has none)."""
+    found = re.search(r"^```python\n(class KeyCarry:\n.*?)\n\n\n# The next scene", guide(), re.S | re.M)
+    return found.group(1) + "\n" if found else None
+
+
 def walker_at(text):
     found = re.findall(r"walker at (-?[\d.]+)", text)
     return float(found[-1]) if found else None
@@ -73,6 +84,10 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="lm-keys-") as top:
         shutil.copytree(os.path.join(HERE, "keys"), os.path.join(top, "game"))
+        carry = key_carry()
+        expect(carry is not None, "the guide gives no KeyCarry")
+        with open(os.path.join(top, "game", "scripts", "carry.py"), "w", encoding="utf-8") as f:
+            f.write(carry or "")
         blocker = os.path.join(top, "screenshots")
         with open(blocker, "w") as f:
             f.write("a file where the screenshots folder would go")
@@ -150,6 +165,22 @@ def main():
                 typed = re.findall(r"KeyDown '(.)' at", run.output())
                 expect(typed[-2:] == ["A", "!"], "Shift+A, Shift+1 in a long frame gave %r" % typed[-4:])
                 expect(SHIFTED in guide(), "the guide's key table no longer says what Shift gives")
+                # N held: it ends the scene at once, and its repeats reach the next one.
+                xdotool("keydown", "--window", window, "n")
+                time.sleep(1.5)
+                xdotool("keyup", "--window", window, "n")
+                expect(run.wait_for("Keys next scene"), "N did not end the first scene")
+                time.sleep(1.2)            # longer than the guide's KeyCarry.hold after the last repeat
+                xdotool("key", "--window", window, "n")
+                expect(run.wait_for(" taken", 5), "a press of N after it was let go was not taken in the next scene")
+                carried = re.findall(r"next scene KeyDown 'n' at [\d.]+ (\w+)", run.output())
+                print("N in the next scene: %r" % carried)
+                expect(len(carried) >= 3,
+                       "N held across the change reached the next scene %d times before the press after it, "
+                       "not as repeats" % (len(carried) - 1))
+                expect(carried[-1:] == ["taken"] and carried.count("taken") == 1,
+                       "KeyCarry took %r: only the press after the release is the player's" % carried)
+                expect(CARRIED in " ".join(guide().split()), "the guide no longer says a held key repeats into the next scene")
                 xdotool("key", "--window", window, "Escape")
                 expect(run.wait_for("Keys finished: 'quit'"), "Escape did not end the game")
                 text = run.output()

@@ -4,11 +4,14 @@
 # still arrive while a pauser holds the scene, so P pauses and P again resumes; the pointer
 # coming onto a widget and leaving it gives MouseEnter and MouseLeave their e; a click goes to
 # the widget under the pointer, also after a warp, its e.delta 0, and the wheel fires nothing; S stalls a frame so that the keys typed
-# meanwhile arrive in one pump, each with the Shift it was typed with.
+# meanwhile arrive in one pump, each with the Shift it was typed with. N ends the scene and
+# opens the next, where the guide's KeyCarry (carry.py, which keys_run.py takes from the guide)
+# tells the repeats of an N held across the change from a press of it made after.
 import time
 
 import core
 import core.mod as mod
+from carry import KeyCarry
 
 RIGHT, ESCAPE = "\x83", "\x1b"
 HOLD = 0.75                # the guide's
@@ -45,6 +48,8 @@ def on_key(sender, e):
         print("paused %s" % scene.paused)
     elif e == "s":
         time.sleep(0.5)                   # a long frame: the keys typed now arrive together
+    elif e == "n":
+        scene.result = "next"
     elif e == ESCAPE:
         print("walker at %.1f" % walker.position.x)
         scene.result = "quit"
@@ -72,4 +77,23 @@ reporter.time, reporter.repeats = 0.25, 0
 reporter.callback = lambda target: print("walker at %.1f" % target.position.x)
 walker.Attach(reporter)
 print("Keys ready")
-print("Keys finished: %r" % scene.Run())
+first = scene.Run()
+print("Keys first scene: %r" % first)
+
+next_scene = core.Scene()
+carry = KeyCarry(next_scene, "n")
+
+
+def on_next_key(sender, e):
+    kept = carry.fresh(e)
+    print("next scene KeyDown %r at %.3f %s" % (e, next_scene.time, "taken" if kept else "dropped"))
+    if kept and e == ESCAPE:
+        next_scene.result = "quit"
+
+
+next_scene.KeyDown += on_next_key
+if first == "next":
+    core.Lib.scene = next_scene
+    print("Keys next scene")
+    first = next_scene.Run()
+print("Keys finished: %r" % first)

@@ -8,6 +8,7 @@
 #   shots: F12 asked for while a scene runs, its files waited for
 #   a new scene's light
 #   what the light reaches
+#   the guide's lit shader, and what a model's vertex gives a shader
 #   a pause
 #   the fade-in
 #   the engine's cursor
@@ -63,6 +64,7 @@ for phrase in ("| `cutoff` | property | `float` | Meant as the distance where th
                "the controllers (timers, tweens, animators) of its entities stop, except on an entity marked nopause, whose children do not inherit it. The rest goes on: emitters move and age their particles, widgets run their controllers and time handlers",
                "a factor that swings from 1 up to 1 + amount and back, never below; a channel is held at 1, so a ColorPulse on white, or an AlphaPulse on an opaque object, changes nothing",
                "0 or less (a new animator's -1) for as long as it lives",
+               "Rotate and Shake turn an entity about its own z axis (matrix.up), the turn applied before the rotation it had when the animator was attached",
                "The engine sets it too: Hand when the pointer comes onto a widget or an entity that has a Click, DoubleClick, MouseDown or MouseUp handler, Arrow when it leaves one"):
     says(API, phrase, "the reference")
 
@@ -174,16 +176,43 @@ VS_OUT vs_main(float4 pos : POSITION, float4 w : BLENDWEIGHT, float4 bones : BLE
 float4 ps_main(float4 col : COLOR0) : COLOR { return col; }
 #endif
 """)
+# The guide's lit shader, as the guide gives it, and a shader that paints a model's vertex
+# inputs (COLOR0, TEXCOORD0 and TEXCOORD1) for the section after this one.
+lit_block = re.search(r"```hlsl\n(// shaders/lit\.hlsl\n.*?)```", open(os.environ["LM_GUIDE"], encoding="utf-8").read(), re.S)
+check(lit_block is not None, "the guide gives shaders/lit.hlsl")
+with open("game/shaders/lit.hlsl", "w") as f:
+    f.write(lit_block.group(1) if lit_block else "")
+with open("game/shaders/inputs.hlsl", "w") as f:
+    f.write("""float4x4 WorldViewProj;
+struct VS_OUT { float4 pos : POSITION; float4 col : COLOR0; };
+#ifdef VERTEX_SHADER
+VS_OUT vs_main(float4 pos : POSITION, float4 w : BLENDWEIGHT, float4 bones : BLENDINDICES,
+               float4 col : COLOR0, float2 uv : TEXCOORD0, float2 uv1 : TEXCOORD1) {
+    VS_OUT o;
+    o.pos = mul(vs_skin(pos, w, bones), WorldViewProj);
+    o.col = float4(uv.x, col.g * (1 - abs(uv1.x) - abs(uv1.y)), col.b * col.a, 1);
+    return o;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 ps_main(float4 col : COLOR0) : COLOR { return col; }
+#endif
+""")
 with open("game/materials/materials.xml", "w") as f:
-    f.write('<materials>\n  <material name="models/probe/skin" SHADER="shaders/probe"><layer MAP="models/probe/skin"/></material>\n</materials>\n')
+    f.write('<materials>\n  <material name="models/probe/skin" SHADER="shaders/probe"><layer MAP="models/probe/skin"/></material>\n'
+            '  <material name="models/facing_up/skin" SHADER="shaders/lit"><layer MAP="models/facing_up/skin"/></material>\n'
+            '  <material name="models/facing_down/skin" SHADER="shaders/lit"><layer MAP="models/facing_down/skin"/></material>\n'
+            '  <material name="models/inputs/skin" SHADER="shaders/inputs"><layer MAP="models/inputs/skin"/></material>\n'
+            '</materials>\n')
 
 
-def square_model(path):
-    """A model of one square 100 units wide round its origin, both windings, white."""
+def square_model(path, normal=(0, 0, 1)):
+    """A model of one square 100 units wide round its origin, both windings, white; its u runs
+    along x from 0 to 1."""
     import tga
     bones = [modelfile.Bone("hip", -1, (0, 0, 0))]
     body = modelfile.Mesh("body", material=0)
-    corners = [body.add_vertex(u, v, [(0, 1.0)], (u * 100 - 50, v * 100 - 50, 0), (0, 0, 1))
+    corners = [body.add_vertex(u, v, [(0, 1.0)], (u * 100 - 50, v * 100 - 50, 0), normal)
                for u, v in ((0, 0), (1, 0), (1, 1), (0, 1))]
     for a, b, c in ((0, 1, 2), (0, 2, 3)):
         body.triangles.append((corners[a], corners[b], corners[c]))
@@ -245,6 +274,49 @@ if read_screenshot and len(pictures) == len(LIGHTS):
         equal(plane, first[2](*at(150, 0)), "%s: the plane looks as under the first light" % what)
     check(all(c > 200 for c in first[2](*at(0, 0))), "the model without a shader is drawn (white)")
     check(all(120 < c < 136 for c in first[2](*at(150, 0))), "the plane is drawn (its grey)")
+
+# --- the guide's lit shader, and what a model's vertex gives a shader -----------------------------
+# Two squares under the guide's lit shader, their normals up and down, lit from above: the one
+# facing the light shows the ambient plus the diffuse, the other the ambient alone, so the
+# vertex's NORMAL reached the shader. A third square paints COLOR0 (opaque white), TEXCOORD0
+# (its u, along x) and TEXCOORD1 ((0, 0)) as the guide's table of inputs gives them.
+for phrase in ("| `NORMAL` | `float3` | its normal in the bind pose, in the model's own space",
+               "| `COLOR0` (`COLOR`) | `float4` | opaque white (1, 1, 1, 1)",
+               "| `TEXCOORD0` | `float2` | the file's u and v |", "| `TEXCOORD1` | `float2` | (0, 0) |"):
+    says(GUIDE, phrase, "the guide's table of a model's vertex inputs")
+square_model("game/models/facing_up.mdl", normal=(0, 0, 1))
+square_model("game/models/facing_down.mdl", normal=(0, 0, -1))
+square_model("game/models/inputs.mdl")
+
+
+def lit_scene():
+    scene = core.Scene()
+    scene.background_color = "#000000"
+    top_down(scene)
+    for name, x in (("facing_up", -200), ("facing_down", 0), ("inputs", 200)):
+        scene << core.Model(source="models/%s.mdl" % name, position=(x, 0, 0))
+    L = scene.light
+    L.enabled, L.type, L.direction = True, Light.Directional, Vector3(0, 0, -1)
+    L.diffuse, L.ambient = Color(0xFF808080), Color(0xFF202020)
+    return scene
+
+
+lit_shots = run_with_shots(lit_scene(), [(1.0, None)])
+equal(len(lit_shots), 1, "a picture of the guide's lit shader")
+with open(os.path.join(core.Lib.path_appdata, "system.log"), encoding="utf-8", errors="replace") as f:
+    shader_faults = [line for line in f if line.startswith(("Vertex Shader:", "Pixel Shader:"))]
+equal(shader_faults, [], "the guide's lit shader and the inputs' probe compile")
+if read_screenshot and lit_shots:
+    _, _, pixel = read_screenshot(lit_shots[0])
+    up, down = pixel(*at(-200, 0)), pixel(*at(0, 0))
+    left, right = pixel(*at(200 - 25, 0)), pixel(*at(200 + 25, 0))
+    print("lit shader: facing up %r, facing down %r; inputs at u 0.25 %r, at u 0.75 %r" % (up, down, left, right))
+    check(all(abs(c - 0xA0) <= 3 for c in up), "the square whose NORMAL faces the light: ambient + diffuse, 160: %r" % (up,))
+    check(all(abs(c - 0x20) <= 3 for c in down), "the square whose NORMAL is turned away: the ambient, 32: %r" % (down,))
+    for colour, u in ((left, 0.25), (right, 0.75)):
+        check(abs(colour[0] - 255 * u) <= 4, "TEXCOORD0 is the file's u, %s here: %r" % (u, colour))
+        check(colour[1] >= 250 and colour[2] >= 250, "COLOR0 is opaque white and TEXCOORD1 (0, 0): %r" % (colour,))
+
 
 # --- a pause --------------------------------------------------------------------------------------
 pause_scene = core.Scene()

@@ -149,6 +149,15 @@ def xml_badclosed():
           "</b> closed root, its text the bad child's start; the root is kept")
 
 
+def xml_empty():
+    # The current folder is searched before the game folder: its empty file hides the game's.
+    os.makedirs("data", exist_ok=True)
+    open("data/empty.xml", "w").close()
+    write("data/empty.xml", '<root kept="no"/>')
+    check(reader_root("data/empty.xml") is None, "an empty loose file gives no root, and hides the later copy")
+    check(core.Lib.file.CheckFile("data/empty.xml"), "CheckFile finds the empty file")
+
+
 def xml_crossed():
     a = reader_root("data/crossed.xml").GetNode("a")
     equal([n.name for n in a.nodes], ["b"], "</a> closed b, </b> closed a")
@@ -407,6 +416,7 @@ MISTAKES = {
     "a static mesh file whose material is not found": unmaterialled_mesh,
     "an XML file whose document element does not parse":
         lambda: check(reader_root("data/broken.xml") is None, "no root"),
+    "`core.xml.Reader(NAME)` of an empty loose file (0 bytes)": xml_empty,
     "an XML element that does not parse (`<a x=1/>`) as its parent's first child": xml_badchild,
     "an XML element that does not parse, with a closing tag of its own, as its parent's first child (`<a><b y=1>t</b></a>`)":
         xml_badclosed,
@@ -520,6 +530,8 @@ DOCSTRINGS = [
      MISTAKES["`core.xml.Reader(NAME)` of a missing file"]),
     ("Reads and parses an XML file", "a document element that does not parse logs 'Parsing of NAME failed'",
      MISTAKES["an XML file whose document element does not parse"]),
+    ("Reads and parses an XML file", "an empty file gives root None too, a loose file of 0 bytes without a word",
+     xml_empty),
     ("Reads and parses an XML file", "is kept as the parent's text without a word",
      lambda: (xml_crossed(), xml_badchild())),
     ("Reads and parses an XML file", "the tag left over logs 'Parsing of NAME failed', root keeping",
