@@ -1,7 +1,8 @@
 # Reads what the engine's GTK controls really hold and draw, from inside the game's process:
 # the toolkit is already loaded and running on this thread, so its own calls see the live
-# widgets. Only for tests; besides dropping a combo box's list down and back up and moving the
-# focus, nothing here changes a widget.
+# widgets. Only for tests; besides dropping a combo box's list down and back up, moving the
+# focus, and what a user or GTK itself does (a click, a widget destroyed), nothing here changes
+# a widget.
 import ctypes
 
 # Loaded to be called with the interpreter's lock held: a call may make GTK signal the engine,
@@ -89,6 +90,15 @@ def controls(title):
         if name is not None and name.decode() == title:
             return _walk(_container_children(_bin_child(window)))
     return []
+
+
+def window(title):
+    """The toplevel window with that title, or None."""
+    for window in _walk(_list_toplevels()):
+        name = _window_title(window)
+        if name is not None and name.decode() == title:
+            return window
+    return None
 
 
 def of_type(title, name):
@@ -237,4 +247,26 @@ def ink_runs(widget):
         most = max(most, runs)
     _surface_destroy(surface)
     return most
+
+
+
+_widget_destroy = _fn(_gtk, "gtk_widget_destroy", None, _P)
+_button_clicked = _fn(_gtk, "gtk_button_clicked", None, _P)
+
+
+def destroy(widget):
+    """Destroys the widget, as GTK does to a window whose X window another program destroyed, and
+    to every widget inside one that goes."""
+    _widget_destroy(widget)
+
+
+def click(button):
+    """Clicks a button, check box or radio button as the user's click does."""
+    _button_clicked(button)
+
+
+def layout(title):
+    """What holds the controls of the toplevel window with that title, or None."""
+    found = window(title)
+    return _bin_child(found) if found else None
 
