@@ -1,8 +1,8 @@
 # Reads what the engine's GTK controls really hold and draw, from inside the game's process:
 # the toolkit is already loaded and running on this thread, so its own calls see the live
 # widgets. Only for tests; besides dropping a combo box's list down and back up, moving the
-# focus, and what a user or GTK itself does (a click, a widget destroyed), nothing here changes
-# a widget.
+# focus, and what a user or GTK itself does (a click, a row picked, a selection signalled, a
+# widget destroyed), nothing here changes a widget.
 import ctypes
 
 # Loaded to be called with the interpreter's lock held: a call may make GTK signal the engine,
@@ -270,3 +270,22 @@ def layout(title):
     found = window(title)
     return _bin_child(found) if found else None
 
+
+_tree_selection = _fn(_gtk, "gtk_tree_view_get_selection", _P, _P)
+_select_path = _fn(_gtk, "gtk_tree_selection_select_path", None, _P, _P)
+_path_new = _fn(_gtk, "gtk_tree_path_new_from_indices", _P, ctypes.c_int, ctypes.c_int)
+_path_free = _fn(_gtk, "gtk_tree_path_free", None, _P)
+# Held like _gtk: the signal reaches the engine, which runs the game's handlers.
+_emit = _fn(ctypes.PyDLL("libgobject-2.0.so.0"), "g_signal_emit_by_name", None, _P, ctypes.c_char_p)
+
+
+def pick_row(view, index):
+    """Selects the row of a list box's view as a user's pick does: GTK signals the change."""
+    path = _path_new(index, -1)
+    _select_path(_tree_selection(view), path)
+    _path_free(path)
+
+
+def signal_selection(view):
+    """Signals a list box's view's selection as changed, as GTK may do when nothing changed."""
+    _emit(_tree_selection(view), b"changed")
