@@ -2,7 +2,8 @@
 # frame, destroyed by another program (the driver runs "xdotool windowclose" when the game
 # prints WINDOWCLOSE): the game goes on calling its controls, which answer as after the close
 # box, with what they showed last. Then the same window shown again and destroyed by GTK
-# inside a handler of its own button, and shown again and emptied of its controls. The driver
+# inside a handler of its own button, and shown again and emptied of its controls; and a
+# second window destroyed from outside that its Disposed handler shows again. The driver
 # reads the output for GTK's complaints.
 import core
 from core import Lib, Point, Size, Range
@@ -125,7 +126,17 @@ def tick(target):
         churn.holds("its controls torn down with their layout, the window staying")
         check(gtkpeek.window(TITLE) is not None, "the emptied window stays")
         equal(len(disposals), 2, "the emptied window is not closed")
-        scene.result = "done"
+        reopening()
+        state["phase"], state["asked"] = "reopening", frame
+    elif phase == "reopening":
+        if reopened:
+            reopened_checks()
+            state["phase"] = "done"
+            scene.result = "done"
+        elif frame - state["asked"] > GIVE_UP:
+            check(False, "the second window was not destroyed from outside within %d frames" % GIVE_UP)
+            state["phase"] = "given up"
+            scene.result = "done"
 
 
 def closed_from_outside():
@@ -160,6 +171,38 @@ def shown_again():
     if layout is not None:
         gtkpeek.destroy(layout)
     churn.holds("its controls torn down with their layout")
+
+
+# A window whose Disposed handler shows it again at once, destroyed from outside: it is made anew
+# while GDK is still telling of the old one.
+AGAIN = "Reopened Tools"
+reopened = []
+
+
+def reopening():
+    again = Window(AGAIN, Point(560, 420), Size(200, 200))
+    again.Attach(ListBox(), id="names", position=Point(10, 10), size=Size(180, 180))
+    for name in ("one", "two", "three"):
+        again.names.AddItem(name)
+    again.names.selectedindex = 1
+
+    def show_again(sender, e):
+        reopened.append(e)
+        sender.Show()
+    again.Disposed += show_again
+    again.Show()
+    state["again"] = again
+    print("WINDOWCLOSE %s" % AGAIN, flush=True)
+
+
+def reopened_checks():
+    again = state["again"]
+    equal(reopened, [0], "the second window's Disposed")
+    found = gtkpeek.of_type(AGAIN, "GtkScrolledWindow")
+    equal([gtkpeek.list_entries(l) for l in found], [["one", "two", "three"]], "the window made anew in its handler")
+    equal(again.names.selectedindex, 1, "its list box's selection, live again")
+    again.names.AddItem("four")
+    equal(gtkpeek.list_entries(found[0]) if found else None, ["one", "two", "three", "four"], "a live list again")
 
 
 scene = core.Scene()
