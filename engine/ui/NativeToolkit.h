@@ -6,6 +6,9 @@
 //
 // Handles are opaque and never reused: 0 is "no native object", and an operation on a handle
 // the toolkit no longer knows (destroyed with its window) does nothing and reads 0, "" or false.
+// A window or control can also go without Destroy (another program destroys the window, or its
+// toolkit tears a part of it down): its window's dispatch hears Destroy while it still answers,
+// and the toolkit forgets it after that, so nothing native is touched once it is gone.
 // Programmatic changes notify nothing, as the system's own messages don't; the one exception is
 // kept: setting the text of an edit control notifies EN_UPDATE.
 #pragma once
@@ -22,6 +25,8 @@ using Handle = std::intptr_t;
 // What a window's dispatch receives, with the numbers the window system uses.
 struct Message {
     enum : std::uint32_t {
+        Destroy = 0x02,   // lparam: the control that goes, or 0 for the window and all of them;
+                          // they answer during this message, and are gone after it
         Close = 0x10,     // the close box; the window stays
         Command = 0x111,  // wparam: notification code << 16 | control id; lparam: the control
         HScroll = 0x114,  // wparam: scroll code; lparam: the control

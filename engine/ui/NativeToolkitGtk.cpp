@@ -8,6 +8,12 @@
 // table, never pointers, so a call with a handle whose window went away finds nothing and does
 // nothing.
 //
+// A widget of ours can go without Destroy: another program destroys a window's X window, or a
+// part of a window is torn down with what holds it. Every widget the table points at tells its
+// destruction before GTK frees it: the window's owner reads its controls back (Destroy), and
+// the entries go, so no call ever reaches a freed widget. A window whose X window went is taken
+// down here before GDK hears of it (LoseXWindow).
+//
 // An X error of the native windows is logged and survived: GDK would end the process at one
 // it did not expect, and no tool window is worth the game.
 //
@@ -20,6 +26,8 @@
 //                                                       ThumbPosition, then EndTrack
 //                                     key or wheel   -> HScroll, LineDown, then EndTrack
 //   window                            close box      -> Close (the window stays)
+//   window or control                 destroyed by   -> Destroy (lparam: the control, or 0 for
+//                                     someone else      the window with all its controls)
 // A sorted combo box or list box gets each entry already at its sorted place from the engine,
 // so the lists here never reorder. A track bar with automatic ticks shows them as scale marks.
 // GTK's radio groups always keep one button active; here each radio button has a hidden
@@ -200,6 +208,10 @@ private:
             Notify(control, Message::Command, (std::uint32_t(code) << 16) | (native->control_id & 0xFFFF));
     }
     void Forget(Handle handle);
+    void Lose(Handle handle, GtkWidget* widget);
+    void LoseXWindow(unsigned long xid);
+    void ReadBackAndForget(Handle window, Handle control);
+    void WatchDestruction(GtkWidget* widget, Handle handle);
     void SelectRow(Native& n, int index);
     void ShowTrackRange(Native& n);
     void ShowProgress(Native& n);
@@ -335,6 +347,19 @@ struct Signals {
     static GtkToolkit* Listening() {
         GtkToolkit* t = GtkToolkit::the;
         return t && t->quiet == 0 ? t : nullptr;
+    }
+    // Heard also while quiet: a widget destroyed under a change of ours is gone all the same.
+    static void OnDestroyed(GtkWidget* widget, gpointer data) {
+        if (GtkToolkit* t = GtkToolkit::the)
+            t->Lose(HandleOf(data), widget);
+    }
+    // Every X event, before GDK makes its own of it.
+    static GdkFilterReturn OnXEvent(GdkXEvent* xevent, GdkEvent*, gpointer) {
+        const XEvent* event = static_cast<const XEvent*>(xevent);
+        if (event->type == DestroyNotify)
+            if (GtkToolkit* t = GtkToolkit::the)
+                t->LoseXWindow(event->xdestroywindow.window);
+        return GDK_FILTER_CONTINUE;
     }
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
         GtkToolkit* t = GtkToolkit::the;
@@ -472,6 +497,7 @@ bool GtkToolkit::Start() {
     // under all of them from now on, so such an error lands here; the pump reads it.
     display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(display);
+    gdk_window_add_filter(nullptr, Signals::OnXEvent, nullptr);
     return true;
 }
 
@@ -508,6 +534,8 @@ Handle GtkToolkit::CreateTopLevel(const std::string& title, std::uint32_t, int x
     gtk_container_add(GTK_CONTAINER(n.widget), n.layout);
     gtk_widget_show(n.layout);
     g_signal_connect(n.widget, "delete-event", G_CALLBACK(Signals::OnDelete), DataOf(handle));
+    WatchDestruction(n.widget, handle);
+    WatchDestruction(n.layout, handle);
     entries.emplace(handle, std::move(n));
     return handle;
 }
@@ -515,7 +543,7 @@ Handle GtkToolkit::CreateTopLevel(const std::string& title, std::uint32_t, int x
 Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, std::uint32_t style, int x,
                                  int y, int width, int height, int control_id) {
     Native* window = Find(parent, Kind::Window);
-    if (!window)
+    if (!window || !window->layout)
         return 0;
     const Handle handle = next++;
     Native n;
@@ -625,21 +653,95 @@ Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, s
     FitButtonText(n);
     gtk_widget_set_size_request(n.widget, Extent(width), Extent(height));
     gtk_layout_put(GTK_LAYOUT(window->layout), n.widget, x, y);
+    WatchDestruction(n.widget, handle);
+    if (n.content != n.widget)
+        WatchDestruction(n.content, handle);
     Native& made = entries.emplace(handle, std::move(n)).first->second;
     if (made.kind == Kind::Track)
         ShowTrackRange(made);
     return handle;
 }
 
+void GtkToolkit::WatchDestruction(GtkWidget* widget, Handle handle) {
+    g_signal_connect(widget, "destroy", G_CALLBACK(Signals::OnDestroyed), DataOf(handle));
+}
+
+// Takes the entry out of the table, a window's controls with it; the widgets are GTK's to destroy.
 void GtkToolkit::Forget(Handle handle) {
-    auto it = entries.find(handle);
-    if (it == entries.end())
-        return;
-    if (it->second.partner) {
-        gtk_widget_destroy(it->second.partner);
-        g_object_unref(it->second.partner);
+    std::vector<Handle> gone{handle};
+    for (auto& [h, n] : entries)
+        if (n.parent == handle)
+            gone.push_back(h);
+    Quiet quiet(*this);
+    for (Handle h : gone) {
+        auto it = entries.find(h);
+        if (it == entries.end())
+            continue;
+        if (it->second.partner) {
+            gtk_widget_destroy(it->second.partner);
+            g_object_unref(it->second.partner);
+        }
+        entries.erase(it);
     }
-    entries.erase(it);
+}
+
+// A widget of the entry is being destroyed by somebody else than Destroy, which forgets first.
+// It is freed once the signal is over. What a widget shows is still whole while the signal of
+// a container of it runs; its own comes after its parts began to go (an entry has let go of its
+// text by then), so the controls are read back at the signal of the widget that holds them.
+void GtkToolkit::Lose(Handle handle, GtkWidget* widget) {
+    Native* n = Find(handle);
+    if (!n)
+        return;
+    if (n->kind != Kind::Window) {
+        ReadBackAndForget(n->parent, handle);
+    } else if (widget == n->layout) {
+        n->layout = nullptr;  // the window stays, empty
+        std::vector<Handle> controls;
+        for (auto& [h, control] : entries)
+            if (control.parent == handle)
+                controls.push_back(h);
+        for (Handle control : controls)
+            ReadBackAndForget(handle, control);
+    } else {
+        ReadBackAndForget(handle, 0);
+    }
+}
+
+// Another program destroyed the X window of one of ours. Left to GDK, it would say the window
+// was "unexpectedly destroyed" and let GTK take the widgets down without the window's frame
+// clock, which GTK complains of for every widget with a pending update. Taken down here first,
+// GDK finds the window gone when the event reaches it, and says nothing.
+void GtkToolkit::LoseXWindow(unsigned long xid) {
+    Handle lost = 0;
+    GtkWidget* widget = nullptr;
+    for (auto& [h, n] : entries) {
+        GdkWindow* window = n.kind == Kind::Window ? gtk_widget_get_window(n.widget) : nullptr;
+        if (window && GDK_IS_X11_WINDOW(window) && gdk_x11_window_get_xid(window) == xid) {
+            lost = h;
+            widget = n.widget;
+            break;
+        }
+    }
+    if (!lost)
+        return;
+    g_object_ref(widget);  // the owner's scripts run before it goes
+    ReadBackAndForget(lost, 0);
+    // GDK destroys the X window that is no longer there, and the server refuses: expected.
+    gdk_x11_display_error_trap_push(display);
+    gtk_widget_destroy(widget);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    g_object_unref(widget);
+}
+
+// The window's owner hears Destroy for the control (0: the window and all its controls), then
+// they leave the table.
+void GtkToolkit::ReadBackAndForget(Handle window, Handle control) {
+    if (Native* owner = Find(window, Kind::Window); owner && owner->dispatch) {
+        Dispatch dispatch = owner->dispatch;  // the owner may run scripts that change the table
+        dispatch(Message::Destroy, 0, control);
+    }
+    Forget(control ? control : window);
 }
 
 void GtkToolkit::Destroy(Handle handle) {
@@ -648,14 +750,6 @@ void GtkToolkit::Destroy(Handle handle) {
         return;
     Quiet quiet(*this);
     GtkWidget* widget = native->widget;
-    if (native->kind == Kind::Window) {
-        std::vector<Handle> controls;
-        for (auto& [h, n] : entries)
-            if (n.parent == handle)
-                controls.push_back(h);
-        for (Handle h : controls)
-            Forget(h);
-    }
     // Out of the table first: nothing GTK emits while tearing down reaches anybody.
     Forget(handle);
     gtk_widget_destroy(widget);
@@ -708,10 +802,11 @@ void GtkToolkit::SetBounds(Handle handle, int x, int y, int width, int height) {
         return;
     if (n->kind == Kind::Window) {
         gtk_window_move(GTK_WINDOW(n->widget), x, y);
-        gtk_widget_set_size_request(n->layout, Extent(width), Extent(height));
+        if (n->layout)
+            gtk_widget_set_size_request(n->layout, Extent(width), Extent(height));
         return;
     }
-    if (Native* window = Find(n->parent, Kind::Window))
+    if (Native* window = Find(n->parent, Kind::Window); window && window->layout)
         gtk_layout_move(GTK_LAYOUT(window->layout), n->widget, x, y);
     gtk_widget_set_size_request(n->widget, Extent(width), Extent(height));
     const std::size_t shown = ShownChars(*n);

@@ -100,6 +100,11 @@ void ItemsControl::OnCommand(Handle, std::uint32_t, std::uint16_t code, std::int
     Fire(SelectedItemChanged, GetItem(index));
 }
 
+void ItemsControl::ReadBack() {
+    GetSelectedIndex();
+    Widget::ReadBack();
+}
+
 std::string ItemsControl::ShownText(const bp::object& item) {
     return ControlCut(bp::extract<std::string>(bp::str(item)), "an item", item_cut_logged);
 }
@@ -204,6 +209,12 @@ bool CheckButton::Initialize() {
     return Widget::Initialize();
 }
 
+// A user's click on a radio button unchecks the others without a word to them.
+void CheckButton::ReadBack() {
+    IsChecked();
+    Widget::ReadBack();
+}
+
 bool CheckButton::IsChecked() {
     if (handle)
         checked = GetToolkit().IsChecked(parent_handle, control_id);
@@ -242,6 +253,14 @@ void TrackBar::OnCommand(Handle, std::uint32_t message, std::uint16_t code, std:
     if (message != Message::HScroll || (code != Scroll::ThumbTrack && code != Scroll::EndTrack))
         return;
     Fire(ValueChanged, bp::object(GetValue()));
+}
+
+void TrackBar::ReadBack() {
+    GetValue();
+    GetRange();
+    GetThumbLength();
+    GetSelection();
+    Widget::ReadBack();
 }
 
 int TrackBar::GetValue() {
@@ -308,6 +327,12 @@ bool ProgressBar::Initialize() {
     GetToolkit().SetProgressRange(handle, range_min, range_max);
     GetToolkit().SetProgressPos(handle, value);
     return Widget::Initialize();
+}
+
+void ProgressBar::ReadBack() {
+    GetValue();
+    GetRange();
+    Widget::ReadBack();
 }
 
 int ProgressBar::GetValue() {

@@ -70,6 +70,7 @@ public:
 
     bool Initialize() override;
     void OnCommand(Handle window, std::uint32_t message, std::uint16_t code, std::intptr_t lparam) override;
+    void ReadBack() override;
 
     // position in 0 .. count inserts there, in the items and in the control; anything else
     // appends. A sorted box puts the item at its sorted place wherever position points.
@@ -122,6 +123,7 @@ class CheckButton : public Widget {
 public:
     CheckButton(std::uint32_t style) : Widget("BUTTON", style) {}
     bool Initialize() override;
+    void ReadBack() override;
     bool IsChecked();
     void SetChecked(bool value);
     bool GetPushLike() const { return HasStyleBit(Style::PushLike); }
@@ -174,6 +176,7 @@ public:
     TrackBar() : Widget("msctls_trackbar32", 0x41) {}
     bool Initialize() override;
     void OnCommand(Handle window, std::uint32_t message, std::uint16_t code, std::intptr_t lparam) override;
+    void ReadBack() override;
     int GetValue();
     void SetValue(int value);
     range_t GetRange();
@@ -196,6 +199,7 @@ class ProgressBar : public Widget {
 public:
     ProgressBar() : Widget("msctls_progress32", Style::ProgressSmooth) {}
     bool Initialize() override;
+    void ReadBack() override;
     int GetValue();
     void SetValue(int value);
     range_t GetRange();

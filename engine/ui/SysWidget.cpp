@@ -116,6 +116,11 @@ bool Widget::Initialize() {
 
 void Widget::OnCommand(Handle, std::uint32_t, std::uint16_t, std::intptr_t) {}
 
+void Widget::ReadBack() {
+    GetText();
+    IsEnabled();
+}
+
 int Widget::TraverseScript(visitproc visit, void* arg) {
     if (const int result = Click.Traverse(visit, arg))
         return result;
@@ -215,10 +220,29 @@ std::shared_ptr<Widget> Window::FindChild(const std::string& name) const {
     return nullptr;
 }
 
+// Another program destroyed the window (or a part of it went with what held it): the controls
+// keep what they showed, answer from their stored state from then on and touch nothing native,
+// as children outliving their window do; a later Show makes the window anew. A window gone
+// whole is closed as its close box closes it: Disposed fires once, and the script decides.
+void Window::OnDestroyed(std::intptr_t control) {
+    if (!handle)
+        return;
+    for (const auto& child : children)
+        if (child->GetHandle() && child->GetParentHandle() == handle && (!control || child->GetHandle() == control))
+            child->Lose();
+    if (control)
+        return;
+    Lose();
+    Dispose();
+}
+
 void Window::WndProc(std::uint32_t message, std::uint32_t wparam, std::intptr_t lparam) {
     switch (message) {
     case Message::Close:
         Dispose();
+        return;
+    case Message::Destroy:
+        OnDestroyed(lparam);
         return;
     case Message::Command: {
         // The word carries the low 16 bits of the id only, and ids keep growing with every

@@ -44,6 +44,9 @@ public:
     virtual bool Initialize();
     // A notification of the control, from its window's dispatch.
     virtual void OnCommand(Handle window, std::uint32_t message, std::uint16_t code, std::intptr_t lparam);
+    // Reads what the live control shows into the stored fields, as the getters do: the control
+    // is about to go, and the stored state is what the widget answers with from then on.
+    virtual void ReadBack();
     // The script object of a widget a script made; null for one made in C++.
     virtual PyObject* GetPyObject() const { return nullptr; }
     // The widget as scripts see it (its own script object when it has one).
@@ -77,6 +80,12 @@ public:
 
     // Its window is gone, and the control with it: keep the stored state, touch nothing native.
     void ForgetHandle() { handle = 0; parent_handle = 0; }
+    // The control goes without us (its window was destroyed by another program): it keeps
+    // what it showed last, read back while it still answers.
+    void Lose() {
+        ReadBack();
+        ForgetHandle();
+    }
 
     // The next control id handed out (tests read it).
     static int PeekNextControlId();
@@ -128,8 +137,13 @@ public:
     // empty when none.
     std::shared_ptr<Widget> FindChild(const std::string& name) const;
 
-    // The window procedure: the close box and the children's notifications.
+    // The window procedure: the close box, a destruction by someone else and the children's
+    // notifications.
     void WndProc(std::uint32_t message, std::uint32_t wparam, std::intptr_t lparam);
+
+private:
+    // The control, or with 0 the window and all its controls, went without us.
+    void OnDestroyed(std::intptr_t control);
 };
 
 }  // namespace system

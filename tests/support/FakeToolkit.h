@@ -121,6 +121,19 @@ public:
             Send(n->parent, client::system::Message::Command, (std::uint32_t(code) << 16) | (n->control_id & 0xFFFF), h);
     }
     void Close(Handle window) { Send(window, client::system::Message::Close, 0, 0); }
+    // A window destroyed by another program, or a control torn down with what held it: the
+    // window's procedure hears Destroy while they still answer, then they are gone.
+    void DestroyFromOutside(Handle h) {
+        Native* n = Find(h);
+        if (!n)
+            return;
+        if (n->parent)
+            Send(n->parent, client::system::Message::Destroy, 0, h);
+        else
+            Send(h, client::system::Message::Destroy, 0, 0);
+        calls.push_back("Lost " + std::to_string(h));
+        Erase(h);
+    }
     // A raw message to a window's procedure.
     void Send(Handle window, std::uint32_t message, std::uint32_t wparam, std::intptr_t lparam) {
         Native* w = Find(window);
@@ -163,16 +176,7 @@ public:
         if (!Find(h))
             return;
         calls.push_back("Destroy " + std::to_string(h));
-        for (auto it = natives.begin(); it != natives.end();) {
-            if (it->second.parent == h) {
-                destroyed.push_back(it->first);
-                it = natives.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        natives.erase(h);
-        destroyed.push_back(h);
+        Erase(h);
     }
     int GetControlId(Handle h) override {
         Native* n = Find(h);
@@ -308,6 +312,20 @@ public:
 
 private:
     Handle next = 1;
+
+    // The native and, for a window, its controls.
+    void Erase(Handle h) {
+        for (auto it = natives.begin(); it != natives.end();) {
+            if (it->second.parent == h) {
+                destroyed.push_back(it->first);
+                it = natives.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        natives.erase(h);
+        destroyed.push_back(h);
+    }
 
     Handle Add(Native n, const std::string& call) {
         calls.push_back(call);

@@ -1,7 +1,8 @@
 # Reads what the engine's GTK controls really hold and draw, from inside the game's process:
 # the toolkit is already loaded and running on this thread, so its own calls see the live
-# widgets. Only for tests; besides dropping a combo box's list down and back up and moving the
-# focus, nothing here changes a widget.
+# widgets. Only for tests; besides dropping a combo box's list down and back up, moving the
+# focus, and what a user or GTK itself does (a click, a row picked, a selection signalled, a
+# widget destroyed), nothing here changes a widget.
 import ctypes
 
 # Loaded to be called with the interpreter's lock held: a call may make GTK signal the engine,
@@ -89,6 +90,15 @@ def controls(title):
         if name is not None and name.decode() == title:
             return _walk(_container_children(_bin_child(window)))
     return []
+
+
+def window(title):
+    """The toplevel window with that title, or None."""
+    for window in _walk(_list_toplevels()):
+        name = _window_title(window)
+        if name is not None and name.decode() == title:
+            return window
+    return None
 
 
 def of_type(title, name):
@@ -238,3 +248,44 @@ def ink_runs(widget):
     _surface_destroy(surface)
     return most
 
+
+
+_widget_destroy = _fn(_gtk, "gtk_widget_destroy", None, _P)
+_button_clicked = _fn(_gtk, "gtk_button_clicked", None, _P)
+
+
+def destroy(widget):
+    """Destroys the widget, as GTK does to a window whose X window another program destroyed, and
+    to every widget inside one that goes."""
+    _widget_destroy(widget)
+
+
+def click(button):
+    """Clicks a button, check box or radio button as the user's click does."""
+    _button_clicked(button)
+
+
+def layout(title):
+    """What holds the controls of the toplevel window with that title, or None."""
+    found = window(title)
+    return _bin_child(found) if found else None
+
+
+_tree_selection = _fn(_gtk, "gtk_tree_view_get_selection", _P, _P)
+_select_path = _fn(_gtk, "gtk_tree_selection_select_path", None, _P, _P)
+_path_new = _fn(_gtk, "gtk_tree_path_new_from_indices", _P, ctypes.c_int, ctypes.c_int)
+_path_free = _fn(_gtk, "gtk_tree_path_free", None, _P)
+# Held like _gtk: the signal reaches the engine, which runs the game's handlers.
+_emit = _fn(ctypes.PyDLL("libgobject-2.0.so.0"), "g_signal_emit_by_name", None, _P, ctypes.c_char_p)
+
+
+def pick_row(view, index):
+    """Selects the row of a list box's view as a user's pick does: GTK signals the change."""
+    path = _path_new(index, -1)
+    _select_path(_tree_selection(view), path)
+    _path_free(path)
+
+
+def signal_selection(view):
+    """Signals a list box's view's selection as changed, as GTK may do when nothing changed."""
+    _emit(_tree_selection(view), b"changed")

@@ -1,32 +1,77 @@
 #!/usr/bin/python3.11
 """Runs a game of native windows through GTK 3 on the X server:
 
-  native_game_x11.py LAUNCHER GAME_FOLDER [--once REGEX]... [--never REGEX]...
+  native_game_x11.py LAUNCHER GAME_FOLDER [--windowclose] [--once REGEX]... [--never REGEX]...
 
 The game makes its own checks (reading GTK through gtkpeek, which is copied beside lmtest);
 this passes when it printed "REPORT ok" and exited with status 0, when each --once pattern
-matches exactly one line of its output and no --never pattern matches any. Without DISPLAY
-the test is skipped (exit 77)."""
+matches exactly one line of its output and no --never pattern matches any. With --windowclose,
+a line "WINDOWCLOSE TITLE" the game prints has the window of that title destroyed by another X
+client (xdotool windowclose), once. Without DISPLAY, or without xdotool for --windowclose, the
+test is skipped (exit 77)."""
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from x11play import xdotool  # noqa: E402
 
 SKIP = 77
+SECONDS = 150
+
+
+def destroy_from_outside(title):
+    """What another program does to a window it closes: XDestroyWindow on it."""
+    found = xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title)).stdout.split()
+    if not found:
+        return "no window named %r to destroy" % title
+    xdotool("windowclose", found[0])
+    print("destroyed the window %r (%s) from outside" % (title, found[0]), flush=True)
+    return None
+
+
+def play(process, out_path, windowclose, problems):
+    """Waits for the game to end, destroying the windows it asks for with windowclose; the exit
+    status, or None when it still ran after SECONDS."""
+    done = set()
+    end = time.monotonic() + SECONDS
+    while time.monotonic() < end:
+        with open(out_path, "rb") as f:
+            output = f.read().decode("utf-8", "replace")
+        for title in re.findall(r"^WINDOWCLOSE (.+)$", output, re.M) if windowclose else ():
+            if title not in done:
+                done.add(title)
+                problem = destroy_from_outside(title)
+                if problem:
+                    problems.append(problem)
+        if process.poll() is not None:
+            return process.returncode
+        time.sleep(0.05)
+    process.kill()
+    process.wait()
+    return None
 
 
 def main():
     launcher, game = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     once, never = [], []
     rest = sys.argv[3:]
+    windowclose = "--windowclose" in rest
+    rest = [a for a in rest if a != "--windowclose"]
     while rest:
         option, pattern, rest = rest[0], rest[1], rest[2:]
         (once if option == "--once" else never).append(pattern)
     if not os.environ.get("DISPLAY"):
         print("skipped: no DISPLAY (tools/test.sh runs the tests under xvfb-run)")
         return SKIP
+    if windowclose and not shutil.which("xdotool"):
+        print("skipped: xdotool is not installed")
+        return SKIP
+    problems = []
     here = os.path.dirname(os.path.abspath(__file__))
     helpers = [os.path.join(here, "..", "scripts", "lmtest.py"), os.path.join(here, "gtkpeek.py")]
     with tempfile.TemporaryDirectory(prefix="lm-x11-game-") as top:
@@ -39,18 +84,12 @@ def main():
         with open(out_path, "wb") as out:
             process = subprocess.Popen([launcher, "-g=game", "-window"], cwd=top, env=env,
                                        stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
-            try:
-                status = process.wait(timeout=150)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                status = None
+            status = play(process, out_path, windowclose, problems)
         with open(out_path, "rb") as f:
             output = f.read().decode("utf-8", "replace")
     print(output)
-    problems = []
     if status != 0:
-        problems.append("exit status %r (None: still running after 150 s)" % status)
+        problems.append("exit status %r (None: still running after %d s)" % (status, SECONDS))
     if "Traceback" in output or "REPORT ok:" not in output:
         problems.append("no REPORT ok")
     for pattern in once:

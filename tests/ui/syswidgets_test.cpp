@@ -11,6 +11,7 @@
 //   quiet changes and style bits
 //   sorted lists
 //   progress, showing and destruction
+//   destroyed from outside
 //   without a display, and the pump
 #include <gtest/gtest.h>
 #include <Python.h>
@@ -639,6 +640,108 @@ TEST_F(SysWidgets, DestructionInEitherOrderTouchesNothingDestroyed) {
             EXPECT_EQ(std::string::npos, call.find("DEAD")) << call;
         EXPECT_EQ(1u, fake->CallsStartingWith("Destroy").size());
     }
+}
+
+// --- destroyed from outside ----------------------------------------------------------------------
+// A window of every control, each showing a state the widget has not read back (as a user leaves
+// it: a radio button unchecked by a click on another, a value the control kept in its range).
+const char* const kEveryControl =
+    "w = Window('t', Point(0, 0), Size(300, 300))\nw.Disposed += record('Disposed')\n"
+    "w.Attach(Label(), id='label', text='a label')\nw.Attach(GroupBox(), id='group', text='G')\n"
+    "w.Attach(Button(), id='go', text='Go')\nw.Attach(TextBox(), id='box', text='start')\n"
+    "w.Attach(ComboBox(), id='combo')\nw.Attach(ListBox(), id='list')\n"
+    "for x in 'abc':\n    w.combo.AddItem(x)\n    w.list.AddItem(x * 2)\n"
+    "w.Attach(CheckBox(), id='check')\nw.Attach(RadioButton(), id='r0', checked=True)\n"
+    "w.Attach(RadioButton(), id='r1')\n"
+    "w.Attach(TrackBar(), id='track', range=Range(0, 100), value=500)\n"
+    "w.Attach(ProgressBar(), id='bar', range=Range(0, 10), value=50)\n"
+    "w.Show()\n";
+
+struct ShownState {
+    const char* expression;  // read after the controls went
+    const char* expected;    // what the control showed last
+};
+const ShownState kLastShown[] = {
+    {"w.label.text", "'a label'"},
+    {"w.group.text", "'G'"},
+    {"(w.go.text, w.go.enabled)", "('Go', False)"},
+    {"w.box.text", "'typed'"},
+    {"(w.combo.selectedindex, w.combo.text)", "(1, 'b')"},
+    {"(w.list.selectedindex, w.list.selecteditem, len(w.list))", "(2, 'cc', 3)"},
+    {"(w.check.checked, w.r0.checked, w.r1.checked)", "(True, False, True)"},
+    {"(w.track.value, w.track.range.max)", "(100, 100)"},
+    {"(w.bar.value, w.bar.range.max)", "(10, 10)"},
+    {"w.text", "'t'"},
+};
+
+// Leaves each control showing what the user left there, telling the widgets nothing.
+void UserLeavesStates(FakeToolkit& fake) {
+    fake.natives[Nth(fake, "EDIT")].text = "typed";
+    fake.natives[Nth(fake, "COMBOBOX")].selection = 1;
+    fake.natives[Nth(fake, "LISTBOX")].selection = 2;
+    fake.natives[Nth(fake, "BUTTON", 1)].enabled = false;  // the group box is the first
+    fake.natives[Nth(fake, "BUTTON", 2)].checked = true;
+    fake.natives[Nth(fake, "BUTTON", 3)].checked = false;
+    fake.natives[Nth(fake, "BUTTON", 4)].checked = true;
+}
+
+// Another program destroys the window: it is closed as by its close box (Disposed once), the
+// controls keep what they showed last, every later call on them works on that stored state
+// without a call to the toolkit, and Show makes the window anew from it.
+TEST_F(SysWidgets, AWindowDestroyedFromOutsideIsClosedAndItsControlsKeepWhatTheyShowed) {
+    Run(kEveryControl);
+    UserLeavesStates(*fake);
+    Run("log.clear()");
+    fake->DestroyFromOutside(Nth(*fake, "MYWINDOW"));
+    EXPECT_TRUE(fake->natives.empty());
+    EXPECT_EQ("[('Disposed', '" + Get<std::string>("w.id") + "', 0)]", Log());
+    EXPECT_TRUE(Get<bool>("w.disposed"));
+    Run("log.clear()");
+    fake->calls.clear();
+    for (const ShownState& c : kLastShown)
+        EXPECT_EQ(c.expected, Get<std::string>("repr(" + std::string(c.expression) + ")")) << c.expression;
+
+    Run("w.box.text = 'later'\nw.list.AddItem('dd')\nw.list.RemoveItem(0)\nw.list.selectedindex = 2\n"
+        "w.combo.Clear()\nw.check.checked = False\nw.track.value = 500\nw.bar.range = Range(0, 80)\n"
+        "w.go.enabled = True\nw.label.position = Point(5, 6)\nw.Raise()\n");
+    EXPECT_EQ("('later', ['bb', 'cc', 'dd'], 2, 0, False, 500, 80, True)",
+              Get<std::string>("repr((w.box.text, list(w.list.items), w.list.selectedindex, len(w.combo), "
+                               "w.check.checked, w.track.value, w.bar.range.max, w.go.enabled))"));
+    EXPECT_EQ("[]", Log()) << "nothing notifies";
+    EXPECT_TRUE(fake->calls.empty()) << fake->calls.front();
+
+    Run("w.Show()");
+    EXPECT_EQ(1u, fake->CallsStartingWith("CreateWindow").size());
+    const auto& list = fake->natives[Nth(*fake, "LISTBOX")];
+    EXPECT_EQ((std::vector<std::string>{"bb", "cc", "dd"}), list.entries);
+    EXPECT_EQ(2, list.selection);
+    EXPECT_EQ("later", fake->natives[Nth(*fake, "EDIT")].text);
+    EXPECT_EQ(100, fake->natives[Nth(*fake, "msctls_trackbar32")].pos);  // 500 clamped by the control again
+    EXPECT_EQ(12u, fake->natives.size());
+    for (const auto& call : fake->calls)
+        EXPECT_EQ(std::string::npos, call.find("DEAD")) << call;
+    Run("del w");
+    EXPECT_TRUE(fake->natives.empty());
+}
+
+// A control torn down with what held it, its window staying: it keeps what it showed, and
+// neither the window nor the other controls lose anything.
+TEST_F(SysWidgets, AControlGoneAloneKeepsWhatItShowedAndItsWindowStays) {
+    Run(kEveryControl);
+    UserLeavesStates(*fake);
+    Run("log.clear()");
+    const Handle list = Nth(*fake, "LISTBOX");
+    fake->DestroyFromOutside(list);
+    EXPECT_EQ("[]", Log()) << "the window is not closed";
+    EXPECT_FALSE(Get<bool>("w.disposed"));
+    fake->calls.clear();
+    EXPECT_EQ("(2, 'cc')", Get<std::string>("repr((w.list.selectedindex, w.list.selecteditem))"));
+    Run("w.list.AddItem('dd')\nw.list.selectedindex = 0\n");
+    EXPECT_TRUE(fake->calls.empty()) << fake->calls.front();
+    EXPECT_EQ("'typed'", Get<std::string>("repr(w.box.text)"));
+    Run("w.box.text = 'live'");
+    EXPECT_EQ("live", fake->natives[Nth(*fake, "EDIT")].text) << "the other controls stay live";
+    EXPECT_EQ(11u, fake->natives.size());
 }
 
 // --- without a display, and the pump -------------------------------------------------------------

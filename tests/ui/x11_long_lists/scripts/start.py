@@ -74,7 +74,7 @@ class Case:
 
 # A list box shown with nothing selected, then given the focus as the Tab key would: nothing
 # gets selected and nothing notifies until the user picks; removing the selected entry leaves
-# none.
+# none; a selection GTK signals without a change notifies nothing.
 quiet = system.Window("Quiet List", core.Point(0, 320), core.Size(300, 200))
 picks = []
 listing = system.ListBox()
@@ -124,4 +124,11 @@ listing.RemoveItem(0)
 equal(listing.selectedindex, 2, "the selection stays with its entry when one before it goes")
 equal(gtkpeek.list_entries(gtkpeek.controls("Quiet List")[0]), ["two", "four", "five"], "GTK's rows")
 equal(picks, [], "no change by the script notifies")
+# GTK signals its selection as changed also when it did not: only a change notifies
+view = gtkpeek.list_view(gtkpeek.controls("Quiet List")[0])
+gtkpeek.signal_selection(view)
+equal(picks, [], "a selection signalled but unchanged notifies nothing")
+gtkpeek.pick_row(view, 0)
+gtkpeek.signal_selection(view)
+equal((picks, listing.selectedindex), ([0], 0), "a pick notifies once, the signal after it nothing")
 lmtest.report()
