@@ -3,6 +3,10 @@
 // folder opens for reading and reads as nothing; asking stat() first is no cure, since the name
 // can be swapped between the question and the open. So the path is opened without waiting,
 // the descriptor itself is asked what it is, and only a regular file is kept.
+//
+// The engine has a twin of these in its foundation (foundation/regularfile.h): it may not
+// include this layer, nor this layer the engine, and include/ holds no system calls. Keep the
+// two alike.
 #pragma once
 #include <sys/types.h>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // Script class File: raw bytes in and out of a file of the user's disk (saved games, options
 // of the game's own), through the C run time, bypassing the game's search folders.
 #include <boost/python.hpp>
-#include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include "core/ScriptSystem.h"
+#include "foundation/regularfile.h"
 
 namespace bp = boost::python;
 
@@ -14,16 +14,13 @@ namespace {
 
 class File {
 public:
-    // The mode text goes to fopen unchanged ("rb", "wb", "ab" and the like). Only a regular
+    // The mode text is read as fopen reads it ("rb", "wb", "ab" and the like). Only a regular
     // file opens: the C library opens a folder for reading, and reading it then gives 0 with
-    // the end never reached, so a loop that reads to the end would never stop.
-    File(const std::string& path, const std::string& mode) : file(nullptr) {
-        if (IsOpenable(path))
-            file = std::fopen(path.c_str(), mode.c_str());
-        if (file && !IsRegular(file)) {
-            std::fclose(file);
-            file = nullptr;
-        }
+    // the end never reached, so a loop that reads to the end would never stop; a device such as
+    // /dev/zero never ends either, and a named pipe would hold the open until another process
+    // opened its other end.
+    File(const std::string& path, const std::string& mode)
+        : file(shared::OpenRegularFile(path.c_str(), mode.c_str())) {
         if (!file)
             throw std::runtime_error("Can't open file to write");
     }
@@ -66,31 +63,13 @@ public:
 
     // A folder, a device or a pipe is not a file that exists: it would not open.
     static bool Exists(const std::string& path) {
-        if (!IsRegularPath(path))
-            return false;
-        FILE* probe = std::fopen(path.c_str(), "rb");
+        FILE* probe = shared::OpenRegularFile(path.c_str(), "rb");
         if (probe)
             std::fclose(probe);
         return probe != nullptr;
     }
 
 private:
-    // Missing (a write mode makes it) or a regular file. Asked before fopen, which would wait
-    // on a pipe until another process opened its other end.
-    static bool IsOpenable(const std::string& path) {
-        struct stat info;
-        return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
-    }
-    static bool IsRegularPath(const std::string& path) {
-        struct stat info;
-        return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    }
-    // What was opened, in case the name was swapped for something else meanwhile.
-    static bool IsRegular(FILE* opened) {
-        struct stat info;
-        return fstat(fileno(opened), &info) == 0 && S_ISREG(info.st_mode);
-    }
-
     template <class T>
     void Write(const T& value) {
         if (file)
@@ -113,7 +92,7 @@ private:
 void export_File() {
     bp::class_<File, boost::noncopyable> file(
         "File", "A file of the computer opened with a mode as C's fopen takes it ('rb', 'wb', 'ab'), read and written in binary.",
-        bp::init<std::string, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file read with mode \"rb\" too); only a regular file opens: a folder raises RuntimeError too."));
+        bp::init<std::string, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file read with mode \"rb\" too); only a regular file opens: a folder raises RuntimeError too, and so do a device and a named pipe, each left as it was."));
     file.def("WriteInt", &File::WriteInt, "Writes a signed 32-bit integer, 4 bytes little-endian.")
         .def("WriteByte", &File::WriteByte, "Writes one byte, 0 to 255.")
         .def("WriteFloat", &File::WriteFloat, "Writes a float, 4 bytes.")
@@ -124,7 +103,7 @@ void export_File() {
         .def("ReadString", &File::ReadString, "Reads bytes up to a zero byte or the end, and gives them without the zero.")
         .def("Rewind", &File::Rewind, "Goes back to the start.")
         .def("Close", &File::Close, "Closes the file.")
-        .def("Exists", &File::Exists, "File.Exists(path): whether the file can be opened for reading; False for a folder.")
+        .def("Exists", &File::Exists, "File.Exists(path): whether the file can be opened for reading; False for a folder, a device or a named pipe.")
         .staticmethod("Exists")
         .add_property("eof", &File::eof, "Whether a read reached the end (read-only).");
     RegisterScriptClass("c_file", file.ptr(), client::CoreClass);

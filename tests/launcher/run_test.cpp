@@ -380,3 +380,47 @@ TEST_F(LauncherRun, GameFolderWithABlankRunsAndPathGameIsThatFolder) {
     }
 }
 
+// "language.txt" in the current folder that is no small regular file: the real engine starts in
+// English and says why, rather than waiting on a pipe for ever or reading /dev/zero until the
+// memory runs out (the run's address space is capped as a player's machine caps it).
+TEST_F(LauncherRun, LanguageFileThatIsNoFileStartsInEnglishAndSaysWhy) {
+    const fs::path build = LM_BUILD_DIR;
+    fs::copy_file(build / "bin" / "libengine.so", bin_ / "libengine.so",
+                  fs::copy_options::overwrite_existing);
+    using test::NotAFile;
+    const std::string not_a_file = "language.txt is not a file (a folder, a device or a pipe); the language is en";
+    const struct {
+        std::optional<NotAFile> kind;  // none: a regular file of the text below
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {NotAFile::pipe, "", not_a_file},
+        {NotAFile::link_to_pipe, "", not_a_file},
+        {NotAFile::link_to_dev_zero, "", not_a_file},
+        {NotAFile::dev_null, "", not_a_file},
+        {NotAFile::folder, "", not_a_file},
+        {NotAFile::link_to_folder, "", not_a_file},
+        {std::nullopt, "de" + std::string(63, ' '),
+         "language.txt holds more than 64 bytes, more than a language's name; the language is en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind ? test::Describe(*c.kind) : "65 bytes");
+        fs::remove_all(work_);
+        fs::create_directories(work_ / "scripts");
+        std::ofstream(work_ / "scripts" / "start.py") << "print('the game started')\n";
+        const std::string language = (work_ / "language.txt").string();
+        if (c.kind)
+            test::MakeNotAFile(*c.kind, language);
+        else
+            std::ofstream(language) << c.text;
+        Result r = Run("", {"-window"}, 1024);
+        EXPECT_FALSE(r.hung) << "the launcher waited on language.txt\n" << r.output;
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0)
+            << "the launcher ended with the status " << r.status << "\n" << r.output;
+        EXPECT_TRUE(InOrder(r.output, {c.line, "Client initialized", "the game started", "", "Launcher quit"}))
+            << r.output;
+        EXPECT_NE(ReadFile(UserFolder() / "system.log").find(c.line + "\n"), std::string::npos);
+        if (c.kind)
+            EXPECT_TRUE(test::StillNotAFile(*c.kind, language)) << "not left as it was";
+    }
+}
