@@ -703,6 +703,9 @@ TEST_F(LooseFiles, AFileOfTheLimitOpensAndOneBytePastItIsPassedOver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(files->CheckFile(c.name), c.opens);
+        // Resolve names the file it would open, and only that: past the limit the name stays.
+        const std::string real = std::filesystem::canonical(root.path + "/a/" + c.name).string();
+        EXPECT_EQ(files->Resolve(c.name), c.opens ? real : std::string(c.name));
         for (int again = 0; again < (c.opens ? 1 : 2); ++again) {  // the second time says nothing
             std::shared_ptr<IFile> file = files->Open(c.name, true);
             ASSERT_EQ(bool(file), c.opens);
@@ -735,15 +738,19 @@ TEST_F(LooseFiles, TextModeReducesUtf16AndDropsAUtf8ByteOrderMark) {
         {"\xEF\xBB\xBF", "\xEF\xBB\xBF", ""},
         {"\xEF\xBB", "\xEF\xBB", "\xEF\xBB"},
         {"\xEF\xBB\xBF\xFF\xFE" "A", "\xEF\xBB\xBF\xFF\xFE" "A", "\xFF\xFE" "A"},
+        // A mark anywhere but at the start is part of the text: it stays where it stands.
+        {"a\xEF\xBB\xBF" "b", "a\xEF\xBB\xBF" "b", "a\xEF\xBB\xBF" "b"},
+        {"<a/>\n\xEF\xBB\xBF", "<a/>\n\xEF\xBB\xBF", "<a/>\n\xEF\xBB\xBF"},
     };
-    WritePackage(root, "a/pak0.pak", ZipWriter().Add("0", cases[0].stored).Add("1", cases[1].stored));
-    for (size_t i = 0; i < std::size(cases); ++i)
+    ZipWriter packed;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        packed.Add(std::to_string(i), cases[i].stored);
         WriteFile(root.Make("b/loose" + std::to_string(i)), cases[i].stored);
+    }
+    WritePackage(root, "a/pak0.pak", packed);
     Mount();
     for (size_t i = 0; i < std::size(cases); ++i) {
         for (std::string name : {"loose" + std::to_string(i), std::to_string(i)}) {
-            if (i > 1 && name.size() == 1)
-                continue;  // only the first two are also packed
             std::shared_ptr<IFile> raw = files->Open(name, true);
             std::shared_ptr<IFile> text = files->Open(name, false);
             ASSERT_TRUE(raw && text) << name;
