@@ -7,6 +7,7 @@
 #include "IClient.h"
 #include "launcher/CommandLine.h"
 #include "launcher/LauncherFramework.h"
+#include "platform/RegularFile.h"
 
 namespace {
 std::FILE* g_system_log = nullptr;
@@ -192,7 +193,8 @@ void ClientFramework::Log(int level, const char* format, ...) {
 
 bool OpenSystemLog(const std::string& path) {
     CloseSystemLog();
-    g_system_log = std::fopen(path.c_str(), "w");
+    // A pipe by that name would hold the start until something read it; the log is a file.
+    g_system_log = platform::OpenRegularFile(path.c_str(), "w");
     if (!g_system_log)
         return false;
     std::setvbuf(g_system_log, nullptr, _IOLBF, 0);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 #include <climits>
+#include "platform/RegularFile.h"
 #include "platform/crashdump/crashdump.h"
 
 namespace {
@@ -15,7 +16,8 @@ alignas(16) char g_reserve[128 * 1024];
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 void WriteCrashDump(int signal, siginfo_t* info, void* context) {
-    int fd = open("Lanternmoor.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A pipe by that name would hold the dying process in open(2) for ever.
+    int fd = platform::OpenRegularFile("Lanternmoor.dmp", O_WRONLY | O_CREAT | O_TRUNC);
     if (fd >= 0) {
         g_write_report(fd, signal, info, context);
         close(fd);

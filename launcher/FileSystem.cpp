@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include "LogLevel.h"
+#include "platform/RegularFile.h"
 
 namespace {
-
 
 // Closes a C file when it goes out of scope.
 struct FileCloser {
@@ -16,7 +16,11 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-FileHandle OpenForReading(const std::string& path) { return FileHandle(std::fopen(path.c_str(), "rb")); }
+// Only a regular file: the name of a loose file or a package may have been swapped for a pipe
+// since it was looked at, and opening that would wait.
+FileHandle OpenForReading(const std::string& path) {
+    return FileHandle(platform::OpenRegularFile(path.c_str(), "rb"));
+}
 
 bool Exists(const std::string& path) {
     struct stat info;

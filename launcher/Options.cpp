@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <filesystem>
+#include "platform/RegularFile.h"
 
 namespace {
 std::string DataFolder() {
@@ -28,7 +29,8 @@ std::string MakeUserFolder() {
 
 LauncherOptions ReadOptions(const std::string& path) {
     LauncherOptions options;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // A pipe by that name would hold the start for ever, a device give endless bytes.
+    std::FILE* file = platform::OpenRegularFile(path.c_str(), "rb");
     if (!file)
         return options;
     bool* bytes[] = {&options.fullscreen, &options.tutorial, &options.sound, &options.music};
@@ -43,7 +45,8 @@ LauncherOptions ReadOptions(const std::string& path) {
 }
 
 bool WriteOptions(const std::string& path, const LauncherOptions& options) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Something else by that name is left as it is: it is neither truncated nor written.
+    std::FILE* file = platform::OpenRegularFile(path.c_str(), "wb");
     if (!file)
         return false;
     const unsigned char bytes[4] = {options.fullscreen, options.tutorial, options.sound,

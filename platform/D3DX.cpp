@@ -1,6 +1,7 @@
 #include "platform/D3DX.h"
 #include <cstdio>
 #include <cstring>
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ HRESULT D3DXSaveSurfaceToFile(const char* file_name, D3DXIMAGE_FILEFORMAT format
     HRESULT hr = D3DXSaveSurfaceToFileInMemory(&buffer, format, surface, palette, rect);
     if (FAILED(hr))
         return hr;
-    std::FILE* file = std::fopen(file_name, "wb");
+    std::FILE* file = platform::OpenRegularFile(file_name, "wb");
     bool written = file && std::fwrite(buffer->GetBufferPointer(), 1, buffer->GetBufferSize(),
                                        file) == buffer->GetBufferSize();
     if (file && std::fclose(file) != 0)

@@ -20,6 +20,7 @@
 #include "IWindow.h"
 #include "IFramework.h"
 #include "LogLevel.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -400,11 +401,12 @@ void Renderer::Screenshot() {
                                                              nullptr, nullptr))))
         return;
     // The first free number; the file is created exclusively, so an existing screenshot is
-    // never overwritten. "%03d" grows to four digits after 999.
+    // never overwritten, and nothing else by that name (a pipe, a link to a device) is opened.
+    // "%03d" grows to four digits after 999.
     for (int n = 1; n > 0; ++n) {
         char name[64];
         std::snprintf(name, sizeof name, "%s/%s%03d.bmp", "screenshots", "d3d9_", n);
-        int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = platform::OpenRegularFile(name, O_WRONLY | O_CREAT | O_EXCL);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -1,8 +1,7 @@
 #include "core/Client.h"
 #include <cctype>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include "IBucket.h"
@@ -19,6 +18,7 @@
 #include "core/ScriptSystem.h"
 #include "core/System.h"
 #include "foundation/framework.h"
+#include "foundation/regularfile.h"
 #include "render/RendererObjectManager.h"
 #include "foundation/math/Random.h"
 
@@ -26,6 +26,9 @@ namespace client {
 
 namespace {
 const char* const kBuildDate = "Nov 16 2014";
+
+// language.txt names a language ("de", "pt-BR"): a file longer than this is no such name.
+constexpr std::size_t kLanguageFileLimit = 64;
 
 // Whole-string equality, each character upper-cased: "-Phone" matches, "-phone2" does not.
 bool SameSwitch(const char* argument, const char* name) {
@@ -78,17 +81,32 @@ void Client::ReadSwitches(int argc, char** argv) {
 
 // Read from the current folder, not through the file system. Blanks and line breaks around
 // the name are dropped so that an editor's trailing newline does not name another folder, and
-// so is the UTF-8 byte-order mark an editor may write before it.
+// so is the UTF-8 byte-order mark an editor may write before it. Only a small regular file is
+// read: a pipe by that name would hold the start for ever and /dev/zero would fill the memory.
+// A missing or empty file means English without a word; one that is there but cannot be taken
+// says why.
 void Client::ReadLanguage() {
     std::string language = "en";
-    std::ifstream file("language.txt");
-    if (file) {
-        std::string text(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
+    std::string text;
+    const bool read = shared::ReadSmallFile("language.txt", kLanguageFileLimit, text);
+    const int error = read ? 0 : errno;
+    if (read) {
         if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
             text.erase(0, 3);
         language = Trimmed(text);
         if (language.empty())
             language = "en";
+    } else if (error == ENXIO || error == EISDIR) {
+        GetFramework()->Log(LogLevel::Warning,
+                            "language.txt is not a file (a folder, a device or a pipe); the language is en");
+    } else if (error == EFBIG) {
+        GetFramework()->Log(LogLevel::Warning,
+                            "language.txt holds more than %zu bytes, more than a language's name; "
+                            "the language is en",
+                            kLanguageFileLimit);
+    } else if (error != ENOENT) {
+        GetFramework()->Log(LogLevel::Warning, "language.txt cannot be read (%s); the language is en",
+                            std::strerror(error));
     }
     Process().language = language;
 }

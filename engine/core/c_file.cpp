@@ -1,12 +1,12 @@
 // Script class File: raw bytes in and out of a file of the user's disk (saved games, options
 // of the game's own), through the C run time, bypassing the game's search folders.
 #include <boost/python.hpp>
-#include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include "core/ScriptSystem.h"
+#include "foundation/regularfile.h"
 
 namespace bp = boost::python;
 
@@ -14,16 +14,14 @@ namespace {
 
 class File {
 public:
-    // The mode text goes to fopen unchanged ("rb", "wb", "ab" and the like). Only a regular
+    // The mode text is read as fopen reads it ("rb", "wb", "ab" and the like). Only a regular
     // file opens: the C library opens a folder for reading, and reading it then gives 0 with
-    // the end never reached, so a loop that reads to the end would never stop.
-    File(const client::FilePath& path, const std::string& mode) : file(nullptr) {
-        if (IsOpenable(path.bytes))
-            file = std::fopen(path.bytes.c_str(), mode.c_str());
-        if (file && !IsRegular(file)) {
-            std::fclose(file);
-            file = nullptr;
-        }
+    // the end never reached, so a loop that reads to the end would never stop; a device such as
+    // /dev/zero never ends either, and a named pipe would hold the open until another process
+    // opened its other end. A NUL would end the name where the system reads it, opening another
+    // file than the one named.
+    File(const client::FilePath& path, const std::string& mode)
+        : file(Whole(path.bytes) ? shared::OpenRegularFile(path.bytes.c_str(), mode.c_str()) : nullptr) {
         if (!file)
             throw std::runtime_error("Can't open file to write");
     }
@@ -66,32 +64,14 @@ public:
 
     // A folder, a device or a pipe is not a file that exists: it would not open.
     static bool Exists(const client::FilePath& path) {
-        if (!IsRegularPath(path.bytes))
-            return false;
-        FILE* probe = std::fopen(path.bytes.c_str(), "rb");
+        FILE* probe = Whole(path.bytes) ? shared::OpenRegularFile(path.bytes.c_str(), "rb") : nullptr;
         if (probe)
             std::fclose(probe);
         return probe != nullptr;
     }
 
 private:
-    // Missing (a write mode makes it) or a regular file. Asked before fopen, which would wait
-    // on a pipe until another process opened its other end. A NUL would end the name where the
-    // system reads it, opening another file than the one named.
-    static bool IsOpenable(const std::string& path) {
-        struct stat info;
-        return Whole(path) && (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode));
-    }
-    static bool IsRegularPath(const std::string& path) {
-        struct stat info;
-        return Whole(path) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    }
     static bool Whole(const std::string& path) { return path.find('\0') == std::string::npos; }
-    // What was opened, in case the name was swapped for something else meanwhile.
-    static bool IsRegular(FILE* opened) {
-        struct stat info;
-        return fstat(fileno(opened), &info) == 0 && S_ISREG(info.st_mode);
-    }
 
     template <class T>
     void Write(const T& value) {
@@ -115,7 +95,7 @@ private:
 void export_File() {
     bp::class_<File, boost::noncopyable> file(
         "File", "A file of the computer opened with a mode as C's fopen takes it ('rb', 'wb', 'ab'), read and written in binary.",
-        bp::init<client::FilePath, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file read with mode \"rb\" too); only a regular file opens: a folder raises RuntimeError too. The path is a str as os.fsencode takes one (a name that is not UTF-8 given with surrogate escapes, as Lib.path_game has it) or bytes; one holding a NUL opens nothing."));
+        bp::init<client::FilePath, std::string>((bp::arg("path"), bp::arg("mode")), "File(path, mode): opens the file; RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file read with mode \"rb\" too); only a regular file opens: a folder raises RuntimeError too, and so do a device and a named pipe, each left as it was. The path is a str as os.fsencode takes one (a name that is not UTF-8 given with surrogate escapes, as Lib.path_game has it) or bytes; one holding a NUL opens nothing."));
     file.def("WriteInt", &File::WriteInt, "Writes a signed 32-bit integer, 4 bytes little-endian.")
         .def("WriteByte", &File::WriteByte, "Writes one byte, 0 to 255.")
         .def("WriteFloat", &File::WriteFloat, "Writes a float, 4 bytes.")
@@ -126,7 +106,7 @@ void export_File() {
         .def("ReadString", &File::ReadString, "Reads bytes up to a zero byte or the end, and gives them without the zero.")
         .def("Rewind", &File::Rewind, "Goes back to the start.")
         .def("Close", &File::Close, "Closes the file.")
-        .def("Exists", &File::Exists, "File.Exists(path): whether the file can be opened for reading; False for a folder.")
+        .def("Exists", &File::Exists, "File.Exists(path): whether the file can be opened for reading; False for a folder, a device or a named pipe.")
         .staticmethod("Exists")
         .add_property("eof", &File::eof, "Whether a read reached the end (read-only).");
     RegisterScriptClass("c_file", file.ptr(), client::CoreClass);

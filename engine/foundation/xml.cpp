@@ -7,13 +7,15 @@
 #include "foundation/xml.h"
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <sstream>
 #include <map>
 #include <unordered_map>
 #include <vector>
 #include "IFileSystem.h"
 #include "LogLevel.h"
 #include "foundation/framework.h"
+#include "foundation/regularfile.h"
 
 namespace shared {
 
@@ -475,13 +477,17 @@ void WriteNode(const XmlNodePtr& node, std::ostream& out, const std::string& ind
     out << indent << "</" << name << ">\n";
 }
 
+// Only a regular file is written: a pipe by that name would hold the save until something
+// read it, and a device is no place for a document.
 bool SaveNode(const XmlNodePtr& node, const std::string& path) {
-    std::ofstream file(path);
-    if (file) {
-        WriteNode(node, file, "");
-        file.close();
-    }
-    if (!file) {
+    std::ostringstream text;
+    WriteNode(node, text, "");
+    const std::string bytes = text.str();
+    std::FILE* file = OpenRegularFile(path.c_str(), "w");
+    bool saved = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file && std::fclose(file) != 0)
+        saved = false;
+    if (!saved) {
         if (IClientFramework* framework = GetFramework())
             framework->Log(LogLevel::Error, "Saving of %s failed", path.c_str());
         return false;

@@ -44,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {".", "game/phone", "game/language/de", "game/renderer/direct3d9",
                     "game/language/en", "game"}},
         SearchCase{"BlankFile", " \n", {}, {".", "game/renderer/direct3d9", "game/language/en", "game"}},
-        SearchCase{"EnglishFile", "en", {}, {".", "game/renderer/direct3d9", "game/language/en", "game"}}),
+        SearchCase{"EnglishFile", "en", {}, {".", "game/renderer/direct3d9", "game/language/en", "game"}},
+        // a language's name is short: 64 bytes are read, a longer file names none
+        SearchCase{"SixtyFourBytes", "de                                                              ", {},
+                   {".", "game/language/de", "game/renderer/direct3d9", "game/language/en", "game"}},
+        SearchCase{"SixtyFiveBytes", "de                                                               ", {},
+                   {".", "game/renderer/direct3d9", "game/language/en", "game"}}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST(Client, SwitchesMatchWholeArgumentsIgnoringCase) {

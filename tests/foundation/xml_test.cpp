@@ -8,6 +8,8 @@
 //   a large document
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <functional>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include "foundation/xml.h"
 #include "support/FakeFramework.h"
 #include "support/MemoryFileSystem.h"
+#include "support/PipeGuard.h"
+#include "support/TempFolder.h"
 #include "support/ThreadClock.h"
 
 namespace {
@@ -412,8 +416,49 @@ TEST_F(XmlTest, SaveFailureIsReported) {
     EXPECT_TRUE(framework.Logged(2, "Saving of /nonexistent-folder/x.xml failed"));
     if (std::ifstream("/dev/full").good()) {
         framework.lines.clear();
-        EXPECT_FALSE(shared::xml::SaveNode(node, "/dev/full"));  // opens, but can't be written
+        EXPECT_FALSE(shared::xml::SaveNode(node, "/dev/full"));  // a device: not written
         EXPECT_TRUE(framework.Logged(2, "Saving of /dev/full failed"));
+    }
+}
+
+// A file that opens but cannot take the document: writes past the process's file size limit
+// fail, and so does the save.
+TEST_F(XmlTest, SaveThatCannotBeWrittenIsReported) {
+    TempFolder folder("lm-xml");
+    const std::string path = folder.path + "/full.xml";
+    XmlNodePtr node = Read("<game><level name=\"One\"/></game>");
+    ASSERT_NE(node, nullptr);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 4;
+    sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool saved_it = shared::xml::SaveNode(node, path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved_it);
+    EXPECT_TRUE(framework.Logged(2, "Saving of " + path + " failed"));
+}
+
+// Something other than a file by the name: the save neither waits on a pipe nor writes into a
+// device or through a link to one; it fails as a save into a missing folder does, and the
+// thing is left as it was.
+TEST_F(XmlTest, SaveWritesOnlyARegularFile) {
+    XmlNodePtr node = std::make_shared<XmlNode>("a");
+    using test::NotAFile;
+    for (NotAFile kind : {NotAFile::pipe, NotAFile::link_to_pipe, NotAFile::folder, NotAFile::link_to_folder,
+                          NotAFile::dev_null, NotAFile::link_to_dev_zero}) {
+        SCOPED_TRACE(test::Describe(kind));
+        TempFolder folder("lm-xml");
+        const std::string path = folder.path + "/saved.xml";
+        const std::string pipe = test::MakeNotAFile(kind, path);
+        framework.lines.clear();
+        test::PipeGuard guard({pipe});
+        EXPECT_FALSE(shared::xml::SaveNode(node, path)) << "saved into it";
+        EXPECT_EQ(guard.Released(), 0) << "the save waited on the pipe";
+        EXPECT_TRUE(framework.Logged(2, "Saving of " + path + " failed"));
+        EXPECT_TRUE(test::StillNotAFile(kind, path)) << "not left as it was";
     }
 }
 

@@ -6,6 +6,8 @@
 //   damaged and foreign packages
 //   loose files
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +15,9 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <thread>
 #include "launcher/FileSystem.h"
+#include "support/PipeGuard.h"
 #include "support/TempFolder.h"
 #include "support/ZipWriter.h"
 #include "support/FakeFramework.h"
@@ -699,6 +703,9 @@ TEST_F(LooseFiles, AFileOfTheLimitOpensAndOneBytePastItIsPassedOver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(files->CheckFile(c.name), c.opens);
+        // Resolve names the file it would open, and only that: past the limit the name stays.
+        const std::string real = std::filesystem::canonical(root.path + "/a/" + c.name).string();
+        EXPECT_EQ(files->Resolve(c.name), c.opens ? real : std::string(c.name));
         for (int again = 0; again < (c.opens ? 1 : 2); ++again) {  // the second time says nothing
             std::shared_ptr<IFile> file = files->Open(c.name, true);
             ASSERT_EQ(bool(file), c.opens);
@@ -731,15 +738,19 @@ TEST_F(LooseFiles, TextModeReducesUtf16AndDropsAUtf8ByteOrderMark) {
         {"\xEF\xBB\xBF", "\xEF\xBB\xBF", ""},
         {"\xEF\xBB", "\xEF\xBB", "\xEF\xBB"},
         {"\xEF\xBB\xBF\xFF\xFE" "A", "\xEF\xBB\xBF\xFF\xFE" "A", "\xFF\xFE" "A"},
+        // A mark anywhere but at the start is part of the text: it stays where it stands.
+        {"a\xEF\xBB\xBF" "b", "a\xEF\xBB\xBF" "b", "a\xEF\xBB\xBF" "b"},
+        {"<a/>\n\xEF\xBB\xBF", "<a/>\n\xEF\xBB\xBF", "<a/>\n\xEF\xBB\xBF"},
     };
-    WritePackage(root, "a/pak0.pak", ZipWriter().Add("0", cases[0].stored).Add("1", cases[1].stored));
-    for (size_t i = 0; i < std::size(cases); ++i)
+    ZipWriter packed;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        packed.Add(std::to_string(i), cases[i].stored);
         WriteFile(root.Make("b/loose" + std::to_string(i)), cases[i].stored);
+    }
+    WritePackage(root, "a/pak0.pak", packed);
     Mount();
     for (size_t i = 0; i < std::size(cases); ++i) {
         for (std::string name : {"loose" + std::to_string(i), std::to_string(i)}) {
-            if (i > 1 && name.size() == 1)
-                continue;  // only the first two are also packed
             std::shared_ptr<IFile> raw = files->Open(name, true);
             std::shared_ptr<IFile> text = files->Open(name, false);
             ASSERT_TRUE(raw && text) << name;
@@ -748,6 +759,61 @@ TEST_F(LooseFiles, TextModeReducesUtf16AndDropsAUtf8ByteOrderMark) {
             EXPECT_EQ(text->GetData() == nullptr, cases[i].text.empty()) << name;
         }
     }
+}
+
+// Makes `name` a hard link to `to` in one rename: the name always stands for one of the two
+// things it is swapped between, never for nothing.
+void SwapTo(const std::string& name, const std::string& to) {
+    const std::string next = name + ".next";
+    std::filesystem::remove(next);
+    if (link(to.c_str(), next.c_str()) == 0)
+        std::rename(next.c_str(), name.c_str());
+}
+
+// A loose file and a package swapped over and over between a regular file and a named pipe
+// while the file service opens them: the name looked at before the open may be the file and
+// the open meet the pipe, so only the opened descriptor can tell. No open waits, and what
+// opens is the file, whole.
+TEST_F(LooseFiles, NamesSwappedWithPipesNeverHoldAnOpen) {
+    WriteFile(root.Make("a/x.txt"), "loose");
+    WritePackage(root, "b/pak0.pak", ZipWriter().Add("y.txt", "packed"));
+    Mount();
+    const struct {
+        std::string name, file, pipe;
+    } swapped[] = {{root.path + "/a/x.txt", root.path + "/x.file", root.path + "/x.pipe"},
+                   {root.path + "/b/pak0.pak", root.path + "/pak.file", root.path + "/pak.pipe"}};
+    for (const auto& s : swapped) {
+        ASSERT_EQ(link(s.name.c_str(), s.file.c_str()), 0);
+        ASSERT_EQ(mkfifo(s.pipe.c_str(), 0644), 0);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        while (!stop) {
+            for (const auto& s : swapped)
+                SwapTo(s.name, s.pipe);
+            for (const auto& s : swapped)
+                SwapTo(s.name, s.file);
+            ++swaps;
+        }
+    });
+    test::PipeGuard guard({swapped[0].pipe, swapped[1].pipe});
+    int opened = 0, wrong = 0;
+    for (int i = 0; i < 20000 && !guard.Released(); ++i) {
+        for (const auto& [name, bytes] : {std::pair<const char*, const char*>{"x.txt", "loose"}, {"y.txt", "packed"}}) {
+            std::shared_ptr<IFile> file = files->Open(name, true);
+            opened += bool(file);
+            wrong += file && Text(file) != bytes;
+        }
+        files->CheckFile("y.txt");
+        guard.Progress();
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(guard.Released(), 0) << "an open waited on a named pipe until the guard let it go";
+    EXPECT_EQ(wrong, 0) << "an open gave other bytes than the file's";
+    EXPECT_GT(opened, 0) << "the file never opened";
+    EXPECT_GT(swaps.load(), 100) << "the names were hardly swapped: the loop proved little";
 }
 
 }  // namespace

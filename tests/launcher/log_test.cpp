@@ -11,6 +11,8 @@
 #include "launcher/ClientFramework.h"
 #include "launcher/CommandLine.h"
 #include "launcher/LauncherFramework.h"
+#include "support/PipeGuard.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -214,4 +216,23 @@ TEST_F(Log, WithoutFileOnlyStandardOutput) {
     ::testing::internal::CaptureStdout();
     framework_.Log(LogLevel::Warning, "still printed");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "still printed\n");
+}
+
+// Something other than a file by the log's name: the start neither waits on a pipe nor writes
+// into a device; the log is not opened and the thing is left as it was.
+TEST_F(Log, OnlyARegularFileBecomesTheLog) {
+    CloseSystemLog();
+    using test::NotAFile;
+    for (NotAFile kind : {NotAFile::pipe, NotAFile::link_to_pipe, NotAFile::folder, NotAFile::link_to_folder,
+                          NotAFile::dev_null, NotAFile::link_to_dev_zero}) {
+        SCOPED_TRACE(test::Describe(kind));
+        TempFolder folder("lm-log");
+        const std::string path = folder.path + "/system.log";
+        const std::string pipe = test::MakeNotAFile(kind, path);
+        test::PipeGuard guard({pipe});
+        EXPECT_FALSE(OpenSystemLog(path)) << "opened as the log";
+        EXPECT_EQ(guard.Released(), 0) << "opening the log waited on the pipe";
+        EXPECT_TRUE(test::StillNotAFile(kind, path)) << "not left as it was";
+        CloseSystemLog();
+    }
 }

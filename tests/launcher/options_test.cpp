@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include "launcher/Options.h"
+#include "support/PipeGuard.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +83,29 @@ TEST_F(OptionsFile, RoundTripWritesFourBytesOfZeroOrOne) {
         EXPECT_EQ(back.tutorial, o.tutorial);
         EXPECT_EQ(back.sound, o.sound);
         EXPECT_EQ(back.music, o.music);
+    }
+}
+
+// Something other than a file by the name: reading never waits and gives every option on, as a
+// missing file does; writing fails and leaves it as it was (a pipe is not written into, a link
+// to a device not followed to it).
+TEST_F(OptionsFile, OnlyARegularFileIsReadOrWritten) {
+    using test::NotAFile;
+    for (NotAFile kind : {NotAFile::pipe, NotAFile::link_to_pipe, NotAFile::folder, NotAFile::link_to_folder,
+                          NotAFile::dev_null, NotAFile::link_to_dev_zero}) {
+        SCOPED_TRACE(test::Describe(kind));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const std::string pipe = test::MakeNotAFile(kind, path_);
+        test::PipeGuard guard({pipe});
+        LauncherOptions o = ReadOptions(path_);
+        EXPECT_EQ(guard.Released(), 0) << "reading the options waited on the pipe";
+        EXPECT_TRUE(o.fullscreen && o.tutorial && o.sound && o.music) << "read as a missing file";
+        LauncherOptions off;
+        off.fullscreen = off.tutorial = off.sound = off.music = false;
+        EXPECT_FALSE(WriteOptions(path_, off)) << "written into";
+        EXPECT_EQ(guard.Released(), 0) << "writing the options waited on the pipe";
+        EXPECT_TRUE(test::StillNotAFile(kind, path_)) << "not left as it was";
     }
 }
 

@@ -1,26 +1,42 @@
 // The launcher program end to end, with a test engine in place of the real one. Each case
 // runs a copy of Lanternmoor in a folder of its own, next to the test engine (and, unless
 // the case leaves it out, the crash-dump library), with a fresh home.
+//
+// Sections:
+//   running the program
+//   start, options and log
+//   crash dumps
+//   folders and files
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+#include "support/PipeGuard.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+// --- running the program -------------------------------------------------------------------------
 struct Result {
     int status = 0;
     std::string output;
+    bool hung = false;  // still running after kHangSeconds, and killed
 };
+
+// Far longer than any run takes, even sanitized on a slow machine, and far shorter than the
+// test's own timeout: a launcher waiting for ever fails by name.
+constexpr int kHangSeconds = 60;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,13 +61,21 @@ protected:
     fs::path UserFolder() const { return home_ / ".local/share/Brindlecraft/Lanternmoor"; }
 
     // Runs the program in the work folder with standard input from /dev/null (not a
-    // terminal, so a failed start never waits for a key).
-    Result Run(const std::string& mode, std::vector<std::string> args) {
+    // terminal, so a failed start never waits for a key); `memory_mb` caps its address space
+    // (not under AddressSanitizer, whose shadow takes terabytes of it).
+    Result Run(const std::string& mode, std::vector<std::string> args, int memory_mb = 0) {
         const fs::path out = top_ / "output.txt";
         pid_t pid = fork();
         if (pid == 0) {
             struct rlimit no_core = {0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
+            if (memory_mb && !std::getenv("ASAN_OPTIONS")) {
+                // glibc reserves address space for each thread's arena: two keep the cap
+                // about the memory used, not the threads the drivers start.
+                setenv("MALLOC_ARENA_MAX", "2", 1);
+                struct rlimit cap = {rlim_t(memory_mb) << 20, rlim_t(memory_mb) << 20};
+                setrlimit(RLIMIT_AS, &cap);
+            }
             int in = open("/dev/null", O_RDONLY);
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(in, 0);
@@ -75,7 +99,16 @@ protected:
             _exit(127);
         }
         Result r;
-        waitpid(pid, &r.status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
+        while (waitpid(pid, &r.status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &r.status, 0);
+                r.hung = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         r.output = ReadFile(out);
         return r;
     }
@@ -106,6 +139,7 @@ bool InOrder(const std::string& output, const std::vector<std::string>& lines) {
 }
 }  // namespace
 
+// --- start, options and log ----------------------------------------------------------------------
 TEST_F(LauncherRun, NormalRunWritesOptionsAndLog) {
     Result r = Run("", {"-console", "-window"});
     ASSERT_TRUE(WIFEXITED(r.status)) << r.output;
@@ -222,6 +256,7 @@ TEST_F(LauncherRun, ErrorLoggedWhileRunningReachesTheConsole) {
               "Standard filesystem initialized\n" + kRendererStart + "test error\n");
 }
 
+// --- crash dumps ---------------------------------------------------------------------------------
 TEST_F(LauncherRun, CrashLeavesDumpAndDiesByItsSignal) {
     const struct {
         const char* mode;
@@ -258,6 +293,25 @@ TEST_F(LauncherRun, CrashLeavesDumpAndDiesByItsSignal) {
               std::string::npos);
 }
 
+// Something other than a file by the dump's name: the crash writes no dump into it, and the
+// process still dies by its signal instead of waiting in its handler on a pipe nobody reads.
+TEST_F(LauncherRun, CrashWithNoFileByTheDumpsNameWritesNoDump) {
+    using test::NotAFile;
+    for (NotAFile kind : {NotAFile::pipe, NotAFile::link_to_pipe, NotAFile::folder, NotAFile::link_to_folder,
+                          NotAFile::dev_null}) {
+        SCOPED_TRACE(test::Describe(kind));
+        const std::string dump = (work_ / "Lanternmoor.dmp").string();
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+        test::MakeNotAFile(kind, dump);
+        Result r = Run("crash", {});
+        EXPECT_FALSE(r.hung) << "the crash handler waited on the dump's name";
+        ASSERT_TRUE(WIFSIGNALED(r.status)) << r.output;
+        EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
+        EXPECT_TRUE(test::StillNotAFile(kind, dump)) << "not left as it was";
+    }
+}
+
 TEST_F(LauncherRun, WithoutDumpLibraryRunsOnAndWritesNoDump) {
     fs::remove(bin_ / "libcrashdump.so");
     Result r = Run("", {});
@@ -283,6 +337,7 @@ TEST_F(LauncherRun, DumpLibraryWithoutEntryPoint) {
         << r.output;
 }
 
+// --- folders and files ---------------------------------------------------------------------------
 TEST_F(LauncherRun, UnwritableUserFolderStillRuns) {
     // A file where the folder should be: neither options nor log can be opened.
     fs::create_directories(home_ / ".local/share/Brindlecraft");
@@ -322,5 +377,50 @@ TEST_F(LauncherRun, GameFolderWithABlankRunsAndPathGameIsThatFolder) {
         EXPECT_EQ(r.output.find("ModuleNotFoundError"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("path_game [" + c.path_game + "] is a folder: True\n"), std::string::npos)
             << r.output;
+    }
+}
+
+// "language.txt" in the current folder that is no small regular file: the real engine starts in
+// English and says why, rather than waiting on a pipe for ever or reading /dev/zero until the
+// memory runs out (the run's address space is capped as a player's machine caps it).
+TEST_F(LauncherRun, LanguageFileThatIsNoFileStartsInEnglishAndSaysWhy) {
+    const fs::path build = LM_BUILD_DIR;
+    fs::copy_file(build / "bin" / "libengine.so", bin_ / "libengine.so",
+                  fs::copy_options::overwrite_existing);
+    using test::NotAFile;
+    const std::string not_a_file = "language.txt is not a file (a folder, a device or a pipe); the language is en";
+    const struct {
+        std::optional<NotAFile> kind;  // none: a regular file of the text below
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {NotAFile::pipe, "", not_a_file},
+        {NotAFile::link_to_pipe, "", not_a_file},
+        {NotAFile::link_to_dev_zero, "", not_a_file},
+        {NotAFile::dev_null, "", not_a_file},
+        {NotAFile::folder, "", not_a_file},
+        {NotAFile::link_to_folder, "", not_a_file},
+        {std::nullopt, "de" + std::string(63, ' '),
+         "language.txt holds more than 64 bytes, more than a language's name; the language is en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind ? test::Describe(*c.kind) : "65 bytes");
+        fs::remove_all(work_);
+        fs::create_directories(work_ / "scripts");
+        std::ofstream(work_ / "scripts" / "start.py") << "print('the game started')\n";
+        const std::string language = (work_ / "language.txt").string();
+        if (c.kind)
+            test::MakeNotAFile(*c.kind, language);
+        else
+            std::ofstream(language) << c.text;
+        Result r = Run("", {"-window"}, 1024);
+        EXPECT_FALSE(r.hung) << "the launcher waited on language.txt\n" << r.output;
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0)
+            << "the launcher ended with the status " << r.status << "\n" << r.output;
+        EXPECT_TRUE(InOrder(r.output, {c.line, "Client initialized", "the game started", "", "Launcher quit"}))
+            << r.output;
+        EXPECT_NE(ReadFile(UserFolder() / "system.log").find(c.line + "\n"), std::string::npos);
+        if (c.kind)
+            EXPECT_TRUE(test::StillNotAFile(*c.kind, language)) << "not left as it was";
     }
 }

@@ -8,6 +8,7 @@
 //   screenshots and the back buffer
 //   without a device
 #include <filesystem>
+#include "support/PipeGuard.h"
 #include "support/RendererFixture.h"
 
 namespace {
@@ -491,6 +492,27 @@ TEST_F(RendererTest, ScreenshotTakesTheFirstFreeNumber) {
     std::filesystem::remove("screenshots/d3d9_002.bmp");
     renderer->Screenshot();
     EXPECT_GT(std::filesystem::file_size("screenshots/d3d9_002.bmp"), 54u);
+}
+
+// Names taken by something other than a file count as taken: the picture goes to the first free
+// number, without waiting on a pipe or writing through a link, and each is left as it was.
+TEST_F(RendererTest, ScreenshotPassesOverNamesThatAreNoFile) {
+    ASSERT_TRUE(Start(false, {16, 16}));
+    std::filesystem::create_directory("screenshots");
+    using test::NotAFile;
+    const NotAFile kinds[] = {NotAFile::pipe, NotAFile::link_to_pipe, NotAFile::dev_null, NotAFile::folder};
+    std::vector<std::string> pipes;
+    for (size_t i = 0; i < std::size(kinds); ++i)
+        pipes.push_back(test::MakeNotAFile(kinds[i], "screenshots/d3d9_00" + std::to_string(i + 1) + ".bmp"));
+    test::PipeGuard guard(pipes);
+    renderer->Screenshot();
+    EXPECT_EQ(guard.Released(), 0) << "the screenshot waited on a pipe";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size("screenshots/d3d9_005.bmp", error);
+    EXPECT_TRUE(!error && size > 54u) << "not written to the first free number";
+    for (size_t i = 0; i < std::size(kinds); ++i)
+        EXPECT_TRUE(test::StillNotAFile(kinds[i], "screenshots/d3d9_00" + std::to_string(i + 1) + ".bmp"))
+            << test::Describe(kinds[i]) << " was not left as it was";
 }
 
 TEST_F(RendererTest, ScreenshotNumbersGrowPast999) {

@@ -165,6 +165,59 @@ def read_bmp(path):
     return width, abs(height), pixel
 
 
+# The guard's own process: while the game writes to its standard input it waits; after `stall`
+# seconds without a byte it opens every named pipe under the folder for reading and writing
+# without waiting, which lets an open waiting on one go on, and closes it again, which ends a read
+# of it. At the end of its input it prints how often it had to.
+_GUARD = r"""
+import os, select, stat, sys, time
+folder, stall = sys.argv[1], float(sys.argv[2])
+released = 0
+while True:
+    if select.select([0], [], [], stall)[0]:
+        if not os.read(0, 4096):
+            break
+        continue
+    released += 1
+    for top, dirs, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(top, name)
+            try:
+                if stat.S_ISFIFO(os.lstat(path).st_mode):
+                    fd = os.open(path, os.O_RDWR | os.O_NONBLOCK)
+                    time.sleep(0.1)
+                    os.close(fd)
+            except OSError:
+                pass
+print(released)
+"""
+
+
+class PipeGuard:
+    """For a game that makes named pipes where the engine must never wait on one: a process of
+    its own that, when the game has not called progress() for `stall` seconds (an open waiting
+    on a pipe under `folder`), lets the open go on, so the game fails by name instead of hanging
+    until the runner's timeout. The stall is seconds long: no slow machine takes that for one
+    call. close() answers how often it had to let an open go."""
+
+    def __init__(self, folder, stall=5):
+        import shutil
+        import subprocess
+        python = shutil.which("python3") or "/usr/bin/python3"
+        self._process = subprocess.Popen([python, "-c", _GUARD, folder, str(stall)],
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def progress(self):
+        self._process.stdin.write(b".")
+        self._process.stdin.flush()
+
+    def close(self):
+        self._process.stdin.close()
+        released = self._process.stdout.read()
+        self._process.wait()
+        return int(released or 0)
+
+
 def report():
     """Prints the verdict the runner reads. A game that made no check at all has tested nothing
     and fails."""

@@ -1,11 +1,16 @@
-# A folder is not a file. core.File neither finds one (Exists) nor opens one, in any mode, so a
-# loop that reads to the end cannot start on it; and every other call of core that takes a file's
-# name treats a folder of that name as it treats a missing file: the same result, the same error,
+# A folder is not a file, nor is a link to one, a device, a named pipe or a link to a pipe. core.File
+# neither finds one (Exists) nor opens one, in any mode, so a loop that reads to the end cannot
+# start on it, a pipe cannot hold the game until another process opens its other end, and nothing
+# is written into any of them; only what was opened can tell (a name looked at with lstat, or
+# "not a folder", lets links, devices and pipes through). Every other call of core that takes a
+# file's name treats each of them as it treats a missing file: the same result, the same error,
 # the same log lines. The calls are found by walking core's classes and their docstrings, so a
-# call added later that names a file must join the table below.
+# call added later that names a file must join the table below. A link to a regular file is that
+# file.
 import inspect
 import os
 import re
+import stat
 import sys
 
 import core
@@ -15,30 +20,73 @@ import core.mod
 import core.pflow
 import core.text
 import core.xml
-from lmtest import check, equal, log_lines, report
+from lmtest import PipeGuard, check, equal, log_lines, report
 
 scene = core.Scene()
 core.Lib.scene = scene
+# A mistake that opens a pipe waits on it: the guard lets it go after seconds, and the checks
+# below name it.
+guard = PipeGuard("game")
+
+
+# --- what a name may stand for besides a file -----------------------------------------------------
+# Each maker makes one at the path; each is told apart from what it was made as by what lstat and
+# stat say of it and where a link leads, so "left as it was" can be checked.
+def linked(path, make_target):
+    target = path + ".target"
+    make_target(target)
+    os.symlink(os.path.basename(target), path)
+
+
+KINDS = {
+    "a folder": os.makedirs,
+    "a link to a folder": lambda p: linked(p, os.makedirs),
+    "/dev/null": lambda p: os.symlink("/dev/null", p),
+    "a named pipe": os.mkfifo,
+    "a link to a named pipe": lambda p: linked(p, os.mkfifo),
+}
+
+
+def looks(path):
+    """What the path is: its own kind, where it leads, the kind there, and what a folder holds."""
+    own = os.lstat(path)
+    there = os.stat(path)
+    return (stat.S_IFMT(own.st_mode), os.readlink(path) if stat.S_ISLNK(own.st_mode) else None,
+            stat.S_IFMT(there.st_mode), os.listdir(path) if stat.S_ISDIR(there.st_mode) else None)
+
 
 # --- core.File ------------------------------------------------------------------------------------
-os.makedirs("game/a_folder", exist_ok=True)
-equal(core.File.Exists("game/a_folder"), False, "File.Exists of a folder")
-equal(core.File.Exists("game/a_folder/"), False, "File.Exists of a folder named with its slash")
-equal(core.File.Exists("game/scripts/start.py"), True, "File.Exists of a regular file")
-for mode in ("rb", "r", "r+b", "wb", "ab", "a+b", "w+b"):
-    try:
-        opened = core.File("game/a_folder", mode)
-    except RuntimeError as error:
-        equal(str(error), "Can't open file to write", "File(folder, %r) raises as a missing file does" % mode)
-        continue
-    # Had it opened, the loop on it would read 0 for ever: a bound shows the fault, not a hang.
-    reads = 0
-    while not opened.eof and reads < 100000:
-        opened.ReadByte()
-        reads += 1
-    check(False, "File(folder, %r) opened; %d reads did not reach its end" % (mode, reads))
-check(os.path.isdir("game/a_folder") and not os.listdir("game/a_folder"), "the folder is left as it was")
-equal(core.Lib.path_create("game/a_folder"), -1, "Lib.path_create of a folder that is there already")
+MODES = ("rb", "r", "r+b", "wb", "ab", "a+b", "w+b")
+for kind, make in KINDS.items():
+    path = "game/not_a_file_%s" % re.sub(r"\W+", "_", kind)
+    make(path)
+    before = looks(path)
+    equal(core.File.Exists(path), False, "File.Exists of %s" % kind)
+    guard.progress()
+    if stat.S_ISDIR(os.stat(path).st_mode):
+        equal(core.File.Exists(path + "/"), False, "File.Exists of %s named with its slash" % kind)
+    for mode in MODES:
+        try:
+            opened = core.File(path, mode)
+        except RuntimeError as error:
+            equal(str(error), "Can't open file to write", "File(%s, %r) raises as a missing file does" % (kind, mode))
+            continue
+        finally:
+            guard.progress()
+        if stat.S_ISFIFO(os.stat(path).st_mode):
+            # A read of a pipe opened for reading and writing waits on itself: no read at all.
+            opened.Close()
+            check(False, "File(%s, %r) opened" % (kind, mode))
+            continue
+        # Had it opened, the loop on it would read 0 for ever: a bound shows the fault, not a hang.
+        reads = 0
+        while not opened.eof and reads < 100000:
+            opened.ReadByte()
+            reads += 1
+        opened.Close()
+        check(False, "File(%s, %r) opened; %d reads did not reach its end" % (kind, mode, reads))
+    equal(looks(path), before, "%s is left as it was" % kind)
+equal(core.Lib.path_create("game/not_a_file_a_folder"), -1, "Lib.path_create of a folder that is there already")
 with open("game/plain.bin", "wb") as f:
     f.write(b"\x01\x02")
 plain = core.File("game/plain.bin", "rb")
@@ -48,16 +96,33 @@ while not plain.eof:
 equal(got, [1, 2, 0], "a regular file still reads to its end")
 plain.Close()
 
+# A link to a regular file is the file, for core.File and for the file service alike.
+os.symlink("plain.bin", "game/plain_link.bin")
+equal(core.File.Exists("game/plain_link.bin"), True, "File.Exists of a link to a regular file")
+through = core.File("game/plain_link.bin", "ab")
+through.WriteByte(3)
+through.Close()
+through = core.File("game/plain_link.bin", "rb")
+equal([through.ReadByte() for _ in range(3)], [1, 2, 3], "a link to a regular file reads and appends the file")
+through.Close()
+equal(core.Lib.file.CheckFile("plain_link.bin"), True, "IFileSystem.CheckFile of a link to a regular file")
+with open("game/doc.xml", "w") as f:
+    f.write("<doc/>")
+os.symlink("doc.xml", "game/doc_link.xml")
+equal(core.xml.Reader("doc_link.xml").root.name, "doc", "the file service reads through a link to a regular file")
+equal(os.readlink("game/plain_link.bin"), "plain.bin", "the link is left as it was")
+
 # --- every call that takes a file's name ----------------------------------------------------------
 # Each maker is given a name and answers what a script sees of the call: a value, or the error it
 # raises. A missing name and a folder of that kind of name must give the same, the names aside.
-FOLDERS = []
+MADE = []
 
 
-def folder(path):
-    """A folder in the game folder, named as a file the call would look for."""
-    os.makedirs("game/" + path, exist_ok=True)
-    FOLDERS.append(path)
+def made(kind, path):
+    """Makes one of KINDS in the game folder, named as a file the call would look for."""
+    os.makedirs(os.path.dirname("game/" + path) or "game", exist_ok=True)
+    KINDS[kind]("game/" + path)
+    MADE.append(path)
     return path
 
 
@@ -195,11 +260,16 @@ def outcome(make, name):
 
 for number, (call, (make, form)) in enumerate(sorted(CALLS.items())):
     missing = form.format("missing%d" % number)
-    shelf = folder(form.format("folder%d" % number))
     said_missing = outcome(make, missing)
-    said_folder = outcome(make, shelf)
-    print("%s: missing %r, folder %r" % (call, said_missing, said_folder))
-    equal(said_folder, said_missing, "%s of a folder does what it does for a missing file" % call)
-    check(not os.listdir("game/" + shelf), "%s left the folder as it was" % call)
+    guard.progress()
+    for index, kind in enumerate(KINDS):
+        thing = made(kind, form.format("kind%d_%d" % (number, index)))
+        before = looks("game/" + thing)
+        said = outcome(make, thing)
+        guard.progress()
+        print("%s: missing %r, %s %r" % (call, said_missing, kind, said))
+        equal(said, said_missing, "%s of %s does what it does for a missing file" % (call, kind))
+        equal(looks("game/" + thing), before, "%s left %s as it was" % (call, kind))
 
+equal(guard.close(), 0, "times an open waited on a named pipe until the guard let it go")
 report()
