@@ -14,6 +14,7 @@
 #include "ITimer.h"
 #include "IWindow.h"
 #include "LogLevel.h"
+#include "Utf16.h"
 #include "core/Bucket.h"
 #include "core/Localization.h"
 #include "core/ScriptSystem.h"
@@ -83,14 +84,21 @@ void Client::ReadSwitches(int argc, char** argv) {
 
 // Read from the current folder, not through the file system. Blanks and line breaks around
 // the name are dropped so that an editor's trailing newline does not name another folder, and
-// so is the UTF-8 byte-order mark an editor may write before it.
+// so is the UTF-8 byte-order mark an editor may write before it; a file saved as UTF-16 is read
+// as its UTF-8, or the name would hold a zero byte in every letter.
 void Client::ReadLanguage() {
     std::string language = "en";
     std::ifstream file("language.txt");
     if (file) {
         std::string text(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
-        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        if (const utf16::Order order = utf16::MarkOf(bytes, text.size()); order != utf16::Order::None) {
+            std::string decoded;
+            utf16::AppendUtf8(bytes, text.size(), order, decoded);
+            text.swap(decoded);
+        } else if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             text.erase(0, 3);
+        }
         language = Trimmed(text);
         if (language.empty())
             language = "en";
