@@ -26,11 +26,11 @@ void QuadBatch::Begin(std::size_t vertices, std::size_t indices, IClientScene* t
 
 // Looks that ask for more than kMaxBatchVertices together each build the same fraction of what
 // they ask, so that the looks built first do not leave nothing to those built after them. A look
-// is built before the later looks of its frame are known: the fraction divides by what the
-// previous frame's looks asked together, the frame's own demand as far as it is known, and by
-// what this frame has asked so far once that is more. A frame whose looks ask more than the last
-// (the first frame of a new effect) gives the looks built before the growth more than their
-// fraction; the next frame gives each its own.
+// is built before the later looks of its frame are known, so the fraction is reckoned from what
+// the previous frame's looks asked together, or from what this frame has asked so far once that
+// is more. Counting is all it costs: nothing is walked twice and nothing allocated. A frame whose
+// looks ask more than the last (the first frame of a new effect) gives the looks built before the
+// growth more than their fraction and those after it less; the next frame gives each its own.
 std::size_t QuadBatch::Share(std::size_t vertices) {
     frame->asked += vertices;
     settled = frame->asked <= frame->last_asked;
