@@ -14,8 +14,8 @@ struct IFile : IResource {
 struct IFileSystem : IObject {
     virtual void AddPath(const std::string& folder) = 0;
     virtual bool CheckFile(const std::string& name) = 0;
-    // raw = false is the text mode: UTF-16 little-endian with a byte-order mark becomes 8-bit
-    // text, and a UTF-8 byte-order mark is dropped.
+    // raw = false is the text mode: UTF-16 with a byte-order mark (either byte order) becomes
+    // UTF-8 (Utf16.h), and a UTF-8 byte-order mark is dropped.
     virtual std::shared_ptr<IFile> Open(const std::string& name, bool raw) = 0;
     // The one name of the file Open(name) would read, the same for every spelling that reaches
     // it (another case, "./", "//" or "\\" in a loose file's name), so that a cache keyed on it

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include "LogLevel.h"
+#include "Utf16.h"
 #include "platform/RegularFile.h"
 
 namespace {
@@ -125,20 +126,22 @@ bool ReadLoose(const std::string& path, std::vector<unsigned char>& bytes) {
     return true;
 }
 
-// Text mode: a UTF-16 little-endian file with a byte-order mark becomes 8-bit text by
-// keeping the low byte of each unit after the mark. A UTF-8 file's mark, which editors may
-// write, is no part of its text: left in, it would stick to the first word a reader meets.
+// Text mode: a file saved as UTF-16 with its byte-order mark, little- or big-endian, becomes its
+// UTF-8, as the readers of a game's texts take every other file. A UTF-8 file's mark, which
+// editors may write, is no part of its text: left in, it would stick to the first word a reader
+// meets.
 void ReduceToText(std::vector<unsigned char>& bytes) {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         bytes.erase(bytes.begin(), bytes.begin() + 3);
         return;
     }
-    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
+    const utf16::Order order = utf16::MarkOf(bytes.data(), bytes.size());
+    if (order == utf16::Order::None)
         return;
-    size_t count = bytes.size() / 2 - 1;
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = bytes[2 + 2 * i];
-    bytes.resize(count);
+    std::vector<unsigned char> text;
+    text.reserve(bytes.size() / 2 * 3);
+    utf16::AppendUtf8(bytes.data(), bytes.size(), order, text);
+    bytes.swap(text);
 }
 
 }  // namespace

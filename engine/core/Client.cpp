@@ -13,6 +13,7 @@
 #include "ITimer.h"
 #include "IWindow.h"
 #include "LogLevel.h"
+#include "Utf16.h"
 #include "core/Bucket.h"
 #include "core/Localization.h"
 #include "core/ScriptSystem.h"
@@ -81,7 +82,8 @@ void Client::ReadSwitches(int argc, char** argv) {
 
 // Read from the current folder, not through the file system. Blanks and line breaks around
 // the name are dropped so that an editor's trailing newline does not name another folder, and
-// so is the UTF-8 byte-order mark an editor may write before it. Only a small regular file is
+// so is the UTF-8 byte-order mark an editor may write before it; a file saved as UTF-16 is read
+// as its UTF-8, or the name would hold a zero byte in every letter. Only a small regular file is
 // read: a pipe by that name would hold the start for ever and /dev/zero would fill the memory.
 // A missing or empty file means English without a word; one that is there but cannot be taken
 // says why.
@@ -91,8 +93,14 @@ void Client::ReadLanguage() {
     const bool read = shared::ReadSmallFile("language.txt", kLanguageFileLimit, text);
     const int error = read ? 0 : errno;
     if (read) {
-        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        if (const utf16::Order order = utf16::MarkOf(bytes, text.size()); order != utf16::Order::None) {
+            std::string decoded;
+            utf16::AppendUtf8(bytes, text.size(), order, decoded);
+            text.swap(decoded);
+        } else if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             text.erase(0, 3);
+        }
         language = Trimmed(text);
         if (language.empty())
             language = "en";

@@ -5,6 +5,7 @@
 #include "IFileSystem.h"
 #include "IFramework.h"
 #include "LogLevel.h"
+#include "Utf16.h"
 #include "foundation/framework.h"
 #include "foundation/strings.h"
 
@@ -147,11 +148,27 @@ void Localization::AddFile(const std::string& file) {
 }
 
 void Localization::AddText(std::string_view text, const std::string& source) {
-    // An editor may save the file with a byte-order mark, which would take the first entry's
-    // star off the start of its line.
+    // A file saved as UTF-16 (a Windows editor's "Unicode") holds a zero byte in every ASCII
+    // character: read as it is, no line would start with a star and nothing would load. Its
+    // entries are read from its UTF-8, where a unit that does not decode is a byte that is no
+    // UTF-8, reported and replaced as any other.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    if (const utf16::Order order = utf16::MarkOf(bytes, text.size()); order != utf16::Order::None) {
+        std::string decoded;
+        decoded.reserve(text.size() / 2 * 3);
+        utf16::AppendUtf8(bytes, text.size(), order, decoded);
+        AddEntries(decoded, source);
+        return;
+    }
+    // An editor may save the file with a UTF-8 byte-order mark, which would take the first
+    // entry's star off the start of its line.
     constexpr std::string_view mark = "\xEF\xBB\xBF";
     if (text.substr(0, mark.size()) == mark)
         text.remove_prefix(mark.size());
+    AddEntries(text, source);
+}
+
+void Localization::AddEntries(std::string_view text, const std::string& source) {
     Undecodable undecodable;
     bool current = false;  // an entry's line has been met
     std::string current_key;

@@ -21,8 +21,9 @@ public:
     // defined again replaces the earlier text and is reported on the standard output.
     void AddFile(const std::string& file);
     // Adds the entries of a text already in memory, as AddFile does with a file's bytes (a
-    // leading UTF-8 byte-order mark is no part of them); `source` names it when an entry's
-    // bytes are not UTF-8 (kept as they are, and replaced where a script reads the text).
+    // leading UTF-8 byte-order mark is no part of them; a text that starts with a UTF-16 one is
+    // read as the UTF-8 of its UTF-16); `source` names it when an entry's bytes are not UTF-8
+    // (kept as they are, and replaced where a script reads the text).
     void AddText(std::string_view text, const std::string& source = "(in memory)");
     void Clear();
 
@@ -39,6 +40,8 @@ private:
         std::string key;  // upper-cased
         std::string text;
     };
+    // The entries of a text of lines, as stored.
+    void AddEntries(std::string_view text, const std::string& source);
     void Store(const std::string& key, std::string text, Undecodable& undecodable);
     // The slot of `key` in `slots`: the one holding its entry, or the empty one it would take.
     std::uint32_t& Slot(const std::string& key);

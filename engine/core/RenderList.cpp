@@ -126,7 +126,7 @@ void RenderLists::Swap() {
 }
 
 void RenderLists::BeginCollection() {
-    particle_vertices = 0;
+    particles = ParticleCount{0, 0, particles.asked};
     pools.current().vertices.Rewind();
     pools.current().constants.Rewind();
     for (ListData& list : lists) {

@@ -168,10 +168,16 @@ public:
     void Swap();
     // Points every cursor at the start of the current halves and empties their lists.
     void BeginCollection();
-    // Vertices the particle batches of the frame being collected have built together: they share
-    // one quarter of the vertex pool whatever their number, so that any number of looks at their
-    // bound leave the rest of the frame its room. Zeroed with each collection.
-    std::size_t& ParticleVertices() { return particle_vertices; }
+    // The particle batches' count of the frame being collected: they share one quarter of the
+    // vertex pool whatever their number, so that any number of looks at their bound leave the
+    // rest of the frame its room (QuadBatch divides it). Each collection starts its own count and
+    // keeps what the one before asked.
+    struct ParticleCount {
+        std::size_t built = 0;       // vertices the frame's batches have built together
+        std::size_t asked = 0;       // and asked for, each its whole look
+        std::size_t last_asked = 0;  // what the previous collection's batches asked for together
+    };
+    ParticleCount& Particles() { return particles; }
 
     // Files a copy of the surface by phase and material; answers the list it went to, or -1
     // when it was dropped (no vertices, no material or layers, unknown phase, a full list, a
@@ -226,7 +232,7 @@ private:
     ListData lists[ListCount];
     DoubleBuffer<Pools> pools;
     bool allocated = false;
-    std::size_t particle_vertices = 0;
+    ParticleCount particles;
     bool reported_full = false;
 };
 

@@ -12,15 +12,33 @@ void QuadBatch::Begin(std::size_t vertices, std::size_t indices, IClientScene* t
     vertex_array.clear();
     index_array.clear();
     parts.clear();
-    groups = refused = 0;
-    own_built = 0;
+    groups = refused = taken = 0;
+    own_count = {0, 0, vertices};  // alone, the batch knows its frame's whole demand
     auto* scene = dynamic_cast<Scene*>(target);
-    built = scene ? &scene->GetRenderLists().ParticleVertices() : &own_built;
-    const std::size_t kept = std::min(vertices, kMaxBatchVertices - std::min(*built, kMaxBatchVertices));
+    frame = scene ? &scene->GetRenderLists().Particles() : &own_count;
+    share = Share(vertices);
+    const std::size_t kept = std::min(share, kMaxBatchVertices - std::min(frame->built, kMaxBatchVertices));
     vertex_array.reserve(kept);
     index_array.reserve(vertices > 0 ? indices * kept / vertices : indices);  // in proportion
     parts.push_back({0, 0});
     open = true;
+}
+
+// Looks that ask for more than kMaxBatchVertices together each build the same fraction of what
+// they ask, so that the looks built first do not leave nothing to those built after them. A look
+// is built before the later looks of its frame are known, so the fraction is reckoned from what
+// the previous frame's looks asked together, or from what this frame has asked so far once that
+// is more. Counting is all it costs: nothing is walked twice and nothing allocated. A frame whose
+// looks ask more than the last (the first frame of a new effect) gives the looks built before the
+// growth more than their fraction and those after it less; the next frame gives each its own.
+std::size_t QuadBatch::Share(std::size_t vertices) {
+    frame->asked += vertices;
+    settled = frame->asked <= frame->last_asked;
+    const std::size_t demand = std::max(frame->asked, frame->last_asked);
+    if (demand <= kMaxBatchVertices)
+        return vertices;
+    // In floating point: a look's demand times the budget may pass 64 bits.
+    return static_cast<std::size_t>(static_cast<double>(vertices) * kMaxBatchVertices / static_cast<double>(demand));
 }
 
 void QuadBatch::End() {
@@ -28,16 +46,18 @@ void QuadBatch::End() {
     index_array.clear();
     parts.clear();
     open = false;
-    built = &own_built;
+    frame = &own_count;
 }
 
 int QuadBatch::OpenGroup(int vertices, int indices) {
     ++groups;
-    if (*built + vertices > kMaxBatchVertices) {
+    const auto size = static_cast<std::size_t>(vertices);
+    if (taken + size > share || frame->built + size > kMaxBatchVertices) {
         ++refused;
         return -1;
     }
-    *built += vertices;
+    taken += size;
+    frame->built += size;
     const Part& current = parts.back();
     const std::size_t in_part = vertex_array.size() - current.first_vertex;
     const std::size_t indices_in_part = index_array.size() - current.first_index;
@@ -69,7 +89,7 @@ int QuadBatch::Submit(IClientScene* target, const std::shared_ptr<const IMateria
                       const math::Matrix* world, int flags, const std::string& owner, const char* what) {
     if (!target || !open)
         return 0;
-    if (refused > 0 && !cut_logged) {
+    if (SaysCut()) {
         if (IClientFramework* framework = GetFramework())
             framework->Log(LogLevel::Warning, "%s draws %zu of its %zu %s: the looks of a frame draw at most %zu vertices together",
                            owner.c_str(), groups - refused, groups, what, kMaxBatchVertices);
@@ -93,6 +113,15 @@ int QuadBatch::Submit(IClientScene* target, const std::shared_ptr<const IMateria
         ++drawn;
     }
     return drawn;
+}
+
+// The line tells what the look draws while the frame's demand holds. A cut in a frame whose
+// looks asked more than the last frame's may be no fraction at all (see Share): the line waits
+// for a cut of a known demand, or for the look's second cut, when the demand keeps growing.
+bool QuadBatch::SaysCut() {
+    if (refused == 0 || cut_logged)
+        return false;
+    return settled || ++unsaid_cuts > 1;
 }
 
 }  // namespace client::pflow

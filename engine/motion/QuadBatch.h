@@ -2,7 +2,8 @@
 // steady effect allocates nothing; a batch larger than the renderer takes (16384 vertices,
 // 32768 indices per surface) is cut into several surfaces instead of being refused whole. The
 // batches of one frame together build no more vertices than their share of the frame's vertex
-// pool: the groups past it are refused, and each batch that is cut says so once.
+// pool; when they ask for more, each builds the same fraction of what it asks (the groups past
+// it are refused), and each batch that is cut says so once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,16 +32,16 @@ public:
     static constexpr std::size_t kMaxBatchVertices = RenderLists::PoolCeiling / kPoolShare / sizeof(vertex_t);
 
     // Empties the arrays (keeping their memory) and reserves room for the vertices and indices,
-    // as far as what is left of kMaxBatchVertices goes. The batch draws from the share of the
-    // target's frame (kept with its render lists); a target without render lists gives the batch
-    // the whole share to itself.
+    // as far as the batch's part of kMaxBatchVertices goes. The batch draws from the share of the
+    // target's frame (counted with its render lists); a target without render lists gives the
+    // batch the whole share to itself.
     void Begin(std::size_t vertices, std::size_t indices, IClientScene* target);
     void End();
     bool IsOpen() const { return open; }
 
     // Makes room for a group of up to the given counts in one surface, starting a new part
     // when the current one would pass the renderer's limits; gives the number of the group's
-    // first vertex within its part, or -1 when the frame's batches hold kMaxBatchVertices already.
+    // first vertex within its part, or -1 when the batch has built its part of the frame's share.
     int OpenGroup(int vertices, int indices);
     vertex_t& AddVertex() { return vertex_array.emplace_back(); }
     void AddIndex(int index) { index_array.push_back(static_cast<std::uint16_t>(index)); }
@@ -49,8 +50,8 @@ public:
                  math::Color colour);
 
     // One surface per part through target->Draw, each with the material, matrix and flags.
-    // Gives the number of surfaces drawn. The first batch with refused groups says so, naming
-    // the owner and what its groups are.
+    // Gives the number of surfaces drawn. A batch with refused groups says so once, naming the
+    // owner and what its groups are (see SaysCut).
     int Submit(IClientScene* target, const std::shared_ptr<const IMaterial>& material,
                const math::Matrix* world, int flags, const std::string& owner, const char* what);
 
@@ -62,13 +63,23 @@ private:
     struct Part {
         std::size_t first_vertex, first_index;
     };
+    // Counts the vertices asked for in the frame and answers how many of them the batch may build.
+    std::size_t Share(std::size_t vertices);
+    // Whether this frame's cut is the one the line tells, counting the cuts it did not.
+    bool SaysCut();
+
     std::vector<vertex_t> vertex_array;
     std::vector<std::uint16_t> index_array;
     std::vector<Part> parts;
     std::size_t groups = 0;   // asked for in this batch
-    std::size_t refused = 0;  // of them, past kMaxBatchVertices
-    std::size_t own_built = 0;         // the share's count for a target without render lists
-    std::size_t* built = &own_built;   // vertices the frame's batches have built, this one's too
+    std::size_t refused = 0;  // of them, past the batch's share
+    std::size_t share = 0;    // vertices the batch may build this frame
+    std::size_t taken = 0;    // and has built
+    // The frame's count for a target without render lists.
+    RenderLists::ParticleCount own_count;
+    RenderLists::ParticleCount* frame = &own_count;
+    bool settled = false;     // the share knew what the frame's looks ask together
+    int unsaid_cuts = 0;      // frames cut before the line was said
     bool open = false;
     bool cut_logged = false;
 };

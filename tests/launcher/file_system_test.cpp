@@ -725,14 +725,31 @@ struct TextCase {
     std::string text;
 };
 
-TEST_F(LooseFiles, TextModeReducesUtf16AndDropsAUtf8ByteOrderMark) {
+// UTF-16 as a Windows editor saves it: the mark, then two bytes a unit in its order.
+std::string Utf16(const std::u16string& text, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST_F(LooseFiles, TextModeDecodesUtf16AndDropsAUtf8ByteOrderMark) {
+    const std::string accents = "caf\xC3\xA9 \xD1\x81 \xE2\x82\xAC \xF0\x9F\x8E\xB2";  // é, с, €, a die past the BMP
+    const std::u16string wide = u"caf\u00E9 \u0441 \u20AC \U0001F3B2";
     const TextCase cases[] = {
         {std::string("\xFF\xFE" "A\0B\0", 6), std::string("\xFF\xFE" "A\0B\0", 6), "AB"},
         {"\xFF\xFE", "\xFF\xFE", ""},
-        {std::string("\xFF\xFE" "A\0B", 5), std::string("\xFF\xFE" "A\0B", 5), "A"},
-        {std::string("\xFF\xFE" "A\x04", 4), std::string("\xFF\xFE" "A\x04", 4), "A"},  // high bytes dropped unchecked
+        // An odd last byte, and a surrogate that pairs with nothing, are one byte that is no UTF-8.
+        {std::string("\xFF\xFE" "A\0B", 5), std::string("\xFF\xFE" "A\0B", 5), "A\xFF"},
+        {std::string("\xFF\xFE" "A\x04", 4), std::string("\xFF\xFE" "A\x04", 4), "\xD1\x81"},  // the high byte counts
         {"plain text", "plain text", "plain text"},
-        {std::string("\xFE\xFF\0A", 4), std::string("\xFE\xFF\0A", 4), std::string("\xFE\xFF\0A", 4)},  // big-endian: left alone
+        {std::string("\xFE\xFF\0A", 4), std::string("\xFE\xFF\0A", 4), "A"},  // big-endian
+        {Utf16(wide, false), Utf16(wide, false), accents},
+        {Utf16(wide, true), Utf16(wide, true), accents},
+        {Utf16(u"a\xD83C" u"b\xDF32" u"c", false), Utf16(u"a\xD83C" u"b\xDF32" u"c", false), "a\xFF" "b\xFF" "c"},
+        {Utf16(u"a\xD83C", true) + "b", Utf16(u"a\xD83C", true) + "b", "a\xFF\xFF"},
         // A UTF-8 mark is dropped; only at the start, and the text after it is kept as stored.
         {"\xEF\xBB\xBF<a/>\xEF\xBB\xBF", "\xEF\xBB\xBF<a/>\xEF\xBB\xBF", "<a/>\xEF\xBB\xBF"},
         {"\xEF\xBB\xBF", "\xEF\xBB\xBF", ""},
@@ -755,7 +772,7 @@ TEST_F(LooseFiles, TextModeReducesUtf16AndDropsAUtf8ByteOrderMark) {
             std::shared_ptr<IFile> text = files->Open(name, false);
             ASSERT_TRUE(raw && text) << name;
             EXPECT_TRUE(Text(raw) == cases[i].raw) << name;
-            EXPECT_TRUE(Text(text) == cases[i].text) << name;
+            EXPECT_EQ(Text(text), cases[i].text) << name;
             EXPECT_EQ(text->GetData() == nullptr, cases[i].text.empty()) << name;
         }
     }

@@ -1,6 +1,6 @@
 // A file system for tests: files held in memory by exact name, opened raw or in text mode
-// (a UTF-16 little-endian file with a byte-order mark reduced to its low bytes, as the real one
-// does). Missing files give an empty pointer and log nothing.
+// (a UTF-16 file with a byte-order mark turned into its UTF-8, a UTF-8 mark dropped, as the real
+// one does). Missing files give an empty pointer and log nothing.
 #pragma once
 #include <map>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 #include "IFileSystem.h"
+#include "Utf16.h"
 
 class MemoryFile : public IFile {
 public:
@@ -45,10 +46,10 @@ public:
         std::vector<unsigned char> bytes = found->second;
         if (!raw && bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
             bytes.erase(bytes.begin(), bytes.begin() + 3);
-        else if (!raw && bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        else if (const utf16::Order order = utf16::MarkOf(bytes.data(), bytes.size());
+                 !raw && order != utf16::Order::None) {
             std::vector<unsigned char> text;
-            for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-                text.push_back(bytes[i]);
+            utf16::AppendUtf8(bytes.data(), bytes.size(), order, text);
             bytes.swap(text);
         }
         return std::make_shared<MemoryFile>(name, std::move(bytes));

@@ -28,6 +28,7 @@
 #   an arcade author's questions: easing names, fonts, triggers again, classes inside classes
 #   a 3D adventure author's findings: the background and the world, a time in a text, no start
 #   the last authors' questions: timers' and tweens' defaults, alpha steps, a pointer's e
+#   a text file's bytes: UTF-8, UTF-16 either way, and bytes that are not UTF-8
 import os
 import re
 import sys
@@ -1208,5 +1209,22 @@ with open(os.environ["LM_API_REFERENCE"], encoding="utf-8") as f:
     reference_words = " ".join(f.read().split())
 check("Only the engine fills one: MouseEventArgs() takes no keywords and its members are read-only" in reference_words,
       "the reference's MouseEventArgs says a script cannot fill one")
+
+# --- a text file's bytes: UTF-8, UTF-16 either way, and bytes that are not UTF-8 ------------------
+# One entry in each form the guide names; the code page's is read back replaced and logged.
+SAVED = (("utf8.txt", "utf-8", ""), ("utf8_mark.txt", "utf-8", "\ufeff"),
+         ("utf16_little.txt", "utf-16-le", "\ufeff"), ("utf16_big.txt", "utf-16-be", "\ufeff"))
+for name, codec, mark in SAVED:
+    with open("game/" + name, "wb") as f:
+        f.write((mark + "*Word\ncaf\u00e9\n").encode(codec))
+    equal(core.text.Localization(name).WORD, "caf\u00e9", "%s: read as its text" % name)
+with open("game/latin1.txt", "wb") as f:
+    f.write(b"*Word\ncaf\xe9\n")
+equal(core.text.Localization("latin1.txt").WORD, "caf\ufffd", "a Latin-1 entry reads its byte as U+FFFD")
+check(any(line.endswith("Localization file latin1.txt: entry Word is not UTF-8; the bytes that do not decode are "
+                        "replaced") for line in lmtest.log_lines("latin1.txt")), "and one line names the file and the entry")
+check("or as UTF-16 with its mark, little- or big-endian (what Windows editors save as \"Unicode\"): either is read "
+      "as its text" in words and '"Localization file NAME: entry KEY is not UTF-8; the bytes that do not decode are '
+      'replaced"' in words, "the guide's 'Texts in several languages' says so")
 
 report()

@@ -80,7 +80,7 @@ for kind, make, particles, drawn, held in (("Sprite", pflow.Sprite, 2000000, VER
     check(len(said) == 1 and said[0].endswith("of its %d particles: the looks of a frame draw at most %d vertices together"
                                               % (particles, VERTICES)),
           "%s: one line says the look is cut: %r" % (kind, said))
-    # A trail's points grow frame by frame: the line counts the first frame that was cut.
+    # A trail's points grow frame by frame: the line counts the frame that says it, after the first.
     if kind == "Sprite":
         check(said and ("pastSprite draws %d of" % drawn) in said[0], "Sprite: it draws as many as fit: %r" % said)
 report()
