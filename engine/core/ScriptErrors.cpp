@@ -1,5 +1,5 @@
 // What a script got wrong, in its own words: the explanations (Python, run once in a namespace
-// of their own), the guarded properties' set, the step in front of every binding-layer call,
+// of their own), the guarded properties' set, the call of the functions a script calls by name,
 // and the scopes that name what a failed allocation was making.
 //
 // Sections:
@@ -22,7 +22,7 @@ namespace {
 // a value it cannot take quote C++ signatures ("did not match C++ signature", its type names),
 // and a conversion that raises ("bad lexical cast") names nothing at all.
 //
-// Calls: explain_call is called from C (BindingCall below) only when a binding-layer function
+// Calls: explain_call is called from C (ExplainedCall below) only when a binding-layer function
 // failed. A constructor's keywords are looked at against the signatures the binding layer
 // writes into its docstring:
 //   __init__( (object)arg1 [, (str)id='Model#' [, (float)size=50.0]]) -> None :
@@ -377,7 +377,7 @@ class _Call:
                 found.append((index, parameters, values))
         return found
 
-    def place_of(self, position, parameters):
+    def placeof(self, position, parameters):
         """How a script names the argument at a C++ position."""
         keyword = parameters[position][1]
         if position >= len(self.args) and keyword:
@@ -424,7 +424,7 @@ class _Call:
         if self.attribute is not None and position == 2:
             return kind("%s.%s cannot take %r (%s): it expects %s" % (
                 self.owner, self.attribute, value, type(value).__name__, words))
-        return kind("%s: %s takes %s, got %s" % (self.call, self.place_of(position, parameters), words, _shown(value)))
+        return kind("%s: %s takes %s, got %s" % (self.call, self.placeof(position, parameters), words, _shown(value)))
 
     def refusal(self):
         """The binding layer found no overload that takes the arguments."""
@@ -488,14 +488,16 @@ class _Call:
 
 # The class or module a script finds each binding-layer function in, and its name there. The
 # binding layer keeps only the name of the namespace it added a function to (and none for a
-# function it set as an attribute, __reduce__); the walk at start-up (place) keeps both. A
-# function found nowhere (a property's accessor, explained by explain_set) keeps its error.
+# function it set as an attribute, __reduce__); the walk at start-up of the module and of every
+# exported class (_place) keeps both, and moves each function it finds to the type whose call
+# explains a failure (_explain_failures). A function found nowhere (a property's accessor,
+# explained by explain_set) keeps the binding layer's call.
 _places = {}
 # The dotted name a script writes for a class declared inside another (Light.Range).
 _names = {}
 
 
-def place(namespace):
+def _place(namespace):
     """Records where each binding-layer function of a class, or of a module and its
     submodules, is called from."""
     import sys
@@ -507,8 +509,9 @@ def place(namespace):
         function = value.__func__ if isinstance(value, staticmethod) else getattr(value, "__wrapped__", value)
         if type(function).__name__ == "function" and type(function).__module__ == "Boost.Python":
             _places.setdefault(function, (namespace, key))
+            _explain_failures(function)
         elif isinstance(value, types.ModuleType) and value.__name__.startswith(namespace.__name__ + "."):
-            place(value)
+            _place(value)
 
 
 def explain_call(function, args, kwargs, error):
@@ -623,26 +626,54 @@ void NameFailedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
     Py_XDECREF(traceback);
 }
 
-// Every binding-layer function's call: the binding layer's own, so a call that succeeds costs
-// what it costs without this; only a failure is looked at.
-PyObject* BindingCall(PyObject* function, PyObject* args, PyObject* kwargs) {
+// The call of a function a script calls by name: the binding layer's own, then, only when it
+// failed, the explanation.
+PyObject* ExplainedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
     PyObject* result = binding_call(function, args, kwargs);
     if (!result && !explaining && MayExplain())
         NameFailedCall(function, args, kwargs);
     return result;
 }
 
-// The binding layer's function type is one static type for all its functions: its call slot is
-// replaced once, before any script runs.
-void InstallBindingCall(const bp::dict& space) {
+// The binding layer makes all its functions of one static type. The methods, static methods and
+// constructors a script calls by name are moved to a subtype of it whose call is ExplainedCall:
+// the same object layout and name ("Boost.Python.function"), everything else inherited. The
+// functions a script never calls by name (a property's accessors, which explain_set answers for)
+// keep the binding layer's type, so a set pays nothing for this.
+PyTypeObject explained_function_type{};
+
+void MakeExplainedFunctionType(PyTypeObject* binding) {
+    if (binding_call)
+        return;  // made once
+    binding_call = binding->tp_call;
+    PyTypeObject& type = explained_function_type;
+    Py_SET_REFCNT(reinterpret_cast<PyObject*>(&type), 1);  // a static type is never freed
+    type.tp_name = binding->tp_name;
+    type.tp_basicsize = binding->tp_basicsize;
+    type.tp_itemsize = binding->tp_itemsize;
+    type.tp_flags = binding->tp_flags & (Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC);
+    type.tp_base = binding;
+    type.tp_call = &ExplainedCall;
+    if (PyType_Ready(&type) < 0)
+        bp::throw_error_already_set();
+    // PyType_Ready gives the type a __doc__ of its own (None), which would hide the getter each
+    // function reads its documentation through: the reference is written from it.
+    if (PyDict_DelItemString(type.tp_dict, "__doc__") < 0)
+        bp::throw_error_already_set();
+    PyType_Modified(&type);
+}
+
+// Moves a binding-layer function to the explained type (_place calls it for each function it
+// finds where a script calls it).
+void ExplainFailures(PyObject* function) {
+    if (Py_TYPE(function) == explained_function_type.tp_base)
+        Py_SET_TYPE(function, &explained_function_type);
+}
+
+void InstallExplainedCalls(const bp::dict& space) {
     explain_call = bp::object(space["explain_call"]).ptr();
     Py_INCREF(explain_call);
-    bp::object probe = space["_overloads"];
-    PyTypeObject* type = Py_TYPE(probe.ptr());
-    if (type->tp_call == &BindingCall)
-        return;
-    binding_call = type->tp_call;
-    type->tp_call = &BindingCall;
+    MakeExplainedFunctionType(Py_TYPE(bp::object(space["_overloads"]).ptr()));
 }
 
 bool IsBindingFunction(PyObject* object) {
@@ -725,11 +756,12 @@ void NameScriptErrors() {
     space["__builtins__"] = bp::import("builtins");
     space["_overloads"] = bp::make_function(&FunctionOverloads);
     space["_converts"] = bp::make_function(&ArgumentConverts);
+    space["_explain_failures"] = bp::make_function(&ExplainFailures);
     bp::exec(kExplain, space, space);
     bp::object guard = space["guard"];
-    bp::object place = space["place"];
+    bp::object place = space["_place"];
     InstallGuardedSet(space);
-    InstallBindingCall(space);
+    InstallExplainedCalls(space);
     place(bp::scope());
     for (const ScriptClassRecord& record : GetScriptClasses()) {
         bp::object cls(bp::handle<>(bp::borrowed(record.type)));

@@ -3,9 +3,9 @@
 // the class nor the property, a constructor keyword that is misspelled or cannot be converted
 // is not named at all, and text that is no number names neither the call nor the argument. The
 // module body calls this once, after every family has registered, to name each property's
-// accessors after their class and property, and to put in front of every binding-layer call
-// (once, for the function type they share) a step that, only when the call failed, names the
-// call, the argument or keyword, the value and what it takes:
+// accessors after their class and property, and to give every method, static method and
+// constructor a call that, only when the binding layer's own call failed, names the call, the
+// argument or keyword, the value and what it takes:
 //     Tween.AddColor: argument 1 takes a Color or colour text, got tuple (1, 0, 0)
 //     Vector3 takes 0, 1 or 3 arguments, got 2: ...
 //
