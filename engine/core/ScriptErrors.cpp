@@ -604,7 +604,10 @@ bool MayExplain() {
     return PyErr_ExceptionMatches(PyExc_TypeError) || PyErr_ExceptionMatches(PyExc_RuntimeError);
 }
 
-void NameFailedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
+// Kept out of ExplainedCall, whose success then saves and restores no more than it must.
+[[gnu::noinline]] void NameFailedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
+    if (explaining || !MayExplain())
+        return;
     PyObject *type, *error, *traceback;
     PyErr_Fetch(&type, &error, &traceback);
     PyErr_NormalizeException(&type, &error, &traceback);
@@ -630,7 +633,7 @@ void NameFailedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
 // failed, the explanation.
 PyObject* ExplainedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
     PyObject* result = binding_call(function, args, kwargs);
-    if (!result && !explaining && MayExplain())
+    if (!result)
         NameFailedCall(function, args, kwargs);
     return result;
 }
