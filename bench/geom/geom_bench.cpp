@@ -44,6 +44,11 @@ const Case kCases[] = {
      "a, b = (1.0, 2.0, 3.0), (0.5, 0.25, 0.125)", "c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]", 1, "tuples and floats"},
     {"length", "Vector3 a.length", "a = g.Vector3(1, 2, 3)", "c = a.length", "a = (1.0, 2.0, 3.0)",
      "c = sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2])", 1, "tuples and floats"},
+    // A plain method call through the binding layer (no direct slot serves it): the step in
+    // front of every binding-layer call must cost nothing to a call that succeeds.
+    {"method", "Box3 a.contains(p)", "a, b = g.Box3(0, 0, 0, 1, 1, 1), g.Vector3(0.5, 0.5, 0.5)", "c = a.contains(b)",
+     "a, b = ((0.0, 0.0, 0.0), (1.0, 1.0, 1.0)), (0.5, 0.5, 0.5)",
+     "c = a[0][0] < b[0] < a[1][0] and a[0][1] < b[1] < a[1][1] and a[0][2] < b[2] < a[1][2]", 1, "tuples and floats"},
     // Row-major 4x4 as 16 floats: the same product the engine forms.
     {"product", "Matrix a * b",
      "a, b = g.Matrix.RotationYawPitchRoll(10, 20, 30), g.Matrix.Translation(1, 2, 3)", "c = a * b",
@@ -127,7 +132,8 @@ int main(int argc, char** argv) {
                         plain.blocks, geom.ns / plain.ns);
             figures.push_back({c.label, c.baseline, geom.ns, plain.ns});
         }
-        std::printf("plain: the same arithmetic on tuples and floats; targets: a + b <= 1.00, others <= 1.20\n");
+        std::printf("plain: the same arithmetic on tuples and floats; targets: a + b <= 1.00, others <= 1.20 (a.contains(p)\n"
+                    "  measures the binding layer's own call: compare it between builds)\n");
         for (const auto& f : figures)
             bench::PrintFigure(std::to_string(kOperations) + " operations: core.geom `" + f.label +
                                    "` vs " + f.against,

@@ -1,9 +1,11 @@
-// Script errors that name what went wrong: the binding layer's argument and keyword errors
-// named after their class and property, the texts of the engine's own errors, and what a
-// failed allocation was making (ScriptErrors.h).
+// What a script got wrong, in its own words: the explanations (Python, run once in a namespace
+// of their own), the guarded properties' set, the call of the functions a script calls by name,
+// the texts of the engine's own errors, and the scopes that name what a failed allocation was
+// making.
 //
 // Sections:
 //   guarded properties
+//   failed calls
 //   the engine's error texts
 //   what was being made
 #include "core/ScriptErrors.h"
@@ -12,21 +14,29 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include "core/ScriptArguments.h"
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 
 namespace {
 
-// Explains a failed constructor call. Runs in a namespace of its own; wrap(cls) replaces the
-// class's own __init__ (a binding-layer function) with one that calls it and, when it fails,
-// looks at the keywords against the signatures the binding layer writes into its docstring:
+// Explains a failed call or set, in a namespace of its own. The binding layer's own words for
+// a value it cannot take quote C++ signatures ("did not match C++ signature", its type names),
+// and a conversion that raises ("bad lexical cast") names nothing at all.
+//
+// Calls: explain_call is called from C (ExplainedCall below) only when a binding-layer function
+// failed. A constructor's keywords are looked at against the signatures the binding layer
+// writes into its docstring:
 //   __init__( (object)arg1 [, (str)id='Model#' [, (float)size=50.0]]) -> None :
 // A keyword no signature has is named (with the closest known one); else the first keyword
-// whose value the parameter's type cannot take is named with the value and the type. Any
-// other failure keeps its own message. The new __init__ keeps the old one's docstring and
-// leaves it as __wrapped__, for the reference that is written from the module. Classes whose
-// constructors take only positional values (the math values) keep theirs.
+// whose value the parameter's type cannot take is named with the value and the type. Every
+// other refused argument is named by its position, after the binding layer's own conversion
+// test (_Call below); a wrong count of arguments says the counts the call takes. Any other
+// failure keeps its own message.
+//
+// Sets: guard(cls) puts a GuardedProperty in place of each property whose setter is the
+// binding layer's; explain_set names the class, the property and the value.
 const char* const kExplain = R"PY(
 def _split(text):
     """Splits a C++ parameter list at the commas outside template brackets."""
@@ -139,11 +149,13 @@ def _explain(name, original, kwargs, error):
             text = "%s() keyword '%s' cannot take %r (%s): it expects %s" % (
                 name, key, value, type(value).__name__, _words(kinds))
             detail = str(error).split("\n")[0]
-            # The binding layer's own words name C++ types: only a reason of the value's own
-            # (the text that is no number) is kept.
-            if not detail.startswith(("Python argument types", "No registered converter")):
+            # The binding layer's own words name C++ types, and a conversion's say less than
+            # the text above: only a reason of the constructor's own is kept.
+            if not detail.startswith(("Python argument types", "No registered converter", "bad lexical cast")):
                 text += " (%s)" % detail
-            return type(error)(text)
+            # The binding layer's ArgumentError is a TypeError under a name of its own.
+            kind = TypeError if isinstance(error, TypeError) else type(error)
+            return kind(text)
     return _unconverted(name, overloads, kwargs, error)
 
 
@@ -160,7 +172,7 @@ def _unconverted(name, overloads, kwargs, error):
     for key, value in kwargs.items():
         kinds = [kind for params in overloads for k, kind in params if k == key]
         if wanted in kinds and type(value).__name__ == given:
-            return type(error)("%s() keyword '%s' cannot take %r (%s): it expects %s" % (
+            return TypeError("%s() keyword '%s' cannot take %r (%s): it expects %s" % (
                 name, key, value, given, _words(kinds)))
     return None
 
@@ -238,32 +250,299 @@ def guard(cls):
         setattr(cls, key, guarded)
 
 
-def wrap(cls):
-    original = cls.__dict__.get("__init__")
-    if type(original).__name__ != "function" or type(original).__module__ != "Boost.Python":
-        return
-    # Constructors without keywords (the math values) keep the binding layer's own call.
-    import re
-    keys = [key for params in _parameters(original) for key, _ in params]
-    if keys and all(re.match(r"arg\d+$", key) for key in keys):
-        return
-    name = cls.__name__
+# --- failed calls ---------------------------------------------------------------------------------
+# A call of a binding-layer function that could not take its arguments, explained in a script's
+# words. The facts come from the function itself: _overloads(function) lists what each overload
+# takes, _converts(function, overload, parameter, value, make) makes the binding layer's own
+# conversion test (None when it cannot tell), so the argument named is the one it refused.
 
-    def __init__(self, *args, **kwargs):
-        if not kwargs:
-            return original(self, *args)
-        try:
-            return original(self, *args, **kwargs)
-        except (TypeError, ValueError, RuntimeError) as error:
-            better = _explain(name, original, kwargs, error)
-            if better is None:
-                raise
-        raise better
+# What a kind of parameter takes, in a script author's words.
+_TAKES = {"float": "a number", "double": "a number", "int": "a whole number", "bool": "True or False",
+          "str": "a text", "object": "any value", "Color": "a Color or colour text",
+          "Vector2": "a Vector2 or (x, y)", "Vector3": "a Vector3 or (x, y, z)",
+          "Vector4": "a Vector4 or (x, y, z, w)", "Quaternion": "a Quaternion or (yaw, pitch, roll)",
+          "Box2": "a Box2 or (minx, miny, maxx, maxy)", "Point": "a Point, (x, y) or 'x,y'",
+          "Size": "a Size, (width, height) or 'width,height'", "Range": "a Range, (min, max) or 'min,max'",
+          "Rectangle": "a Rectangle, (left, top, right, bottom) or 'left,top,right,bottom'"}
 
-    __init__.__doc__ = original.__doc__
-    __init__.__qualname__ = name + ".__init__"
-    __init__.__wrapped__ = original
-    cls.__init__ = __init__
+
+def _script_kind(cpp, expected):
+    """The name a script knows a parameter's type by: its script class, or a built-in type."""
+    kind = _kind(cpp)
+    if kind in ("float", "int", "bool", "str", "object"):
+        return kind
+    if isinstance(expected, type) and expected.__module__.split(".")[0] == "core":
+        return expected.__name__
+    return kind
+
+
+def _takes_words(parameter):
+    cpp, _, _, expected = parameter
+    kind = _script_kind(cpp, expected)
+    words = _TAKES.get(kind) or ("an " if kind[:1] in "AEIOU" else "a ") + kind
+    if cpp.endswith("*") and kind != "object":
+        words += " or None"
+    return words
+
+
+def _shown(value):
+    """What a script gave: its type and a short repr."""
+    if value is None:
+        return "None"
+    try:
+        text = repr(value)
+    except Exception:
+        text = "?"
+    if len(text) > 40:
+        text = text[:37] + "..."
+    return "%s %s" % (type(value).__name__, text)
+
+
+def _counts(numbers):
+    numbers = sorted(numbers)
+    if not numbers:
+        return "any number of arguments"
+    if len(numbers) > 2 and numbers == list(range(numbers[0], numbers[-1] + 1)):
+        text = "%d to %d" % (numbers[0], numbers[-1])
+    elif len(numbers) > 1:
+        text = ", ".join(str(n) for n in numbers[:-1]) + " or %d" % numbers[-1]
+    else:
+        text = str(numbers[0])
+    return text + (" argument" if numbers == [1] else " arguments")
+
+
+def _form(short, parameters):
+    return "%s(%s)" % (short, ", ".join(
+        (p[1] + ": " if p[1] and not p[1].startswith("arg") else "") + _script_kind(p[0], p[3])
+        for p in parameters))
+
+
+def _defines(cls, name, function):
+    """Whether the class has the function under that name (one the binding layer sets on every
+    class, __reduce__, is placed under the first)."""
+    for base in cls.__mro__:
+        value = vars(base).get(name)
+        if value is not None:
+            return (value.__func__ if isinstance(value, staticmethod) else getattr(value, "__wrapped__", value)) is function
+    return False
+
+
+class _Call:
+    """A failed call: the function, what the script gave, and each overload that fits their count."""
+
+    def __init__(self, function, place, name, args, kwargs):
+        self.function, self.args, self.kwargs = function, args, kwargs
+        member = vars(place).get(name) if isinstance(place, type) else None
+        # A method's first C++ parameter is its object: not an argument a script counts.
+        self.method = isinstance(place, type) and not isinstance(member, staticmethod)
+        self.bound = self.method and len(args) > 0
+        if isinstance(place, type):
+            cls = _names.get(place, place.__name__)
+            if self.bound and (isinstance(args[0], place) or _defines(type(args[0]), name, function)):
+                cls = _names.get(type(args[0]), type(args[0]).__name__)  # the class it was called on
+            self.call = cls if name == "__init__" else cls + "." + name
+            self.short = place.__name__ if name == "__init__" else name
+            self.owner = cls
+        else:
+            self.call = "%s.%s" % (place.__name__, name)
+            self.short = name
+        # object.name = value, which the class's own __setattr__ serves: said as a set is.
+        self.attribute = args[1] if (name == "__setattr__" and self.bound and len(args) == 3
+                                     and isinstance(args[1], str)) else None
+        self.place = place
+        self.overloads = _overloads(function)
+        self.skip = 1 if self.method else 0
+
+    def given(self):
+        return len(self.args) - (1 if self.bound else 0) + len(self.kwargs)
+
+    def values(self, parameters):
+        """The value of each parameter (the missing ones left out), or None when a keyword is
+        none of this overload's."""
+        values = dict(enumerate(self.args))
+        for key, value in self.kwargs.items():
+            places = [i for i, p in enumerate(parameters) if p[1] == key]
+            if not places:
+                return None
+            values[places[0]] = value
+        return values
+
+    def fitting(self):
+        """(index, parameters, values) of the overloads whose count fits the call."""
+        found = []
+        for index, (least, most, parameters) in enumerate(self.overloads):
+            n = len(self.args) + len(self.kwargs)
+            defaults = sum(1 for p in parameters if p[2])
+            if n + defaults < least or n > most:
+                continue
+            values = self.values(parameters)
+            if values is not None:
+                found.append((index, parameters, values))
+        return found
+
+    def placeof(self, position, parameters):
+        """How a script names the argument at a C++ position."""
+        keyword = parameters[position][1]
+        if position >= len(self.args) and keyword:
+            return "keyword '%s'" % keyword
+        text = "argument %d" % (position + 1 - self.skip)
+        if keyword and not keyword.startswith("arg"):
+            text += " (%s)" % keyword
+        return text
+
+    def refused(self, index, parameters, values, make=False):
+        """The first position whose value the overload refuses (or, making, whose conversion
+        raises: (position, message)); "?" when the probe cannot tell; None when all convert."""
+        unknown = False
+        for position in sorted(values):
+            verdict = _converts(self.function, index, position, values[position], make)
+            if verdict is None:
+                unknown = True
+            elif verdict is False:
+                return position
+            elif verdict is not True:
+                return (position, verdict)
+        return "?" if unknown else None
+
+    def counted(self):
+        numbers = set()
+        for least, most, parameters in self.overloads:
+            if not parameters:
+                continue  # a function that takes anything
+            numbers.update(n - self.skip for n in range(least, min(most, len(parameters)) + 1))
+        forms = "; ".join(_form(self.short, p[self.skip:]) for _, _, p in self.overloads if p)
+        return TypeError("%s takes %s, got %d: %s" % (self.call, _counts(numbers), self.given(), forms))
+
+    def alternatives(self):
+        forms = [_form(self.short, p[self.skip:]) for _, _, p in self.overloads if p]
+        return " or ".join(forms)
+
+    def got(self):
+        shown = [_shown(v) for v in self.args[1 if self.bound else 0:]]
+        shown += ["%s=%s" % (k, _shown(v)) for k, v in self.kwargs.items()]
+        return "(" + ", ".join(shown) + ")"
+
+    def argument(self, kind, position, parameters, words):
+        value = (self.values(parameters) or {}).get(position)
+        if self.attribute is not None and position == 2:
+            return kind("%s.%s cannot take %r (%s): it expects %s" % (
+                self.owner, self.attribute, value, type(value).__name__, words))
+        return kind("%s: %s takes %s, got %s" % (self.call, self.placeof(position, parameters), words, _shown(value)))
+
+    def refusal(self):
+        """The binding layer found no overload that takes the arguments."""
+        fitting = self.fitting()
+        if not fitting:
+            return self.counted()
+        found = [(self.refused(index, parameters, values), parameters) for index, parameters, values in fitting]
+        if self.method and self.bound and all(r == 0 for r, _ in found):
+            return TypeError("%s is called on a %s, not on %s" % (self.call, self.place.__name__, _shown(self.args[0])))
+        positions = {r for r, _ in found}
+        if len(positions) == 1 and isinstance(next(iter(positions)), int):
+            position = next(iter(positions))
+            words = []
+            for _, parameters in found:
+                if _takes_words(parameters[position]) not in words:
+                    words.append(_takes_words(parameters[position]))
+            return self.argument(TypeError, position, found[0][1], " or ".join(words))
+        return TypeError("%s cannot take %s: it takes %s" % (self.call, self.got(), self.alternatives()))
+
+    def unread(self, error):
+        """A conversion the binding layer chose raised (text that is no number)."""
+        ran = self.ran()
+        if ran is not None:
+            index, parameters, values = ran
+            failed = self.refused(index, parameters, values, make=True)
+            if isinstance(failed, tuple):
+                return self.argument(type(error), failed[0], parameters, _takes_words(parameters[failed[0]]))
+        return type(error)("%s cannot read %s: a text is no number where it takes %s" % (
+            self.call, self.got(), self.alternatives()))
+
+    def ran(self):
+        """(index, parameters, values) of the overload the binding layer ran: the first whose
+        arguments all pass the first test; None when the probe cannot tell."""
+        for index, parameters, values in self.fitting():
+            if self.refused(index, parameters, values) is None:
+                return index, parameters, values
+        return None
+
+    def unconverted(self, error):
+        """The function's body asked for a type the value is not."""
+        import re
+        ran = self.ran()
+        if ran is not None:
+            index, parameters, values = ran
+            for position in sorted(values):
+                if _converts(self.function, index, position, values[position], True) is False:
+                    return self.argument(TypeError, position, parameters, _takes_words(parameters[position]))
+        match = re.match(r"No registered converter was able to (produce|extract) a C\+\+ \w+ "
+                         r"(?:of|to) type (.+?) from this Python object of type (\w+)", str(error))
+        if not match:
+            return None
+        wanted, given = _kind(match.group(2)), match.group(3)
+        words = ("an " if wanted[:1] in "AEIOU" else "a ") + wanted
+        if match.group(1) == "produce":
+            words = _TAKES.get(wanted, words)  # a value made from it: a tuple or a text may do
+        shown = [(i, v) for i, v in enumerate(self.args[1 if self.bound else 0:]) if type(v).__name__ == given]
+        if len(shown) == 1:
+            return TypeError("%s: argument %d takes %s, got %s" % (self.call, shown[0][0] + 1, words, _shown(shown[0][1])))
+        return TypeError("%s cannot take %s: it wants %s where it got %s" % (self.call, self.got(), words, given))
+
+
+# The class or module a script finds each binding-layer function in, and its name there. The
+# binding layer keeps only the name of the namespace it added a function to (and none for a
+# function it set as an attribute, __reduce__); the walk at start-up of the module and of every
+# exported class (_place) keeps both, and moves each function it finds to the type whose call
+# explains a failure (_explain_failures). A function found nowhere (a property's accessor,
+# explained by explain_set) keeps the binding layer's call.
+_places = {}
+# The dotted name a script writes for a class declared inside another (Light.Range).
+_names = {}
+
+
+def _place(namespace):
+    """Records where each binding-layer function of a class, or of a module and its
+    submodules, is called from."""
+    import sys
+    import types
+    for key, value in list(vars(namespace).items()):
+        if isinstance(namespace, type) and isinstance(value, type) and value.__name__ == key \
+                and getattr(sys.modules.get(value.__module__), key, None) is not value:
+            _names.setdefault(value, _names.get(namespace, namespace.__name__) + "." + key)
+        function = value.__func__ if isinstance(value, staticmethod) else getattr(value, "__wrapped__", value)
+        if type(function).__name__ == "function" and type(function).__module__ == "Boost.Python":
+            _places.setdefault(function, (namespace, key))
+            _explain_failures(function)
+        elif isinstance(value, types.ModuleType) and value.__name__.startswith(namespace.__name__ + "."):
+            _place(value)
+
+
+def explain_call(function, args, kwargs, error):
+    """The error a failed call of a binding-layer function raises instead, naming the call, the
+    argument, what it got and what it takes; None keeps the error as it is."""
+    if function not in _places:
+        return None
+    place, name = _places[function]
+    kwargs = kwargs or {}
+    detail = str(error).split("\n")[0]
+    if type(error).__name__ == "ArgumentError":
+        kind = "refusal"
+    elif isinstance(error, RuntimeError) and detail.startswith("bad lexical cast"):
+        kind = "unread"
+    elif isinstance(error, TypeError) and detail.startswith("No registered converter"):
+        kind = "unconverted"
+    else:
+        return None
+    call = _Call(function, place, name, args, kwargs)
+    better = None
+    if kwargs and name == "__init__":
+        # A constructor's keywords: the keyword is named, and a misspelt one with the closest.
+        better = _explain(place.__name__, function, kwargs, error)
+    if better is None:
+        better = call.refusal() if kind == "refusal" else call.unread(error) if kind == "unread" else call.unconverted(error)
+    if better is not None:
+        better.__suppress_context__ = True
+    return better
 )PY";
 
 // --- guarded properties --------------------------------------------------------------------------
@@ -311,6 +590,96 @@ void InstallGuardedSet(const bp::dict& space) {
     auto* type = reinterpret_cast<PyTypeObject*>(bp::object(space["GuardedProperty"]).ptr());
     type->tp_descr_set = &GuardedSet;
     PyType_Modified(type);
+}
+
+// --- failed calls --------------------------------------------------------------------------------
+
+// explain_call of the namespace above, and the binding layer's own call of its functions.
+PyObject* explain_call = nullptr;
+ternaryfunc binding_call = nullptr;
+// An explanation calls binding-layer functions of its own: what they might raise is not
+// explained again.
+bool explaining = false;
+
+// Only a refused argument or a conversion that raised is explained: the binding layer's
+// ArgumentError (a TypeError), a TypeError of a conversion, a RuntimeError of one.
+bool MayExplain() {
+    return PyErr_ExceptionMatches(PyExc_TypeError) || PyErr_ExceptionMatches(PyExc_RuntimeError);
+}
+
+// Kept out of ExplainedCall, whose success then saves and restores no more than it must.
+[[gnu::noinline]] void NameFailedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
+    if (explaining || !MayExplain())
+        return;
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    PyErr_NormalizeException(&type, &error, &traceback);
+    explaining = true;
+    PyObject* better = PyObject_CallFunctionObjArgs(explain_call, function, args, kwargs ? kwargs : Py_None,
+                                                    error ? error : Py_None, nullptr);
+    explaining = false;
+    if (!better || better == Py_None) {
+        // No better words (or none could be made): the error as it was.
+        Py_XDECREF(better);
+        PyErr_Clear();
+        PyErr_Restore(type, error, traceback);
+        return;
+    }
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(better)), better);
+    Py_DECREF(better);
+    Py_XDECREF(type);
+    Py_XDECREF(error);
+    Py_XDECREF(traceback);
+}
+
+// The call of a function a script calls by name: the binding layer's own, then, only when it
+// failed, the explanation.
+PyObject* ExplainedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
+    PyObject* result = binding_call(function, args, kwargs);
+    if (!result)
+        NameFailedCall(function, args, kwargs);
+    return result;
+}
+
+// The binding layer makes all its functions of one static type. The methods, static methods and
+// constructors a script calls by name are moved to a subtype of it whose call is ExplainedCall:
+// the same object layout and name ("Boost.Python.function"), everything else inherited. The
+// functions a script never calls by name (a property's accessors, which explain_set answers for)
+// keep the binding layer's type, so a set pays nothing for this.
+PyTypeObject explained_function_type{};
+
+void MakeExplainedFunctionType(PyTypeObject* binding) {
+    if (binding_call)
+        return;  // made once
+    binding_call = binding->tp_call;
+    PyTypeObject& type = explained_function_type;
+    Py_SET_REFCNT(reinterpret_cast<PyObject*>(&type), 1);  // a static type is never freed
+    type.tp_name = binding->tp_name;
+    type.tp_basicsize = binding->tp_basicsize;
+    type.tp_itemsize = binding->tp_itemsize;
+    type.tp_flags = binding->tp_flags & (Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC);
+    type.tp_base = binding;
+    type.tp_call = &ExplainedCall;
+    if (PyType_Ready(&type) < 0)
+        bp::throw_error_already_set();
+    // PyType_Ready gives the type a __doc__ of its own (None), which would hide the getter each
+    // function reads its documentation through: the reference is written from it.
+    if (PyDict_DelItemString(type.tp_dict, "__doc__") < 0)
+        bp::throw_error_already_set();
+    PyType_Modified(&type);
+}
+
+// Moves a binding-layer function to the explained type (_place calls it for each function it
+// finds where a script calls it).
+void ExplainFailures(PyObject* function) {
+    if (Py_TYPE(function) == explained_function_type.tp_base)
+        Py_SET_TYPE(function, &explained_function_type);
+}
+
+void InstallExplainedCalls(const bp::dict& space) {
+    explain_call = bp::object(space["explain_call"]).ptr();
+    Py_INCREF(explain_call);
+    MakeExplainedFunctionType(Py_TYPE(bp::object(space["_overloads"]).ptr()));
 }
 
 bool IsBindingFunction(PyObject* object) {
@@ -406,14 +775,19 @@ void NameScriptErrors() {
     bp::register_exception_translator<std::bad_alloc>(&TranslateBadAlloc);
     bp::dict space;
     space["__builtins__"] = bp::import("builtins");
+    space["_overloads"] = bp::make_function(&FunctionOverloads);
+    space["_converts"] = bp::make_function(&ArgumentConverts);
+    space["_explain_failures"] = bp::make_function(&ExplainFailures);
     bp::exec(kExplain, space, space);
-    bp::object wrap = space["wrap"];
     bp::object guard = space["guard"];
+    bp::object place = space["_place"];
     InstallGuardedSet(space);
+    InstallExplainedCalls(space);
+    place(bp::scope());
     for (const ScriptClassRecord& record : GetScriptClasses()) {
         bp::object cls(bp::handle<>(bp::borrowed(record.type)));
         NameAccessors(cls);
-        wrap(cls);
+        place(cls);
         guard(cls);
     }
 }

@@ -1,9 +1,13 @@
 // Messages that name what a script got wrong. The binding layer's own errors for a bad
 // argument quote C++ signatures: a property set with a value of the wrong type names neither
-// the class nor the property, and a constructor keyword that is misspelled or cannot be
-// converted is not named at all. The module body calls this once, after every family has
-// registered, to name each property's accessors after their class and property and to give
-// each class's constructor a message that names the keyword (and its value).
+// the class nor the property, a constructor keyword that is misspelled or cannot be converted
+// is not named at all, and text that is no number names neither the call nor the argument. The
+// module body calls this once, after every family has registered, to name each property's
+// accessors after their class and property, and to give every method, static method and
+// constructor a call that, only when the binding layer's own call failed, names the call, the
+// argument or keyword, the value and what it takes:
+//     Tween.AddColor: argument 1 takes a Color or colour text, got tuple (1, 0, 0)
+//     Vector3 takes 0, 1 or 3 arguments, got 2: ...
 //
 // A failed allocation raises MemoryError. Inside a call that makes something a script sized,
 // a Making scope names it, so that the message says what was being made and how large:

@@ -112,10 +112,9 @@ class Guarded(core.Text):
 
 
 def binding_setter(cls, name):
-    """The binding layer's own setter of a property; builds that wrapped it in a Python
-    function (a launcher measured beside this one) kept it as the wrapper's first default."""
-    setter = vars(cls)[name].fset
-    return setter if type(setter).__module__ == "Boost.Python" else setter.__defaults__[0]
+    """The binding layer's own setter of a property: property's own slot holds it, whatever a
+    subclass of property shows as fset."""
+    return vars(property)["fset"].__get__(vars(cls)[name])
 
 
 class Bare(core.Text):

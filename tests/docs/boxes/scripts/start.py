@@ -7,7 +7,7 @@
 #   a tween's ends on one value: the last added wins
 #   a scaled widget grows about its centre
 #   a file written again in one run: the first read is kept until Lib.manager.Clear()
-#   a weight of vars given as a text: the bare conversion message, as the guide warns
+#   a weight of vars given as a text: named with the value
 #   over frames
 import os
 import sys
@@ -179,15 +179,15 @@ core.Lib.manager.Clear()
 anew = core.Model(source="models/again.mdl")
 equal(has_material("models/again/second"), True, "after Clear the file is read anew, the old model still held")
 
-# --- a weight of vars given as a text: the bare conversion message, as the guide warns ------------
-says(GUIDE, "constructor argument of the wrong type, or a weight of a category set to a text, may not", "the guide")
+# --- a weight of vars given as a text: named with the value ---------------------------------------
+says(GUIDE, "A wrong value given by keyword, by position or to a property gives a message that names it", "the guide")
 mood = core.Object()
 try:
     mood.vars.mood.calm = "half"
     check(False, "a weight given as a text raises")
 except RuntimeError as error:
-    check(str(error).startswith("bad lexical cast") and "mood" not in str(error) and "half" not in str(error),
-          "the message names neither the category nor the value: %s" % error)
+    equal(str(error), "Object.DistributionCategory.calm cannot take 'half' (str): it expects a number",
+          "the message names the weight and the value")
 
 # --- over frames ----------------------------------------------------------------------------------
 frames = [0]

@@ -436,6 +436,9 @@ MISTAKES = {
     "a math value given as a text that does not read (`position = \"here\"`)": unread_text,
     "a constructor keyword that cannot be converted": lambda: core.Text(size="big"),
     "a positional constructor argument of the wrong type (`core.Random(\"abc\")`)": lambda: core.Random("abc"),
+    "a method, static method or constructor given an argument it cannot take (`tween.AddColor((1, 0, 0))`)":
+        lambda: core.mod.Tween().AddColor((1, 0, 0)),
+    "a call given too many or too few arguments (`Vector3(1, 2)`)": lambda: core.geom.Vector3(1, 2),
     "a misspelled constructor keyword": lambda: core.Text(colour="red"),
     "`node.get(name, Vector3())` of a text that does not read as three numbers": node_get,
     "`entity.AddEventHandler` of a text whose lines are not indented": handler_text,

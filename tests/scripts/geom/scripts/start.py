@@ -220,13 +220,14 @@ for what, make, expected in conversions:
         got = make()
         equal(got if isinstance(got, float) else parts(got), expected, what)
 
-# Numbers as text go through the whole-text cast: blanks are an error, not a zero.
+# Numbers as text go through the whole-text cast: blanks are an error, not a zero, and the
+# error names the call, the argument and the text.
 for text in [" 2.5", "2.5 ", "abc", ""]:
     try:
         V2(text, "0")
         check(False, "%r as a float raised nothing" % text)
     except RuntimeError as error:
-        equal(str(error), "bad lexical cast: source type value could not be interpreted as target", repr(text))
+        equal(str(error), "Vector2: argument 1 takes a number, got str %r" % text, repr(text))
 
 # Text for a bool: only "1" and TRUE in any case are true; nothing is an error.
 for text, expected in [("TRUE", True), ("true", True), ("tRuE", True), ("1", True), (" 1", False),

@@ -1,0 +1,211 @@
+# A call given arguments it cannot take says so in a script's words: the call as the script
+# wrote it, the argument (its position, and its name where it has one), what it got and what it
+# takes; a wrong count says the counts the call takes. Never the binding layer's C++ words.
+#
+# First the mistakes a game author makes, each with the exact message. Then the whole surface of
+# core: every method, static method and constructor of every class of core and its submodules
+# (nested classes too), called with arguments it cannot take (None, an object of another kind,
+# an int where a text is wanted, a text where a number is wanted, too many), and every message,
+# whatever the exception, is read for C++ and binding-layer words; each TypeError must name the
+# call as the script wrote it.
+import importlib
+import os
+
+import core
+import core.geom as g
+import core.media
+import core.mod as mod
+import tga
+from lmtest import check, equal, report
+
+os.makedirs("game/sprites", exist_ok=True)
+tga.write_tga("game/sprites/dot.tga", tga.solid(8, 8, (255, 255, 255, 255)))
+
+# What no message a script sees may hold.
+FORBIDDEN = ["std::", "boost::", "math::", "client::", "shared_ptr", "{lvalue}", "did not match C++ signature",
+             "lexical cast", "rvalue", "converter", "_object", "basic_string", "C++"]
+
+
+def outcome(call):
+    try:
+        call()
+    except Exception as error:
+        return error
+    return None
+
+
+def clean(what, error):
+    """The message names no C++ or binding-layer type, and the exception is one a script names."""
+    text = str(error)
+    for word in FORBIDDEN:
+        check(word not in text, "%s: %s %r holds %r" % (what, type(error).__name__, text, word))
+    check(type(error).__module__ == "builtins", "%s: raises %s.%s, a class a script cannot name"
+          % (what, type(error).__module__, type(error).__name__))
+
+
+# --- the mistakes, word for word ------------------------------------------------------------------
+v = g.Vector3(1, 2, 3)
+triangle = g.Triangle()
+MISTAKES = [
+    # what, the call, the exception's class, the message
+    ("a tuple for a colour", lambda: mod.Tween().AddColor((1, 0, 0)), TypeError,
+     "Tween.AddColor: argument 1 takes a Color or colour text, got tuple (1, 0, 0)"),
+    ("a number for a text", lambda: core.Lib.texts.AddFile(5), TypeError,
+     "Localization.AddFile: argument 1 takes a text, got int 5"),
+    ("a number for a material's name", lambda: core.Material(5), TypeError,
+     "Material: argument 1 takes a text, got int 5"),
+    ("None for a sound's file", lambda: core.media.Sound(None), TypeError,
+     "Sound: argument 1 takes a text, got None"),
+    ("a static method called on an object", lambda: g.Box3().Contains(1), TypeError,
+     "Box3.Contains takes 2 arguments, got 1: Contains(Box3, Vector3)"),
+    ("an argument to a call that takes none", lambda: core.Scene().Run(1), TypeError,
+     "Scene.Run takes 0 arguments, got 1: Run()"),
+    ("text that is no number, positional", lambda: g.Vector3(1, "a", 2), RuntimeError,
+     "Vector3: argument 2 takes a number, got str 'a'"),
+    ("text that is no number for a static method", lambda: g.Vector3.Lerp("a", v, v), RuntimeError,
+     "Vector3.Lerp: argument 1 takes a number, got str 'a'"),
+    ("a tuple whose item is no number", lambda: v.add(("a", 1, 2)), RuntimeError,
+     "Vector3.add: argument 1 takes a Vector3 or (x, y, z), got tuple ('a', 1, 2)"),
+    ("a named argument", lambda: core.Random("abc"), RuntimeError,
+     "Random: argument 1 (seed) takes a whole number, got str 'abc'"),
+    ("a time given as a text", lambda: core.Widget().AddTimeHandler("soon", "pass"), RuntimeError,
+     "Widget.AddTimeHandler: argument 1 takes a number, got str 'soon'"),
+    ("a weight given as a text", lambda: setattr(core.Object().vars.mood, "calm", "half"), RuntimeError,
+     "Object.DistributionCategory.calm cannot take 'half' (str): it expects a number"),
+    ("too few for a constructor", lambda: g.Vector3(1, 2), TypeError,
+     "Vector3 takes 0, 1 or 3 arguments, got 2: Vector3(Vector3); Vector3(str); Vector3(float, float, float); Vector3()"),
+    ("too many for a method", lambda: v.dot(v, v), TypeError,
+     "Vector3.dot takes 1 argument, got 2: dot(Vector3)"),
+    ("a method called on another kind", lambda: mod.Tween.AddColor(5, "red"), TypeError,
+     "Tween.AddColor is called on a Tween, not on int 5"),
+    ("overloads that all refuse the argument", lambda: g.Box3().expand(None), TypeError,
+     "Box3.expand: argument 1 takes a Vector3 or (x, y, z) or a number, got None"),
+    ("the one overload of the count names its argument", lambda: g.Matrix.Scaling("2", None, 1), TypeError,
+     "Matrix.Scaling: argument 2 takes a number, got None"),
+    ("an object the call's own code reads as a Vector3", lambda: g.Line().intersects(triangle, 5), TypeError,
+     "Line.intersects: argument 2 takes a Vector3, got int 5"),
+    ("a nested class", lambda: g.Light.Range(5), TypeError,
+     "Light.Range takes 0 arguments, got 1: Range()"),
+    ("a method inherited, named after the object's class", lambda: core.Plane(size=(1, 1)).FindEntity(5), TypeError,
+     "Plane.FindEntity: argument 1 takes a text, got int 5"),
+    ("a function set on a class without a name", lambda: g.Vector3().__reduce__(5), TypeError,
+     "Vector3.__reduce__ takes 0 arguments, got 1: __reduce__()"),
+    ("a keyword of a constructor keeps its words", lambda: core.Text(size="big"), RuntimeError,
+     "Text() keyword 'size' cannot take 'big' (str): it expects float"),
+]
+for what, call, kind, message in MISTAKES:
+    error = outcome(call)
+    check(error is not None, what + ": nothing raised")
+    if error is None:
+        continue
+    check(isinstance(error, kind), "%s: %s is no %s" % (what, type(error).__name__, kind.__name__))
+    equal(str(error), message, what)
+    clean(what, error)
+
+# --- the whole surface ----------------------------------------------------------------------------
+MODULES = ["core", "core.geom", "core.xml", "core.text", "core.system", "core.mod", "core.anim",
+           "core.media", "core.pflow"]
+# Calls that would do something for good with an argument they take (None for an object): a
+# reference count given back, folders made, the frame loop run or ended, a console line run.
+LEFT_OUT = {"Lib.decref", "Lib.path_create", "IScene.Run", "Console.Exec"}
+WRONG_KIND = core.Random(1)
+# Arguments no call takes all of: the same value at every position, for every count of them.
+ARGUMENTS = [tuple([value] * n) for n in range(1, 7) for value in (None, WRONG_KIND, 5, "no number")]
+ARGUMENTS.append((None,) * 12)
+
+
+def binding(value):
+    """The binding-layer function behind a class attribute (a static method's, a method served
+    directly's), or None."""
+    function = value.__func__ if isinstance(value, staticmethod) else getattr(value, "__wrapped__", value)
+    if type(function).__name__ == "function" and type(function).__module__ == "Boost.Python":
+        return function
+    return None
+
+
+def classes():
+    """(script name, class) of every class of core and its submodules, nested ones included."""
+    found, seen = [], set()
+
+    def visit(name, cls):
+        if cls in seen or any(b.__name__ == "enum" for b in cls.__mro__[1:]):
+            return
+        seen.add(cls)
+        found.append((name, cls))
+        for key, value in sorted(vars(cls).items()):
+            if isinstance(value, type) and value.__name__ == key:
+                visit(name + "." + key, value)
+
+    for module_name in MODULES:
+        module = importlib.import_module(module_name)
+        for key, value in sorted(vars(module).items()):
+            if isinstance(value, type) and value.__module__.startswith("core"):
+                visit(key, value)
+    return found
+
+
+def instance(cls):
+    try:
+        return cls()
+    except Exception:
+        return None
+
+
+MADE = {core.Sprite: lambda: core.Sprite(source="sprites/dot.tga"),
+        core.system.Window: lambda: core.system.Window("Walk", core.Point(0, 0), core.Size(10, 10)),
+        core.text.ILocalization: lambda: core.Lib.texts}
+
+# The engine's own refusals, in words of their own that scripts already read.
+OWN = {"This class cannot be instantiated from Python", "Invalid index type", "Invalid assignment",
+       "Attempting to append an invalid type", "Show takes at most one name", "Hide takes at most one name"}
+
+counts = {"calls": 0, "refused": 0, "type errors": 0, "functions": 0, "bound": 0}
+
+
+def walk_call(what, expected, call):
+    for arguments in ARGUMENTS:
+        counts["calls"] += 1
+        error = outcome(lambda: call(*arguments))
+        if error is None:
+            continue
+        counts["refused"] += 1
+        where = "%s%r" % (what, arguments)
+        clean(where, error)
+        if isinstance(error, TypeError):
+            counts["type errors"] += 1
+            check(str(error).startswith(expected) or str(error) in OWN,
+                  "%s: %r does not name %s" % (where, str(error), expected))
+
+
+CLASSES = classes()
+NAMES = {cls: name for name, cls in CLASSES}
+for name, cls in CLASSES:
+    obj = MADE.get(cls, lambda: instance(cls))()
+    for key, value in sorted(vars(cls).items()):
+        function = binding(value)
+        if function is None or "%s.%s" % (name, key) in LEFT_OUT:
+            continue
+        counts["functions"] += 1
+        if key == "__init__":
+            walk_call(name, name, cls)
+        elif isinstance(value, staticmethod):
+            walk_call(name + "." + key, name + "." + key, getattr(cls, key))
+        elif obj is not None and key != "__setattr__":
+            counts["bound"] += 1
+            # Named after the class of the object it is called on.
+            walk_call(name + "." + key, "%s.%s" % (NAMES.get(type(obj), type(obj).__name__), key), getattr(obj, key))
+        # Called through the class on an object of another kind: the object is what is wrong.
+        error = outcome(lambda: getattr(cls, key)(WRONG_KIND, None))
+        if error is not None:
+            clean("%s.%s on a Random" % (name, key), error)
+for module_name in MODULES:
+    module = importlib.import_module(module_name)
+    for key, value in sorted(vars(module).items()):
+        if binding(value) is not None:
+            counts["functions"] += 1
+            walk_call(module_name + "." + key, module_name + "." + key, value)
+print("walked: %(functions)d functions (%(bound)d on objects), %(calls)d calls, %(refused)d refused, "
+      "%(type errors)d with a TypeError" % counts)
+check(counts["functions"] > 300 and counts["bound"] > 100, "the walk found the surface: %r" % counts)
+check(counts["type errors"] > 3000, "the walk's calls were refused: %r" % counts)
+report()
