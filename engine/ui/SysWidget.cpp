@@ -164,10 +164,11 @@ Window::Window(const std::string& title, const point_t& position, const dim_t& s
 Window::~Window() {
     if (!handle)
         return;
-    // The controls go with the window; children the scripts still hold keep their state only.
+    // The controls go with the window; children the scripts still hold keep what they showed
+    // last (the user's typing, a radio button another one unchecked), read while they answer.
     for (const auto& child : children)
         if (child->GetParentHandle() == handle)
-            child->ForgetHandle();
+            child->Lose();
     GetToolkit().Destroy(handle);
     handle = 0;
 }

@@ -522,8 +522,9 @@ TEST_F(SceneTest, ARunGivesBackThePoolsOfTheOtherEndedScenesOnly) {
     std::shared_ptr<Scene> outer;
     bool nested = false;
     outer = CrowdScene(&a, &b, [&](int update) {
-        if (update == 1)
+        if (update == 1) {
             EXPECT_FALSE(ended->GetRenderLists().IsAllocated()) << "a run gave back an ended scene's pools";
+        }
         if (update != 3) return;
         ASSERT_TRUE(grown(*outer));
         EXPECT_EQ("done", inner->Run());

@@ -260,9 +260,10 @@ TEST_F(XmlTest, DocumentsReadAgainAfterAFailedElement) {
         XmlNodePtr root = Read(c.text);
         EXPECT_EQ(Show(root), c.tree) << c.text;
         EXPECT_EQ(Failed(), !c.accepted) << c.text;
-        if (root)
+        if (root) {
             for (auto it = root->DepthBegin(); it != root->DepthEnd(); ++it)
                 EXPECT_EQ((*it)->GetParent() != nullptr, true) << c.text;
+        }
     }
 }
 

@@ -709,8 +709,9 @@ TEST_F(LooseFiles, AFileOfTheLimitOpensAndOneBytePastItIsPassedOver) {
         for (int again = 0; again < (c.opens ? 1 : 2); ++again) {  // the second time says nothing
             std::shared_ptr<IFile> file = files->Open(c.name, true);
             ASSERT_EQ(bool(file), c.opens);
-            if (file)
+            if (file) {
                 EXPECT_EQ(std::uintmax_t(file->GetSize()), c.size);
+            }
         }
     }
     int said = 0;

@@ -420,7 +420,8 @@ TEST_F(LauncherRun, LanguageFileThatIsNoFileStartsInEnglishAndSaysWhy) {
         EXPECT_TRUE(InOrder(r.output, {c.line, "Client initialized", "the game started", "", "Launcher quit"}))
             << r.output;
         EXPECT_NE(ReadFile(UserFolder() / "system.log").find(c.line + "\n"), std::string::npos);
-        if (c.kind)
+        if (c.kind) {
             EXPECT_TRUE(test::StillNotAFile(*c.kind, language)) << "not left as it was";
+        }
     }
 }

@@ -724,6 +724,24 @@ TEST_F(SysWidgets, AWindowDestroyedFromOutsideIsClosedAndItsControlsKeepWhatThey
     EXPECT_TRUE(fake->natives.empty());
 }
 
+// The script lets go of a shown window while it still holds its controls: the window and its
+// controls go, and each control answers with what it showed last, as after a destruction by
+// another program, not with what the script last set.
+TEST_F(SysWidgets, AWindowLetGoOfLeavesTheHeldControlsWhatTheyShowed) {
+    Run(kEveryControl);
+    UserLeavesStates(*fake);
+    Run("import types\n"
+        "kept = types.SimpleNamespace(text='t', **{n: getattr(w, n) for n in ('label', 'group', 'go', 'box', "
+        "'combo', 'list', 'check', 'r0', 'r1', 'track', 'bar')})\n"
+        "del w\n");
+    EXPECT_TRUE(fake->natives.empty()) << "the window went with the script's last share";
+    Run("w = kept");
+    fake->calls.clear();
+    for (const ShownState& c : kLastShown)
+        EXPECT_EQ(c.expected, Get<std::string>("repr(" + std::string(c.expression) + ")")) << c.expression;
+    EXPECT_TRUE(fake->calls.empty()) << fake->calls.front();
+}
+
 // A control torn down with what held it, its window staying: it keeps what it showed, and
 // neither the window nor the other controls lose anything.
 TEST_F(SysWidgets, AControlGoneAloneKeepsWhatItShowedAndItsWindowStays) {
