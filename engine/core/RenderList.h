@@ -176,6 +176,8 @@ public:
         std::size_t built = 0;       // vertices the frame's batches have built together
         std::size_t asked = 0;       // and asked for, each its whole look
         std::size_t last_asked = 0;  // what the previous collection's batches asked for together
+        std::size_t announced = 0;   // what the looks said at their update they will ask for
+        std::uint64_t collection = 0;  // the number of the collection, counted from 1
     };
     ParticleCount& Particles() { return particles; }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "IFramework.h"
 #include "LogLevel.h"
+#include "core/Scene.h"
 #include "core/System.h"
 #include "foundation/framework.h"
 #include "foundation/math/Line.h"
@@ -123,6 +124,7 @@ void Emitter::CollectChildren() {
 void Emitter::Update(float dt) {
     dropped_since_update = false;
     CollectChildren();
+    std::size_t alive = 0;
     for (Particle& p : particles) {
         // Every force sees every particle, alive or not: an explosion that has not fired yet
         // draws a spin even for a particle still waiting to be born.
@@ -132,6 +134,7 @@ void Emitter::Update(float dt) {
         p.age += dt;
         if (!p.IsAlive())
             continue;
+        ++alive;
         p.velocity += acceleration;
         p.MoveTo(p.position + p.velocity * dt);
         p.angle += dt * p.spin;
@@ -142,14 +145,36 @@ void Emitter::Update(float dt) {
     if (display)
         for (std::size_t i = 0; i < particles.size(); ++i)
             display->UpdateParticle(particles[i], i, dt);
+    AnnounceBatches(alive);
     if (dispose_when_finished &&
         std::all_of(particles.begin(), particles.end(), [](const Particle& p) { return p.IsFinished(); }))
         SetFlag(Flags::Disposed, true);
 }
 
+// The frame's looks share the particles' part of the vertex pool, each the same fraction of what
+// it asks: told now, before any of them is built, what this one asks (its particles and their
+// light spots) counts from the first look of the frame. Only an emitter drawn in the frame before,
+// or never updated before, tells: one that is hidden would make every other look's part smaller.
+void Emitter::AnnounceBatches(std::size_t alive) {
+    auto* scene = display ? dynamic_cast<Scene*>(GetRoot()) : nullptr;
+    if (!scene)
+        return;
+    RenderLists::ParticleCount& frame = scene->GetRenderLists().Particles();
+    const bool first = !updated_before;
+    updated_before = true;
+    if (!first && rendered_in + 1 != frame.collection)
+        return;
+    std::size_t vertices = display->VerticesFor(alive);
+    if (display->GetMaterial())
+        vertices += 4 * alive * obstacles.size();
+    frame.announced += vertices;
+}
+
 void Emitter::Render(IClientScene* target) {
     if (!display)
         return;
+    if (auto* scene = dynamic_cast<Scene*>(target))
+        rendered_in = scene->GetRenderLists().Particles().collection;
     const math::Color colour = GetWorldColor();
     const ColorKeys& keys = GetColorKeys();
     const std::size_t alive = CountAlive();

@@ -10,6 +10,7 @@
 // vectors have grown.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 #include "core/Entity.h"
@@ -86,6 +87,13 @@ private:
     bool full_logged = false;  // a spawn was cut at MaxParticles, and a line said so
     // No update ran since the last drop: no particle finished meanwhile.
     bool dropped_since_update = false;
+    // Tells the frame what this emitter's batches will ask for (its `alive` particles).
+    void AnnounceBatches(std::size_t alive);
+    // The collection of the scene's render lists that last drew it (0: none), and whether it
+    // was ever updated: an emitter tells its batches only when it was drawn in the frame before
+    // or is new.
+    std::uint64_t rendered_in = 0;
+    bool updated_before = false;
 };
 
 // Erases the entries whose place is marked in `gone`, keeping the others in their order;

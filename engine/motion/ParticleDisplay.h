@@ -23,6 +23,8 @@ public:
                              const ColorKeys& keys) = 0;
     virtual void BeginBatch(int count, IClientScene* target) = 0;
     virtual void Submit(IClientScene* target) = 0;
+    // What the batch of `count` living particles asks of the frame's vertices (BeginBatch).
+    virtual std::size_t VerticesFor(std::size_t count) const = 0;
     // Run by the emitter's update after the integration, for every particle.
     virtual void UpdateParticle(const Particle&, std::size_t, float) {}
     // The emitter dropped the particles marked in `gone`: the ones after them moved down.
@@ -37,6 +39,7 @@ public:
                      const ColorKeys& keys) override;
     void BeginBatch(int count, IClientScene* target) override;
     void Submit(IClientScene* target) override;
+    std::size_t VerticesFor(std::size_t count) const override { return 4 * count; }
     std::shared_ptr<const IMaterial> GetMaterial() const override { return material; }
 
     std::shared_ptr<const IMaterial> material;
@@ -66,6 +69,8 @@ public:
     void AddParticle(const Particle& particle, std::size_t index, math::Color colour,
                      const ColorKeys& keys) override;
     void BeginBatch(int count, IClientScene* target) override;
+    // Nine points of four vertices a particle, however short its history yet.
+    std::size_t VerticesFor(std::size_t count) const override { return 4 * kMaxPoints * count; }
     void UpdateParticle(const Particle& particle, std::size_t index, float dt) override;
     void DropParticles(const std::vector<bool>& gone) override { EraseMarked(histories, gone); }
     // A trail never lays light spots.

@@ -26,15 +26,16 @@ void QuadBatch::Begin(std::size_t vertices, std::size_t indices, IClientScene* t
 
 // Looks that ask for more than kMaxBatchVertices together each build the same fraction of what
 // they ask, so that the looks built first do not leave nothing to those built after them. A look
-// is built before the later looks of its frame are known, so the fraction is reckoned from what
-// the previous frame's looks asked together, or from what this frame has asked so far once that
-// is more. Counting is all it costs: nothing is walked twice and nothing allocated. A frame whose
-// looks ask more than the last (the first frame of a new effect) gives the looks built before the
-// growth more than their fraction and those after it less; the next frame gives each its own.
+// is built before the later looks of its frame, so the fraction is reckoned from what the looks
+// announced at their update, before any was built; in a frame where none did (a paused scene
+// updates none), from what the previous frame's looks asked together; and from what this frame
+// has asked so far once that is more (a look that did not announce itself). Counting is all it
+// costs: nothing is walked twice and nothing allocated.
 std::size_t QuadBatch::Share(std::size_t vertices) {
     frame->asked += vertices;
-    settled = frame->asked <= frame->last_asked;
-    const std::size_t demand = std::max(frame->asked, frame->last_asked);
+    const std::size_t known = frame->announced > 0 ? frame->announced : frame->last_asked;
+    settled = frame->asked <= known;
+    const std::size_t demand = std::max(frame->asked, known);
     if (demand <= kMaxBatchVertices)
         return vertices;
     // In floating point: a look's demand times the budget may pass 64 bits.

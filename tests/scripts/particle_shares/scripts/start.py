@@ -1,9 +1,9 @@
 # Particle looks that ask together for more than their share of the frame's vertex pool (a
 # quarter of its 256 MiB: 1 048 576 vertices, 262 144 sprites of four) each draw the same fraction
 # of their particles, whichever of them is built first: none is drawn whole while another is cut,
-# none is left out. Each says once, in the frame's log line, how many of its particles it draws;
-# the line tells what the look draws while the frame asks as much, so it comes from a frame after
-# the first (which cannot know the looks built after the first one).
+# none is left out, from the first frame that draws them: each look tells at its update what it
+# will ask, before any look is built. Each says once, in the frame's log line, how many of its
+# particles it draws, and says it in that first frame.
 import gc
 
 import core
@@ -39,6 +39,9 @@ def run(name, looks):
 
     def tick(target):
         frames.append(scene.time)
+        if len(frames) == 2:
+            # The first frame has drawn the looks: each said its cut there.
+            first_frame.append([len(log_lines("%s%d draws" % (name, n))) for n in range(len(looks))])
         if len(frames) > FRAMES and not scene.result:
             scene.result = "done"
 
@@ -49,7 +52,10 @@ def run(name, looks):
 
 
 for name, looks in CASES:
+    first_frame = []
     run(name, looks)
+    equal(first_frame, [[1] * len(looks)],
+          "%s: each look is cut to its fraction in the first frame that draws them all, and says so there" % name)
     # Every look asks for four vertices a particle; together they ask for more than the share.
     fraction = SHARE / (4.0 * sum(looks))
     drawn = []
