@@ -713,15 +713,31 @@ void NameAccessors(const bp::object& cls) {
 
 // --- the engine's error texts --------------------------------------------------------------------
 
-// A C++ error's text may name a file in whatever bytes its name has (a model's texture named
-// in Latin-1, a folder's name that is not UTF-8). The binding layer hands the text to Python
-// as UTF-8 only, and a text that is not loses its message: the script got a RuntimeError
-// saying nothing. The bytes come as os.fsdecode gives them, and the log shows them escaped.
-void TranslateRuntimeError(const std::runtime_error& error) {
+void TranslateBadAlloc(const std::bad_alloc&);
+
+// Every standard error a call lets out, in one translator: the binding layer runs each call
+// inside every translator registered, a level each, so a second one would cost every call of
+// every script the time of a level. The Python error is the one the binding layer gives
+// (MemoryError, IndexError, ValueError, else RuntimeError), with two changes: a failed
+// allocation says what was being made, and the text keeps its bytes. A C++ error's text may
+// name a file in whatever bytes its name has (a model's texture named in Latin-1, a folder's
+// name that is not UTF-8); the binding layer hands the text to Python as UTF-8 only, and a text
+// that is not loses its message, so the bytes come as os.fsdecode gives them, and the log shows
+// them escaped.
+void TranslateStandardError(const std::exception& error) {
+    if (const auto* memory = dynamic_cast<const std::bad_alloc*>(&error)) {
+        TranslateBadAlloc(*memory);
+        return;
+    }
+    PyObject* kind = PyExc_RuntimeError;
+    if (dynamic_cast<const std::out_of_range*>(&error))
+        kind = PyExc_IndexError;
+    else if (dynamic_cast<const std::invalid_argument*>(&error))
+        kind = PyExc_ValueError;
     PyObject* text = client::FilePathText(error.what());
     if (!text)
-        return;
-    PyErr_SetObject(PyExc_RuntimeError, text);
+        return;  // the decoding's own error stands
+    PyErr_SetObject(kind, text);
     Py_DECREF(text);
 }
 
@@ -771,8 +787,7 @@ std::string Making::Describe() {
 }
 
 void NameScriptErrors() {
-    bp::register_exception_translator<std::runtime_error>(&TranslateRuntimeError);
-    bp::register_exception_translator<std::bad_alloc>(&TranslateBadAlloc);
+    bp::register_exception_translator<std::exception>(&TranslateStandardError);
     bp::dict space;
     space["__builtins__"] = bp::import("builtins");
     space["_overloads"] = bp::make_function(&FunctionOverloads);
