@@ -29,6 +29,7 @@
 #   a 3D adventure author's findings: the background and the world, a time in a text, no start
 #   the last authors' questions: timers' and tweens' defaults, alpha steps, a pointer's e
 #   a text file's bytes: UTF-8, UTF-16 either way, and bytes that are not UTF-8
+#   a trial game's findings: Node.get's defaults
 import os
 import re
 import sys
@@ -320,7 +321,7 @@ equal((missing.x, missing.y, missing.z), (0, 0, 0), "a missing attribute with a 
 equal(node.get("missing", Color(0x80FF0000)).internal, Color(0xFFFFFFFF).internal,
       "with a Color default: opaque white")
 equal((node.get("speed", 7.0), node.get("missing", 7.0), node.get("missing", "x")), (7.0, 7.0, "x"),
-      "a number or text default comes back when missing or unreadable")
+      "a number default comes back when missing or unreadable, a text default when missing")
 
 # --- transparency is the colour's alpha: 1 opaque (a new object's), 0 invisible -------------------
 for make in (core.Widget, core.Object):
@@ -1226,5 +1227,48 @@ check(any(line.endswith("Localization file latin1.txt: entry Word is not UTF-8; 
 check("or as UTF-16 with its mark, little- or big-endian (what Windows editors save as \"Unicode\"): either is read "
       "as its text" in words and '"Localization file NAME: entry KEY is not UTF-8; the bytes that do not decode are '
       'replaced"' in words, "the guide's 'Texts in several languages' says so")
+
+# --- a trial game's findings: Node.get's defaults -------------------------------------------------
+# Each attribute read with a number and with a text default; the guide and the docstring give
+# these very texts, so a statement changed without the engine (or the engine without it) fails.
+GETS = [
+    # (attribute, with the number default 7.5, with the text default "buoy")
+    ("40", 40.0, "40"),
+    ("12abc", 12.0, "12abc"),
+    ("0x10", 0.0, "0x10"),
+    ("1e3", 1000.0, "1e3"),
+    ("1,5", 1.0, "1,5"),
+    (" 3", 3.0, None),         # the reader drops the blank: the text is "3"
+    ("", 7.5, "buoy"),
+    ("abc", 7.5, "abc"),
+    ("nan", 7.5, "nan"),
+    ("inf", 7.5, "inf"),
+    ("1e", 7.5, "1e"),
+    ("1e39", 7.5, "1e39"),
+]
+with open("game/gets.xml", "w") as f:
+    f.write("<gets %s/>" % " ".join('a%d="%s"' % (i, text) for i, (text, _, _) in enumerate(GETS)))
+gets = core.xml.Reader("gets.xml").root
+equal((gets.get("missing", 7.5), gets.get("missing", "buoy"), gets.get("missing", 7)), (7.5, "buoy", 7.0),
+      "a missing attribute gives either default")
+guide_get = guide_words().split("`node.get(name, default)`", 1)[-1].split("A math default only", 1)[0]
+reference_get = next((l for l in reference if l.startswith("| `get` |") and "A text default" in l), "")
+kept = guide_get.split("The number default comes back", 1)[-1]
+for i, (text, number, as_text) in enumerate(GETS):
+    name = "a%d" % i
+    equal(gets.get(name, 7.5), number, "%r read with a number default" % text)
+    if as_text is not None:
+        equal(gets.get(name, "buoy"), as_text, "%r read with a text default" % text)
+    if number == 7.5:
+        check('`"%s"`' % text in kept, "the guide names %r among the texts that give the number default" % text)
+        continue
+    if text == "40":
+        continue
+    check('`"%s"` gives `%s`' % (text, number) in guide_get, "the guide says %r gives %s" % (text, number))
+for text, number in (("12abc", 12.0), ("0x10", 0.0), ("1e3", 1000.0), (" 3", 3.0)):
+    check("'%s' gives %s" % (text, number) in reference_get, "Node.get's docstring says %r gives %s" % (text, number))
+check("`get(\"kind\", \"buoy\")` gives `\"ship\"` for `kind=\"ship\"`" in guide_get
+      and "get('kind', 'buoy') gives 'ship' for 'ship'" in reference_get, "the docs say a text default comes back "
+      "only when the attribute is missing or empty")
 
 report()
