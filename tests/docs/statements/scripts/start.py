@@ -30,6 +30,7 @@
 #   the last authors' questions: timers' and tweens' defaults, alpha steps, a pointer's e
 #   a text file's bytes: UTF-8, UTF-16 either way, and bytes that are not UTF-8
 #   a trial game's findings: Node.get's defaults
+#   a trial game's findings: Disposed's e, a call that fails before the function runs
 import os
 import re
 import sys
@@ -1270,5 +1271,72 @@ for text, number in (("12abc", 12.0), ("0x10", 0.0), ("1e3", 1000.0), (" 3", 3.0
 check("`get(\"kind\", \"buoy\")` gives `\"ship\"` for `kind=\"ship\"`" in guide_get
       and "get('kind', 'buoy') gives 'ship' for 'ship'" in reference_get, "the docs say a text default comes back "
       "only when the attribute is missing or empty")
+
+# --- a trial game's findings: Disposed's e, a call that fails before the function runs ------------
+lived = core.Scene()
+core.Lib.scene = lived
+lived.ui = core.Desktop()
+states = []
+for kind, make, parent in (("Object", core.Object, lived), ("Widget", core.Widget, lived.ui)):
+    made = make()
+    made.Created += lambda sender, e, kind=kind: states.append((kind, "Created", e))
+    made.Disposed += lambda sender, e, kind=kind: states.append((kind, "Disposed", e))
+    parent << made
+    made.Dispose()
+closing = Window("Closing", core.Point(0, 0), core.Size(100, 100))
+closing.Disposed += lambda sender, e: states.append(("Window", "Disposed", e))
+closing.Dispose()
+equal(states, [("Object", "Created", True), ("Object", "Disposed", True), ("Widget", "Created", True),
+               ("Widget", "Disposed", True), ("Window", "Disposed", 0)], "Created and Disposed give True, a native "
+      "window's Disposed 0")
+check("the new state (`True` for `Created` and `Disposed`), except a native window's: a `core.system.Window`'s "
+      "`Disposed` (its `Dispose()`, its close box, another program closing it) gives `0`" in guide_words(),
+      "the guide's table of events says so")
+check("handler(sender, e), e 0." in described("| `Disposed` |", "### class `core.system.Window`")
+      and "handler(sender, e), e True." in described("| `Disposed` |", "### class `core.Object`"),
+      "the reference says so")
+
+
+def keyless(key):                 # a KeyDown handler without sender and e
+    states.append(key)
+
+
+def tickless():                   # a timer's callback without its target
+    states.append("ticked")
+
+
+lived.KeyDown += keyless
+print("A HANDLER THAT CANNOT BE CALLED")
+lived.KeyDown(sender=lived, e="a")
+print("A HANDLER NOT CALLED")
+said = logged_between("A HANDLER THAT CANNOT BE CALLED", "A HANDLER NOT CALLED")
+check(len(said) == 1 and "TypeError" in said[0] and "keyless() got an unexpected keyword argument 'sender'" in said[0],
+      "a handler that cannot take the event's keywords: one line, Python's TypeError naming it: %r" % said)
+ended = []
+for callback in (tickless, "print('never')"):
+    timer = mod.Timer()
+    timer.time, timer.repeats, timer.callback = 0.05, 3, callback
+    timer.Finished += lambda callback=callback: ended.append(callback)
+    holder = core.Object()
+    lived << holder
+    holder.Attach(timer)
+every_frame(lived, lambda target: setattr(lived, "result", "done") if lived.time > 0.6 else None)
+print("TIMERS THAT CANNOT CALL")
+equal(lived.Run(), "done", "the scene ran on after the failed calls")
+print("TIMERS THAT COULD NOT CALL")
+said = logged_between("TIMERS THAT CANNOT CALL", "TIMERS THAT COULD NOT CALL")
+equal(states[5:], [], "no handler or callback ran")
+check(len(said) == 2 and not any("Traceback" in line for line in said)
+      and any("TypeError" in l and "tickless() takes 0 positional arguments but 1 was given" in l for l in said)
+      and any("TypeError" in l and "'str' object is not callable" in l for l in said),
+      "each timer logs one line, Python's TypeError, once, and no traceback: %r" % said)
+equal(ended, [], "neither timer's Finished fired")
+core.Lib.scene = scene
+failing_words = guide_words().split("## When a script fails", 1)[-1]
+check("A call that fails before the function's first line runs has no traceback" in failing_words
+      and "(`on_key() got an unexpected keyword argument 'sender'`)" in failing_words
+      and "(`'str' object is not callable`)" in failing_words
+      and "such a timer calls nothing more and its `Finished` never fires" in failing_words,
+      "the guide's 'When a script fails' says so")
 
 report()
