@@ -31,6 +31,7 @@
 #   a text file's bytes: UTF-8, UTF-16 either way, and bytes that are not UTF-8
 #   a trial game's findings: Node.get's defaults
 #   a trial game's findings: Disposed's e, a call that fails before the function runs
+#   a trial game's findings: particles go with their emitter, not with their birth
 import os
 import re
 import sys
@@ -1338,5 +1339,66 @@ check("A call that fails before the function's first line runs has no traceback"
       and "(`'str' object is not callable`)" in failing_words
       and "such a timer calls nothing more and its `Finished` never fires" in failing_words,
       "the guide's 'When a script fails' says so")
+
+# --- a trial game's findings: particles go with their emitter, not with their birth ---------------
+# Seen from straight above: the emitter moved at a second carries its cloud along, and the birth
+# moved within a still emitter leaves its first set where it was born, as the guide says.
+wakes = core.Scene()
+core.Lib.scene = wakes
+wakes.camera = core.media.Camera(id="above", position=Vector3(0, 0, 1000),
+                                 fov=-math.degrees(2 * math.atan(600 / 2000)))
+
+
+def cloud(x, birth_y):
+    emitter = pflow.Emitter()
+    emitter.position = Vector3(x, 0, 0)
+    look = pflow.Sprite()
+    look.material = core.Material("$BLANK")
+    emitter << look
+    birth = pflow.BirthSphere()
+    birth.position = Vector3(0, birth_y, 0)
+    birth.radius = (0, 0)
+    birth.size = (20, 0)
+    birth.lifespan = (1000, 0)
+    emitter << birth
+    birth.count = 4
+    wakes << emitter
+    return emitter, birth
+
+
+carried, _ = cloud(-150, 0)
+still, moved_birth = cloud(150, -100)
+moves = []
+
+
+def move_them(target):
+    if wakes.time > 0.8 and not moves:
+        moves.append(wakes.time)
+        carried.position = Vector3(-150, 200, 0)
+        moved_birth.position = Vector3(0, 100, 0)
+        moved_birth.count = 4                    # a second set, born where the birth is now
+
+
+every_frame(wakes, move_them)
+result, shots = lmtest.run_to_screenshot(wakes, after=1.6)
+equal((result, len(shots)), ("shot", 1), "the particles' scene was pictured")
+if shots:
+    width, height, pixel = lmtest.read_bmp(shots[0])
+    per_unit = height / 600.0
+
+    def lit(x, y):
+        """Whether the particles born at world (x, y) show, seen from above: a point up and to the left
+        of their middle, in the one triangle of their square that a material culling BACK draws."""
+        return min(pixel(int(width / 2 + (x - 8) * per_unit), int(height / 2 - (y + 8) * per_unit))) > 200
+
+    equal((lit(-150, 200), lit(-150, 0)), (True, False), "the moved emitter's particles moved with it")
+    equal((lit(150, -100), lit(150, 100)), (True, True), "the moved birth's first set stayed where it was born")
+    half = pixel(int(width / 2 + (150 + 8) * per_unit), int(height / 2 - (-100 - 8) * per_unit))
+    check(max(half) < 50, "under a material that culls, a particle's square shows one triangle: %r" % (half,))
+check("Particles live in their emitter's space: a live particle moves and turns with its emitter" in guide_words()
+      and "keep the emitter still and move its birth" in guide_words(), "the guide says so")
+check("each particle draws as one triangle, half its square" in guide_words(), "the guide says a look's material "
+      "must show both faces")
+core.Lib.scene = scene
 
 report()
