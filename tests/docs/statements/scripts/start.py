@@ -32,6 +32,7 @@
 #   a trial game's findings: Node.get's defaults
 #   a trial game's findings: Disposed's e, a call that fails before the function runs
 #   a trial game's findings: particles go with their emitter, not with their birth
+#   a trial game's findings: values a sheet cannot read, colours and volumes past 0..1
 import os
 import re
 import sys
@@ -1400,5 +1401,50 @@ check("Particles live in their emitter's space: a live particle moves and turns 
 check("each particle draws as one triangle, half its square" in guide_words(), "the guide says a look's material "
       "must show both faces")
 core.Lib.scene = scene
+
+# --- a trial game's findings: values a sheet cannot read, colours and volumes past 0..1 -----------
+os.makedirs("game/ui", exist_ok=True)
+with open("game/ui/unread.css", "w") as f:
+    f.write("Unread { width: 20; height: 7; }\n"
+            "// the rule that cannot be read\n"
+            "Unread {\n  width: 300px;\n}\n")
+
+
+class Unread(core.Widget):
+    pass
+
+
+print("A VALUE THAT CANNOT BE READ")
+unread = core.Desktop()
+unread.LoadStyle("ui/unread.css")
+unread_widgets = [Unread(), Unread()]
+for widget in unread_widgets:
+    unread << widget
+styled = [(w.width, w.height) for w in unread_widgets]     # styling is done when a value is read
+print("A VALUE NOT READ")
+said = logged_between("A VALUE THAT CANNOT BE READ", "A VALUE NOT READ")
+equal(styled, [(unread.width, 7)] * 2, "the sheet styled the widgets, the width as if no rule gave it: the cell's")
+check(len(said) == 1 and said[0].startswith("ui/unread.css, line 4: width 300px"),
+      "one line for the two widgets, naming the file, the line counted from 1 and the declaration: %r" % said)
+sheet_words = guide_words().split("A value the reader cannot read does not stop it", 1)[-1].split("A missing `;`")[0]
+check("the property is left as if no rule gave it, and so is an earlier rule's value for it" in sheet_words
+      and "one line is logged, once a run however many widgets the rule styles" in sheet_words
+      and "counted from 1" in sheet_words and "`ui/hud.css, line 3: width 300px`" in sheet_words,
+      "the guide's 'Widgets and style sheets' says so")
+for parts, expected in (((255, 128, 0, 255), 0xFFFFFF00), ((2, 0.5, -1, 1), 0xFFFF7F00), ((1, 0.5, 0, 1), 0xFFFF7F00)):
+    equal(Color(*parts).internal & 0xFFFFFFFF, expected, "Color%r: each part held to 0..1" % (parts,))
+check("each held to 0..1 without a message" in guide_words()
+      and "each held to 0..1 without a message: Color(255, 128, 0, 255) is opaque yellow" in described(
+          "A colour: Color(0xAARRGGBB)"), "the guide and Color's docstring say so")
+for volume in (60.0, 2.0, -1.0, 0.25):
+    bell = core.media.Sound("sounds/missing.ogg")
+    bell.Play(volume=volume)
+    read = [bell.volume]
+    bell.volume = volume
+    equal(read + [bell.volume], [volume, volume], "a volume of %r reads back as given" % volume)
+check("but a volume above 1 plays as 1, full loudness (`Play(volume=60)` is as loud as `Play()`), and one below 0 "
+      "as 0, silent" in guide_words() and "one above 1 plays as 1, full loudness, and one below 0 (or NaN) as 0, "
+      "silent" in described("| `volume` |", "### class `core.media.Sound`"), "the guide and Sound.volume's "
+      "docstring say what a volume past 0..1 plays as (heard by Sounds.VolumesOutsideZeroToOnePlayAtTheirEnds)")
 
 report()
