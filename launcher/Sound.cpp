@@ -1,4 +1,5 @@
 #include "launcher/Sound.h"
+#include <algorithm>
 #include <vorbis/vorbisfile.h>
 #include "IFileSystem.h"
 #include "LogLevel.h"
@@ -21,6 +22,11 @@ constexpr size_t max_samples = 256u << 20;
 // load, measure no time and stay silent).
 constexpr long min_rate = 1;
 constexpr long max_rate = 768000;
+
+// The source's gain for a volume. A volume is a fraction of full loudness; OpenAL refuses a
+// negative or NaN gain and keeps the one before (a new source's is 1, full), and caps one above 1
+// by itself, so what lies outside 0..1 is held to its end here and a volume of -1 is silent.
+float Gain(float volume) { return volume > 0.0f ? std::min(volume, 1.0f) : 0.0f; }
 
 IClientFramework* Framework() {
     SoundSystem* system = CurrentSystem();
@@ -126,7 +132,7 @@ bool Sound::Live() const { return source && context == OpenContext(); }
 
 void Sound::Play(float volume, bool loop) {
     this->volume = volume;
-    float gain = volume;
+    float gain = Gain(volume);
     if (!IsCategoryEnabled()) {
         if (SkipsWhenDisabled())
             return;
@@ -152,13 +158,13 @@ void Sound::Pause() {
 void Sound::SetEnabled(bool on) {
     enabled = on && IsCategoryEnabled();
     if (Live())
-        alSourcef(source, AL_GAIN, enabled ? volume : 0.0f);
+        alSourcef(source, AL_GAIN, enabled ? Gain(volume) : 0.0f);
 }
 
 void Sound::SetVolume(float volume) {
     this->volume = volume;
     if (Live())
-        alSourcef(source, AL_GAIN, volume);
+        alSourcef(source, AL_GAIN, Gain(volume));
 }
 
 // Computed from the decoded samples, so it holds with or without a device; a sound that

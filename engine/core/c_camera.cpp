@@ -31,7 +31,7 @@ void export_Camera() {
     bp::class_<ICamera, std::shared_ptr<ICamera>, boost::noncopyable> icamera(
         "ICamera", "What every camera answers: where it looks from and to, and the ray and screen point of a pixel or a point.", bp::no_init);
     icamera
-        .def("LookAt", &LookAt, (bp::arg("eye"), bp::arg("target"), bp::arg("yaw") = bp::object()), "Places the camera at eye looking at target (Vector3, world units); yaw (Vector3) is the up direction.")
+        .def("LookAt", &LookAt, (bp::arg("eye"), bp::arg("target"), bp::arg("yaw") = bp::object()), "Places the camera at eye looking at target (Vector3, world units); yaw (Vector3) is the up direction, the world's up (0, 0, 1) when left out, so LookAt(eye, target) stands the camera as the default camera stands.")
         .def("GetScreenCoords", &ICamera::GetScreenCoords, "GetScreenCoords(point): where a world point (Vector3) is seen on the 1024 by 768 screen (Vector2).")
         .def("GetRay", &ICamera::GetRay, "GetRay(pixel): the line (core.geom.Line, world units) through a screen point (Point, 1024 by 768), from the near plane to the far one.")
         .add_property("proj", &ICamera::GetProjection, &ICamera::SetProjection, "The projection (Projection). Setting it keeps the fov: Orthogonal with a fov of 45 shows a view 2 x 1000 x tan(45 / 2) world units tall (about 828); a later write of fov sets the projection again from the fov's sign.")
@@ -51,7 +51,7 @@ void export_Camera() {
                              (bp::arg("id") = "Camera#", bp::arg("position") = bp::object(),
                               bp::arg("rotation") = bp::object(), bp::arg("fov") = 45.0f,
                               bp::arg("projection") = ICamera::Perspective),
-                             "Makes a camera, looking along its own -z with +y up: position (Vector3, world units), rotation, fov (degrees), projection (Projection; the fov's sign decides over it: a fov above 0 makes the camera Perspective, 0 or less Orthogonal, so set proj afterwards for an orthogonal view of a positive fov)."));
+                             "Makes a camera, looking along its own -z with +y up: position (Vector3, world units), rotation, fov (degrees), projection (Projection; the fov's sign decides over it: a fov above 0 makes the camera Perspective, 0 or less Orthogonal, so set proj afterwards for an orthogonal view of a positive fov). Setting target keeps that +y up, so to look at a point with z up call LookAt(eye, target)."));
     camera.add_property("fov", &Camera::GetFov, &Camera::SetFov, "The vertical field of view in degrees (default 45). 0 or less makes the projection orthogonal and the view 2 x 1000 x tan(|fov| / 2) world units tall, the height the perspective view of that angle has 1000 units away: fov 0 shows nothing, so give the angle of the height wanted, negative.")
         .add_property("target", &Camera::GetTarget, &Camera::SetTarget, "Setting it turns the camera to look at the point (Vector3, world units) from where it stands, keeping its up direction; reading it gives the point one world unit ahead of the eye (eye + direction), not the point set.")
         .add_property("zfar", &Camera::GetZFar, &Camera::SetZFar, "The far plane's distance in world units; starts at 2048: nothing farther from the eye is drawn.")

@@ -99,9 +99,9 @@ void SetEvent(T& self, const client::Event& e) {
     self.*M = e;
 }
 template <class T, client::Event ItemsControl::*M>
-void DefItemsEvent(Bound<T>& bound, const char* name) {
+void DefItemsEvent(Bound<T>& bound, const char* name, const char* doc) {
     bound.add_property(name, bp::make_function(&GetEvent<T, M>, bp::return_internal_reference<>()),
-                       &SetEvent<T, M>, "Fires when the selection changes: handler(sender, e).");
+                       &SetEvent<T, M>, doc);
 }
 
 template <class T>
@@ -137,8 +137,11 @@ void DefItems(Bound<T>& bound, bool list_box) {
         bound.add_property("items", &ItemsOf<T>, "The items, first to last (an iterator).");
     // __getitem__ answers None past the end, so iteration by index would never stop.
     bound.def("__iter__", &ItemsOf<T>, "Iterates over the items.");
-    DefItemsEvent<T, &ItemsControl::SelectedIndexChanged>(bound, "SelectedIndexChanged");
-    DefItemsEvent<T, &ItemsControl::SelectedItemChanged>(bound, "SelectedItemChanged");
+    DefItemsEvent<T, &ItemsControl::SelectedIndexChanged>(bound, "SelectedIndexChanged",
+        "Fires when the user changes the selection: handler(sender, e), e the new index (an int, -1 when nothing is selected).");
+    DefItemsEvent<T, &ItemsControl::SelectedItemChanged>(bound, "SelectedItemChanged",
+        "Fires right after SelectedIndexChanged: handler(sender, e), e the item now selected as AddItem was given it "
+        "(the object itself, not its text), or None.");
 }
 
 template <class T>
@@ -153,7 +156,7 @@ void DefChecked(Bound<T>& bound) {
 void export_SysWidgets() {
     bp::class_<Widget, std::shared_ptr<Widget>, boost::noncopyable> widget(
         "Widget", "A control of a native tool window (GTK): the base of the core.system classes.", bp::no_init);
-    widget.def("Attach", bp::raw_function(&Attach, 2), "Attach(control, **keywords): puts a control in this one; keywords set its attributes. "
+    widget.def("Attach", bp::raw_function(&Attach, 2), "Attach(control, **keywords): puts a control in this one; keywords set its attributes, whatever their names (a misspelt one is kept as an attribute of its own). "
                "Only a window's own controls are made: one attached to a GroupBox or any other control is never shown and no attribute finds it.")
         .add_property("id", bp::make_function(&Widget::GetId, bp::return_value_policy<bp::copy_const_reference>()),
                       &Widget::SetId, "The control's id: the attribute of that name of the window it is attached to finds it.")
@@ -167,11 +170,11 @@ void export_SysWidgets() {
     Record(widget);
 
     Bound<Window> window(
-        "Window", "A native tool window; its controls are reached as its attributes by id.",
+        "Window", "A native tool window; its controls are reached as its attributes by id (an id that names a member of the window, such as text or Show, finds the member). It goes from the screen when the script holds it no more.",
         bp::init<std::string, point_t, dim_t>((bp::arg("text"), bp::arg("position"), bp::arg("size")),
                                               "Window(text, position, size): a window titled text at position (Point, screen pixels) of size (Size)."));
     window.def("__getattr__", &WindowGetAttr, "window.ID: the control of that id in the window.")
-        .def("Show", &Window::Show, "Show(): opens the window with its controls, made at the first call; a later call shows it again and brings it to the front, "
+        .def("Show", &Window::Show, "Show(): opens the window with its controls, made at the first call (a control attached afterwards is never made, so attach them all first); a later call shows it again and brings it to the front, "
              "or, once another program destroyed the window, makes it anew with what its controls showed.")
         .def("Raise", &Window::Raise, "Brings the window to the front.")
         .def("Dispose", &Window::Dispose, "Fires Disposed and marks the window disposed; the window stays on screen until the last reference to it goes (del it).");
@@ -183,7 +186,7 @@ void export_SysWidgets() {
     Record(Control<GroupBox>("GroupBox", "A frame with a caption: controls attached to it are never shown, so attach them to the window, placed over the frame."));
 
     Bound<TextBox> text_box = Control<TextBox>("TextBox", "A field the user types text into.");
-    client::DefEvent(text_box, "TextChanged", &TextBox::TextChanged, "Fires when the text changes: handler(sender, e).");
+    client::DefEvent(text_box, "TextChanged", &TextBox::TextChanged, "Fires when the text changes: handler(sender, e), e the text then (str).");
     Record(text_box);
 
     Record(Control<Button>("Button", "A push button: Click fires when it is pressed."));

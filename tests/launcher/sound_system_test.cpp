@@ -151,6 +151,33 @@ TEST_F(Sounds, LoopingPlaysOnAndStopAndPauseSilence) {
     EXPECT_NEAR(Rms(0.1), 0.0, 1e-6);
 }
 
+struct VolumeCase {
+    float volume;
+    double heard;  // the share of the tone's RMS heard
+};
+
+// A volume is a fraction: one past either end plays at that end, by Play and by SetVolume alike
+// (a refused gain would leave the loudness before, full on a new source), and reads back as given.
+TEST_F(Sounds, VolumesOutsideZeroToOnePlayAtTheirEnds) {
+    const VolumeCase cases[] = {{-1.0f, 0.0}, {60.0f, 1.0}, {2.0f, 1.0}, {-0.01f, 0.0}, {NAN, 0.0}, {0.25f, 0.25}};
+    ISound& tone = Playable(system->LoadSound("tone440.ogg"));
+    for (const VolumeCase& c : cases) {
+        tone.Play(c.volume, true);
+        Settle();
+        EXPECT_NEAR(Rms(0.2), tone_rms * c.heard, tone_rms * 0.03) << "Play(" << c.volume << ")";
+        tone.SetVolume(0.5f);
+        Settle();
+        tone.SetVolume(c.volume);
+        Settle();
+        EXPECT_NEAR(Rms(0.2), tone_rms * c.heard, tone_rms * 0.03) << "SetVolume(" << c.volume << ")";
+        if (std::isnan(c.volume))
+            EXPECT_TRUE(std::isnan(tone.GetVolume()));
+        else
+            EXPECT_FLOAT_EQ(tone.GetVolume(), c.volume) << "read back as given";
+        tone.Stop();
+    }
+}
+
 // --- loading and the cache -----------------------------------------------------------------------
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -211,6 +211,16 @@ TEST_F(SysWidgets, OnlyAWindowsOwnChildrenBecomeControls) {
     EXPECT_EQ(3u, fake->natives.size());
 }
 
+// Controls are made with their window at its first Show: one attached later never is, though
+// the window finds it and it answers from what it was given.
+TEST_F(SysWidgets, AControlAttachedAfterShowIsNeverMade) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nw.Attach(Button(), id='early')\nw.Show()\n"
+        "late = TextBox()\nw.Attach(late, id='late', text='late')\nw.Show()\n");
+    EXPECT_EQ(0, Nth(*fake, "EDIT")) << "the text box attached after Show has no control";
+    EXPECT_EQ(2u, fake->natives.size());
+    EXPECT_TRUE(Get<bool>("w.late is late and late.text == 'late'"));
+}
+
 TEST_F(SysWidgets, AttachSetsKeywordsAndRefusesOtherObjects) {
     Run("w = Window('t', Point(0, 0), Size(100, 100))\nt = TrackBar()\n"
         "r = w.Attach(t, id='speed', range=Range(5, 50), value=7)\n"
@@ -282,7 +292,7 @@ TEST_F(SysWidgets, ComboSelectionFiresIndexThenItem) {
     EXPECT_TRUE(Get<bool>("log[1][2] is b"));
     EXPECT_EQ(1, Get<int>("c.selectedindex"));
     fake->Pick(combo, -1);
-    EXPECT_TRUE(Get<bool>("log[-1][2] is None and c.selecteditem is None"));
+    EXPECT_TRUE(Get<bool>("log[-2][2] == -1 and log[-1][2] is None and c.selecteditem is None"));
 }
 
 // --- items ---------------------------------------------------------------------------------------

@@ -531,7 +531,7 @@ bp::object ColorDiffers(const Color& c, const bp::object& other) {
 
 void ExportColor() {
     bp::class_<Color> c(
-        "Color", "A colour: Color(0xAARRGGBB), Color(red, green, blue, alpha) from 0 to 1, Color('name', '#AARRGGBB' or '#RRGGBB'; an unknown name is opaque white); a colour text will do wherever one is taken, a number only here.", bp::init<>());
+        "Color", "A colour: Color(0xAARRGGBB), Color(red, green, blue, alpha) from 0 to 1 (each held to 0..1 without a message: Color(255, 128, 0, 255) is opaque yellow), Color('name', '#AARRGGBB' or '#RRGGBB'; an unknown name is opaque white); a colour text will do wherever one is taken, a number only here.", bp::init<>());
     c.def(bp::init<float, float, float, float>(
               (bp::arg("red"), bp::arg("green"), bp::arg("blue"), bp::arg("alpha"))))
         .def(bp::init<std::uint32_t>())

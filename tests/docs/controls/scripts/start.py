@@ -1,7 +1,9 @@
 # What the guide and the reference say of native controls, held to the engine without a display,
 # and to the doc files' own words. What only a display shows (a check box's click, the e of a
-# Click, ValueChanged at the end of a drag, a shown slider's clamp) is held by ui.tools_x11;
-# here each of those statements is read from the docs, so a changed text fails.
+# Click, ValueChanged at the end of a drag, a shown slider's clamp) is held by ui.tools_x11, and
+# what a user's change or a Show makes (the e of TextChanged and of the selection events, a
+# control attached after Show) by ui_tests' SysWidgets on the recording toolkit as well; here
+# each of those statements is read from the docs, so a changed text fails.
 #
 # Sections:
 #   the doc files' words
@@ -51,6 +53,16 @@ SAID = [
                 "a display it reads back as set", "TrackBar.value"),
     (REFERENCE, "A shown bar keeps it within its range; before Show() or without a display it reads back as set",
      "ProgressBar.value"),
+    (GUIDE, "The `e` of `TextChanged` is the box's text then (a str). `SelectedIndexChanged` gives the new index (an "
+            "int, -1 when nothing is selected) and `SelectedItemChanged`, fired right after it, the item now selected "
+            "as it was given to `AddItem`: the object itself, not its text", "the e of the native events"),
+    (REFERENCE, "handler(sender, e), e the text then (str)", "TextBox.TextChanged"),
+    (REFERENCE, "handler(sender, e), e the new index (an int, -1 when nothing is selected)", "SelectedIndexChanged"),
+    (REFERENCE, "Fires right after SelectedIndexChanged: handler(sender, e), e the item now selected as AddItem was "
+                "given it (the object itself, not its text), or None", "SelectedItemChanged"),
+    (GUIDE, "A control attached to a shown window is never made and the window shows without it", "a late control"),
+    (REFERENCE, "made at the first call (a control attached afterwards is never made, so attach them all first)",
+     "Window.Show"),
 ]
 for text, said, what in SAID:
     check(said in text, "the docs say of %s: %r" % (what, said))

@@ -83,7 +83,8 @@ scene << ground
 scene.navigation = ground
 desktop = core.Desktop()
 scene.ui = desktop
-for folder in ("game/effects", "game/level", "game/data", "game/ui", "game/models"):
+for folder in ("game/effects", "game/level", "game/data", "game/ui", "game/models", "game/language/en",
+               "game/language/de"):
     os.makedirs(folder, exist_ok=True)
 
 
@@ -385,6 +386,127 @@ def unknown_module_tree():
     equal([type(e).__name__ for e in made], ["Box"], "the file's other tree is made")
 
 
+def foreign_key_codes():
+    compared = []
+    scene.KeyDown += lambda sender, e: compared.append((e == "\x26", e == 38, e == "Up", e == "\x80"))
+    scene.KeyDown(sender=scene, e="\x80")            # Up, as the window gives it
+    equal(compared, [(False, False, False, True)], "another system's codes never match; \\x80 does")
+
+
+def key_value_texts():
+    write("language/en/pairs.txt", "Title=Adventure begins\n*Quit\nQuit the game\nSure=yes\n")
+    core.Lib.texts.AddFile("pairs.txt")
+    equal((core.Lib.texts.GetString("Title"), core.Lib.texts.GetString("Quit")),
+          ("Title", "Quit the game\nSure=yes"), "the pair before any key is dropped, the one after is text")
+
+
+def other_placeholders():
+    core.Lib.vars.ships = 3
+    shown = [core.Widget(text=text).text for text in ("{ships:d} ships", "{ ships } ships", "%(ships)d ships",
+                                                      "{ships} ships")]
+    equal(shown, ["None ships", "None ships", "%(ships)d ships", "3 ships"], "only {ships} shows the variable")
+
+
+def key_before_texts():
+    core.Lib.texts.Clear()
+    early = core.Widget(text="*Heading")
+    write("language/en/late.txt", "*Heading\nThe lighthouse\n")
+    core.Lib.texts.AddFile("late.txt")
+    equal((early.text, core.Widget(text="*Heading").text), ("Heading", "The lighthouse"),
+          "the widget made first keeps the key")
+
+
+def native_window(title):
+    return core.system.Window(title, core.Point(0, 0), core.Size(200, 100))
+
+
+def member_id():
+    window = native_window("Ids")
+    box = core.system.TextBox()
+    window.Attach(box, id="text", text="ship")
+    equal((window.text, box.text), ("Ids", "ship"), "window.text is the title; the box keeps its text")
+
+
+shown_early = native_window("Shown")
+shown_early.Show()                      # without a display: its one line is logged here, once a run
+
+
+def attached_late():
+    shown_early.Attach(core.system.Button(), id="late", text="late")
+    equal(shown_early.late.text, "late", "the late control is found and reads back what it was given")
+
+
+def misspelt_attach():
+    window = native_window("Misspelt")
+    window.Attach(core.system.TextBox(), id="name", txt="ship")
+    equal((window.name.text, window.name.txt), ("", "ship"), "txt is an attribute of its own")
+    holder = core.Object()
+    scene << holder
+    tween = mod.Tween()
+    tween.time = 0.5
+    holder.Attach(tween, tme=2)
+    equal((tween.time, tween.tme), (0.5, 2), "tme is an attribute of its own")
+
+
+def window_let_go():
+    native_window("Forgotten").Show()
+
+
+def index_past_items():
+    listing = core.system.ListBox()
+    listing.AddItem("one")
+    listing.selectedindex = 10
+    equal((listing.selectedindex, listing.selecteditem), (10, None), "read back as set, no item")
+
+
+def wav_sound():
+    import wave
+    os.makedirs("game/sounds", exist_ok=True)
+    with wave.open("game/sounds/bell.wav", "wb") as recording:
+        recording.setnchannels(1)
+        recording.setsampwidth(2)
+        recording.setframerate(22050)
+        recording.writeframes(b"\x00\x10\x00\xf0" * 2205)
+    check(not core.media.Sound("sounds/bell.wav").loaded, "a WAV is not loaded")
+
+
+def percent_volume():
+    bell = core.media.Sound("sounds/bell.ogg")
+    check(bell.loaded, "the Ogg sound the game made loads")
+    bell.Play(volume=60)
+    heard = bell.volume
+    bell.volume = 80
+    bell.Stop()
+    equal((heard, bell.volume), (60, 80), "read back as given")
+
+
+def absolute_path():
+    check(reader_root(os.path.join(core.Lib.path_game, "data", "values.xml")) is None, "no root")
+    check(reader_root("data/values.xml") is not None, "the same file by its name in the game")
+
+
+def console_set():
+    commands = []
+    scene.Command += lambda sender, e: commands.append(e)
+    scene.console.Exec("set dusk 5")
+    scene.console.Exec("dusk 5")
+    equal(commands, ["dusk 5"], "only the line that is no set command reaches Command")
+
+
+def package_gap():
+    equal((core.Lib.file.CheckFile("gap/before.txt"), core.Lib.file.CheckFile("gap/after.txt")), (True, False),
+          "pak0.pak is read, pak2.pak after the gap is not")
+
+
+def game_folder_language():
+    check(os.path.exists("game/language.txt") and not os.path.exists("language.txt"),
+          "the game folder has a language.txt, the current folder none")
+    for language in ("de", "en"):
+        write("language/%s/which.txt" % language, "*Which\n%s\n" % language)
+    core.Lib.texts.AddFile("which.txt")
+    equal(core.Lib.texts.WHICH, "en", "the language is en")
+
+
 MISTAKES = {
     "`core.Sprite(source=NAME)` of a missing file": lambda: core.Sprite(source="sprites/missing.spr"),
     "`core.Sprite()` without a `source` (or with `source=\"\"`)": lambda: core.Sprite(),
@@ -455,6 +577,29 @@ MISTAKES = {
     "a particle obstacle's `normal` of zero": lambda: particles(zero_normal),
     "a negative `speed` of a path follower": lambda: follower(negative_speed),
     "a path follower's `target` set while `core.Lib.scene` is another scene": other_scene,
+    'a `KeyDown` handler comparing `e` with another system\'s key code or name (`"\\x26"`, `38`, `"Up"`)':
+        foreign_key_codes,
+    "a text file written as `KEY=value` lines (`Title=Adventure begins`)": key_value_texts,
+    "a placeholder with a format or in another form (`{ships:d}`, `{ ships }`, `%(ships)d`)": other_placeholders,
+    "a widget's text `*KEY` set before its text file is loaded (`core.Widget(text=\"*Title\")`, then `AddFile`)":
+        key_before_texts,
+    "`Color(255, 128, 0, 255)`: parts from 0 to 255":
+        lambda: equal(core.geom.Color(255, 128, 0, 255).internal & 0xFFFFFFFF, 0xFFFFFF00, "opaque yellow"),
+    "a light's `type` set to a text (`light.type = \"Directional\"`)":
+        lambda: setattr(core.geom.Light(), "type", "Directional"),
+    "a native control given an id that names a member of its window (`window.Attach(TextBox(), id=\"text\")`)":
+        member_id,
+    "a native control attached after its window's `Show()`": attached_late,
+    "a misspelt keyword of `Attach` (`window.Attach(TextBox(), id=\"name\", txt=\"ship\")`, `entity.Attach(tween, tme=2)`)":
+        misspelt_attach,
+    "a shown native window kept in no variable (`Window(...).Show()` in a function)": window_let_go,
+    "a list or combo box's `selectedindex` set past its items (`10` on a box of one item)": index_past_items,
+    "`core.media.Sound(NAME)` of a file that is not Ogg Vorbis (a WAV)": wav_sound,
+    "a volume given as a percent (`Play(volume=60)`, `sound.volume = 80`)": percent_volume,
+    "a file named by its absolute path (`core.xml.Reader(\"/home/me/game/levels/a.xml\")`)": absolute_path,
+    "a console line of three words starting with `set` meant as a game command (`set dusk 5`)": console_set,
+    "packages with a gap in their numbers (`pak0.pak` and `pak2.pak`, no `pak1.pak`)": package_gap,
+    "`language.txt` in the game folder instead of the launcher's current folder": game_folder_language,
 }
 
 # Rows a script cannot make: the test that makes each one reads its row from the guide itself.

@@ -29,6 +29,10 @@
 #   a 3D adventure author's findings: the background and the world, a time in a text, no start
 #   the last authors' questions: timers' and tweens' defaults, alpha steps, a pointer's e
 #   a text file's bytes: UTF-8, UTF-16 either way, and bytes that are not UTF-8
+#   a trial game's findings: Node.get's defaults
+#   a trial game's findings: Disposed's e, a call that fails before the function runs
+#   a trial game's findings: particles go with their emitter, not with their birth
+#   a trial game's findings: values a sheet cannot read, colours and volumes past 0..1
 import os
 import re
 import sys
@@ -320,7 +324,7 @@ equal((missing.x, missing.y, missing.z), (0, 0, 0), "a missing attribute with a 
 equal(node.get("missing", Color(0x80FF0000)).internal, Color(0xFFFFFFFF).internal,
       "with a Color default: opaque white")
 equal((node.get("speed", 7.0), node.get("missing", 7.0), node.get("missing", "x")), (7.0, 7.0, "x"),
-      "a number or text default comes back when missing or unreadable")
+      "a number default comes back when missing or unreadable, a text default when missing")
 
 # --- transparency is the colour's alpha: 1 opaque (a new object's), 0 invisible -------------------
 for make in (core.Widget, core.Object):
@@ -1226,5 +1230,221 @@ check(any(line.endswith("Localization file latin1.txt: entry Word is not UTF-8; 
 check("or as UTF-16 with its mark, little- or big-endian (what Windows editors save as \"Unicode\"): either is read "
       "as its text" in words and '"Localization file NAME: entry KEY is not UTF-8; the bytes that do not decode are '
       'replaced"' in words, "the guide's 'Texts in several languages' says so")
+
+# --- a trial game's findings: Node.get's defaults -------------------------------------------------
+# Each attribute read with a number and with a text default; the guide and the docstring give
+# these very texts, so a statement changed without the engine (or the engine without it) fails.
+GETS = [
+    # (attribute, with the number default 7.5, with the text default "buoy")
+    ("40", 40.0, "40"),
+    ("12abc", 12.0, "12abc"),
+    ("0x10", 0.0, "0x10"),
+    ("1e3", 1000.0, "1e3"),
+    ("1,5", 1.0, "1,5"),
+    (" 3", 3.0, None),         # the reader drops the blank: the text is "3"
+    ("", 7.5, "buoy"),
+    ("abc", 7.5, "abc"),
+    ("nan", 7.5, "nan"),
+    ("inf", 7.5, "inf"),
+    ("1e", 7.5, "1e"),
+    ("1e39", 7.5, "1e39"),
+]
+with open("game/gets.xml", "w") as f:
+    f.write("<gets %s/>" % " ".join('a%d="%s"' % (i, text) for i, (text, _, _) in enumerate(GETS)))
+gets = core.xml.Reader("gets.xml").root
+equal((gets.get("missing", 7.5), gets.get("missing", "buoy"), gets.get("missing", 7)), (7.5, "buoy", 7.0),
+      "a missing attribute gives either default")
+guide_get = guide_words().split("`node.get(name, default)`", 1)[-1].split("A math default only", 1)[0]
+reference_get = next((l for l in reference if l.startswith("| `get` |") and "A text default" in l), "")
+kept = guide_get.split("The number default comes back", 1)[-1]
+for i, (text, number, as_text) in enumerate(GETS):
+    name = "a%d" % i
+    equal(gets.get(name, 7.5), number, "%r read with a number default" % text)
+    if as_text is not None:
+        equal(gets.get(name, "buoy"), as_text, "%r read with a text default" % text)
+    if number == 7.5:
+        check('`"%s"`' % text in kept, "the guide names %r among the texts that give the number default" % text)
+        continue
+    if text == "40":
+        continue
+    check('`"%s"` gives `%s`' % (text, number) in guide_get, "the guide says %r gives %s" % (text, number))
+for text, number in (("12abc", 12.0), ("0x10", 0.0), ("1e3", 1000.0), (" 3", 3.0)):
+    check("'%s' gives %s" % (text, number) in reference_get, "Node.get's docstring says %r gives %s" % (text, number))
+check("`get(\"kind\", \"buoy\")` gives `\"ship\"` for `kind=\"ship\"`" in guide_get
+      and "get('kind', 'buoy') gives 'ship' for 'ship'" in reference_get, "the docs say a text default comes back "
+      "only when the attribute is missing or empty")
+
+# --- a trial game's findings: Disposed's e, a call that fails before the function runs ------------
+lived = core.Scene()
+core.Lib.scene = lived
+lived.ui = core.Desktop()
+states = []
+for kind, make, parent in (("Object", core.Object, lived), ("Widget", core.Widget, lived.ui)):
+    made = make()
+    made.Created += lambda sender, e, kind=kind: states.append((kind, "Created", e))
+    made.Disposed += lambda sender, e, kind=kind: states.append((kind, "Disposed", e))
+    parent << made
+    made.Dispose()
+closing = Window("Closing", core.Point(0, 0), core.Size(100, 100))
+closing.Disposed += lambda sender, e: states.append(("Window", "Disposed", e))
+closing.Dispose()
+equal(states, [("Object", "Created", True), ("Object", "Disposed", True), ("Widget", "Created", True),
+               ("Widget", "Disposed", True), ("Window", "Disposed", 0)], "Created and Disposed give True, a native "
+      "window's Disposed 0")
+check("the new state (`True` for `Created` and `Disposed`), except a native window's: a `core.system.Window`'s "
+      "`Disposed` (its `Dispose()`, its close box, another program closing it) gives `0`" in guide_words(),
+      "the guide's table of events says so")
+check("handler(sender, e), e 0." in described("| `Disposed` |", "### class `core.system.Window`")
+      and "handler(sender, e), e True." in described("| `Disposed` |", "### class `core.Object`"),
+      "the reference says so")
+
+
+def keyless(key):                 # a KeyDown handler without sender and e
+    states.append(key)
+
+
+def tickless():                   # a timer's callback without its target
+    states.append("ticked")
+
+
+lived.KeyDown += keyless
+print("A HANDLER THAT CANNOT BE CALLED")
+lived.KeyDown(sender=lived, e="a")
+print("A HANDLER NOT CALLED")
+said = logged_between("A HANDLER THAT CANNOT BE CALLED", "A HANDLER NOT CALLED")
+check(len(said) == 1 and "TypeError" in said[0] and "keyless() got an unexpected keyword argument 'sender'" in said[0],
+      "a handler that cannot take the event's keywords: one line, Python's TypeError naming it: %r" % said)
+ended = []
+for callback in (tickless, "print('never')"):
+    timer = mod.Timer()
+    timer.time, timer.repeats, timer.callback = 0.05, 3, callback
+    timer.Finished += lambda callback=callback: ended.append(callback)
+    holder = core.Object()
+    lived << holder
+    holder.Attach(timer)
+every_frame(lived, lambda target: setattr(lived, "result", "done") if lived.time > 0.6 else None)
+print("TIMERS THAT CANNOT CALL")
+equal(lived.Run(), "done", "the scene ran on after the failed calls")
+print("TIMERS THAT COULD NOT CALL")
+said = logged_between("TIMERS THAT CANNOT CALL", "TIMERS THAT COULD NOT CALL")
+equal(states[5:], [], "no handler or callback ran")
+check(len(said) == 2 and not any("Traceback" in line for line in said)
+      and any("TypeError" in l and "tickless() takes 0 positional arguments but 1 was given" in l for l in said)
+      and any("TypeError" in l and "'str' object is not callable" in l for l in said),
+      "each timer logs one line, Python's TypeError, once, and no traceback: %r" % said)
+equal(ended, [], "neither timer's Finished fired")
+core.Lib.scene = scene
+failing_words = guide_words().split("## When a script fails", 1)[-1]
+check("A call that fails before the function's first line runs has no traceback" in failing_words
+      and "(`on_key() got an unexpected keyword argument 'sender'`)" in failing_words
+      and "(`'str' object is not callable`)" in failing_words
+      and "such a timer calls nothing more and its `Finished` never fires" in failing_words,
+      "the guide's 'When a script fails' says so")
+
+# --- a trial game's findings: particles go with their emitter, not with their birth ---------------
+# Seen from straight above: the emitter moved at a second carries its cloud along, and the birth
+# moved within a still emitter leaves its first set where it was born, as the guide says.
+wakes = core.Scene()
+core.Lib.scene = wakes
+wakes.camera = core.media.Camera(id="above", position=Vector3(0, 0, 1000),
+                                 fov=-math.degrees(2 * math.atan(600 / 2000)))
+
+
+def cloud(x, birth_y):
+    emitter = pflow.Emitter()
+    emitter.position = Vector3(x, 0, 0)
+    look = pflow.Sprite()
+    look.material = core.Material("$BLANK")
+    emitter << look
+    birth = pflow.BirthSphere()
+    birth.position = Vector3(0, birth_y, 0)
+    birth.radius = (0, 0)
+    birth.size = (20, 0)
+    birth.lifespan = (1000, 0)
+    emitter << birth
+    birth.count = 4
+    wakes << emitter
+    return emitter, birth
+
+
+carried, _ = cloud(-150, 0)
+still, moved_birth = cloud(150, -100)
+moves = []
+
+
+def move_them(target):
+    if wakes.time > 0.8 and not moves:
+        moves.append(wakes.time)
+        carried.position = Vector3(-150, 200, 0)
+        moved_birth.position = Vector3(0, 100, 0)
+        moved_birth.count = 4                    # a second set, born where the birth is now
+
+
+every_frame(wakes, move_them)
+result, shots = lmtest.run_to_screenshot(wakes, after=1.6)
+equal((result, len(shots)), ("shot", 1), "the particles' scene was pictured")
+if shots:
+    width, height, pixel = lmtest.read_bmp(shots[0])
+    per_unit = height / 600.0
+
+    def lit(x, y):
+        """Whether the particles born at world (x, y) show, seen from above: a point up and to the left
+        of their middle, in the one triangle of their square that a material culling BACK draws."""
+        return min(pixel(int(width / 2 + (x - 8) * per_unit), int(height / 2 - (y + 8) * per_unit))) > 200
+
+    equal((lit(-150, 200), lit(-150, 0)), (True, False), "the moved emitter's particles moved with it")
+    equal((lit(150, -100), lit(150, 100)), (True, True), "the moved birth's first set stayed where it was born")
+    half = pixel(int(width / 2 + (150 + 8) * per_unit), int(height / 2 - (-100 - 8) * per_unit))
+    check(max(half) < 50, "under a material that culls, a particle's square shows one triangle: %r" % (half,))
+check("Particles live in their emitter's space: a live particle moves and turns with its emitter" in guide_words()
+      and "keep the emitter still and move its birth" in guide_words(), "the guide says so")
+check("each particle draws as one triangle, half its square" in guide_words(), "the guide says a look's material "
+      "must show both faces")
+core.Lib.scene = scene
+
+# --- a trial game's findings: values a sheet cannot read, colours and volumes past 0..1 -----------
+os.makedirs("game/ui", exist_ok=True)
+with open("game/ui/unread.css", "w") as f:
+    f.write("Unread { width: 20; height: 7; }\n"
+            "// the rule that cannot be read\n"
+            "Unread {\n  width: 300px;\n}\n")
+
+
+class Unread(core.Widget):
+    pass
+
+
+print("A VALUE THAT CANNOT BE READ")
+unread = core.Desktop()
+unread.LoadStyle("ui/unread.css")
+unread_widgets = [Unread(), Unread()]
+for widget in unread_widgets:
+    unread << widget
+styled = [(w.width, w.height) for w in unread_widgets]     # styling is done when a value is read
+print("A VALUE NOT READ")
+said = logged_between("A VALUE THAT CANNOT BE READ", "A VALUE NOT READ")
+equal(styled, [(unread.width, 7)] * 2, "the sheet styled the widgets, the width as if no rule gave it: the cell's")
+check(len(said) == 1 and said[0].startswith("ui/unread.css, line 4: width 300px"),
+      "one line for the two widgets, naming the file, the line counted from 1 and the declaration: %r" % said)
+sheet_words = guide_words().split("A value the reader cannot read does not stop it", 1)[-1].split("A missing `;`")[0]
+check("the property is left as if no rule gave it, and so is an earlier rule's value for it" in sheet_words
+      and "one line is logged, once a run however many widgets the rule styles" in sheet_words
+      and "counted from 1" in sheet_words and "`ui/hud.css, line 3: width 300px`" in sheet_words,
+      "the guide's 'Widgets and style sheets' says so")
+for parts, expected in (((255, 128, 0, 255), 0xFFFFFF00), ((2, 0.5, -1, 1), 0xFFFF7F00), ((1, 0.5, 0, 1), 0xFFFF7F00)):
+    equal(Color(*parts).internal & 0xFFFFFFFF, expected, "Color%r: each part held to 0..1" % (parts,))
+check("each held to 0..1 without a message" in guide_words()
+      and "each held to 0..1 without a message: Color(255, 128, 0, 255) is opaque yellow" in described(
+          "A colour: Color(0xAARRGGBB)"), "the guide and Color's docstring say so")
+for volume in (60.0, 2.0, -1.0, 0.25):
+    bell = core.media.Sound("sounds/missing.ogg")
+    bell.Play(volume=volume)
+    read = [bell.volume]
+    bell.volume = volume
+    equal(read + [bell.volume], [volume, volume], "a volume of %r reads back as given" % volume)
+check("but a volume above 1 plays as 1, full loudness (`Play(volume=60)` is as loud as `Play()`), and one below 0 "
+      "as 0, silent" in guide_words() and "one above 1 plays as 1, full loudness, and one below 0 (or NaN) as 0, "
+      "silent" in described("| `volume` |", "### class `core.media.Sound`"), "the guide and Sound.volume's "
+      "docstring say what a volume past 0..1 plays as (heard by Sounds.VolumesOutsideZeroToOnePlayAtTheirEnds)")
 
 report()

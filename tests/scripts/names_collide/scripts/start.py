@@ -78,6 +78,7 @@ WALKED = {
     "core.mod.Tween.flags": "an enum value by its name: Python compares the whole name",
     "core.mod.Tween.Variable": PYATTR,
     "core.Object.AddEventHandler": PYATTR, "core.Widget.AddEventHandler": PYATTR,
+    "core.system.Widget.Attach": PYATTR,
     "core.Widget.AddTimeHandler": "code run at a time; looks nothing up",
     # File names.
     "core.File.Exists": FILE, "core.File.__init__": FILE, "core.IFileSystem.CheckFile": FILE,
