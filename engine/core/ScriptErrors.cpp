@@ -9,6 +9,7 @@
 //   the engine's error texts
 //   what was being made
 #include "core/ScriptErrors.h"
+#include <boost/numeric/conversion/converter_policies.hpp>
 #include <boost/python.hpp>
 #include <exception>
 #include <new>
@@ -718,7 +719,8 @@ void TranslateBadAlloc(const std::bad_alloc&);
 // Every standard error a call lets out, in one translator: the binding layer runs each call
 // inside every translator registered, a level each, so a second one would cost every call of
 // every script the time of a level. The Python error is the one the binding layer gives
-// (MemoryError, IndexError, ValueError, else RuntimeError), with two changes: a failed
+// (MemoryError; OverflowError for a number past what the C++ side holds, which the binding
+// layer's own conversions throw; IndexError, ValueError, else RuntimeError), with two changes: a failed
 // allocation says what was being made, and the text keeps its bytes. A C++ error's text may
 // name a file in whatever bytes its name has (a model's texture named in Latin-1, a folder's
 // name that is not UTF-8); the binding layer hands the text to Python as UTF-8 only, and a text
@@ -730,7 +732,9 @@ void TranslateStandardError(const std::exception& error) {
         return;
     }
     PyObject* kind = PyExc_RuntimeError;
-    if (dynamic_cast<const std::out_of_range*>(&error))
+    if (dynamic_cast<const boost::numeric::bad_numeric_cast*>(&error))
+        kind = PyExc_OverflowError;
+    else if (dynamic_cast<const std::out_of_range*>(&error))
         kind = PyExc_IndexError;
     else if (dynamic_cast<const std::invalid_argument*>(&error))
         kind = PyExc_ValueError;

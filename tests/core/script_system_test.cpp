@@ -1,4 +1,5 @@
 // The module core: its submodules and the classes recorded in registration order.
+#include <boost/numeric/conversion/converter_policies.hpp>
 #include <boost/python.hpp>
 #include <gtest/gtest.h>
 #include <Python.h>
@@ -153,6 +154,57 @@ TEST(ScriptSystem, AnEngineErrorKeepsItsTextInAnyBytes) {
         EXPECT_EQ(std::string(bp::extract<std::string>(caught)), c.text) << "the error's text";
     }
 }
+
+// Every standard error a call lets out becomes the Python error the binding layer gives it,
+// with its text: the engine's one translator replaces the binding layer's own choice, which
+// scripts rely on (a number too large for an int property raises OverflowError).
+TEST(ScriptSystem, EveryStandardErrorKeepsItsPythonKind) {
+    namespace bp = boost::python;
+    test::Host host;
+    std::unique_ptr<IClient> client(host.Create());
+    ASSERT_NE(PyImport_ImportModule("core"), nullptr);
+    bp::object main = bp::import("__main__");
+    {
+        bp::scope here(main);
+        bp::def("fail_with", +[](int kind) {
+            switch (kind) {
+            case 0: throw std::runtime_error("what ran");
+            case 1: throw std::out_of_range("what ran");
+            case 2: throw std::invalid_argument("what ran");
+            case 3: throw std::logic_error("what ran");
+            case 4: throw boost::numeric::positive_overflow();
+            default: throw std::bad_alloc();
+            }
+        });
+        bp::def("take_int", +[](int) {});
+    }
+    const struct {
+        const char* call;
+        const char* kind;
+        const char* text;  // the start of the error's text
+    } cases[] = {
+        {"fail_with(0)", "RuntimeError", "what ran"},
+        {"fail_with(1)", "IndexError", "what ran"},
+        {"fail_with(2)", "ValueError", "what ran"},
+        {"fail_with(3)", "RuntimeError", "what ran"},
+        {"fail_with(4)", "OverflowError", "bad numeric conversion: positive overflow"},
+        {"fail_with(5)", "MemoryError", "the engine ran out of memory"},
+        {"take_int(2 ** 40)", "OverflowError", "bad numeric conversion: positive overflow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        bp::dict space(main.attr("__dict__"));
+        bp::exec(("import core\ntry:\n    " + std::string(c.call) +
+                  "\n    caught = ('nothing', '')\nexcept Exception as error:\n"
+                  "    caught = (type(error).__name__, str(error))\n").c_str(),
+                 space, space);
+        const std::string kind = bp::extract<std::string>(space["caught"][0]);
+        const std::string text = bp::extract<std::string>(space["caught"][1]);
+        EXPECT_EQ(kind, c.kind) << text;
+        EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+    }
+}
+
 
 TEST(ScriptSystem, SubmodulesAreModulesOfTheirOwn) {
     test::Host host;
