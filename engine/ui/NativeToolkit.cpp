@@ -10,7 +10,8 @@ namespace {
 
 struct Slot {
     std::shared_ptr<NativeToolkit> toolkit;
-    enum { Untried, Running, NoDisplay } state = Untried;
+    // Lost: it ran, and its connection went; pumped still, never started again.
+    enum { Untried, Running, Lost, NoDisplay } state = Untried;
 };
 
 // Never destroyed: widgets that outlive everything else still reach it when they go.
@@ -43,6 +44,10 @@ bool StartToolkit() {
             if (IClientFramework* framework = GetFramework())
                 framework->Log(LogLevel::Error, "Can't open native windows: no display");
     }
+    if (slot.state == Slot::Running && !GetToolkit().Connected()) {
+        slot.state = Slot::Lost;
+        LogToolkitError("Can't open native windows: the connection to the X server was lost");
+    }
     return slot.state == Slot::Running;
 }
 
@@ -51,9 +56,14 @@ void LogToolkitWarning(const std::string& line) {
         framework->Log(LogLevel::Warning, "%s", line.c_str());
 }
 
+void LogToolkitError(const std::string& line) {
+    if (IClientFramework* framework = GetFramework())
+        framework->Log(LogLevel::Error, "%s", line.c_str());
+}
+
 void PumpToolkit() {
     Slot& slot = TheSlot();
-    if (slot.state == Slot::Running && slot.toolkit)
+    if ((slot.state == Slot::Running || slot.state == Slot::Lost) && slot.toolkit)
         slot.toolkit->Pump();
 }
 

@@ -80,6 +80,10 @@ public:
     virtual bool Start() = 0;
     // Handles the pending events without waiting for more.
     virtual void Pump() = 0;
+    // False once the connection to the display is lost (another program killed it, or the
+    // server went): the toolkit touches the display no more, closes every window as one
+    // destroyed by another program (at once, or at its next Pump) and is never started again.
+    virtual bool Connected() = 0;
 
     // --- windows (CreateWindowEx, DestroyWindow, window text, SetWindowPos, EnableWindow, ShowWindow) ---
     // A top-level tool window: x, y on the screen, width x height its client area.
@@ -149,13 +153,17 @@ NativeToolkit& GetToolkit();
 void SetToolkit(std::shared_ptr<NativeToolkit> toolkit);
 
 // Starts the toolkit at the first call; without a display logs one error line and answers
-// false from then on.
+// false from then on. Once the toolkit has lost its connection, the next call logs one error
+// line that says so and answers false from then on.
 bool StartToolkit();
-// The frame loop's pump: handles pending events once the toolkit runs, never waits.
+// The frame loop's pump: handles pending events once the toolkit runs, never waits; a toolkit
+// whose connection went is still pumped, to close what it holds.
 void PumpToolkit();
 
 // A line of the log at warning level, for what a toolkit survives.
 void LogToolkitWarning(const std::string& line);
+// A line of the log at error level, for what ends the game.
+void LogToolkitError(const std::string& line);
 
 }  // namespace system
 }  // namespace client

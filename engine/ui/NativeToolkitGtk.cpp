@@ -17,6 +17,13 @@
 // An X error of the native windows is logged and survived: GDK would end the process at one
 // it did not expect, and no tool window is worth the game.
 //
+// So is the loss of their connection to the X server (another program killed it, as xkill
+// does, while the game's window lives on): GDK's handler ends the process where it stands, with
+// no line in the log and nothing saved. Here every window is closed as a window destroyed by
+// another program is, its controls keeping what GTK still holds of them, and nothing calls GTK
+// on that connection again. The game's own window keeps what Xlib does when its connection
+// goes: its message, and the end.
+//
 // Programmatic changes run with the handlers quiet: the system's own messages notify nothing,
 // and GTK would. User actions come back as the system's notifications:
 //   button, check box, radio button   clicked        -> Command, Clicked
@@ -39,6 +46,7 @@
 //   texts that fit
 //   signals
 //   X errors
+//   the connection
 //   start and pump
 //   windows
 //   buttons
@@ -47,7 +55,11 @@
 //   progress bars
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
+#include <X11/Xlibint.h>  // a dead display's request buffer (the connection)
+#undef min  // Xlibint.h's own, which would take std::min's place
+#undef max
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <climits>
 #include <cmath>
@@ -74,7 +86,9 @@ struct Native {
     GtkWidget* partner = nullptr;  // radio buttons: the hidden button that is active when unchecked
     Handle parent = 0;
     int control_id = 0;
-    std::string text;  // the whole text the engine gave; the display may have been handed its start
+    std::string text;  // the whole text the engine gave (a window's title); the display may have
+                       // been handed its start
+    bool enabled = true;  // as the engine set it, which GTK never changes by itself
     int width = 0;     // controls: the width the engine gave, which bounds the text handed on
     int lines = 1;     // labels: the lines their height holds
     int tab = 0;       // labels: the width of a tab, in pixels
@@ -131,6 +145,7 @@ public:
 
     bool Start() override;
     void Pump() override;
+    bool Connected() override;
     Handle CreateTopLevel(const std::string& title, std::uint32_t style, int x, int y, int width, int height,
                           Dispatch dispatch) override;
     Handle CreateControl(Handle parent, const std::string& class_name, std::uint32_t style, int x, int y,
@@ -181,6 +196,10 @@ private:
         auto it = entries.find(handle);
         return it != entries.end() ? &it->second : nullptr;
     }
+    // The entry, for a call that reaches the display: none once the connection went. What GTK
+    // holds can still be read; a change would be a request on a dead connection.
+    Native* Live(Handle handle, Kind kind) { return Connected() ? Find(handle, kind) : nullptr; }
+    Native* Live(Handle handle) { return Connected() ? Find(handle) : nullptr; }
     // The check box or radio button of that id in the window, as the dialog calls find it.
     Native* FindButton(Handle parent, int control_id) {
         for (auto& entry : entries) {
@@ -210,6 +229,7 @@ private:
     void Forget(Handle handle);
     void Lose(Handle handle, GtkWidget* widget);
     void LoseXWindow(unsigned long xid);
+    void LoseConnection();
     void ReadBackAndForget(Handle window, Handle control);
     void WatchDestruction(GtkWidget* widget, Handle handle);
     void SelectRow(Native& n, int index);
@@ -220,6 +240,7 @@ private:
     std::map<Handle, Native> entries;
     GdkDisplay* display = nullptr;  // once started: its requests run under a trap of ours
     std::bitset<256> errors_logged;  // the X error codes that have had their line
+    bool loss_logged = false;
     Handle next = 1;
     int quiet = 0;  // > 0 while the engine itself changes a control
 
@@ -483,12 +504,60 @@ void GtkToolkit::LogXError(int code) {
                       ", code " + std::to_string(code) + "); the game goes on");
 }
 
+// --- the connection ------------------------------------------------------------------------------
+
+// Xlib has one handler for a broken connection, whichever display broke, for the whole process,
+// and GDK's ends the process on the spot. Ours takes over once GTK has started.
+struct Connection {
+    static inline Display* tools = nullptr;  // GDK's display: the native windows'
+    static inline XIOErrorHandler before_gtk = nullptr;  // Xlib's own, unless SDL had set one
+    static inline std::atomic<bool> lost{false};  // the native windows' connection broke
+    static inline int (*after_gtk)(Display*) = nullptr;  // what GDK had Xlib call after a request
+
+    static void Watch(Display* x, XIOErrorHandler before) {
+        tools = x;
+        before_gtk = before;
+        XSetIOErrorHandler(OnBroken);
+        XSetIOErrorExitHandler(x, OnExit, nullptr);
+        after_gtk = XSetAfterFunction(x, AfterRequest);
+    }
+    // Runs inside Xlib, deep in a call of GDK's or SDL's: no GTK here. The native windows'
+    // connection is only marked; the pump closes the windows once GDK has returned. Any other
+    // is the game's window's: a line in the log, then what Xlib did before GTK came, which says
+    // on standard error what broke and ends the process.
+    static int OnBroken(Display* x) {
+        if (x == tools) {
+            lost = true;
+            return 0;
+        }
+        LogToolkitError("The game's connection to the X server was lost; the game ends");
+        return before_gtk(x);
+    }
+    // Returning from here, Xlib marks the display dead and returns to its caller; every later
+    // call on that display returns at once, sends nothing and calls no handler again.
+    static void OnExit(Display*, void*) {}
+    // Called by Xlib after every request of GDK's display. A dead display's requests go into
+    // its buffer, never sent, and once it is full Xlib hands the next request no room: the
+    // core's requests survive that, the extensions' (XRender, which cairo paints with) write
+    // through the null. GDK goes on with what it was doing when the connection broke, painting
+    // the rest of a window, and that filled the buffer and crashed the game. Emptied after
+    // every request, the buffer of the dead display never fills.
+    static int AfterRequest(Display* x) {
+        if (lost)
+            x->bufptr = x->buffer;
+        return after_gtk ? after_gtk(x) : 0;
+    }
+};
+
 // --- start and pump ------------------------------------------------------------------------------
 
 bool GtkToolkit::Start() {
     gdk_set_allowed_backends("x11");
     // Number parsing everywhere else in the process stays in the C locale.
     gtk_disable_setlocale();
+    // Asked before GTK replaces it: setting none puts Xlib's own back, and answers what was set.
+    XIOErrorHandler before_gtk = XSetIOErrorHandler(nullptr);
+    XSetIOErrorHandler(before_gtk);
     int argc = 0;
     char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv))
@@ -497,30 +566,67 @@ bool GtkToolkit::Start() {
     // under all of them from now on, so such an error lands here; the pump reads it.
     display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(display);
+    Connection::Watch(GDK_DISPLAY_XDISPLAY(display), before_gtk);
     gdk_window_add_filter(nullptr, Signals::OnXEvent, nullptr);
     return true;
 }
 
+bool GtkToolkit::Connected() {
+    return !Connection::lost;
+}
+
 void GtkToolkit::Pump() {
-    while (gtk_events_pending())
+    // Once the connection broke GTK is not iterated again: every source of GDK's would ask
+    // the dead display.
+    while (Connected() && gtk_events_pending())
         gtk_main_iteration_do(FALSE);
-    if (!display)
-        return;
-    // Closing the trap waits for the server to answer what was sent (a round trip at most,
-    // none when it has answered everything); a new one takes over at once.
-    const int code = gdk_x11_display_error_trap_pop(display);
-    gdk_x11_display_error_trap_push(display);
-    LogXError(code);
+    if (display && Connected()) {
+        // Closing the trap waits for the server to answer what was sent (a round trip at most,
+        // none when it has answered everything); a new one takes over at once.
+        const int code = gdk_x11_display_error_trap_pop(display);
+        gdk_x11_display_error_trap_push(display);
+        LogXError(code);
+    }
+    if (!Connected())
+        LoseConnection();
+}
+
+// The connection broke (in this pump, or in a call since the last one): every window goes as a
+// window destroyed by another program goes, and GTK's widgets are left as they are, since
+// destroying one would ask the dead display. The controls of all windows read back first,
+// while no script runs; then each window hears Destroy and is closed: a Disposed handler may
+// set the controls of a window not closed yet, and they keep what it set.
+void GtkToolkit::LoseConnection() {
+    if (!loss_logged) {
+        loss_logged = true;
+        LogToolkitWarning("Native windows: the connection to the X server was lost; every tool window is closed "
+                          "and the game goes on");
+    }
+    std::vector<std::pair<Handle, Handle>> controls;
+    std::vector<Handle> windows;
+    for (auto& [h, n] : entries) {
+        if (n.kind == Kind::Window)
+            windows.push_back(h);
+        else
+            controls.emplace_back(n.parent, h);
+    }
+    for (auto [window, control] : controls)
+        ReadBackAndForget(window, control);
+    for (Handle window : windows)
+        ReadBackAndForget(window, 0);
 }
 
 // --- windows -------------------------------------------------------------------------------------
 
 Handle GtkToolkit::CreateTopLevel(const std::string& title, std::uint32_t, int x, int y, int width, int height,
                                   Dispatch dispatch) {
+    if (!Connected())
+        return 0;
     const Handle handle = next++;
     Native n;
     n.kind = Kind::Window;
     n.widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    n.text = title;
     n.dispatch = std::move(dispatch);
     GtkWindow* window = GTK_WINDOW(n.widget);
     gtk_window_set_title(window, title.c_str());
@@ -542,7 +648,7 @@ Handle GtkToolkit::CreateTopLevel(const std::string& title, std::uint32_t, int x
 
 Handle GtkToolkit::CreateControl(Handle parent, const std::string& class_name, std::uint32_t style, int x,
                                  int y, int width, int height, int control_id) {
-    Native* window = Find(parent, Kind::Window);
+    Native* window = Live(parent, Kind::Window);
     if (!window || !window->layout)
         return 0;
     const Handle handle = next++;
@@ -677,7 +783,9 @@ void GtkToolkit::Forget(Handle handle) {
         auto it = entries.find(h);
         if (it == entries.end())
             continue;
-        if (it->second.partner) {
+        // Once the connection went a partner stays: GTK would move the group's active state
+        // onto a widget of the dead display.
+        if (it->second.partner && Connected()) {
             gtk_widget_destroy(it->second.partner);
             g_object_unref(it->second.partner);
         }
@@ -713,6 +821,8 @@ void GtkToolkit::Lose(Handle handle, GtkWidget* widget) {
 // clock, which GTK complains of for every widget with a pending update. Taken down here first,
 // GDK finds the window gone when the event reaches it, and says nothing.
 void GtkToolkit::LoseXWindow(unsigned long xid) {
+    if (!Connected())
+        return;  // GDK tells what it had read before; the pump closes every window
     Handle lost = 0;
     GtkWidget* widget = nullptr;
     for (auto& [h, n] : entries) {
@@ -752,7 +862,8 @@ void GtkToolkit::Destroy(Handle handle) {
     GtkWidget* widget = native->widget;
     // Out of the table first: nothing GTK emits while tearing down reaches anybody.
     Forget(handle);
-    gtk_widget_destroy(widget);
+    if (Connected())
+        gtk_widget_destroy(widget);  // else left to GTK: destroying it would ask the dead display
 }
 
 int GtkToolkit::GetControlId(Handle handle) {
@@ -766,7 +877,6 @@ std::string GtkToolkit::GetText(Handle handle) {
         return std::string();
     const char* text = nullptr;
     switch (n->kind) {
-    case Kind::Window: text = gtk_window_get_title(GTK_WINDOW(n->widget)); break;
     case Kind::Edit: text = gtk_entry_get_text(GTK_ENTRY(n->widget)); break;
     case Kind::Combo: {
         // A drop-down list's text is its selected entry.
@@ -782,13 +892,19 @@ void GtkToolkit::SetText(Handle handle, const std::string& text) {
     Native* n = Find(handle);
     if (!n)
         return;
+    // Kept whole and read back from here (a window's title too), so it holds also what was set
+    // after the connection went. A drop-down list takes no text of its own.
+    if (n->kind != Kind::Edit && n->kind != Kind::Combo)
+        n->text = text;
+    if (!Connected())
+        return;
     {
         Quiet quiet(*this);
         switch (n->kind) {
         case Kind::Window: gtk_window_set_title(GTK_WINDOW(n->widget), text.c_str()); break;
         case Kind::Edit: gtk_entry_set_text(GTK_ENTRY(n->widget), text.c_str()); break;
-        case Kind::Combo: break;  // a drop-down list takes no text of its own
-        default: n->text = text; ShowText(*n); break;
+        case Kind::Combo: break;
+        default: ShowText(*n); break;
         }
     }
     // The edit control's one notification for a change that no user made.
@@ -797,7 +913,7 @@ void GtkToolkit::SetText(Handle handle, const std::string& text) {
 }
 
 void GtkToolkit::SetBounds(Handle handle, int x, int y, int width, int height) {
-    Native* n = Find(handle);
+    Native* n = Live(handle);
     if (!n)
         return;
     if (n->kind == Kind::Window) {
@@ -822,21 +938,25 @@ void GtkToolkit::SetBounds(Handle handle, int x, int y, int width, int height) {
 
 bool GtkToolkit::IsEnabled(Handle handle) {
     Native* n = Find(handle);
-    return n && gtk_widget_get_sensitive(n->widget);
+    return n && (Connected() ? gtk_widget_get_sensitive(n->widget) : n->enabled);
 }
 
 void GtkToolkit::SetEnabled(Handle handle, bool enabled) {
-    if (Native* n = Find(handle))
+    Native* n = Find(handle);
+    if (!n)
+        return;
+    n->enabled = enabled;
+    if (Connected())
         gtk_widget_set_sensitive(n->widget, enabled);
 }
 
 void GtkToolkit::Show(Handle handle) {
-    if (Native* n = Find(handle))
+    if (Native* n = Live(handle))
         gtk_widget_show(n->widget);
 }
 
 void GtkToolkit::Raise(Handle handle) {
-    Native* n = Find(handle, Kind::Window);
+    Native* n = Live(handle, Kind::Window);
     if (!n)
         return;
     if (GdkWindow* window = gtk_widget_get_window(n->widget))
@@ -851,7 +971,7 @@ bool GtkToolkit::IsChecked(Handle parent, int control_id) {
 }
 
 void GtkToolkit::SetChecked(Handle parent, int control_id, bool checked) {
-    Native* n = FindButton(parent, control_id);
+    Native* n = Connected() ? FindButton(parent, control_id) : nullptr;
     if (!n)
         return;
     Quiet quiet(*this);
@@ -862,7 +982,7 @@ void GtkToolkit::SetChecked(Handle parent, int control_id, bool checked) {
 // --- combo and list boxes ------------------------------------------------------------------------
 
 void GtkToolkit::InsertString(Handle handle, int position, const std::string& text) {
-    Native* n = Find(handle);
+    Native* n = Live(handle);
     if (!n)
         return;
     Quiet quiet(*this);
@@ -883,7 +1003,7 @@ void GtkToolkit::InsertString(Handle handle, int position, const std::string& te
 }
 
 void GtkToolkit::DeleteString(Handle handle, int index) {
-    Native* n = Find(handle);
+    Native* n = Live(handle);
     if (!n || index < 0)
         return;
     Quiet quiet(*this);
@@ -904,7 +1024,7 @@ void GtkToolkit::DeleteString(Handle handle, int index) {
 }
 
 void GtkToolkit::ResetContent(Handle handle) {
-    Native* n = Find(handle);
+    Native* n = Live(handle);
     if (!n)
         return;
     Quiet quiet(*this);
@@ -919,7 +1039,7 @@ void GtkToolkit::ResetContent(Handle handle) {
 }
 
 void GtkToolkit::SetCurSel(Handle handle, int index) {
-    Native* n = Find(handle);
+    Native* n = Live(handle);
     if (!n)
         return;
     Quiet quiet(*this);
@@ -964,6 +1084,8 @@ constexpr std::int64_t kMostTickSteps = 200;
 
 // GTK gets the range in order; the control keeps and reports the ends as they were given.
 void GtkToolkit::ShowTrackRange(Native& n) {
+    if (!Connected())
+        return;
     const double low = std::min(n.track_min, n.track_max), high = std::max(n.track_min, n.track_max);
     GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(n.widget));
     const double value = std::clamp(gtk_adjustment_get_value(adjustment), low, high);
@@ -982,7 +1104,7 @@ void GtkToolkit::ShowTrackRange(Native& n) {
 }
 
 void GtkToolkit::SetTrackPos(Handle handle, int value) {
-    Native* n = Find(handle, Kind::Track);
+    Native* n = Live(handle, Kind::Track);
     if (!n)
         return;
     Quiet quiet(*this);
@@ -1055,6 +1177,8 @@ int GtkToolkit::GetSelEnd(Handle handle) {
 void GtkToolkit::ShowProgress(Native& n) {
     const double low = std::min(n.progress_min, n.progress_max), high = std::max(n.progress_min, n.progress_max);
     n.progress_pos = int(std::clamp(double(n.progress_pos), low, high));
+    if (!Connected())
+        return;
     const double fraction = high > low ? (n.progress_pos - low) / (high - low) : 0.0;
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(n.widget), fraction);
 }

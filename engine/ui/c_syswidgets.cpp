@@ -175,11 +175,12 @@ void export_SysWidgets() {
                                               "Window(text, position, size): a window titled text at position (Point, screen pixels) of size (Size)."));
     window.def("__getattr__", &WindowGetAttr, "window.ID: the control of that id in the window.")
         .def("Show", &Window::Show, "Show(): opens the window with its controls, made at the first call (a control attached afterwards is never made, so attach them all first); a later call shows it again and brings it to the front, "
-             "or, once another program destroyed the window, makes it anew with what its controls showed.")
+             "or, once another program destroyed the window, makes it anew with what its controls showed; once the tool windows' "
+             "connection to the X server was lost, opens nothing (as without a display).")
         .def("Raise", &Window::Raise, "Brings the window to the front.")
         .def("Dispose", &Window::Dispose, "Fires Disposed and marks the window disposed; the window stays on screen until the last reference to it goes (del it).");
     client::DefEvent(window, "Disposed", &Widget::Disposed, "Fires at each click of the close box and each Dispose, the window staying on screen, "
-                    "and once when another program destroys the window: handler(sender, e), e 0.");
+                    "and once when another program destroys the window or kills its connection: handler(sender, e), e 0.");
     Record(window);
 
     Record(Control<Label>("Label", "A line of text."));

@@ -30,6 +30,7 @@ public:
     };
 
     bool display = true;  // false: Start fails as without an X server
+    bool connected = true;  // false: the connection went; the next Pump closes every window
     int starts = 0, pumps = 0;
     std::map<Handle, Native> natives;  // the live ones
     std::vector<std::string> calls;    // "Create BUTTON", "SetText 3 hello", ...
@@ -149,7 +150,16 @@ public:
         calls.push_back("Start");
         return display;
     }
-    void Pump() override { ++pumps; }
+    // A connection that went closes every window at the next pump, each as one destroyed by
+    // another program.
+    void Pump() override {
+        ++pumps;
+        if (connected)
+            return;
+        while (Handle window = Nth("MYWINDOW"))
+            DestroyFromOutside(window);
+    }
+    bool Connected() override { return connected; }
     Handle CreateTopLevel(const std::string& title, std::uint32_t style, int x, int y, int width, int height,
                           Dispatch dispatch) override {
         Native n;

@@ -289,3 +289,23 @@ def pick_row(view, index):
 def signal_selection(view):
     """Signals a list box's view's selection as changed, as GTK may do when nothing changed."""
     _emit(_tree_selection(view), b"changed")
+
+
+_DRAW = ctypes.CFUNCTYPE(ctypes.c_int, _P, _P, _P)
+_queue_draw = _fn(_gtk, "gtk_widget_queue_draw", None, _P)
+_drawing = []  # the callbacks GTK holds, kept alive
+
+
+def at_next_draw(widget, action):
+    """Calls action() once, when GTK next starts to paint the widget (before the widget and
+    what it holds are drawn: the rest of the paint comes after it), and asks for that paint."""
+    done = []
+
+    def drawn(_widget, _cairo, _data):
+        if not done:
+            done.append(True)
+            action()
+        return 0
+    _drawing.append(_DRAW(drawn))
+    _signal_connect(widget, b"draw", ctypes.cast(_drawing[-1], _P), None, None, 0)
+    _queue_draw(widget)

@@ -786,6 +786,29 @@ TEST_F(SysWidgets, WithoutADisplayOneErrorLineAndStoredValuesKeepWorking) {
     EXPECT_EQ(0, fake->pumps);
 }
 
+// The connection to the display goes while a window is shown: the next pump closes it as a
+// window destroyed by another program, and the toolkit is pumped still but never started
+// again; the first Show after says why in one error line, as a Show without a display does.
+TEST_F(SysWidgets, AfterTheConnectionWentOneErrorLineAndStoredValuesKeepWorking) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nt = TrackBar()\nw.Attach(t)\nw.Show()\n"
+        "t.value = 7\nw.Disposed += record('Disposed')\n");
+    fake->connected = false;
+    client::system::PumpToolkit();
+    EXPECT_EQ("[('Disposed', True, 0)]", Get<std::string>("repr([(n, s is w, e) for n, s, e in log])"))
+        << "closed as by another program";
+    EXPECT_TRUE(fake->natives.empty());
+    EXPECT_TRUE(host.Lines(2).empty());
+    fake->calls.clear();
+    Run("w.Show()\nu = Window('u', Point(0, 0), Size(100, 100))\nu.Show()\nw.Show()\nt.value = 42\n");
+    EXPECT_EQ(1, fake->starts);
+    EXPECT_EQ(1u, host.Lines(2).size());
+    EXPECT_TRUE(host.framework.Logged(2, "Can't open native windows: the connection to the X server was lost"));
+    EXPECT_TRUE(fake->calls.empty()) << fake->calls.front();
+    EXPECT_EQ(42, Get<int>("t.value"));
+    client::system::PumpToolkit();
+    EXPECT_EQ(2, fake->pumps) << "pumped still, to close what the toolkit holds";
+}
+
 TEST_F(SysWidgets, ThePumpRunsOnlyOnceTheToolkitStarted) {
     client::system::PumpToolkit();
     EXPECT_EQ(0, fake->pumps);
