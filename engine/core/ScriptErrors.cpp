@@ -221,10 +221,12 @@ def explain_set(descriptor, value, error):
         # Only the conversion of text that is no number: a setter's own RuntimeError or
         # ValueError (a file it could not read) keeps its words.
         return None
-    # The binding layer's ArgumentError is a TypeError in a script's words.
+    # The binding layer's ArgumentError is a TypeError in a script's words; a conversion's
+    # reason names its library, and says less than the words before it.
     kind = TypeError if isinstance(error, TypeError) else type(error)
-    better = kind("%s.%s cannot take %r (%s): it expects %s (%s)" % (
-        descriptor.owner, descriptor.key, value, type(value).__name__, descriptor.words, detail))
+    reason = "" if detail.startswith("bad lexical cast") else " (%s)" % detail
+    better = kind("%s.%s cannot take %r (%s): it expects %s%s" % (
+        descriptor.owner, descriptor.key, value, type(value).__name__, descriptor.words, reason))
     better.__suppress_context__ = True
     return better
 
