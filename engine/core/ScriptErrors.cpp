@@ -747,6 +747,12 @@ void TranslateBadAlloc(const std::bad_alloc&) {
 
 namespace client {
 
+namespace {
+bp::object* kind_words = nullptr;  // kept for the interpreter's life, as the classes are
+}  // namespace
+
+bp::object ScriptKindWords() { return kind_words ? *kind_words : bp::dict(); }
+
 Making::Making(std::string where, std::string what, std::size_t count, std::size_t size)
     : outer(innermost), exceptions(std::uncaught_exceptions()) {
     text = where + ": cannot make " + std::to_string(count) + " " + what;
@@ -781,6 +787,7 @@ void NameScriptErrors() {
     space["_converts"] = bp::make_function(&ArgumentConverts);
     space["_explain_failures"] = bp::make_function(&ExplainFailures);
     bp::exec(kExplain, space, space);
+    kind_words = new bp::object(space["_TAKES"]);
     bp::object guard = space["guard"];
     bp::object place = space["_place"];
     InstallGuardedSet(space);
