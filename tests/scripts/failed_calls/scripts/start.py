@@ -128,7 +128,10 @@ end = mod.Timer()
 end.time = 1.0
 end.callback = lambda target: setattr(scene, "result", "done")
 keeper.Attach(end)
-scene.Run()
+try:
+    equal(scene.Run(), "done", "the scene ran its second")
+except Exception as error:  # a failed call must never leave the frame
+    check(False, "the scene's Run raised %s: %s" % (type(error).__name__, error))
 
 # None of the handlers above ran, and the timers and tweens that failed fired no Finished.
 equal(fired, ["Finished of None"] * 0, "no failed handler ran, and no Finished fired")
