@@ -120,6 +120,18 @@ walker = mod.PathFollower()
 walker.MovementFailed += lambda sender, e: fired.append("MovementFailed")
 tower.Attach(walker)
 label.AddTimeHandler(0.01, "    1 / 0")
+pulse = mod.Animator()
+pulse.rate = 4  # four seconds of its own in the scene's one: CycleFinished fires
+pulse.CycleFinished += lambda sender, e: fired.append("CycleFinished")
+tower.Attach(pulse)
+turn = mod.LookAt()
+turn.speed = 3600
+turn.target = (0, 100, 0)
+turn.RotationFinished += lambda sender, e: fired.append("RotationFinished")
+dusk.Attach(turn)
+badge = core.Widget(id="badge")
+badge.Created += lambda: fired.append("badge Created")
+desktop << badge
 
 # A second of the scene's time: the fade-in (half a second) ends, and every timer expires.
 keeper = core.Object(id="keeper")
@@ -134,7 +146,7 @@ except Exception as error:  # a failed call must never leave the frame
     check(False, "the scene's Run raised %s: %s" % (type(error).__name__, error))
 
 # None of the handlers above ran, and the timers and tweens that failed fired no Finished.
-equal(fired, ["Finished of None"] * 0, "no failed handler ran, and no Finished fired")
+equal(fired, [], "no failed handler ran, and no timer or tween whose call failed fired Finished")
 
 
 # --- what the log says ----------------------------------------------------------------------------
@@ -146,7 +158,7 @@ def logged(line):
 
 
 LINES = [
-    # the error, then its note, each a whole line of the log
+    # the error, then its note, each a whole line of the log (and whether it comes again)
     ("TypeError: on_key() got an unexpected keyword argument 'sender'",
      "an event fired at start.py, line %d, with sender and e called on_key" % FIRED_AT),
     ("TypeError: Dusk.Listen() got an unexpected keyword argument 'sender'",
@@ -186,18 +198,28 @@ LINES = [
      "arguments"),
     ("ZeroDivisionError: division by zero",
      "Time_msec9 of Widget 'label' called Time_msec9_Callee: its handlers are called with no arguments"),
+    ("TypeError: <lambda>() missing 2 required positional arguments: 'sender' and 'e'",
+     "CycleFinished of the Animator on Object 'tower' called <lambda>: its handlers are called with no arguments",
+     "at each firing"),
+    ("TypeError: <lambda>() missing 2 required positional arguments: 'sender' and 'e'",
+     "RotationFinished of the LookAt on Dusk 'dusk' called <lambda>: its handlers are called with no arguments"),
+    ("TypeError: <lambda>() got an unexpected keyword argument 'sender'",
+     "Created of Widget 'badge' called <lambda>: its handlers are called with sender and e"),
     ("px.css, line 1: width 300px cannot be read: it takes a whole number (pixels), written without a unit: "
      "300, not 300px", None),
 ]
 with open(os.path.join(os.environ["XDG_DATA_HOME"], "Brindlecraft", "Lanternmoor", "system.log"),
           errors="replace") as f:
     log = [line.rstrip("\n") for line in f]
-for error, note in LINES:
+for error, note, *repeated in LINES:
     check(error in log, "the log has the error %r" % error)
     if note is None:
         continue
     places = [i for i, line in enumerate(log) if line == note]
-    equal(len(places), 1, "the note is logged once: %r" % note)
+    if repeated:  # an event that fires again fails again: each firing is told
+        check(len(places) >= 1, "the note is logged: %r" % note)
+    else:
+        equal(len(places), 1, "the note is logged once: %r" % note)
     check(any(log[i - 1] == error for i in places), "the note %r follows its error %r" % (note, error))
 for word in FORBIDDEN:
     held = [line for line in log if word in line]
