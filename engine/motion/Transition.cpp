@@ -100,7 +100,7 @@ struct Transition::Typed {
         PyObject* current = PyObject_GetAttr(target, w.name.ptr());
         if (!current)
             Failed(w);
-        const bp::object held(bp::handle<>(current));
+        const bp::object held{bp::handle<>(current)};
         bp::extract<T> read(current);
         if (read.check()) {
             try {
