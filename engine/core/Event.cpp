@@ -41,12 +41,11 @@ struct Event::State {
 // The arguments of one firing, made once and handed to every handler through the
 // interpreter's vector call. `args` has one writable slot before it: a bound method's self is
 // put there so its function is called without making a method object per handler.
-// Who fires is read only when a handler's call fails.
 struct FiringArguments {
     PyObject** args;
-    Py_ssize_t count;   // the positional ones; one value per keyword name follows them
-    PyObject* kwnames;  // a tuple of the keyword names, or null
-    const EventSource* source;  // null for a script's firing
+    Py_ssize_t count;           // the positional ones; one value per keyword name follows them
+    PyObject* kwnames;          // a tuple of the keyword names, or null
+    const EventSource* source;  // who fires, read only when a call fails; null for a script
 };
 
 // A firing's share of the lists: `this` may be gone when a handler returns.
@@ -458,8 +457,10 @@ void Event::Fire(const FiringArguments& arguments) {
     EraseOrMark(lists->handlers, outermost, Dead);
     EraseOrMark(lists->once_handlers, outermost, Dead);
 
-    // The owner a failed handler's note names is held while the handlers run.
-    const bp::object owner(bp::handle<>(bp::borrowed(arguments.source && arguments.source->owner ? arguments.source->owner : Py_None)));
+    // The owner a failed handler's note names is held while the handlers run: one of them may
+    // let go of it.
+    PyObject* const source = arguments.source && arguments.source->owner ? arguments.source->owner : Py_None;
+    const bp::object owner(bp::handle<>(bp::borrowed(source)));
     FiringGuard guard(lists->firing, lists->overflowed);
     const bool completed = Walk(lists->handlers, arguments, lists->overflowed, this) &&
                            Walk(lists->once_handlers, arguments, lists->overflowed, this);

@@ -2,10 +2,10 @@
 // namespace (Python, run once), and the calls that add its notes to a pending error.
 #include "core/ScriptCallers.h"
 #include <boost/python.hpp>
+#include <cstdint>
 #include <cstring>
 #include "core/Event.h"
 #include "core/ScriptErrors.h"
-#include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 

@@ -4,7 +4,7 @@
 // error has no traceback of its own and names neither the event nor the timer. The failed
 // call's error gets a note, which the interpreter prints after its message:
 //     TypeError: on_key() got an unexpected keyword argument 'sender'
-//     KeyDown of Scene 'Object0' called on_key: its handlers are called with sender and e
+//     Command of Scene 'harbour' called on_key: its handlers are called with sender and e
 // An error raised in the script's own code gets the same note under its traceback. The words
 // are made only when a call failed: a call that succeeds pays for none of this.
 #pragma once

@@ -90,7 +90,6 @@ bool Timer::ConditionEnds(const bp::object& object) const {
     PyErr_Format(PyExc_TypeError, "a timer's condition must answer a bool, an int or None, not %s",
                  Py_TYPE(a)->tp_name);
     Failed("timer_condition", asked, object);
-    return true;
 }
 
 void Timer::Step(float dt) {
