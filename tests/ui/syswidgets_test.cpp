@@ -13,6 +13,7 @@
 //   progress, showing and destruction
 //   destroyed from outside
 //   without a display, and the pump
+//   a handler whose call fails
 #include <gtest/gtest.h>
 #include <Python.h>
 #include <boost/python.hpp>

@@ -34,7 +34,7 @@ tower = core.Object(id="tower")
 scene << tower
 
 
-# --- fired at once ----------------------------------------------------------------------------------
+# --- fired at once --------------------------------------------------------------------------------
 # A handler of the key, as other engines write it, fired by the script itself.
 def on_key(key):
     fired.append("on_key")
@@ -76,7 +76,7 @@ desktop << label
 equal(label.height, 20, "the declaration after the one that cannot be read still applies")
 
 
-# --- fired in the frames that follow ------------------------------------------------------------------
+# --- fired in the frames that follow --------------------------------------------------------------
 def on_open(sender, e):
     fired.append("on_open")
 
