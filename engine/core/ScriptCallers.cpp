@@ -55,9 +55,12 @@ def describe(obj):
 
 
 def _callee(function):
-    """A handler as a script wrote it: its function's name, or the value that is none."""
+    """A handler as a script wrote it: its function's name (a method's with its class; one made
+    inside another function's without the enclosing ones), or the value that is none."""
     name = getattr(function, "__qualname__", None)
-    return name if isinstance(name, str) and callable(function) else _shown(function)
+    if not isinstance(name, str) or not callable(function):
+        return _shown(function)
+    return name.rsplit(".<locals>.", 1)[-1]
 
 
 def _event_name(owner, address):

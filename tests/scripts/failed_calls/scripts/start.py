@@ -77,11 +77,13 @@ equal(label.height, 20, "the declaration after the one that cannot be read still
 
 
 # --- fired in the frames that follow --------------------------------------------------------------
-def on_open(sender, e):
-    fired.append("on_open")
+def opener():  # a handler made inside a function is named without the function around it
+    def on_open(sender, e):
+        fired.append("on_open")
+    return on_open
 
 
-scene.SceneOpen += on_open
+scene.SceneOpen += opener()
 
 
 def attach(timer_or_tween, **values):
@@ -172,7 +174,7 @@ LINES = [
      "(the variable's name) and e (its new value)"),
     ("TypeError: Buoy.__init__() missing 1 required positional argument: 'colour'",
      "LoadEntities made trees.Buoy of the file's tree: the class is called with no arguments and makes an entity"),
-    ("TypeError: on_open() missing 2 required positional arguments: 'sender' and 'e'",
+    ("TypeError: opener.<locals>.on_open() missing 2 required positional arguments: 'sender' and 'e'",
      "SceneOpen of Scene 'harbour' called on_open: its handlers are called with no arguments"),
     ("TypeError: tick() takes 0 positional arguments but 1 was given",
      "the Timer on Dusk 'dusk' called its callback tick: a timer's callback is called with one value, the "
