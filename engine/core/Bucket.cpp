@@ -151,7 +151,10 @@ bp::object Bucket::GetAttribute(const std::string& name) const {
 void Bucket::SetAttribute(const std::string& name, const bp::object& value) {
     // A handler may clear the bucket or register more variables, so the variable is
     // looked up again after every step that runs foreign code.
-    variables[name].changed.Invoke(bp::str(name), value);
+    EventSource source;
+    source.name = name.c_str();
+    source.variable = true;
+    variables[name].changed.Invoke(source, bp::str(name), value);
     ++stores;
     ReplaceShare(variables[name].value, value);
     NotifyListeners(name);

@@ -736,7 +736,7 @@ void Entity::AddChild(std::shared_ptr<Entity> child) {
         child->SetFlag(Flags::NoUpdate, true);
     if (!HasFlag(Flags::Enabled))
         child->SetFlag(Flags::Enabled, false);
-    FireEvent(child->ParentChanged);
+    child->FireEvent(child->ParentChanged);
 }
 
 bool Entity::Detach() {
@@ -1301,7 +1301,7 @@ void Entity::FireEvent(Event& event) {
     if (!Py_IsInitialized())
         return;
     try {
-        event.Invoke();
+        event.Invoke(EventSource{GetPyObject()});
     } catch (const bp::error_already_set&) {
         PrintScriptError();
     }

@@ -43,8 +43,9 @@ struct Event::State {
 // put there so its function is called without making a method object per handler.
 struct FiringArguments {
     PyObject** args;
-    Py_ssize_t count;   // the positional ones; one value per keyword name follows them
-    PyObject* kwnames;  // a tuple of the keyword names, or null
+    Py_ssize_t count;           // the positional ones; one value per keyword name follows them
+    PyObject* kwnames;          // a tuple of the keyword names, or null
+    const EventSource* source;  // who fires, read only when a call fails; null for a script
 };
 
 // A firing's share of the lists: `this` may be gone when a handler returns.
@@ -153,8 +154,16 @@ PyObject* Call(const Event::Handler& entry, const FiringArguments& a) {
     return result;
 }
 
-// Calls every unmarked entry; false when a plain handler raised, which ends the firing.
-bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, bool& overflowed) {
+// The failed call's error names the event and what it passes; kept out of the walk, whose
+// calls that succeed then pay nothing for it.
+[[gnu::noinline]] void NoteFailure(const Event::Handler& entry, const FiringArguments& a, const void* event) {
+    static const EventSource unknown;
+    NoteFailedHandler(a.source ? *a.source : unknown, event, entry.callable.ptr(), a.count, a.kwnames, !a.source);
+}
+
+// Calls every unmarked entry; false when a plain handler raised, which ends the firing. `event`
+// is only compared, never reached: the event may be gone when a handler returns.
+bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, bool& overflowed, const void* event) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->removed)
             continue;
@@ -165,6 +174,7 @@ bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, bool& overf
         } else {
             if (PyErr_ExceptionMatches(PyExc_RecursionError))
                 overflowed = true;
+            NoteFailure(*it, a, event);
             PrintScriptError();
             if (it->weak_self.ptr() == Py_None)
                 return false;
@@ -411,19 +421,27 @@ void Event::InvokeFromScript(PyObject* args, PyObject* kwargs) {
         kwnames = KeywordNames(kwargs, stack + 1 + positional);
     for (std::size_t i = 1; i < size; ++i)
         Py_INCREF(stack[i]);
-    Fire(FiringArguments{stack + 1, positional, keywords ? kwnames.ptr() : nullptr});
+    Fire(FiringArguments{stack + 1, positional, keywords ? kwnames.ptr() : nullptr, nullptr});
     for (std::size_t i = 1; i < size; ++i)
         Py_DECREF(stack[i]);
 }
 
-void Event::Invoke() {
+void Event::Invoke() { Invoke(EventSource()); }
+
+void Event::Invoke(const EventSource& source) {
     PyObject* slot[1] = {Py_None};
-    Fire(FiringArguments{slot + 1, 0, nullptr});
+    Fire(FiringArguments{slot + 1, 0, nullptr, &source});
 }
 
 void Event::Invoke(const bp::object& sender, const bp::object& e) {
     PyObject* stack[3] = {Py_None, sender.ptr(), e.ptr()};
-    Fire(FiringArguments{stack + 1, 0, SenderAndE()});
+    const EventSource source{sender.ptr()};
+    Fire(FiringArguments{stack + 1, 0, SenderAndE(), &source});
+}
+
+void Event::Invoke(const EventSource& source, const bp::object& sender, const bp::object& e) {
+    PyObject* stack[3] = {Py_None, sender.ptr(), e.ptr()};
+    Fire(FiringArguments{stack + 1, 0, SenderAndE(), &source});
 }
 
 void Event::Fire(const FiringArguments& arguments) {
@@ -439,9 +457,13 @@ void Event::Fire(const FiringArguments& arguments) {
     EraseOrMark(lists->handlers, outermost, Dead);
     EraseOrMark(lists->once_handlers, outermost, Dead);
 
+    // The owner a failed handler's note names is held while the handlers run: one of them may
+    // let go of it.
+    PyObject* const source = arguments.source && arguments.source->owner ? arguments.source->owner : Py_None;
+    const bp::object owner(bp::handle<>(bp::borrowed(source)));
     FiringGuard guard(lists->firing, lists->overflowed);
-    const bool completed = Walk(lists->handlers, arguments, lists->overflowed) &&
-                           Walk(lists->once_handlers, arguments, lists->overflowed);
+    const bool completed = Walk(lists->handlers, arguments, lists->overflowed, this) &&
+                           Walk(lists->once_handlers, arguments, lists->overflowed, this);
     // The outermost firing's own walk is over: what the release of erased entries runs below
     // may fire the event again, and that firing runs.
     if (outermost)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include "core/ScriptCallers.h"
 
 namespace client {
 
@@ -41,8 +42,12 @@ public:
     boost::python::object Invoke(const boost::python::tuple& args, const boost::python::dict& kwargs);
     // The same for a script's call: args a tuple, kwargs a dict or null.
     void InvokeFromScript(PyObject* args, PyObject* kwargs);
+    // The engine's firings. A handler whose call fails is named in the log with the event and
+    // its owner (see ScriptCallers.h): the sender, unless the source says otherwise.
     void Invoke();
+    void Invoke(const EventSource& source);
     void Invoke(const boost::python::object& sender, const boost::python::object& e);
+    void Invoke(const EventSource& source, const boost::python::object& sender, const boost::python::object& e);
 
     // The cycle collector's two questions of an event's owner: every script object the
     // handlers hold is visited; and the handlers are let go of, those of a firing under way

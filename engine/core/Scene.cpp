@@ -26,6 +26,7 @@
 #include "core/Console.h"
 #include "core/Controller.h"
 #include "core/IConsole.h"
+#include "core/ScriptCallers.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
@@ -118,7 +119,7 @@ void Scene::UpdateFade(float dt) {
         fade_level += 2 * dt;
         if (fade_level > 1.0f) {
             fade_state = FadeState::Open;
-            SceneOpen.Invoke();
+            SceneOpen.Invoke(EventSource{ToPython(this).ptr()});
         }
         break;
     case FadeState::Closing:
@@ -539,13 +540,25 @@ EntityBlock ReadEntityBlock(const shared::BlockFile::Block& block) {
     return read;
 }
 
+// The entity of a tree's class: the class called with no arguments. A class the module lacks,
+// or one that takes arguments, is named with its module on the error.
+boost::python::object MakeTreeEntity(const boost::python::object& module, const EntityBlock& read) {
+    namespace bp = boost::python;
+    try {
+        return bp::dict(module.attr("__dict__"))[read.name]();
+    } catch (const bp::error_already_set&) {
+        NoteScriptCaller("tree_class", {read.pack.c_str(), read.name.c_str()});
+        throw;
+    }
+}
+
 // Makes the block's entity, loads its children into it and only then attaches it.
 void LoadEntity(const shared::BlockFile::Block& block, Entity* parent) {
     namespace bp = boost::python;
     const EntityBlock read = ReadEntityBlock(block);
     try {
         bp::object module(bp::handle<>(PyImport_ImportModule(read.pack.c_str())));
-        bp::object made = bp::dict(module.attr("__dict__"))[read.name]();
+        bp::object made = MakeTreeEntity(module, read);
         if (!made) return;
         bp::extract<std::shared_ptr<Entity>> entity(made);
         if (!entity.check()) {

@@ -222,10 +222,12 @@ def explain_set(descriptor, value, error):
         # Only the conversion of text that is no number: a setter's own RuntimeError or
         # ValueError (a file it could not read) keeps its words.
         return None
-    # The binding layer's ArgumentError is a TypeError in a script's words.
+    # The binding layer's ArgumentError is a TypeError in a script's words; a conversion's
+    # reason names its library, and says less than the words before it.
     kind = TypeError if isinstance(error, TypeError) else type(error)
-    better = kind("%s.%s cannot take %r (%s): it expects %s (%s)" % (
-        descriptor.owner, descriptor.key, value, type(value).__name__, descriptor.words, detail))
+    reason = "" if detail.startswith("bad lexical cast") else " (%s)" % detail
+    better = kind("%s.%s cannot take %r (%s): it expects %s%s" % (
+        descriptor.owner, descriptor.key, value, type(value).__name__, descriptor.words, reason))
     better.__suppress_context__ = True
     return better
 
@@ -765,6 +767,12 @@ void TranslateBadAlloc(const std::bad_alloc&) {
 
 namespace client {
 
+namespace {
+bp::object* kind_words = nullptr;  // kept for the interpreter's life, as the classes are
+}  // namespace
+
+bp::object ScriptKindWords() { return kind_words ? *kind_words : bp::dict(); }
+
 Making::Making(std::string where, std::string what, std::size_t count, std::size_t size)
     : outer(innermost), exceptions(std::uncaught_exceptions()) {
     text = where + ": cannot make " + std::to_string(count) + " " + what;
@@ -798,6 +806,7 @@ void NameScriptErrors() {
     space["_converts"] = bp::make_function(&ArgumentConverts);
     space["_explain_failures"] = bp::make_function(&ExplainFailures);
     bp::exec(kExplain, space, space);
+    kind_words = new bp::object(space["_TAKES"]);
     bp::object guard = space["guard"];
     bp::object place = space["_place"];
     InstallGuardedSet(space);

@@ -17,12 +17,17 @@
 // Scopes nest; the innermost one that a failure leaves names it. Without one the message
 // still says the engine ran out of memory.
 #pragma once
+#include <boost/python/object.hpp>
 #include <cstddef>
 #include <string>
 
 namespace client {
 
 void NameScriptErrors();
+
+// What each kind of value takes, in a script author's words, by the kind's name: "Vector3" is
+// "a Vector3 or (x, y, z)" (a dict, made by NameScriptErrors).
+boost::python::object ScriptKindWords();
 
 class Making {
 public:

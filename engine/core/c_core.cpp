@@ -5,6 +5,7 @@
 #include <boost/python.hpp>
 #include <string>
 #include "core/CoreModule.h"
+#include "core/ScriptCallers.h"
 #include "core/ScriptEnums.h"
 #include "core/ScriptErrors.h"
 #include "core/ScriptSystem.h"
@@ -80,5 +81,6 @@ BOOST_PYTHON_MODULE(core) {
     }
     client::SetRegisteringFamily(nullptr);
     client::NameScriptErrors();
+    client::InstallScriptCallers();
     client::GuardScriptEnums(bp::scope().ptr());
 }

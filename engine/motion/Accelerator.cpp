@@ -1,9 +1,15 @@
 #include "motion/Accelerator.h"
 #include <algorithm>
 #include <cmath>
+#include <boost/python/object.hpp>
 #include "foundation/math/Matrix.h"
 
 namespace client::controller {
+
+boost::python::object Accelerator::EntityScript() const {
+    std::shared_ptr<Entity> steered = GetEntity();
+    return steered ? Entity::ToPython(steered.get()) : boost::python::object();
+}
 
 float Accelerator::Advance(float dt) {
     const float a = acceleration;

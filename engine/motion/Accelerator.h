@@ -2,6 +2,7 @@
 // to a maximum speed and brake so that they come to rest exactly at the end. The distance is
 // an angle in degrees for LookAt and a path length for PathFollower. None drives a widget.
 #pragma once
+#include <boost/python/object.hpp>
 #include <memory>
 #include "core/Controller.h"
 #include "core/Entity.h"
@@ -33,6 +34,8 @@ protected:
     // The steered entity; held weakly, so a controller kept by a script outlives it safely.
     std::shared_ptr<Entity> GetEntity() const { return entity.lock(); }
     void SetEntity(Entity* e) { entity = e ? e->weak_from_this() : std::weak_ptr<Entity>(); }
+    // Its script object, None once it is gone: the owner a failed handler's note names.
+    boost::python::object EntityScript() const;
 
 private:
     std::weak_ptr<Entity> entity;

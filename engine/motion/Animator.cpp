@@ -64,7 +64,7 @@ math::Color Animator::Scaled(float f, bool alpha_only) const {
 void Animator::Step(float dt) {
     const float h = rate * dt;
     if (std::trunc(elapsed + h) != std::trunc(elapsed))
-        CycleFinished.Invoke();
+        CycleFinished.Invoke(EventSource{target.ToPython().ptr(), "CycleFinished", "Animator"});
     elapsed += h;
     if (time > 0 && elapsed >= time) {
         Finalize();

@@ -22,10 +22,13 @@ void Follow::Step(float) {
     const math::Vector3 b = up * rotation0;
     // The cone compares vertical axes, with the degree factor the data was tuned with.
     const bool inside = math::Vector3::Dot(a, b) > std::cos(angle * 0.01745277777777778);
-    if (insight && !inside)
-        LostSight.Invoke();
-    else if (!insight && inside)
-        GotSight.Invoke();
+    if (insight != inside) {
+        const boost::python::object owner = Entity::ToPython(steered.get());
+        if (insight)
+            LostSight.Invoke(EventSource{owner.ptr(), "LostSight", "Follow"});
+        else
+            GotSight.Invoke(EventSource{owner.ptr(), "GotSight", "Follow"});
+    }
     insight = inside;
     if (inside)
         steered->SetRotation(facing);

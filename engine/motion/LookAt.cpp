@@ -51,7 +51,7 @@ void LookAt::Step(float dt) {
     }
     movement.Set(variable, 0);
     entity->SetRotation(facing);
-    RotationFinished.Invoke();
+    RotationFinished.Invoke(EventSource{EntityScript().ptr(), "RotationFinished", "LookAt"});
     Dispose();
     finished = true;
 }

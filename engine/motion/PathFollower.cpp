@@ -70,7 +70,7 @@ void PathFollower::Finalize() {
     if (route && entity)
         PlaceOn(*entity, route->GetDestination());
     SetMovementWeight(0);
-    MovementFinished.Invoke();
+    MovementFinished.Invoke(EventSource{EntityScript().ptr(), "MovementFinished", "PathFollower"});
     Dispose();
 }
 
@@ -83,7 +83,7 @@ void PathFollower::Step(float dt) {
     if (endedWhilePaused && !paused)
         return End();
     if (!route) {
-        MovementFailed.Invoke();
+        MovementFailed.Invoke(EventSource{EntityScript().ptr(), "MovementFailed", "PathFollower"});
         Dispose();
         return;
     }
@@ -98,7 +98,7 @@ void PathFollower::Step(float dt) {
     }
     if (!started) {
         started = true;
-        MovementStarted.Invoke();
+        MovementStarted.Invoke(EventSource{EntityScript().ptr(), "MovementStarted", "PathFollower"});
         // Its handlers may have disposed of the walk or asked for a target without a route.
         if (IsDisposed() || !route)
             return;
@@ -150,7 +150,7 @@ void PathFollower::End2() {
         return;
     }
     SetMovementWeight(0);
-    MovementFinished.Invoke();
+    MovementFinished.Invoke(EventSource{EntityScript().ptr(), "MovementFinished", "PathFollower"});
     Dispose();
 }
 

@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include <cmath>
 #include "core/FlagScope.h"
+#include "core/ScriptCallers.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 
@@ -58,8 +59,17 @@ void Timer::CallBack(const bp::object& object) {
     // The callback asked is the one called, and held across its call: asking (__bool__) and
     // the call itself run script code, which may set another.
     const bp::object call = callback;
-    if (IsTrue(call))
-        call(object);
+    if (!IsTrue(call))
+        return;
+    PyObject* result = PyObject_CallOneArg(call.ptr(), object.ptr());
+    if (!result)
+        Failed("timer_callback", call, object);
+    Py_DECREF(result);
+}
+
+void Timer::Failed(const char* note, const bp::object& called, const bp::object& object) const {
+    NoteScriptCaller(note, {object.ptr(), called.ptr(), calling ? Py_True : Py_False});
+    throw bp::error_already_set();
 }
 
 bool Timer::ConditionEnds(const bp::object& object) const {
@@ -68,7 +78,10 @@ bool Timer::ConditionEnds(const bp::object& object) const {
     const bp::object asked = condition;
     if (!IsTrue(asked))
         return false;
-    bp::object answer = asked(object);
+    PyObject* result = PyObject_CallOneArg(asked.ptr(), object.ptr());
+    if (!result)
+        Failed("timer_condition", asked, object);
+    const bp::object answer{bp::handle<>(result)};
     PyObject* a = answer.ptr();
     if (a == Py_None)
         return true;
@@ -76,8 +89,7 @@ bool Timer::ConditionEnds(const bp::object& object) const {
         return !IsTrue(answer);
     PyErr_Format(PyExc_TypeError, "a timer's condition must answer a bool, an int or None, not %s",
                  Py_TYPE(a)->tp_name);
-    bp::throw_error_already_set();
-    return true;
+    Failed("timer_condition", asked, object);
 }
 
 void Timer::Step(float dt) {
@@ -96,7 +108,7 @@ void Timer::Step(float dt) {
             ++count;
             const bool finished = count < repeats || repeats <= 0 ? ConditionEnds(object) : true;
             if (finished) {
-                Finished.Invoke();
+                Finished.Invoke(EventSource{object.ptr(), "Finished", "Timer"});
                 Dispose();
                 break;
             }
@@ -138,8 +150,9 @@ void Timer::ClearScript() {
 }
 
 void Timer::Finalize() {
-    CallBack(target.ToPython());
-    Finished.Invoke();
+    const bp::object object = target.ToPython();
+    CallBack(object);
+    Finished.Invoke(EventSource{object.ptr(), "Finished", "Timer"});
     Dispose();
 }
 

@@ -44,6 +44,10 @@ private:
     void CallBack(const boost::python::object& object);
     // Whether the condition ends the timer after an expiry.
     bool ConditionEnds(const boost::python::object& object) const;
+    // Names the timer, the target and the callback or condition called on the pending error
+    // (its note), and raises it.
+    [[noreturn]] void Failed(const char* note, const boost::python::object& called,
+                             const boost::python::object& object) const;
 
     ControllerTarget target;
     boost::python::object callback;

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include "IClientScene.h"
 #include "core/FlagScope.h"
+#include "core/ScriptCallers.h"
 #include "core/ScriptSystem.h"
 #include "foundation/math/Box.h"
 #include "foundation/math/Color.h"
@@ -83,17 +84,56 @@ struct Transition::Typed {
     // The start value is read at the first applied step.
     static void Apply(Worker& w, PyObject* target, float k) {
         if (!w.started) {
-            Value(w.start) = bp::extract<T>(bp::object(bp::handle<>(PyObject_GetAttr(target, w.name.ptr()))))();
+            Value(w.start) = Start(w, target);
             w.started = true;
         }
         const bp::object value(Lerp(k, Value(w.start), Value(w.end)));
         if (PyObject_SetAttr(target, w.name.ptr(), value.ptr()) != 0)
-            bp::throw_error_already_set();
+            Failed(w);
     }
     static void Finalize(const Worker& w, const bp::object& target) {
-        bp::setattr(target, w.name, bp::object(Value(w.end)));
+        if (PyObject_SetAttr(target.ptr(), w.name.ptr(), bp::object(Value(w.end)).ptr()) != 0)
+            Failed(w);
     }
+
+    static T Start(const Worker& w, PyObject* target) {
+        PyObject* current = PyObject_GetAttr(target, w.name.ptr());
+        if (!current)
+            Failed(w);
+        const bp::object held{bp::handle<>(current)};
+        bp::extract<T> read(current);
+        if (read.check()) {
+            try {
+                return read();
+            } catch (const bp::error_already_set&) {
+                // The conversion's own words are the binding layer's.
+                if (!PyErr_ExceptionMatches(PyExc_RuntimeError) && !PyErr_ExceptionMatches(PyExc_TypeError))
+                    Failed(w);
+                PyErr_Clear();
+            } catch (const std::exception&) {
+                // A text that is no number: the conversion throws past the interpreter, and
+                // would leave the frame, and the scene's Run, with its library's words.
+            }
+        }
+        // The attribute is of another kind than the end value: said in a script's words.
+        const bp::object end(Value(w.end));
+        if (PyObject* words = TweenStartWords(target, w.name.ptr(), current, end.ptr())) {
+            PyErr_SetObject(PyExc_TypeError, words);
+            Py_DECREF(words);
+        }
+        Failed(w);
+    }
+
+    [[noreturn]] static void Failed(const Worker& w);
 };
+
+const Transition::Worker* Transition::failed_worker = nullptr;
+
+template <class T>
+void Transition::Typed<T>::Failed(const Worker& w) {
+    failed_worker = &w;
+    throw bp::error_already_set();
+}
 
 template <class T>
 void Transition::Add(const std::string& name, const T& end) {
@@ -172,9 +212,43 @@ inline void Transition::StepTween(float dt) {
         const bp::object held(bp::handle<>(bp::borrowed(object)));
         ForEachWorker([&](Worker& worker) { worker.apply(worker, object, k); });
     } catch (const bp::error_already_set&) {
+        NoteFailure();
         PrintScriptError();
         Dispose();
     }
+}
+
+template <class T, class... More>
+bp::object Transition::EndValue(const Worker& w) {
+    if (w.apply == &Typed<T>::Apply)
+        return bp::object(Typed<T>::Value(w.end));
+    if constexpr (sizeof...(More) > 0)
+        return EndValue<More...>(w);
+    else
+        return bp::object();
+}
+
+void Transition::NoteFailure() {
+    const Worker* worker = failed_worker;
+    failed_worker = nullptr;
+    // Only a worker of this tween: one that failed while a script finalized another tween
+    // left its mark, and that tween's error has reached the script already.
+    bool ours = worker == &first;
+    ForEachWorker([&](Worker& w) { ours = ours || worker == &w; });
+    if (!worker || !ours)
+        return;
+    // The end value is made with the error set aside: nothing may be made while it is pending.
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    bp::object end;
+    try {
+        end = EndValue<int, float, point_t, rect_t, math::Vector2, math::Vector3, math::Quaternion, math::Box2,
+                       math::Box3, math::Color>(*worker);
+    } catch (const bp::error_already_set&) {
+        PyErr_Clear();
+    }
+    PyErr_Restore(type, error, traceback);
+    NoteScriptCaller("tween", {ScriptTarget(), worker->name.ptr(), end.ptr()});
 }
 
 void Transition::Update(float dt) {
@@ -192,7 +266,7 @@ void Transition::Finalize() {
     bp::object object = Target();
     if (!object.is_none())
         ForEachWorker([&](Worker& worker) { worker.finalize(worker, object); });
-    Finished.Invoke();
+    Finished.Invoke(EventSource{object.ptr(), "Finished", "Tween"});
     Dispose();
 }
 

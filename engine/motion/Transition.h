@@ -95,6 +95,11 @@ public:
 private:
     template <class T>
     struct Typed;
+    // The worker whose attribute could not be moved, kept for the note its error gets.
+    static const Worker* failed_worker;
+    // A worker's end value as a script reads it, found by the type its functions are made for.
+    template <class T, class... More>
+    static boost::python::object EndValue(const Worker& w);
 
     // k at the current elapsed time; a form other than In, Out, InOut gives 0.
     float Fraction() const {
@@ -107,6 +112,8 @@ private:
     }
     // The step itself, which Update reaches without a virtual call.
     void StepTween(float dt);
+    // Names the tween, its target and the attribute it could not move on the pending error.
+    void NoteFailure();
     // The target's own script object (an entity first, else the widget); null when the
     // target has none or is gone.
     PyObject* ScriptTarget() const {

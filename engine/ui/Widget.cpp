@@ -25,6 +25,7 @@
 #include "core/Controller.h"
 #include "core/ScriptTraversal.h"
 #include "core/EventHandler.h"
+#include "core/ScriptCallers.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptSystem.h"
 #include "foundation/framework.h"
@@ -413,7 +414,7 @@ void Widget::AddChild(std::shared_ptr<Widget> child) {
     if (child->Created.GetHitCount() == 0) child->FireEvent(child->Created, child.get(), true);
     if (HasFlag(Flags::NoUpdate)) child->SetFlag(Flags::NoUpdate, true);
     if (!HasFlag(Flags::Enabled)) child->SetFlag(Flags::Enabled, false);
-    child->ParentChanged.Invoke();
+    child->ParentChanged.Invoke(EventSource{child->GetPyObject()});
 }
 
 bool Widget::Detach() {
@@ -783,9 +784,19 @@ bool Widget::AnimateOwn(float dt, float* step_out) {
             PyObject* self = GetPyObject();
             if (!self) continue;
             const std::string name = handler.name;  // the handler may grow the list
+            const float handler_time = handler.time;
+            const bp::object widget(bp::handle<>(bp::borrowed(self)));
             try {
-                bp::object(bp::handle<>(bp::borrowed(self))).attr(name.c_str())();
+                // The compiled handler is an event of the script object: fired as the engine
+                // fires events, so a failed handler is named with the widget.
+                const bp::object handlers = widget.attr(name.c_str());
+                bp::extract<Event&> event(handlers);
+                if (event.check())
+                    event().Invoke(EventSource{self, name.c_str()});
+                else
+                    handlers();
             } catch (const bp::error_already_set&) {
+                NoteScriptCaller("time_handler", {self, name.c_str(), double(handler_time)});
                 PrintScriptError();
             }
         }
@@ -843,7 +854,7 @@ void Widget::AnimateFinish() {
         hover_ready = true;
         StateChanged();
     }
-    if (first_frame_pending) Initializing.Invoke();
+    if (first_frame_pending) Initializing.Invoke(EventSource{GetPyObject()});
 }
 
 void Widget::RenderTree(IClientScene* scene) {

@@ -63,24 +63,40 @@ bool Contains(const std::list<std::string>& names, const std::string& name) {
     return false;
 }
 
-// A whole number that does not fit 32 bits; reported with where it was written, and
-// with the conversion's own message, which every value that is no 32-bit number gets.
+// A whole number that does not fit 32 bits; reported with where it was written.
 struct NumberOutOfRange : std::out_of_range {
-    explicit NumberOutOfRange(const std::string& value, const char* conversion)
+    explicit NumberOutOfRange(const std::string& value)
         : std::out_of_range(value + " is out of range (" + std::to_string(INT32_MIN) + " to " +
-                            std::to_string(INT32_MAX) + "): " + conversion) {}
+                            std::to_string(INT32_MAX) + ")") {}
+};
+
+// A value that is no whole number, said in an author's words: the conversion's own names its
+// library. A number with a unit after it is shown as it must be written.
+struct NotANumber : std::invalid_argument {
+    explicit NotANumber(const std::string& value) : std::invalid_argument(Words(value)) {}
+
+    static std::string Words(const std::string& value) {
+        std::size_t digits = value.size() > 1 && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+        const std::size_t sign = digits;
+        while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+        const std::string text =
+            value + " cannot be read: it takes a whole number (pixels), written without a unit";
+        if (digits > sign && digits < value.size())
+            return text + ": " + value.substr(0, digits) + ", not " + value;
+        return text + ", such as 12 or -3";
+    }
 };
 
 // Lexical Cast's exact rules: an optional sign and digits, nothing else, within 32 bits.
 std::int32_t ReadInt(const std::string& value) {
     try {
         return boost::lexical_cast<std::int32_t>(value);
-    } catch (const boost::bad_lexical_cast& e) {
+    } catch (const boost::bad_lexical_cast&) {
         std::size_t i = value.size() > 1 && (value[0] == '+' || value[0] == '-') ? 1 : 0;
         bool digits = i < value.size();
         for (; i < value.size(); ++i) digits = digits && value[i] >= '0' && value[i] <= '9';
-        if (digits) throw NumberOutOfRange(value, e.what());
-        throw;
+        if (digits) throw NumberOutOfRange(value);
+        throw NotANumber(value);
     }
 }
 
@@ -564,6 +580,8 @@ void Feed(const Property& row, const std::string& name, const std::string& value
     try {
         row.make(style)->Accept(value);
     } catch (const NumberOutOfRange& e) {
+        LogBadValue(sheet, rules, name, e.what());
+    } catch (const NotANumber& e) {
         LogBadValue(sheet, rules, name, e.what());
     } catch (const std::exception& e) {
         LogBadValue(sheet, rules, name, value + " cannot be read: " + e.what());

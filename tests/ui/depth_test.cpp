@@ -148,16 +148,16 @@ TEST_F(DepthTest, ANumberOutOfRangeIsToldOnceWithItsFileLineAndProperty) {
     a->GetWidth();
     b->GetWidth();
 
-    const std::string range =
-        " is out of range (-2147483648 to 2147483647): bad lexical cast: source type value could "
-        "not be interpreted as target";
+    // In an author's words: the conversion's own name its library.
+    const std::string range = " is out of range (-2147483648 to 2147483647)";
     EXPECT_EQ(Logged("ui/range.css, line 3: padding-top 2147483648" + range), 1);
     EXPECT_EQ(Logged("ui/range.css, line 3: padding-bottom 2147483648" + range), 1);
     EXPECT_EQ(Logged("ui/range.css, line 4: margin-left -2147483649" + range), 1);
     // Not a number at all: told once too, with the value.
-    EXPECT_EQ(Logged("ui/range.css, line 4: width 12px cannot be read: bad lexical cast: source type "
-                     "value could not be interpreted as target"),
+    EXPECT_EQ(Logged("ui/range.css, line 4: width 12px cannot be read: it takes a whole number (pixels), "
+                     "written without a unit: 12, not 12px"),
               1);
+    EXPECT_EQ(Logged("lexical"), 0);
     // The refused values leave their fields at the default; the rest of the rule applies.
     for (auto& w : {a, b}) {
         EXPECT_EQ(w->GetStyle().padding.top, 0);

@@ -182,9 +182,10 @@ TEST_F(StyleTest, KeywordIntegerAndColourValues) {
         child = Make("c");
         Build(std::string("#p { ") + c.declarations + " }");
         EXPECT_EQ(c.expected, c.read(parent->GetStyle()));
-        EXPECT_EQ(c.logs_cast_error,
-                  framework.Logged(2, "bad lexical cast: source type value could not be "
-                                      "interpreted as target"));
+        EXPECT_EQ(c.logs_cast_error, framework.Logged(2, "cannot be read: it takes a whole number (pixels), "
+                                                         "written without a unit") ||
+                                         framework.Logged(2, "is out of range (-2147483648 to 2147483647)"));
+        EXPECT_FALSE(framework.Logged(2, "lexical")) << "the conversion's own words name its library";
     }
 }
 
@@ -375,12 +376,11 @@ TEST_F(StyleTest, AValueThatCannotBeReadIsToldOncePerRuleWithItsFileLineProperty
         for (const auto& line : framework.lines) n += line.text.find(text) != std::string::npos;
         return n;
     };
-    const std::string cast = " cannot be read: bad lexical cast: source type value could not be "
-                             "interpreted as target";
-    EXPECT_EQ(1, lines("ui/test.css, line 1: margin-left 12px" + cast));
-    EXPECT_EQ(1, lines("ui/test.css, line 2: min-width 1x" + cast));
-    EXPECT_EQ(1, lines("ui/test.css, line 3: margin-left 12px" + cast));
-    EXPECT_EQ(3, lines("bad lexical cast")) << "nothing else, and nothing twice";
+    const std::string cast = " cannot be read: it takes a whole number (pixels), written without a unit";
+    EXPECT_EQ(1, lines("ui/test.css, line 1: margin-left 12px" + cast + ": 12, not 12px"));
+    EXPECT_EQ(1, lines("ui/test.css, line 2: min-width 1x" + cast + ": 1, not 1x"));
+    EXPECT_EQ(1, lines("ui/test.css, line 3: margin-left 12px" + cast + ": 12, not 12px"));
+    EXPECT_EQ(3, lines(cast)) << "nothing else, and nothing twice";
 }
 
 TEST_F(StyleTest, UntilItsFirstUpdateAnUnforcedApplicationRunsTwice) {

@@ -13,6 +13,7 @@
 //   progress, showing and destruction
 //   destroyed from outside
 //   without a display, and the pump
+//   a handler whose call fails
 #include <gtest/gtest.h>
 #include <Python.h>
 #include <boost/python.hpp>
@@ -873,3 +874,29 @@ TEST_F(SysWidgets, NotificationsForUnknownControlsAreIgnored) {
 }
 
 }  // namespace
+
+// --- a handler whose call fails ------------------------------------------------------------------
+// The log names the control's event and what its handlers are given, under the error's line.
+TEST_F(SysWidgets, AFailedHandlerIsNamedWithTheControlsEventAndWhatItPasses) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\nw.id = 'tool'\n"
+        "w.Attach(Button(), id='ok')\nw.Attach(TextBox(), id='name')\nw.Attach(CheckBox(), id='sure')\n"
+        "w.Attach(ComboBox(), id='kind')\nw.ok.id, w.name.id, w.sure.id, w.kind.id = 'ok', 'name', 'sure', 'kind'\n"
+        "w.kind.AddItem('ship')\nw.Show()\n"
+        "def takes_nothing():\n    pass\n"
+        "for event in (w.ok.Click, w.name.TextChanged, w.sure.CheckStateChanged, w.kind.SelectedIndexChanged,\n"
+        "              w.Disposed):\n    event += takes_nothing\n");
+    host.framework.lines.clear();
+    fake->Click(Nth(*fake, "BUTTON", 0));
+    fake->Type(Nth(*fake, "EDIT"), "a");
+    fake->Click(Nth(*fake, "BUTTON", 1));
+    fake->Pick(Nth(*fake, "COMBOBOX"), 0);
+    fake->Close(Nth(*fake, "MYWINDOW"));
+    const char* const notes[] = {"Click of Button 'ok'", "TextChanged of TextBox 'name'",
+                                 "CheckStateChanged of CheckBox 'sure'", "SelectedIndexChanged of ComboBox 'kind'",
+                                 "Disposed of Window 'tool'"};
+    for (const char* note : notes) {
+        const std::string line = std::string(note) + " called takes_nothing: its handlers are called with sender and e";
+        EXPECT_TRUE(host.framework.Logged(2, line)) << "no line: " << line;
+    }
+    EXPECT_TRUE(host.framework.Logged(2, "TypeError: takes_nothing() got an unexpected keyword argument 'sender'"));
+}

@@ -1312,8 +1312,10 @@ print("A HANDLER THAT CANNOT BE CALLED")
 lived.KeyDown(sender=lived, e="a")
 print("A HANDLER NOT CALLED")
 said = logged_between("A HANDLER THAT CANNOT BE CALLED", "A HANDLER NOT CALLED")
-check(len(said) == 1 and "TypeError" in said[0] and "keyless() got an unexpected keyword argument 'sender'" in said[0],
-      "a handler that cannot take the event's keywords: one line, Python's TypeError naming it: %r" % said)
+check(len(said) == 2 and "TypeError" in said[0] and "keyless() got an unexpected keyword argument 'sender'" in said[0]
+      and "called keyless" in said[1] and "with sender and e" in said[1],
+      "a handler that cannot take the event's keywords: Python's TypeError naming it, then the note naming "
+      "the caller and what it passes: %r" % said)
 ended = []
 for callback in (tickless, "print('never')"):
     timer = mod.Timer()
@@ -1328,17 +1330,20 @@ equal(lived.Run(), "done", "the scene ran on after the failed calls")
 print("TIMERS THAT COULD NOT CALL")
 said = logged_between("TIMERS THAT CANNOT CALL", "TIMERS THAT COULD NOT CALL")
 equal(states[5:], [], "no handler or callback ran")
-check(len(said) == 2 and not any("Traceback" in line for line in said)
-      and any("TypeError" in l and "tickless() takes 0 positional arguments but 1 was given" in l for l in said)
-      and any("TypeError" in l and "'str' object is not callable" in l for l in said),
-      "each timer logs one line, Python's TypeError, once, and no traceback: %r" % said)
+timer_note = "a timer's callback is called with one value, the timer's target; the timer ends here, and its Finished does not fire"
+check(len(said) == 4 and not any("Traceback" in line for line in said)
+      and any("TypeError" in l and "tickless() takes 0 positional arguments but 1 was given" in l for l in said[::2])
+      and any("TypeError" in l and "'str' object is not callable" in l for l in said[::2])
+      and all("called its callback" in l and timer_note in l for l in said[1::2]),
+      "each timer logs Python's TypeError once, then the note naming the timer, and no traceback: %r" % said)
 equal(ended, [], "neither timer's Finished fired")
 core.Lib.scene = scene
 failing_words = guide_words().split("## When a script fails", 1)[-1]
 check("A call that fails before the function's first line runs has no traceback" in failing_words
       and "(`on_key() got an unexpected keyword argument 'sender'`)" in failing_words
       and "(`'str' object is not callable`)" in failing_words
-      and "such a timer calls nothing more and its `Finished` never fires" in failing_words,
+      and "such a timer calls nothing more and its `Finished` never fires" in failing_words
+      and "under it a note that names the caller and what it passes" in failing_words,
       "the guide's 'When a script fails' says so")
 
 # --- a trial game's findings: particles go with their emitter, not with their birth ---------------

@@ -33,11 +33,11 @@ MISTAKES = [
     ("a keyword for a constructor that takes none", lambda: core.mod.Tween(time=1),
      ["Tween()", "'time'", "it takes no keywords"], TypeError),
     ("text that is no number for a float property", lambda: setattr(core.Text(), "size", "big"),
-     ["Text.size cannot take 'big' (str): it expects float", "bad lexical cast"], RuntimeError),
+     ["Text.size cannot take 'big' (str): it expects float"], RuntimeError),
     ("the same through the property's __set__", lambda: core.Text.size.__set__(core.Text(), "big"),
-     ["Text.size cannot take 'big' (str): it expects float", "bad lexical cast"], RuntimeError),
+     ["Text.size cannot take 'big' (str): it expects float"], RuntimeError),
     ("the same through the property's fset", lambda: core.Text.size.fset(core.Text(), "big"),
-     ["Text.size cannot take 'big' (str): it expects float", "bad lexical cast"], RuntimeError),
+     ["Text.size cannot take 'big' (str): it expects float"], RuntimeError),
     ("a text for a controller's entity through fset", lambda: core.mod.Follow.target.fset(core.mod.Follow(), "hero"),
      ["Follow.target cannot take 'hero' (str): it expects Entity"], TypeError),
     ("a number for a colour keyword of a text", lambda: core.Text(size=12.0, color=0xFF00FF00),
@@ -75,6 +75,7 @@ for what, mistake, texts, kind in MISTAKES:
             check(text in str(error), "%s: %r lacks %r" % (what, str(error), text))
         check("None.None" not in str(error), what + ": no unnamed function")
         check("C++" not in str(error), what + ": no C++ words in " + str(error))
+        check("lexical cast" not in str(error), what + ": no conversion library's words in " + str(error))
         if "keyword" in str(error) or "cannot take" in str(error):
             check(">" not in str(error) and "::" not in str(error), what + ": no kit type in " + str(error))
 
