@@ -264,4 +264,52 @@ TEST(ParticlePixels, SquaresShowWholeUnderAMaterialThatCulls) {
     }
 }
 
+// A trail's two crossed ribbons have no front: each stretch of a ribbon is two triangles wound
+// opposite ways, and a material that culls shows one of them from either side (the guide tells
+// to give a trail a material that shows both faces). Seen from above, the level ribbon of a trail
+// moving level covers half as many pixels under a material that culls as under one that does not.
+TEST(ParticlePixels, ATrailShowsOneTriangleOfEachStretchUnderAMaterialThatCulls) {
+    test::ScreenshotClient client;
+    test::PixelStage stage("lm-trail-cull");
+    scene_test::Host& host = stage.host;
+    ASSERT_TRUE(stage.Open(&client));
+    Particle moving = Waiting(math::Vector3(-40, -20, -100), 0);
+    moving.lifespan = 100;
+    moving.size = 4;
+    moving.velocity = math::Vector3(10, 5, 0);
+    int lit[2] = {};
+    const int culls[2] = {IMaterial::NONE, IMaterial::BACK};
+    for (int k = 0; k < 2; ++k) {
+        auto material = std::make_shared<FlatMaterial>();
+        material->cull = culls[k];
+        {
+            auto scene = std::make_shared<client::Scene>();
+            host.framework.scene = scene;
+            scene->SetCamera(std::make_shared<client::Camera>());  // at the origin, looking down -z
+            scene->background_color = math::Color(0xFF000000);
+            auto emitter = std::make_shared<Emitter>();
+            emitter->particles = emitter->initial_particles = {moving};
+            auto trail = std::make_shared<Trail>();
+            trail->material = material;
+            emitter->AddChild(trail);
+            scene->AddChild(emitter);
+            std::string result;
+            for (int frame = 0; frame < 6; ++frame)  // a point a frame: the history's six stretches
+                scene->Frame(result);
+            ASSERT_TRUE(PressF12());
+            scene->Frame(result);
+            host.framework.scene.reset();
+        }
+        const Screenshot shot = Screenshot::Read("screenshots/d3d9_00" + std::to_string(k + 1) + ".bmp");
+        ASSERT_EQ(1024, shot.width);
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                lit[k] += shot.At(x, y) != 0x000000u;
+    }
+    ASSERT_GT(lit[0], 20000) << "the trail is drawn under a material that shows both faces";
+    EXPECT_NEAR(double(lit[1]) / lit[0], 0.5, 0.1)
+        << "under a material that culls, a trail's level ribbon seen from above shows one triangle of each stretch: "
+        << lit[1] << " pixels lit of the " << lit[0] << " lit under one that shows both faces";
+}
+
 }  // namespace
