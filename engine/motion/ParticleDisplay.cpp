@@ -93,6 +93,10 @@ void Trail::AddParticle(const Particle& particle, std::size_t index, math::Color
     const int b = batch.OpenGroup(4 * h.count, 12 * (h.count - 1));
     if (b < 0)
         return;
+    // The two triangles of each stretch of a ribbon wind opposite ways. A ribbon is seen from
+    // either side and no winding shows it whole from both: under a material that culls, each
+    // stretch shows one of its triangles from either side, where alike they would show the whole
+    // ribbon from one side and nothing from the other. A trail wants a material that shows both.
     for (int k = 0; k + 1 < h.count; ++k) {
         const int c = b + 4 * k;
         for (int offset : {0, 1, 4, 1, 4, 5, 2, 3, 6, 3, 6, 7})

@@ -72,7 +72,9 @@ void QuadBatch::AddQuad(const math::Vector3& c, const math::Vector3& u, const ma
     const int b = OpenGroup(4, 6);
     if (b < 0)
         return;
-    for (int k : {0, 1, 2, 1, 2, 3})
+    // Both triangles wound alike, as a strip over the four corners winds them: a material that
+    // culls shows the whole square from its front, or none of it from behind.
+    for (int k : {0, 1, 2, 2, 1, 3})
         AddIndex(b + k);
     struct Corner {
         float along_v, along_u, s, t;

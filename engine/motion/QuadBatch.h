@@ -45,7 +45,10 @@ public:
     int OpenGroup(int vertices, int indices);
     vertex_t& AddVertex() { return vertex_array.emplace_back(); }
     void AddIndex(int index) { index_array.push_back(static_cast<std::uint16_t>(index)); }
-    // A quad of four vertices centred on c, with the indices b, b+1, b+2, b+1, b+2, b+3.
+    // A quad of four vertices centred on c, at c - v - u, c - v + u, c + v - u and c + v + u, with
+    // the indices b, b+1, b+2, b+2, b+1, b+3. Its front, the side a material culling back faces
+    // shows, is the side u x v points away from (both triangles turn clockwise seen from there):
+    // the camera's side of a sprite's square, the free side of a plane's light spot.
     void AddQuad(const math::Vector3& c, const math::Vector3& u, const math::Vector3& v,
                  math::Color colour);
 

@@ -412,7 +412,9 @@ TEST_F(Scene, SpriteQuadsFaceTheCameraAndTurnWithTheAngle) {
     ASSERT_EQ(drawn.size(), 1u) << "one surface; no light spots without obstacles";
     const Drawn& d = drawn[0];
     ASSERT_EQ(d.vertices.size(), 8u) << "two alive particles";
-    EXPECT_EQ(d.indices, (std::vector<std::uint16_t>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}));
+    // Each square's second triangle is 2, 1, 3 and not 1, 2, 3: its two triangles wound alike,
+    // so a material that culls shows the whole square (ParticlePixels reads it back).
+    EXPECT_EQ(d.indices, (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
     EXPECT_EQ(d.material, material.get());
     EXPECT_EQ(d.flags, int(Flags::NoSort));
     // The camera looks down -z with +y up: U = +x, V = -y.
@@ -551,7 +553,7 @@ TEST_F(Scene, LightSpotsUnderPlanes) {
         EXPECT_EQ(spot.flags, int(Flags::NoSort));
         EXPECT_EQ(spot.material, material.get());
         EXPECT_EQ(spot.world.GetTranslation(), math::Vector3(0, 0, 7)) << "the emitter's matrix";
-        EXPECT_EQ(spot.indices, (std::vector<std::uint16_t>{0, 1, 2, 1, 2, 3}));
+        EXPECT_EQ(spot.indices, (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 3})) << "wound alike, as a sprite's square";
         ASSERT_EQ(spot.vertices.size(), 4u);
         // Centred on the particle projected onto the plane.
         math::Vector3 centre;

@@ -95,7 +95,7 @@ MATERIALS = """\
 <material name="ui/button_lit" RENDERPASS="ALPHA" CULLFACE="NONE">
   <layer BLENDFUNC="BLEND" MAGFILTER="POINT" MAP="ui/button_lit"/>
 </material>
-<!-- Sparks add their light; particle quads wind both ways, so nothing is culled. -->
+<!-- Sparks add their light; the trails' crossed ribbons have no front, so nothing is culled. -->
 <material name="particles/spark" RENDERPASS="ALPHA" CULLFACE="NONE" DEPTHMASK="FALSE">
   <layer BLENDFUNC="ADD" MAP="particles/spark"/>
 </material>

@@ -1392,19 +1392,22 @@ if shots:
     width, height, pixel = lmtest.read_bmp(shots[0])
     per_unit = height / 600.0
 
-    def lit(x, y):
+    def lit(x, y, dx=-8, dy=8):
         """Whether the particles born at world (x, y) show, seen from above: a point up and to the left
-        of their middle, in the one triangle of their square that a material culling BACK draws."""
-        return min(pixel(int(width / 2 + (x - 8) * per_unit), int(height / 2 - (y + 8) * per_unit))) > 200
+        of their middle (the first triangle of their square), or the one given."""
+        return min(pixel(int(width / 2 + (x + dx) * per_unit), int(height / 2 - (y + dy) * per_unit))) > 200
 
     equal((lit(-150, 200), lit(-150, 0)), (True, False), "the moved emitter's particles moved with it")
     equal((lit(150, -100), lit(150, 100)), (True, True), "the moved birth's first set stayed where it was born")
-    half = pixel(int(width / 2 + (150 + 8) * per_unit), int(height / 2 - (-100 - 8) * per_unit))
-    check(max(half) < 50, "under a material that culls, a particle's square shows one triangle: %r" % (half,))
+    # Down and to the right of the middle lies the square's second triangle, which was once wound
+    # the other way and culled.
+    equal((lit(150, -100, 8, -8), lit(-150, 200, 8, -8)), (True, True),
+          "under a material that culls, a particle's square shows whole")
 check("Particles live in their emitter's space: a live particle moves and turns with its emitter" in guide_words()
       and "keep the emitter still and move its birth" in guide_words(), "the guide says so")
-check("each particle draws as one triangle, half its square" in guide_words(), "the guide says a look's material "
-      "must show both faces")
+check("a material that culls (every material does unless it says `CULLFACE=\"NONE\"`, "
+      "`core.Material(\"$BLANK\")` too) shows the whole square" in guide_words(),
+      "the guide says a particle's square shows whole under a material that culls")
 core.Lib.scene = scene
 
 # --- a trial game's findings: values a sheet cannot read, colours and volumes past 0..1 -----------
