@@ -203,6 +203,15 @@ class GuardedProperty(property):
         return fset
 
 
+def _set_words(descriptor):
+    """What a guarded property takes: its words, with a class declared inside another named as
+    a script writes it (Light.Type, not the binding layer's own name of it)."""
+    setter = vars(property)["fset"].__get__(descriptor)
+    named = [_names[expected] for overload in _overloads(setter) for _, _, _, expected in overload[2][1:2]
+             if expected in _names]
+    return " or ".join(named) if named else descriptor.words
+
+
 def explain_set(descriptor, value, error):
     """The error a failed set raises instead: the class, the property, the value and the kind
     it takes, with the binding layer's reason; None keeps the error as it is."""
@@ -227,7 +236,7 @@ def explain_set(descriptor, value, error):
     kind = TypeError if isinstance(error, TypeError) else type(error)
     reason = "" if detail.startswith("bad lexical cast") else " (%s)" % detail
     better = kind("%s.%s cannot take %r (%s): it expects %s%s" % (
-        descriptor.owner, descriptor.key, value, type(value).__name__, descriptor.words, reason))
+        descriptor.owner, descriptor.key, value, type(value).__name__, _set_words(descriptor), reason))
     better.__suppress_context__ = True
     return better
 
@@ -275,7 +284,7 @@ def _script_kind(cpp, expected):
     if kind in ("float", "int", "bool", "str", "object"):
         return kind
     if isinstance(expected, type) and expected.__module__.split(".")[0] == "core":
-        return expected.__name__
+        return _names.get(expected, expected.__name__)
     return kind
 
 
