@@ -25,15 +25,35 @@ namespace client {
 // clears, reassigns or destroys the event leaves the walk on valid entries. While any firing
 // of these lists is under way nothing is erased; entries are only marked, and the outermost
 // firing erases them when it completes. Outside a firing, removal erases at once.
+namespace {
+std::uint64_t frames_begun = 0;
+}
+
+void Event::BeginFrame() { ++frames_begun; }
+
+// The recursion limit stopped a handler of a firing under way: the event's firings return at
+// once until the outermost walk of its lists (a firing, or a removal's comparisons) is over, or
+// the next frame begins. A handler that fires its own event twice would otherwise go down to
+// the limit again from every level above it, twice as often at each; and a handler that runs a
+// scene of its own (a pause menu) whose frames fire the event would find it silent until the
+// menu ends, though the firing that overflowed ended long before.
+struct Overflow {
+    bool set = false;
+    std::uint64_t frame = 0;
+
+    void Mark() {
+        set = true;
+        frame = frames_begun;
+    }
+    bool Stops() const { return set && frame == frames_begun; }
+    void Clear() { set = false; }
+};
+
 struct Event::State {
     int holders = 1;  // the event, and every firing under way
     int hitcount = 0;
     int firing = 0;
-    // The recursion limit stopped a handler of a firing under way: nothing fires until the
-    // outermost walk (a firing, or a removal's comparisons) is over. A handler that fires its
-    // own event twice would otherwise go down to the limit again from every level above it,
-    // twice as often at each.
-    bool overflowed = false;
+    Overflow overflowed;
     std::list<Handler> handlers;        // declared first so the TriggerOnce list dies first
     std::list<Handler> once_handlers;
 };
@@ -73,15 +93,15 @@ namespace {
 // Counts a walk of the lists while it runs. The outermost one, whatever walk it is, ends an
 // overflow: the mark stops the walks nested in it, never the event's later firings.
 struct FiringGuard {
-    FiringGuard(int& depth, bool& overflowed) : depth(depth), overflowed(overflowed) { ++depth; }
+    FiringGuard(int& depth, Overflow& overflowed) : depth(depth), overflowed(overflowed) { ++depth; }
     ~FiringGuard() {
         if (--depth == 0)
-            overflowed = false;
+            overflowed.Clear();
     }
     FiringGuard(const FiringGuard&) = delete;
     FiringGuard& operator=(const FiringGuard&) = delete;
     int& depth;
-    bool& overflowed;
+    Overflow& overflowed;
 };
 
 // (function, weak self) for a bound method, (handler, None) for anything else.
@@ -163,7 +183,7 @@ PyObject* Call(const Event::Handler& entry, const FiringArguments& a) {
 
 // Calls every unmarked entry; false when a plain handler raised, which ends the firing. `event`
 // is only compared, never reached: the event may be gone when a handler returns.
-bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, bool& overflowed, const void* event) {
+bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, Overflow& overflowed, const void* event) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->removed)
             continue;
@@ -173,7 +193,7 @@ bool Walk(std::list<Event::Handler>& list, const FiringArguments& a, bool& overf
             Py_DECREF(result);
         } else {
             if (PyErr_ExceptionMatches(PyExc_RecursionError))
-                overflowed = true;
+                overflowed.Mark();
             NoteFailure(*it, a, event);
             PrintScriptError();
             if (it->weak_self.ptr() == Py_None)
@@ -451,7 +471,7 @@ void Event::Fire(const FiringArguments& arguments) {
         return;
     }
     Hold lists(Lists());
-    if (lists->overflowed)
+    if (lists->overflowed.Stops())
         return;
     const bool outermost = lists->firing == 0;
     EraseOrMark(lists->handlers, outermost, Dead);
@@ -467,7 +487,7 @@ void Event::Fire(const FiringArguments& arguments) {
     // The outermost firing's own walk is over: what the release of erased entries runs below
     // may fire the event again, and that firing runs.
     if (outermost)
-        lists->overflowed = false;
+        lists->overflowed.Clear();
     if (!completed)
         return;
 

@@ -35,6 +35,9 @@ public:
     Event& operator-=(const boost::python::object& handler);
     // A handler called at the next firing only, after the regular ones.
     void TriggerOnce(const boost::python::object& handler);
+    // A scene's frame begins: an event whose firing met the recursion limit in an earlier frame
+    // fires again (see Event.cpp, Overflow).
+    static void BeginFrame();
     // Drops the regular handlers; the ones waiting for a single firing stay.
     void Clear();
 

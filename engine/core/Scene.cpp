@@ -191,6 +191,7 @@ bool Scene::Frame(std::string& out) {
     if (camera) camera->CommitViewport();
     const float dt = timer ? timer->Tick() : 0.0f;
     const std::uint64_t pass = ++passes;
+    Event::BeginFrame();
     Update(dt, updaterate);
     // A run nested in the update (a handler ran the scene again) has drawn its own frames up to
     // the scene's end: this pass draws nothing more, and the next one finds the scene closed.

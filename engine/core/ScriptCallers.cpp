@@ -6,6 +6,7 @@
 #include <cstring>
 #include "core/Event.h"
 #include "core/ScriptErrors.h"
+#include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 
@@ -183,11 +184,8 @@ public:
         PyErr_NormalizeException(&type, &error, &traceback);
         if (traceback && error)
             PyException_SetTraceback(error, traceback);
-        limit = Py_GetRecursionLimit();
-        Py_SetRecursionLimit(limit + kRoom);
     }
     ~PendingError() {
-        Py_SetRecursionLimit(limit);
         PyErr_Clear();  // what the note's own making raised: the error is the one it was
         PyErr_Restore(type, error, traceback);
     }
@@ -196,9 +194,8 @@ public:
     PyObject* Error() const { return error; }
 
 private:
-    static constexpr int kRoom = 200;
+    client::RecursionRoom room;  // first made, last gone
     PyObject *type = nullptr, *error = nullptr, *traceback = nullptr;
-    int limit = 0;
 };
 
 PyObject* Made(const client::NoteValue& value) {

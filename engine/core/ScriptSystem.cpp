@@ -75,12 +75,16 @@ void PrintScriptError() {
     // handler or a comparison that reaches its own event again): the printing gets room above
     // the limit, or writing to sys.stderr would overflow too and the interpreter would give up,
     // dumping only the error's repr on the process's own stream, and nothing reaches the log.
-    constexpr int kPrintingRoom = 200;
-    const int limit = Py_GetRecursionLimit();
-    Py_SetRecursionLimit(limit + kPrintingRoom);
+    RecursionRoom room;
     PyErr_Print();
-    Py_SetRecursionLimit(limit);
 }
+
+// The interpreter counts a thread's calls down from its limit; changing the limit keeps the
+// depth reached (it moves what remains by as much), so the room given here is taken back
+// whole whatever limit a script sets meanwhile.
+RecursionRoom::RecursionRoom() : thread(PyThreadState_Get()) { thread->recursion_remaining += kRoom; }
+
+RecursionRoom::~RecursionRoom() { thread->recursion_remaining -= kRoom; }
 
 void FlushScriptOutput() {
     if (!Py_IsInitialized())

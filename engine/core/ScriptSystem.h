@@ -35,6 +35,22 @@ const std::list<ScriptClassRecord>& GetScriptClasses();
 // where it was caught at the interpreter's recursion limit.
 void PrintScriptError();
 
+// Room above the recursion limit for the calling thread while it lives: an error caught at the
+// limit is printed or given a note in it, since that work runs Python code too. The limit
+// itself is the script's and is left alone: another thread may read or set it meanwhile (the
+// printing runs Python code, which lets other threads run), and a limit set meanwhile stands.
+class RecursionRoom {
+public:
+    RecursionRoom();
+    ~RecursionRoom();
+    RecursionRoom(const RecursionRoom&) = delete;
+    RecursionRoom& operator=(const RecursionRoom&) = delete;
+
+private:
+    static constexpr int kRoom = 200;
+    PyThreadState* thread;
+};
+
 // Flushes whatever objects sys.stdout and sys.stderr are now, so text a script printed is
 // written before the launcher's last lines: the interpreter's own streams hold it in their
 // buffers (a pipe or a file is block-buffered) and the interpreter is never finalised. A
