@@ -560,6 +560,12 @@ bool GtkToolkit::Start() {
     // Asked before GTK replaces it: setting none puts Xlib's own back, and answers what was set.
     XIOErrorHandler before_gtk = XSetIOErrorHandler(nullptr);
     XSetIOErrorHandler(before_gtk);
+    // GDK's hidden leader window (it groups the program's windows) is titled with the
+    // application's name, which defaults to the program's: "Lanternmoor", the game's window's
+    // title, so searching the windows by that title found both. Named once: GLib warns at a
+    // second time.
+    static const bool untitled = (g_set_application_name(""), true);
+    (void)untitled;
     int argc = 0;
     char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv))
