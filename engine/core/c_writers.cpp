@@ -58,9 +58,9 @@ struct OutputText {
 // order they were begun.
 std::uint64_t g_lines_begun = 0;
 
-// The writers' lines are held under this lock as well as the interpreter's: the exit hook reads
-// them without the interpreter, on whichever thread ended the process, while script threads may
-// still be writing. Never destroyed, as the writers are not.
+// The writers' lines are held, and logged, under this lock as well as the interpreter's: the
+// exit hook reads and logs them without the interpreter, on whichever thread ended the process,
+// while script threads may still be writing. Never destroyed, as the writers are not.
 std::timed_mutex& LinesLock() {
     static std::timed_mutex* lock = new std::timed_mutex();
     return *lock;
@@ -166,8 +166,12 @@ void FlushStream(bp::object& sys, const char* name) {
     PyErr_Clear();
 }
 
-// The leftovers of both writers, logged in the order their lines were begun.
-void LogLeftovers(std::vector<Leftover>& leftovers) {
+// Takes both writers' unfinished lines and logs them in the order they were begun. The caller
+// holds LinesLock, under which the writers log too.
+void LogLeftovers() {
+    std::vector<Leftover> leftovers;
+    LogWriter().TakeLeftovers(leftovers);
+    ErrorWriter().TakeLeftovers(leftovers);
     std::sort(leftovers.begin(), leftovers.end(),
               [](const Leftover& a, const Leftover& b) { return a.begun < b.begun; });
     for (const Leftover& leftover : leftovers) {
@@ -176,11 +180,6 @@ void LogLeftovers(std::vector<Leftover>& leftovers) {
         else
             MSG_LOG_writer::Emit(leftover.text);
     }
-}
-
-void TakeLeftovers(std::vector<Leftover>& leftovers) {
-    LogWriter().TakeLeftovers(leftovers);
-    ErrorWriter().TakeLeftovers(leftovers);
 }
 
 std::atomic<bool> g_run_under_way{false};  // see FinishScriptOutputLinesAtExit
@@ -193,25 +192,16 @@ std::atomic<bool> g_run_under_way{false};  // see FinishScriptOutputLinesAtExit
 void LogLeftoversAtExit() {
     if (!g_run_under_way)
         return;
-    std::vector<Leftover> leftovers;
-    {
-        std::unique_lock<std::timed_mutex> held(LinesLock(), std::chrono::seconds(2));
-        if (!held)
-            return;
-        TakeLeftovers(leftovers);
-    }
-    LogLeftovers(leftovers);
+    std::unique_lock<std::timed_mutex> held(LinesLock(), std::chrono::seconds(2));
+    if (held)
+        LogLeftovers();
 }
 
 }  // namespace
 
 void client::FinishScriptOutputLines() {
-    std::vector<Leftover> leftovers;
-    {
-        std::lock_guard<std::timed_mutex> held(LinesLock());
-        TakeLeftovers(leftovers);
-    }
-    LogLeftovers(leftovers);
+    std::lock_guard<std::timed_mutex> held(LinesLock());
+    LogLeftovers();
 }
 
 void client::FinishScriptOutputLinesAtExit(bool under_way) {
