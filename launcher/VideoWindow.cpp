@@ -4,6 +4,7 @@
 #include "IClientScene.h"
 #include "IRenderer.h"
 #include "launcher/LauncherFramework.h"
+#include "launcher/XConnection.h"
 #include "renderer/Renderer.h"
 
 namespace {
@@ -45,6 +46,7 @@ VideoWindow::VideoWindow(const std::string& title, dim_t size, bool fullscreen, 
         }
     }
     if (window) {
+        WatchXConnection(window);
         arrow_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         hand_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
         wait_shape = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
@@ -57,8 +59,10 @@ VideoWindow::VideoWindow(const std::string& title, dim_t size, bool fullscreen, 
 VideoWindow::~VideoWindow() {
     if (context)
         SDL_GL_DeleteContext(context);
-    if (window)
+    if (window) {
+        ForgetXConnection(window);
         SDL_DestroyWindow(window);
+    }
     for (SDL_Cursor* shape : {arrow_shape, hand_shape, wait_shape})
         if (shape)
             SDL_FreeCursor(shape);

@@ -183,10 +183,13 @@ Client::~Client() {
     // A script error that ended "start" is reported now: through the log once core has
     // replaced sys.stderr, else on the interpreter's own stream. An exit request ends the
     // process here with its status, so the text a script wrote after its last line feed is
-    // logged first: it was written before the error.
+    // logged first: it was written before the error. The interpreter ends before the process
+    // does, waiting for the script threads and running its exit functions: what they leave
+    // unfinished the exit's hook logs, so the run is under way until the last line here.
     FinishScriptOutputLines();
     PrintScriptError();
     FlushScriptOutput();
+    FinishScriptOutputLinesAtExit(false);
 }
 
 bool Client::Connect(const std::string& address, int) {
@@ -201,6 +204,11 @@ void Client::Run() {
         ~FlushAtEnd() { FlushScriptOutput(); }
     } flush;
     CheckHardware();
+    // From here the process may end inside the scripts, or inside a call the frame loop makes
+    // (Xlib ends it when the window's connection to the X server breaks): what the scripts left
+    // unfinished is logged then as at the end. Nothing below throws, so the client is deleted,
+    // and that ends it, before the framework goes.
+    FinishScriptOutputLinesAtExit(true);
     PyObject* start = PyImport_ImportModule("start");
     Py_XDECREF(start);  // sys.modules keeps the module; an error stays pending
     IClientFramework* framework = GetFramework();

@@ -76,6 +76,13 @@ PyObject* FilePathText(const std::string& bytes);
 // feed, each as a line of its own (core's writers log only whole lines as they are written).
 void FinishScriptOutputLines();
 
+// While the run is under way (from the start of Client::Run to the end of the client's
+// destructor), an exit of the process that skips the run's end (Xlib's at a broken connection
+// to the X server, Python's at a SystemExit raised in a handler) still logs what
+// FinishScriptOutputLines would, from a hook of the process's exit. Outside a run the hook
+// logs nothing: the framework the lines go through may be gone.
+void FinishScriptOutputLinesAtExit(bool under_way);
+
 }  // namespace client
 
 // Gives a static property of a class its docstring: the binding layer takes none for one,

@@ -2,8 +2,11 @@
 // line, standard output at level 0 and standard error at level 2.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 #include <vector>
 #include <boost/python.hpp>
 #include "IFramework.h"
@@ -51,9 +54,17 @@ struct OutputText {
     }
 };
 
-// Counts the lines the writers begin (under the interpreter lock), so that the unfinished ones
-// are logged at the end in the order they were begun.
+// Counts the lines the writers begin, so that the unfinished ones are logged at the end in the
+// order they were begun.
 std::uint64_t g_lines_begun = 0;
+
+// The writers' lines are held, and logged, under this lock as well as the interpreter's: the
+// exit hook reads and logs them without the interpreter, on whichever thread ended the process,
+// while script threads may still be writing. Never destroyed, as the writers are not.
+std::timed_mutex& LinesLock() {
+    static std::timed_mutex* lock = new std::timed_mutex();
+    return *lock;
+}
 
 // Each thread that writes has a number of its own, never given again: the system hands a new
 // thread the identity of one that ended, and the new thread's lines must not carry on the old
@@ -79,6 +90,7 @@ public:
     // holds one thread's text.
     void write(const OutputText& text) {
         const std::uint64_t thread = ThisThread();
+        std::lock_guard<std::timed_mutex> held(LinesLock());
         Line& line = lines[thread];
         std::size_t at = 0;
         for (std::size_t feed; (feed = text.bytes.find('\n', at)) != std::string::npos; at = feed + 1) {
@@ -95,7 +107,7 @@ public:
     void flush() {}
 
     // Hands over every thread's unfinished line, those of threads that have ended too, and
-    // forgets them.
+    // forgets them. The caller holds LinesLock.
     void TakeLeftovers(std::vector<Leftover>& into) {
         for (auto& entry : lines)
             into.push_back({entry.second.begun, Level, std::move(entry.second.text)});
@@ -154,9 +166,9 @@ void FlushStream(bp::object& sys, const char* name) {
     PyErr_Clear();
 }
 
-}  // namespace
-
-void client::FinishScriptOutputLines() {
+// Takes both writers' unfinished lines and logs them in the order they were begun. The caller
+// holds LinesLock, under which the writers log too.
+void LogLeftovers() {
     std::vector<Leftover> leftovers;
     LogWriter().TakeLeftovers(leftovers);
     ErrorWriter().TakeLeftovers(leftovers);
@@ -168,6 +180,33 @@ void client::FinishScriptOutputLines() {
         else
             MSG_LOG_writer::Emit(leftover.text);
     }
+}
+
+std::atomic<bool> g_run_under_way{false};  // see FinishScriptOutputLinesAtExit
+
+// The process ends inside the run: Xlib's handler of a broken connection to the X server calls
+// exit, and so does Python's handling of a SystemExit raised in a handler. The end of the run,
+// which logs the unfinished lines, never comes. No Python here: the interpreter may be held by
+// the thread that called exit, or by another that goes on running. A thread stuck in a write
+// holding the lines (its log's pipe full) costs the lines, not the exit.
+void LogLeftoversAtExit() {
+    if (!g_run_under_way)
+        return;
+    std::unique_lock<std::timed_mutex> held(LinesLock(), std::chrono::seconds(2));
+    if (held)
+        LogLeftovers();
+}
+
+}  // namespace
+
+void client::FinishScriptOutputLines() {
+    std::lock_guard<std::timed_mutex> held(LinesLock());
+    LogLeftovers();
+}
+
+void client::FinishScriptOutputLinesAtExit(bool under_way) {
+    static const bool hooked = std::atexit(LogLeftoversAtExit) == 0;
+    g_run_under_way = under_way && hooked;
 }
 
 void export_Writers() {

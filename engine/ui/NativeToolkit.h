@@ -162,7 +162,7 @@ void PumpToolkit();
 
 // A line of the log at warning level, for what a toolkit survives.
 void LogToolkitWarning(const std::string& line);
-// A line of the log at error level, for what ends the game.
+// A line of the log at error level, for what the toolkit can no longer do.
 void LogToolkitError(const std::string& line);
 
 }  // namespace system

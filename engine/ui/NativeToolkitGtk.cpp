@@ -21,8 +21,8 @@
 // does, while the game's window lives on): GDK's handler ends the process where it stands, with
 // no line in the log and nothing saved. Here every window is closed as a window destroyed by
 // another program is, its controls keeping what GTK still holds of them, and nothing calls GTK
-// on that connection again. The game's own window keeps what Xlib does when its connection
-// goes: its message, and the end.
+// on that connection again. The game's own window keeps what its owner set up for its
+// connection before GTK came: a line in the log, Xlib's message, and the end.
 //
 // Programmatic changes run with the handlers quiet: the system's own messages notify nothing,
 // and GTK would. User actions come back as the system's notifications:
@@ -507,10 +507,13 @@ void GtkToolkit::LogXError(int code) {
 // --- the connection ------------------------------------------------------------------------------
 
 // Xlib has one handler for a broken connection, whichever display broke, for the whole process,
-// and GDK's ends the process on the spot. Ours takes over once GTK has started.
+// and GDK's ends the process on the spot (_exit: no message, no exit hooks). Ours takes over
+// once GTK has started.
 struct Connection {
     static inline Display* tools = nullptr;  // GDK's display: the native windows'
-    static inline XIOErrorHandler before_gtk = nullptr;  // Xlib's own, unless SDL had set one
+    // The launcher's, when the game's window is on X (it logs why the game ends, then calls
+    // Xlib's own); Xlib's own otherwise. SDL sets none.
+    static inline XIOErrorHandler before_gtk = nullptr;
     static inline std::atomic<bool> lost{false};  // the native windows' connection broke
     static inline int (*after_gtk)(Display*) = nullptr;  // what GDK had Xlib call after a request
 
@@ -523,14 +526,13 @@ struct Connection {
     }
     // Runs inside Xlib, deep in a call of GDK's or SDL's: no GTK here. The native windows'
     // connection is only marked; the pump closes the windows once GDK has returned. Any other
-    // is the game's window's: a line in the log, then what Xlib did before GTK came, which says
-    // on standard error what broke and ends the process.
+    // is the game's window's: what was there before GTK came logs why, if the window's owner
+    // set it, and Xlib's own says on standard error what broke and ends the process.
     static int OnBroken(Display* x) {
         if (x == tools) {
             lost = true;
             return 0;
         }
-        LogToolkitError("The game's connection to the X server was lost; the game ends");
         return before_gtk(x);
     }
     // Returning from here, Xlib marks the display dead and returns to its caller; every later
@@ -558,6 +560,12 @@ bool GtkToolkit::Start() {
     // Asked before GTK replaces it: setting none puts Xlib's own back, and answers what was set.
     XIOErrorHandler before_gtk = XSetIOErrorHandler(nullptr);
     XSetIOErrorHandler(before_gtk);
+    // GDK's hidden leader window (it groups the program's windows) is titled with the
+    // application's name, which defaults to the program's: "Lanternmoor", the game's window's
+    // title, so searching the windows by that title found both. Named once: GLib warns at a
+    // second time.
+    static const bool untitled = (g_set_application_name(""), true);
+    (void)untitled;
     int argc = 0;
     char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv))

@@ -2,15 +2,18 @@
 """Runs a game of native windows through GTK 3 on the X server:
 
   native_game_x11.py LAUNCHER GAME_FOLDER [--windowclose] [--status N] [--env NAME=VALUE]...
-                     [--once REGEX]... [--never REGEX]... [--logged REGEX]...
+                     [--once REGEX]... [--never REGEX]... [--logged REGEX]... [--logged-once REGEX]...
 
 The game makes its own checks (reading GTK through gtkpeek, which is copied beside lmtest);
 this passes when it printed "REPORT ok" and exited with status 0, when each --once pattern
 matches exactly one line of its output (standard output and error), no --never pattern matches
-any, and each --logged pattern matches a line of its system.log. With --windowclose, a line
-"WINDOWCLOSE TITLE" the game prints has the window of that title destroyed by another X client
-(xdotool windowclose), once; a line "WINDOWKILL TITLE" has the connection of the client that
-made that window killed by another X client (xdotool windowkill, as xkill does), once. With
+any, each --logged pattern matches a line of its system.log and each --logged-once pattern
+exactly one. With --windowclose, a line "WINDOWCLOSE TITLE" the game prints has the window of
+that title destroyed by another X client (xdotool windowclose), once; a line "WINDOWKILL TITLE"
+has the connection of the client that made that window killed by another X client (xdotool
+windowkill, as xkill does), once; a line "GAMEKILL" has the game's own window found as the
+guide tells a test to find it (xdotool search --name Lanternmoor, which must find it alone)
+and its connection killed so, once. With
 --status N the game must end with status N instead, and when N is not 0 it is not asked for a
 report (a game whose own window's connection is killed ends where it stands). Each --env is
 set in the game's environment. Without DISPLAY, or without xdotool for --windowclose, the test
@@ -36,7 +39,29 @@ ACTIONS = {"WINDOWCLOSE": ("windowclose", "destroyed the window"),
            "WINDOWKILL": ("windowkill", "killed the connection of the client of the window")}
 
 
+# How the guide tells a test to find the game's window.
+GUIDE_SEARCH = ("search", "--name", "Lanternmoor")
+
+
+def kill_game_window():
+    """Kills the connection of the game's own window, found the guide's way; a problem when that
+    search finds another window besides it (the first visible one of the game's title is then
+    killed, so the rest of the test still runs), or None."""
+    found = xdotool(*GUIDE_SEARCH).stdout.split()
+    shown = xdotool("search", "--onlyvisible", "--name", "^Lanternmoor$").stdout.split()
+    if not shown:
+        return "no window named 'Lanternmoor' is shown"
+    xdotool("windowkill", shown[0])
+    print("killed the connection of the game's window (%s) from outside" % shown[0], flush=True)
+    if found != shown[:1]:
+        return "xdotool %s found the windows %s, where the guide says it finds the game's window %s" % (
+            " ".join(GUIDE_SEARCH), found, shown[0])
+    return None
+
+
 def act_from_outside(action, title):
+    if action == "GAMEKILL":
+        return kill_game_window()
     command, done = ACTIONS[action]
     found = xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title)).stdout.split()
     if not found:
@@ -54,7 +79,7 @@ def play(process, out_path, windowclose, problems):
     while time.monotonic() < end:
         with open(out_path, "rb") as f:
             output = f.read().decode("utf-8", "replace")
-        asked = re.findall(r"^(WINDOWCLOSE|WINDOWKILL) (.+)$", output, re.M) if windowclose else ()
+        asked = re.findall(r"^(WINDOWCLOSE|WINDOWKILL|GAMEKILL) ?(.*)$", output, re.M) if windowclose else ()
         for action, title in asked:
             if (action, title) not in done:
                 done.add((action, title))
@@ -71,7 +96,7 @@ def play(process, out_path, windowclose, problems):
 
 def main():
     launcher, game = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    patterns = {"--once": [], "--never": [], "--logged": [], "--status": ["0"], "--env": []}
+    patterns = {"--once": [], "--never": [], "--logged": [], "--logged-once": [], "--status": ["0"], "--env": []}
     rest = sys.argv[3:]
     windowclose = "--windowclose" in rest
     rest = [a for a in rest if a != "--windowclose"]
@@ -121,6 +146,10 @@ def main():
     for pattern in logged:
         if not re.search(pattern, system_log, re.M):
             problems.append("no line of system.log matches %r" % pattern)
+    for pattern in patterns["--logged-once"]:
+        found = len(re.findall(pattern, system_log, re.M))
+        if found != 1:
+            problems.append("%d lines of system.log match %r, expected one" % (found, pattern))
     for problem in problems:
         print("FAILED: %s" % problem)
     return 1 if problems else 0
