@@ -47,6 +47,12 @@ void PathFollower::SetTarget(const math::Vector3& point) {
         lookEngaged = false;
         // Measured for every target: a short one no longer makes every later one end at once.
         arrived = left <= 0.01f;
+        // A searched route starts on the grid's plane, under a walker that stands above it (a
+        // sprite raised to show whole): the walk first brings it down there. That way is walked
+        // like the rest, so it counts in what is left, or the profile would brake to a stop
+        // that far short of the end and crawl the rest.
+        if (!arrived)
+            left += math::Vector3::Length(route->GetPoint() - from);
     }
     entity->SetFlag(Entity::Flags::NoClip, noclip);
 }

@@ -215,7 +215,7 @@ void ExportAnimator() {
             .value("Shake", Animator::Shake)
             .export_values();
     }
-    animator.def_readwrite("type", &Animator::type, "What the animator does (Animator.Type, or its name). Rotate and Shake turn an entity about its own z axis (matrix.up), the turn applied before the rotation it had when the animator was attached, and a widget in the screen's plane (its rotation).")
+    animator.def_readwrite("type", &Animator::type, "What the animator does (Animator.Type, or its name; a name that is none of Type's is written to the standard error, not to the log, \"Can't convert string 'NAME' to Animator type, assuming Unknown.\", and the animator then does nothing). Rotate and Shake turn an entity about its own z axis (matrix.up), the turn applied before the rotation it had when the animator was attached, and a widget in the screen's plane (its rotation).")
         .def_readwrite("speed", &Animator::speed, "Cycles per second (for Rotate, turns per second).")
         .def_readwrite("amount", &Animator::amount, "How strong the effect is. Pulse multiplies the scale, ColorPulse the red, green and blue, and AlphaPulse the alpha the object had when the animator was attached by a factor that swings from 1 up to 1 + amount and back, never below; a channel is held at 1, so a ColorPulse on white, or an AlphaPulse on an opaque object, changes nothing. Shake turns the object amount degrees peak to peak (amount / 2 either way).")
         .def_readwrite("time", &Animator::time, "Seconds the animator runs before it finalizes; 0 or less (a new animator's -1) for as long as it lives.");

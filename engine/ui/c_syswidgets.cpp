@@ -116,7 +116,7 @@ void DefItems(Bound<T>& bound, bool list_box) {
     bound.def("AddItem", bp::make_function(&ItemsControl::AddItem, bp::default_call_policies(),
                                            (bp::arg("item"), bp::arg("position") = -1),
                                            boost::mpl::vector<void, T&, const bp::object&, int>()),
-              "AddItem(item, position=-1): adds an item (shown as its text) at position, or at the end.");
+              "AddItem(item, position=-1): adds an item at position, or at the end. Any object will do: the box shows its str() as it is now, and a later change of the object leaves that line as it was until the item is put in its place again (box[i] = item).");
     if (list_box)
         bound.def("RemoveItem", On<T>(&ItemsControl::RemoveItem), "RemoveItem(index): removes the item at index.");
     if (!list_box)

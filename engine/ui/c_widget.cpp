@@ -191,7 +191,7 @@ void export_Widget() {
         .add_property("world_color", &WorldColor, "The colour drawn: the widget's times its parents' (read-only).")
         .add_property("transparency", &Widget::GetTransparency, &Widget::SetTransparency, "How opaque the widget is: its colour's alpha, from 0 (invisible) to 1 (opaque), default 1; kept in 256 steps, so 0.25 reads back 63/255 (about 0.247); values outside are held to 0..1.")
         .add_property("position", &Position, &SetPosition, "The position (Vector2, pixels) from the parent's top left.")
-        .add_property("rotation", &Rotation, &Widget::SetRotation, "The rotation in degrees.")
+        .add_property("rotation", &Rotation, &Widget::SetRotation, "The rotation in degrees, read back as a turn from -180 to 180 (270 reads -90, and a widget an animator spins never reads past 180).")
         .add_property("scale", &Scale, &SetScale, "The scale (Vector2; 1, 1 as laid out).")
         .add_property("matrix", &Matrix, &SetMatrix, "The widget's world matrix (Matrix). Its translation is the top left of the widget's margin box (its cell's corner, plus position and the sheet's left and top), not of what it draws: the border box starts the left and top margins further in.")
         .add_property("bbox", &BoundingBox, "An empty Box3: widgets have no bounding box (read-only).")

@@ -679,6 +679,38 @@ TEST(PathFollowing, ArrivalIsMeasuredForEveryTarget) {
     EXPECT_EQ(near.Events(), (std::vector<std::string>{"started", "finished"}));
 }
 
+// A walker standing above the grid's plane is first brought down onto it, and that way counts
+// in what is left: the profile brakes to rest at the target, not short of it, where a walk
+// that left it out crawled the rest at a speed near zero.
+TEST(PathFollowing, AWalkerAboveTheGridCountsItsWayDownAndArrivesWithoutCrawling) {
+    Field f;
+    const math::Vector3 target(70.5f, 10.5f, 0);
+    for (float height : {0.0f, 20.0f, 60.0f}) {
+        SCOPED_TRACE(height);
+        Walker w(f, {10.5f, 10.5f, height});
+        w.follower->maximum = 16;
+        w.follower->acceleration = 8;
+        w.follower->SetTarget(target);
+        ASSERT_TRUE(w.follower->HasRoute());
+        EXPECT_NEAR(w.follower->left, 60 + height, 0.01f) << "the way down counts in what is left";
+        const float estimate = w.follower->EstimateTime();
+        int steps = 0;
+        for (; steps < 1000 && !w.follower->IsDisposed(); ++steps) {
+            w.entity->Animate(0.05f);
+            const math::Vector3 at = w.entity->GetWorldMatrix().GetTranslation();
+            const float to_go = math::Vector3::Length(target - at);
+            ASSERT_GE(w.follower->left + 0.05f, to_go)
+                << "the distance left is no less than the way still to walk, at step " << steps;
+        }
+        EXPECT_EQ(w.Events(), (std::vector<std::string>{"started", "finished"}));
+        EXPECT_LE(steps, int(estimate / 0.05f) + 3) << "arrives in the time the profile gives, "
+                                                    << estimate << " s, without crawling";
+        const math::Vector3 end = w.entity->GetWorldMatrix().GetTranslation();
+        EXPECT_NEAR(end.x, target.x, 0.05f);
+        EXPECT_NEAR(end.z, 0, 1e-4f) << "on the grid's plane";
+    }
+}
+
 TEST(PathFollowing, WithoutMaximumSpeedTheWeightIsZeroAndNothingMoves) {
     Field f;
     Walker w(f, {20.5f, 20.5f, 0});

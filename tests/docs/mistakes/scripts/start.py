@@ -388,9 +388,10 @@ def unknown_module_tree():
 
 def foreign_key_codes():
     compared = []
-    scene.KeyDown += lambda sender, e: compared.append((e == "\x26", e == 38, e == "Up", e == "\x80"))
-    scene.KeyDown(sender=scene, e="\x80")            # Up, as the window gives it
-    equal(compared, [(False, False, False, True)], "another system's codes never match; \\x80 does")
+    scene.KeyDown += lambda sender, e: compared.append((e == "\n", e == "\x26", e == 38, e == "Up", e in "\r\x80"))
+    scene.KeyDown(sender=scene, e="\r")              # Enter, as the window gives it
+    scene.KeyDown(sender=scene, e="\x80")            # Up
+    equal(compared, [(False, False, False, False, True)] * 2, "another system's codes never match; \\r and \\x80 do")
 
 
 def key_value_texts():
@@ -414,6 +415,124 @@ def key_before_texts():
     core.Lib.texts.AddFile("late.txt")
     equal((early.text, core.Widget(text="*Heading").text), ("Heading", "The lighthouse"),
           "the widget made first keeps the key")
+
+
+def flag_saved_as_text():
+    write("data/flags.xml", '<root fruiting="True" bare="False" lit="1"/>')
+    root = reader_root("data/flags.xml")
+    equal((root.get("fruiting", False), root.get("bare", True), bool(root.get("lit", 0))), (0.0, 1.0, True),
+          "True and False give the default, as a float; 1 reads")
+
+
+def colour_text_default():
+    write("data/tint.xml", '<root tint="#FFFFE0E0" named="red" numbers="1,0.5,0,1"/>')
+    root = reader_root("data/tint.xml")
+    white = core.geom.Color("white").internal
+    equal([root.get(name, core.geom.Color()).internal for name in ("tint", "named", "numbers")],
+          [white, white, core.geom.Color("#FFFF7F00").internal], "colour texts give white; four numbers read")
+    equal(core.geom.Color(root.get("tint", "white")).internal, core.geom.Color("#FFFFE0E0").internal,
+          "the text read with a text default makes the colour")
+
+
+def escaped_by_elementtree():
+    import xml.etree.ElementTree as ET
+    from xml.sax.saxutils import unescape
+    maker = ET.Element("maker", name="Smith & Daughters")
+    maker.text = "<b>"
+    ET.ElementTree(maker).write("game/data/maker.xml")
+    root = reader_root("data/maker.xml")
+    equal((root["name"], root.text), ("Smith &amp; Daughters", "&lt;b&gt;"), "no reference is decoded")
+    equal((unescape(root["name"]), unescape(root.text)), ("Smith & Daughters", "<b>"), "unescape undoes them")
+
+
+def css_combinator():
+    # The trial's sheet: a comment, a rule, its state's rule, then a child combinator.
+    write("ui/combinator.css", "/* the HUD */\nHudButton {\n  width: 200;\n}\n\nHudButton:hover {\n"
+                               "  width: 220;\n}\n\nHud > HudButton {\n  width: 10;\n}\n")
+    try:
+        desktop.LoadStyle("ui/combinator.css")
+    except RuntimeError as error:
+        equal(str(error), "Parsing of ui/combinator.css failed at line 7",
+              "one less than the line of the last whole rule's }, before the combinator's rule")
+        raise
+
+
+def state_before_plain():
+    write("ui/state_first.css", "Widget:focus {\n  width: 50;\n}\nWidget {\n  width: 10;\n}\n")
+    write("ui/state_last.css", "Widget {\n  width: 10;\n}\nWidget:focus {\n  width: 50;\n}\n")
+    widths = []
+    for name in ("state_first", "state_last"):
+        sheet = core.Desktop()
+        sheet.LoadStyle("ui/%s.css" % name)
+        widget = core.Widget()
+        sheet << widget
+        widget.selected = True
+        sheet.UpdateStyle()
+        widths.append(widget.width)
+    equal(widths, [10, 50], "the state's rule shows only when it comes after the plain rule")
+
+
+def grid_in_no_tree():
+    loose = core.Grid(position=(-256, -256, 0), size=(512, 512))
+    blocker = core.Box(position=(0, 0, 0), size=(60, 60, 40))
+    scene << blocker
+    route = loose.GetRoute(Vector3(-200, 0, 0), Vector3(200, 0, 0), True)
+    equal(round(route.length, 3), 400.0, "the loose grid's route runs straight through the box")
+    scene << loose
+    check(loose.GetRoute(Vector3(-200, 0, 0), Vector3(200, 0, 0), True).length > 400,
+          "in the scene's tree, the same grid goes round it")
+    blocker.Dispose()
+    loose.Dispose()
+
+
+def grid_without_position():
+    corner = core.Grid(size=(512, 512))
+    scene << corner
+    check(corner.IsReachable(Vector3(400, 400, 0)) and not corner.IsReachable(Vector3(-10, -10, 0)),
+          "the grid covers 0 to 512, not the negative coordinates")
+    equal(corner.GetRoute(Vector3(-10, -10, 0), Vector3(100, 100, 0), True), None, "no route from outside")
+    corner.Dispose()
+
+
+def misspelt_property():
+    walk = mod.PathFollower()
+    walk.ignoreobstacles = False
+    widget = core.Widget()
+    widget.colour = "red"
+    equal((walk.ignoreobsacles, walk.ignoreobstacles), (True, False), "a new attribute; the property keeps True")
+    equal(widget.color.internal, core.geom.Color("white").internal, "the widget's colour keeps white")
+
+
+once_calls = []
+
+
+def timer_without_repeats():
+    ticking = core.Object()
+    scene << ticking
+    timer = mod.Timer()
+    timer.time = 0
+    timer.callback = lambda target: once_calls.append(target)
+    ticking.Attach(timer)
+    equal(timer.repeats, 1, "repeats starts at 1")
+
+
+def unknown_animation():
+    coin = core.Sprite(source="sprites/coin.tga", animation="walking")
+    equal(coin.animation, "spin", "a new sprite shows its file's first animation")
+    coin.animation = "flash"
+    coin.animation = "walking"
+    equal((coin.animation, coin.PlayAnimation("walking")), ("flash", False), "a name the file lacks changes nothing")
+
+
+def music_in_another_case():
+    # music/tune.ogg is packaged in pak0.pak, sounds/bell.ogg loose: only the loose name is found
+    # in another case.
+    music = core.Lib.sound.LoadMusic("music/Tune.ogg")
+    music.Play(loop=True)
+    check(not music.loaded and core.Lib.file.CheckFile("music/tune.ogg"),
+          "the packaged name in another case loads nothing")
+    check(core.Lib.sound.LoadMusic("music/tune.ogg").loaded and core.Lib.sound.LoadMusic("Sounds/BELL.ogg").loaded,
+          "the packaged name in its own case loads, and a loose name in any")
 
 
 def native_window(title):
@@ -524,6 +643,8 @@ MISTAKES = {
         lambda: core.Plane(material="no/such/material"),
     "`core.Text(font=NAME)` of a missing font": lambda: scene << core.Text(text="x", font="missingfont"),
     "`core.media.Sound(NAME)` of a missing file": sound,
+    "`core.Lib.sound.LoadMusic(NAME)` of a missing file, or of a packaged one by its name in another letter case (`music/Day.ogg` for `music/day.ogg` in `pak1.pak`)":
+        music_in_another_case,
     "`core.xml.Reader(NAME)` of a missing file": lambda: check(reader_root("data/missing.xml") is None, "no root"),
     "`core.StaticMesh(source=NAME)` of a missing file": lambda: scene << core.StaticMesh(source="level/missing.stm"),
     "`core.Effect(source=NAME)` of a missing file": lambda: scene << core.Effect(source="effects/missing.efc"),
@@ -546,12 +667,18 @@ MISTAKES = {
         lambda: check(reader_root("data/badlater.xml") is None, "no root"),
     "an XML closing tag of another name (`<a><b></a></b>`)": xml_crossed,
     "a style sheet the reader stops in": lambda: desktop.LoadStyle("ui/broken.css"),
+    "a selector of CSS the reader lacks: a combinator or an attribute (`Hud > HudButton`, `Menu + Button`, `Button[type]`)":
+        css_combinator,
+    "a state's rule written before the plain rule of the same widgets (`HudButton:hover` above `HudButton`)":
+        state_before_plain,
     "a declaration without its `;` (`height: 5` and a new line)": unended_declaration,
     "an unknown state in a selector (`Widget:hovr`)": unknown_state,
     "a number or a tuple given as a colour": lambda: core.Object(color=0xFFFF0000),
     "an unknown colour name": lambda: equal(core.Object(color="nosuch").color.internal,
                                             core.geom.Color(0xFFFFFFFF).internal, "opaque white"),
     "a property set to a value of the wrong type": lambda: wrong_type("animation", 5, "spin"),
+    "a sprite's animation named as its file does not name it (`core.Sprite(source=NAME, animation=\"walking\")` for `walk`, or `sprite.animation = \"walking\"`)":
+        unknown_animation,
     "a property set to a text that does not read as its number": lambda: wrong_type("frame", "two", 2),
     "a flag (a `bool` property) set to a text other than `\"1\"` or `\"true\"` (`checkbox.checked = \"yes\"`)":
         flag_text,
@@ -563,6 +690,9 @@ MISTAKES = {
     "a call given too many or too few arguments (`Vector3(1, 2)`)": lambda: core.geom.Vector3(1, 2),
     "a misspelled constructor keyword": lambda: core.Text(colour="red"),
     "`node.get(name, Vector3())` of a text that does not read as three numbers": node_get,
+    "`node.get(name, False)` of a flag saved as Python writes one (`fruiting=\"True\"`)": flag_saved_as_text,
+    "`node.get(name, Color())` of a colour text (`tint=\"#FFFFE0E0\"`, `tint=\"red\"`)": colour_text_default,
+    "a text holding `&` or `<` saved with `xml.etree.ElementTree` (`Smith & Daughters`)": escaped_by_elementtree,
     "`entity.AddEventHandler` of a text whose lines are not indented": handler_text,
     "`widget.AddEventHandler` of a text that does not compile": lambda: core.Widget().AddEventHandler("Click", "    x = ("),
     "`widget.AddTimeHandler` of a negative time": time_handler,
@@ -576,8 +706,15 @@ MISTAKES = {
     "a force of NaN (`wind.force = (nan, 0, 0)`)": lambda: particles(nan_force),
     "a particle obstacle's `normal` of zero": lambda: particles(zero_normal),
     "a negative `speed` of a path follower": lambda: follower(negative_speed),
+    "a grid made the scene's `navigation` but not added to the scene (`scene.navigation = grid` without `scene << grid`)":
+        grid_in_no_tree,
+    "a `core.Grid` given a `size` but no `position` (`core.Grid(size=(512, 512))`), meant to lie round the origin":
+        grid_without_position,
+    "a property's name misspelt when it is set (`follower.ignoreobstacles = False`, `widget.colour = \"red\"`)":
+        misspelt_property,
+    "a `core.mod.Timer` meant to repeat, given no `repeats`": timer_without_repeats,
     "a path follower's `target` set while `core.Lib.scene` is another scene": other_scene,
-    'a `KeyDown` handler comparing `e` with another system\'s key code or name (`"\\x26"`, `38`, `"Up"`)':
+    'a `KeyDown` handler comparing `e` with another system\'s key code or name (`"\\n"` for Enter, `"\\x26"`, `38`, `"Up"`)':
         foreign_key_codes,
     "a text file written as `KEY=value` lines (`Title=Adventure begins`)": key_value_texts,
     "a placeholder with a format or in another form (`{ships:d}`, `{ ships }`, `%(ships)d`)": other_placeholders,
@@ -607,6 +744,11 @@ MADE_ELSEWHERE = {
     "F12 when the `screenshots` folder cannot be made (a file of that name in the way)": "docs.keys",
     "`Tween.easer` or `Tween.flags` set to a name that is none of the enumeration's (`tween.easer = \"Quad\"`)":
         "docs.statements",
+    "`Animator.type` set to a name that is none of `Animator.Type`'s (`animator.type = \"Spin\"`)": "docs.statements",
+    "`language.txt` holding a word that names no folder of the game's `language/` as it stands (`German`, or `DE` for `de`)":
+        "docs.startup_files",
+    "`materials/materials.xml` that does not parse (an element not closed: `<layer MAP=\"x\">` for `<layer MAP=\"x\"/>`)":
+        "docs.startup_files",
 }
 
 rows = [row for row in table_rows(os.environ["LM_GUIDE"]) if row[0] not in MADE_ELSEWHERE]
@@ -740,4 +882,5 @@ equal(scene.Run(), "done", "the game ran on after every mistake")
 for walker in standing:
     equal((walker.position.x, walker.position.y), (0, 0), "a negative speed stands still")
 equal(finished, standing, "a negative speed fires MovementFinished where it stands")
+equal(len(once_calls), 1, "a timer given no repeats called its callback once over the frames")
 report()

@@ -33,6 +33,7 @@
 #   a trial game's findings: Disposed's e, a call that fails before the function runs
 #   a trial game's findings: particles go with their emitter, not with their birth
 #   a trial game's findings: values a sheet cannot read, colours and volumes past 0..1
+#   a second trial game's findings: walkers, sprites, names, animators, list items, music
 import os
 import re
 import sys
@@ -177,6 +178,25 @@ for name, text, line in (("first", "Title {\n  colour: red;\n}\n", 0),
     except RuntimeError as error:
         equal(str(error), "Parsing of ui/%s.css failed at line %d" % (name, line),
               "a failing first rule: the line feeds before its start")
+# A later rule that fails names the line feeds before the end of the last rule read whole,
+# comments and blank lines between them counted, whatever stops the reader.
+for name, text, line in (
+        ("combinator", "/* the HUD,\n   two lines */\nButton {\n  width: 1;\n}\n\nButton:hover {\n  width: 2;\n}\n"
+                       "\n// the panel's buttons\nHud > Button {\n  width: 3;\n}\n", 8),
+        ("adjacent", "A { width: 1; }\nB + C { width: 2; }\n", 0),
+        ("attribute", "A {\n  width: 1;\n}\n\n\nButton[type] {\n  width: 2;\n}\n", 2),
+        ("first_child", "A {\n  width: 1;\n}\nA:first-child {\n  width: 2;\n}\n", 2),
+        ("commented", "A {\n  width: 1;\n} /* after the rule */\n// a line\n/* and\n   more */\nB {\n  Width: 2;\n}\n", 2)):
+    with open("game/ui/%s.css" % name, "w") as f:
+        f.write(text)
+    try:
+        desktop.LoadStyle("ui/%s.css" % name)
+        check(False, "%s: the reader stops" % name)
+    except RuntimeError as error:
+        equal(str(error), "Parsing of ui/%s.css failed at line %d" % (name, line),
+              "%s: the line feeds before the last whole rule's }, not the fault's line" % name)
+check("a combinator such as `Hud > Button` or `a + b`, an attribute `[type]`, a pseudo-class with a `-` such as "
+      "`:first-child`" in guide_words(), "the guide names the selectors that stop the reader")
 
 # --- missing files: which raise, which are logged, which are silent -------------------------------
 raises(RuntimeError, core.Sprite, source="sprites/missing.spr")
@@ -1454,5 +1474,173 @@ check("but a volume above 1 plays as 1, full loudness (`Play(volume=60)` is as l
       "as 0, silent" in guide_words() and "one above 1 plays as 1, full loudness, and one below 0 (or NaN) as 0, "
       "silent" in described("| `volume` |", "### class `core.media.Sound`"), "the guide and Sound.volume's "
       "docstring say what a volume past 0..1 plays as (heard by Sounds.VolumesOutsideZeroToOnePlayAtTheirEnds)")
+
+
+# --- a second trial game's findings: walkers, sprites, names, animators, list items, music --------
+# A walker above the grid's plane comes down onto it within the walk; the follower turns at most
+# the square root of its speed times 20 degrees a second; a sprite's picture is centred on its
+# position, its frame's rect placing it; loose names ignore case; an unknown animator type goes
+# to the standard error; a list box shows an item's str() of the moment; a second LoadMusic.
+class Lamp(core.Object):
+    pass
+
+
+walked = core.Scene()
+core.Lib.scene = walked
+walked.camera = core.media.Camera(id="above", position=Vector3(0, 0, 1000))
+walk_grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
+walked << walk_grid
+walked.navigation = walk_grid
+raised = core.Object(id="raised", position=(-200, 150, 20))
+walked << raised
+down = mod.PathFollower()
+raised.Attach(down)
+down.speed, down.acceleration = 200, 400
+down.target = Vector3(100, 150, 0)
+left_at_start, time_at_start = down.distance_left, down.time
+turning = core.Object(id="turning", position=(0, -150, 0))
+walked << turning
+turn = mod.PathFollower()
+turning.Attach(turn)
+turn.speed, turn.acceleration = 100, 400
+turn.target = Vector3(5, 100, 0)                     # behind its -y: a turn of nearly 180 degrees
+arrival = []
+down.MovementFinished += lambda: arrival.append(walked.time)
+os.makedirs("game/sprites", exist_ok=True)
+for name, colour, frame_size in (("whole", (220, 30, 30), (32, 32)), ("feet", (30, 220, 30), (32, 64))):
+    picture = tga.encode_tga(tga.solid(32, 32, colour + (255,)))
+    frame = blockfile.frame(frame_size, (0, 0, 1, 1), (0, 0, 32, 32))
+    with open("game/sprites/%s.tga" % name, "wb") as f:
+        f.write(blockfile.sprite_file([("stand", 1, [frame])], prefix=picture))
+whole = core.Sprite(source="sprites/whole.tga", position=(-100, 0, 0))
+feet = core.Sprite(source="sprites/feet.tga", position=(100, 0, 0))
+walked << whole
+walked << feet
+headings, started = [], [walked.time]
+
+
+def heading(entity):
+    facing = Vector3(0, -1, 0) * entity.rotation
+    return math.degrees(math.atan2(facing.y, facing.x))
+
+
+asked_shot = []
+
+
+def walk_tick(target):
+    headings.append((walked.time, heading(turning)))
+    if walked.time >= 1.0 and not asked_shot:
+        asked_shot.append(lmtest.screenshots())
+        lmtest.press_f12()
+    shot = asked_shot and lmtest.screenshots() - asked_shot[0]
+    if arrival and shot and not walked.result:
+        walked.result = "arrived"
+    elif walked.time - started[0] > 2 * time_at_start + 3 and not walked.result:
+        walked.result = "late"
+
+
+every_frame(walked, walk_tick)
+equal(walked.Run(), "arrived", "the walker arrived and the sprites' picture was taken")
+shots = [os.path.join("screenshots", name) for name in sorted(lmtest.screenshots() - asked_shot[0])] if asked_shot else []
+equal(round(left_at_start, 2), 320.0, "the way down, 20, counts in the distance left: 300 along, 20 down")
+check(arrival and arrival[0] - started[0] <= time_at_start * 1.1 + 0.2,
+      "a walker above the grid arrives in the time the follower gave, %.2f s: %r" % (time_at_start, arrival))
+equal((round(raised.position.x, 2), raised.position.z), (100.0, 0.0), "it ends on the grid's plane")
+check("an entity standing above it (a sprite raised to show whole, say) is first brought down onto the plane, that "
+      "way counting in the walk (`distance_left`, `time`), and it ends there" in guide_words(), "the guide says so")
+most = math.sqrt(100) * 20                          # degrees a second for a speed of 100
+rates = []
+for (t0, a0), (t1, a1) in zip(headings, headings[1:]):
+    if t1 > t0:
+        rates.append(abs((a1 - a0 + 180) % 360 - 180) / (t1 - t0))
+check(rates and max(rates) <= most * 1.01 + 1, "the follower turns at most %.0f degrees a second: %.1f" %
+      (most, max(rates or [0])))
+check(rates and max(rates) >= most * 0.8, "and reaches that rate on a turn of nearly 180: %.1f" % max(rates or [0]))
+check("at most √`speed` × 20 degrees a second, gaining at most three times that a second" in guide_words()
+      and "set `follow = False` and turn the entity yourself" in guide_words(), "the guide says how fast it turns")
+check(len(shots) == 1, "a picture of the sprites: %r" % shots)
+if shots:
+    width, height, pixel = lmtest.read_bmp(shots[0])
+    spots = {}
+    for name, sprite in (("whole", whole), ("feet", feet)):
+        at = walked.camera.GetScreenCoords(sprite.position)
+        spots[name] = [pixel(int(at.x), int(at.y) + dy) for dy in (-12, 12)]
+    green = lambda c: c[1] > 180 and c[0] < 80
+    red = lambda c: c[0] > 180 and c[1] < 80
+    check(red(spots["whole"][0]) and red(spots["whole"][1]),
+          "a sprite of frames all picture shows above and below its position: %r" % spots["whole"])
+    check(green(spots["feet"][0]) and not green(spots["feet"][1]),
+          "a frame twice the picture's height, the picture in its top half, stands on its position: %r" % spots["feet"])
+check("the middle of each frame, taken at the frame's whole size (the `size` given to `blockfile.frame`), stands on "
+      "the point" in guide_words(), "the guide says where a sprite's position lies")
+core.Lib.scene = scene
+
+# Loose names are found in any case; packaged ones only in their own (docs.mistakes makes that).
+os.makedirs("game/levels", exist_ok=True)
+with open("game/levels/lower.xml", "w") as f:
+    f.write('<lower kind="found"/>')
+found = core.xml.Reader("Levels/LOWER.XML").root
+equal((found.get("kind", "") if found else None, core.Lib.file.CheckFile("LEVELS/lower.xml")), ("found", True),
+      "a loose file is found by its name in another case")
+check("A loose file is found whatever the letter case of its name and of its folders" in guide_words(),
+      "the guide says so")
+
+
+def name_unknown_animator_type():
+    print("ANIMATOR TYPE FROM HERE")
+    spinning.type = "Spin"
+    print("ANIMATOR TYPE TO HERE")
+
+
+spinning = mod.Animator()
+spinning.type = "Rotate"
+on_stderr = stream_lines(2, name_unknown_animator_type)
+message = "Can't convert string 'Spin' to Animator type, assuming Unknown."
+check(message in on_stderr, "an unknown type writes %r to the standard error: %r" % (message, on_stderr))
+equal([line for line in logged_between("ANIMATOR TYPE FROM HERE", "ANIMATOR TYPE TO HERE") if "convert" in line], [],
+      "and nothing to the log")
+equal(spinning.type, mod.Animator.Type.Unknown, "the type is Unknown")
+type_row = next((line for line in guide_lines if line.startswith("| `Animator.type` set to a name")), "")
+check("written to the standard error, not to the log: \"Can't convert string 'NAME' to Animator type, assuming "
+      "Unknown.\"" in type_row, "the guide's table row says so: %r" % type_row)
+check("is written to the standard error, not to the log" in described("| `type` |", "### class `core.mod.Animator`"),
+      "Animator.type's docstring says so")
+
+
+class Crate:
+    def __init__(self, label):
+        self.label = label
+
+    def __str__(self):
+        return "crate " + self.label
+
+
+class Unnamed:
+    def __str__(self):
+        raise ValueError("no name yet")
+
+
+crates = ListBox()
+crates.sort = True
+first_crate = Crate("b")
+crates.AddItem(first_crate)
+crates.AddItem(Crate("a"))
+equal([str(item) for item in crates.items], ["crate a", "crate b"], "a sorted box orders its items by their str()")
+first_crate.label = "z"                                  # its line stays "crate b"
+crates.AddItem(Crate("m"))
+equal([item.label for item in crates.items], ["a", "z", "m"],
+      "a later change of the object leaves its line: m sorts after the 'crate b' it showed")
+try:
+    crates.AddItem(Unnamed())
+    check(False, "an item whose str() fails is refused")
+except ValueError:
+    pass
+equal(len(crates), 3, "and nothing is added")
+check("shows it as its `str()`, taken when the item is added (`AddItem`) or put in a place (`box[i] = item`)"
+      in guide_words() and "the box shows its str() as it is now" in described("| `AddItem` |",
+      "### class `core.system.ListBox`"), "the guide and AddItem's docstring say so")
+check("A second `LoadMusic` neither stops nor replaces the first music: that one plays on until it is stopped"
+      in guide_words(), "the guide says a second LoadMusic leaves the first playing "
+      "(heard by Sounds.PreviousMusicPlaysOnUntilStopped)")
 
 report()
