@@ -225,6 +225,21 @@ def wrong_type(name, value, kept):
         equal(getattr(coin, name), kept, "the property keeps its value")
 
 
+def number_past():
+    box = core.Box()
+    box.team = 3
+    try:
+        box.team = 2 ** 31
+    finally:
+        equal(box.team, 3, "the property keeps its value")
+    # An argument past what it holds is named with its range the same way.
+    try:
+        core.geom.Color(-1)
+        check(False, "Color(-1) raises")
+    except OverflowError as error:
+        equal(str(error), "Color: argument 1 takes a whole number from 0 to 4294967295, got int -1", "Color(-1)")
+
+
 def flag_text():
     box = core.system.CheckBox()
     thing = core.Object()
@@ -553,6 +568,7 @@ MISTAKES = {
                                             core.geom.Color(0xFFFFFFFF).internal, "opaque white"),
     "a property set to a value of the wrong type": lambda: wrong_type("animation", 5, "spin"),
     "a property set to a text that does not read as its number": lambda: wrong_type("frame", "two", 2),
+    "a number past what a property holds (`box.team = 2**31`)": number_past,
     "a flag (a `bool` property) set to a text other than `\"1\"` or `\"true\"` (`checkbox.checked = \"yes\"`)":
         flag_text,
     "a math value given as a text that does not read (`position = \"here\"`)": unread_text,
