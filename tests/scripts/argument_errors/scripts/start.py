@@ -12,6 +12,7 @@
 # TypeError and OverflowError must name the call or the property as the script wrote it.
 import importlib
 import os
+import re
 
 import core
 import core.geom as g
@@ -214,7 +215,7 @@ OWN = {"This class cannot be instantiated from Python", "Invalid index type", "I
        "Hide takes at most one name"}
 
 counts = {"calls": 0, "refused": 0, "type errors": 0, "overflows": 0, "functions": 0, "bound": 0,
-          "properties": 0, "sets": 0, "sets refused": 0, "set type errors": 0, "set overflows": 0}
+          "keywords": 0, "properties": 0, "sets": 0, "sets refused": 0, "set type errors": 0, "set overflows": 0}
 
 
 def named(where, error, expected, prefix=""):
@@ -260,6 +261,31 @@ for name, cls in CLASSES:
         error = outcome(lambda: getattr(cls, key)(WRONG_KIND, None))
         if error is not None:
             clean("%s.%s on a Random" % (name, key), error)
+
+
+def keywords(constructor):
+    """The keywords of a constructor, from the signatures the binding layer writes into its
+    docstring ("__init__( (object)arg1 [, (str)id='Model#' ..."), its object left out."""
+    found = []
+    for line in (constructor.__doc__ or "").split("\n"):
+        if line.startswith("__init__("):
+            found += [k for k in re.findall(r"\([\w.]+\)(\w+)", line)[1:] if k not in found]
+    return found
+
+
+# Each constructor keyword given each value by name, the others left to their defaults.
+for name, cls in CLASSES:
+    constructor = binding(vars(cls).get("__init__"))
+    for keyword in keywords(constructor) if constructor is not None else []:
+        counts["keywords"] += 1
+        for value in VALUES:
+            counts["calls"] += 1
+            error = outcome(lambda: cls(**{keyword: value}))
+            if error is not None:
+                counts["refused"] += 1
+                where = "%s(%s=%r)" % (name, keyword, value)
+                clean(where, error)
+                named(where, error, name)
 for module_name in MODULES:
     module = importlib.import_module(module_name)
     for key, value in sorted(vars(module).items()):
@@ -291,11 +317,13 @@ for name, cls in CLASSES:
         if isinstance(value, property) and value.fset is not None:
             counts["properties"] += 1
             walk_set(name, cls, key)
-print("walked: %(functions)d functions (%(bound)d on objects), %(calls)d calls, %(refused)d refused, "
+print("walked: %(functions)d functions (%(bound)d on objects), %(keywords)d constructor keywords, "
+      "%(calls)d calls, %(refused)d refused, "
       "%(type errors)d with a TypeError, %(overflows)d with an OverflowError; %(properties)d properties, "
       "%(sets)d sets, %(sets refused)d refused, %(set type errors)d with a TypeError, "
       "%(set overflows)d with an OverflowError" % counts)
-check(counts["functions"] > 300 and counts["bound"] > 100, "the walk found the surface: %r" % counts)
+check(counts["functions"] > 300 and counts["bound"] > 100 and counts["keywords"] > 100,
+      "the walk found the surface: %r" % counts)
 check(counts["type errors"] > 3000 and counts["overflows"] > 40, "the walk's calls were refused: %r" % counts)
 check(counts["properties"] > 300 and counts["set type errors"] > 1000 and counts["set overflows"] > 50,
       "the walk's sets were refused: %r" % counts)
