@@ -111,6 +111,8 @@ MISTAKES = [
     ("a text for a model's host", lambda: setattr(core.Model(), "host_model", "hero"), TypeError,
      "Model.host_model cannot take 'hero' (str): it expects Entity "
      "(Python argument types in Model.host_model(Model, str))"),
+    ("a text for the current scene", lambda: setattr(core.Lib, "scene", "harbour"), TypeError,
+     "Lib.scene cannot take 'harbour' (str): it expects a Scene or None"),
     ("a number for a material keyword", lambda: core.Widget(image=5), TypeError,
      "Widget() keyword 'image' cannot take 5 (int): it expects a Material, a material name or None"),
     # Numbers past what the engine holds: the set or the call, the value and the range.
@@ -296,27 +298,31 @@ for module_name in MODULES:
 
 # --- every property set ---------------------------------------------------------------------------
 # Each property with a setter, on a fresh object of its class for each value, named after that
-# class as the script writes it (Object.DistributionCategory, a property inherited by its heir).
-def walk_set(name, cls, key):
+# class as the script writes it (Object.DistributionCategory, a property inherited by its heir);
+# a class's own (Lib.scene) on the class, given back its value after each set.
+def walk_set(name, cls, key, static):
     for value in VALUES:
-        obj = MADE.get(cls, lambda: instance(cls))()
+        obj = cls if static else MADE.get(cls, lambda: instance(cls))()
         if obj is None:
             return
         counts["sets"] += 1
+        kept = getattr(cls, key) if static else None
         error = outcome(lambda: setattr(obj, key, value))
+        if static:
+            setattr(cls, key, kept)
         if error is None:
             continue
         counts["sets refused"] += 1
         where = "%s.%s = %r" % (name, key, value)
         clean(where, error)
-        named(where, error, "%s.%s " % (NAMES.get(type(obj), type(obj).__name__), key), "set ")
+        named(where, error, "%s.%s " % (name if static else NAMES.get(type(obj), type(obj).__name__), key), "set ")
 
 
 for name, cls in CLASSES:
     for key, value in sorted(vars(cls).items()):
         if isinstance(value, property) and value.fset is not None:
             counts["properties"] += 1
-            walk_set(name, cls, key)
+            walk_set(name, cls, key, type(value).__name__ == "StaticProperty")
 print("walked: %(functions)d functions (%(bound)d on objects), %(keywords)d constructor keywords, "
       "%(calls)d calls, %(refused)d refused, "
       "%(type errors)d with a TypeError, %(overflows)d with an OverflowError; %(properties)d properties, "
