@@ -502,8 +502,44 @@ class _Call:
                 self.owner, self.attribute, value, type(value).__name__, verb, words))
         return kind("%s: %s takes %s, got %s" % (self.call, self.placeof(position, parameters), words, _shown(value)))
 
+    def keywords(self):
+        """The keywords a script may give, in the order the overloads name them: a parameter
+        the binding layer named itself (arg1) takes none."""
+        import re
+        known = []
+        for _, _, parameters in self.overloads:
+            for parameter in parameters[self.skip:]:
+                key = parameter[1]
+                if key and not re.fullmatch(r"arg\d+", key) and key not in known:
+                    known.append(key)
+        return known
+
+    def misnamed(self):
+        """A keyword no overload has (with the closest one it has), or one whose parameter was
+        given by position too. Neither fits any overload, so without this the call would be
+        said to take a count it was given. Python's own words, with the call named."""
+        if any(not parameters for _, _, parameters in self.overloads):
+            return None  # a function that takes anything
+        known = self.keywords()
+        for key in self.kwargs:
+            if key not in known:
+                import difflib
+                close = difflib.get_close_matches(key, known, 1)
+                hint = "; did you mean '%s'?" % close[0] if close else ""
+                keywords = "its keywords: " + ", ".join(known) if known else "it takes no keywords"
+                return TypeError("%s() got an unexpected keyword argument '%s'%s (%s)"
+                                 % (self.call, key, hint, keywords))
+        for key in self.kwargs:
+            places = [i for _, _, parameters in self.overloads for i, p in enumerate(parameters) if p[1] == key]
+            if all(i < len(self.args) for i in places):
+                return TypeError("%s() got multiple values for argument '%s'" % (self.call, key))
+        return None
+
     def refusal(self):
         """The binding layer found no overload that takes the arguments."""
+        misnamed = self.misnamed() if self.kwargs else None
+        if misnamed is not None:
+            return misnamed
         fitting = self.fitting()
         if not fitting:
             return self.counted()

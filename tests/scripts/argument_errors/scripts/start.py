@@ -98,6 +98,18 @@ MISTAKES = [
      "Vector3.__reduce__ takes 0 arguments, got 1: __reduce__()"),
     ("a keyword of a constructor keeps its words", lambda: core.Text(size="big"), RuntimeError,
      "Text() keyword 'size' cannot take 'big' (str): it expects float"),
+    # A keyword a method does not have, or a parameter given twice: named, not counted.
+    ("an unknown keyword of a method", lambda: core.Model().SpineLookAt(None, colour=4), TypeError,
+     "Model.SpineLookAt() got an unexpected keyword argument 'colour' (its keywords: target, angle, offset)"),
+    ("a misspelt keyword of a method", lambda: core.Model().SpineLookAt(None, angel=3), TypeError,
+     "Model.SpineLookAt() got an unexpected keyword argument 'angel'; did you mean 'angle'? "
+     "(its keywords: target, angle, offset)"),
+    ("a keyword to a static method that takes none", lambda: g.Vector3.Dot(v, v, other=v), TypeError,
+     "Vector3.Dot() got an unexpected keyword argument 'other' (it takes no keywords)"),
+    ("an argument given by position and by keyword", lambda: core.Model().SpineLookAt(None, 3, angle=4), TypeError,
+     "Model.SpineLookAt() got multiple values for argument 'angle'"),
+    ("a constructor's argument given by position and by keyword", lambda: core.Random(1, seed=2), TypeError,
+     "Random() got multiple values for argument 'seed'"),
     # Setters that took any object and converted it themselves: typed, they are refused alike.
     ("a number for a widget's image", lambda: setattr(core.Widget(), "image", 5), TypeError,
      "Widget.image cannot take 5 (int): it expects a Material, a material name or None "
