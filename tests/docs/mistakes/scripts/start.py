@@ -578,6 +578,8 @@ MISTAKES = {
         lambda: core.mod.Tween().AddColor((1, 0, 0)),
     "a call given too many or too few arguments (`Vector3(1, 2)`)": lambda: core.geom.Vector3(1, 2),
     "a misspelled constructor keyword": lambda: core.Text(colour="red"),
+    "a misspelled keyword of a method (`model.SpineLookAt(hero, angel=45)`)":
+        lambda: core.Model().SpineLookAt(core.Model(), angel=45),
     "`node.get(name, Vector3())` of a text that does not read as three numbers": node_get,
     "`entity.AddEventHandler` of a text whose lines are not indented": handler_text,
     "`widget.AddEventHandler` of a text that does not compile": lambda: core.Widget().AddEventHandler("Click", "    x = ("),
