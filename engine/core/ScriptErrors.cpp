@@ -33,11 +33,14 @@ namespace {
 // A keyword no signature has is named (with the closest known one); else the first keyword
 // whose value the parameter's type cannot take is named with the value and the type. Every
 // other refused argument is named by its position, after the binding layer's own conversion
-// test (_Call below); a wrong count of arguments says the counts the call takes. Any other
-// failure keeps its own message.
+// test (_Call below); a wrong count of arguments says the counts the call takes; a number past
+// what its parameter holds (OverflowError) is named with the range it takes. Any other failure
+// keeps its own message.
 //
 // Sets: guard(cls) puts a GuardedProperty in place of each property whose setter is the
-// binding layer's; explain_set names the class, the property and the value.
+// binding layer's; explain_set names the object's class, the property and the value, and what
+// it takes (the range, for a number past what the setter holds). A setter that took any object
+// and converted it itself would answer in the converter's C++ words: setters take typed values.
 const char* const kExplain = R"PY(
 def _split(text):
     """Splits a C++ parameter list at the commas outside template brackets."""
@@ -119,8 +122,29 @@ def _takes(kind, value):
     return not (value is None or isinstance(value, (int, float)))
 
 
-# What a kind takes, in the words of a script's author.
-_WORDS = {"Color": "a Color or colour text", "str": "str (text)"}
+# What a kind takes, in the words of a script's author. A material is declared under the
+# engine's interface name: a script knows it as Material, and its name and None will do.
+_WORDS = {"Color": "a Color or colour text", "str": "str (text)", "IMaterial": "a Material, a material name or None"}
+
+
+def _range(cpp):
+    """What a number parameter holds, in a script author's words ("a whole number from 0 to
+    255"); None for a type that is no number. A keyword's is that of the type its constructor
+    reads it as. A float is made from a double, whose range is the one a conversion refuses."""
+    cpp = cpp.split("=")[0].strip()
+    if "Keyword<" in cpp:
+        cpp = _split(cpp.split("Keyword<", 1)[1].rsplit(">", 1)[0])[-1]
+    cpp = cpp.replace(" const", "").replace("&", "").strip()
+    if cpp in ("float", "double"):
+        import sys
+        return "a number from %g to %g" % (-sys.float_info.max, sys.float_info.max)
+    unsigned = cpp.startswith("unsigned ")
+    bits = {"char": 8, "signed char": 8, "short": 16, "int": 32, "long": 64, "long long": 64}.get(
+        cpp[len("unsigned "):] if unsigned else cpp)
+    if bits is None:
+        return None
+    low, high = (0, 2 ** bits - 1) if unsigned else (-2 ** (bits - 1), 2 ** (bits - 1) - 1)
+    return "a whole number from %d to %d" % (low, high)
 
 
 def _words(kinds):
@@ -188,7 +212,7 @@ class GuardedProperty(property):
         try:
             property.__set__(self, obj, value)
         except Exception as error:
-            better = explain_set(self, value, error)
+            better = explain_set(self, obj, value, error)
             if better is None:
                 raise
             raise better
@@ -212,7 +236,37 @@ def _set_words(descriptor):
     return " or ".join(named) if named else descriptor.words
 
 
-def explain_set(descriptor, value, error):
+def _owner(descriptor, obj):
+    """The class a set is named after: the object's, as the script wrote it (a class that
+    inherits the property, a script's subclass); the property's own for an object of another
+    kind, which the binding layer refuses."""
+    if isinstance(obj, descriptor.cls):
+        return _names.get(type(obj), type(obj).__name__)
+    return descriptor.owner
+
+
+def _overflowed(descriptor, owner, value):
+    """A number past what the setter's parameter holds: the binding layer's conversion raised
+    OverflowError before the setter ran. None when the value converts (the setter's own error
+    stands)."""
+    setter = vars(property)["fset"].__get__(descriptor)
+    for index, (_, _, parameters) in enumerate(_overloads(setter)):
+        if len(parameters) < 2:
+            continue
+        verdict = _converts(setter, index, 1, value, True)
+        if verdict is True:
+            return None
+        if isinstance(verdict, str):
+            words = _range(parameters[1][0])
+            # A number inside a value made of several (a vector's item): what the value is,
+            # and the conversion's reason.
+            takes = "it takes " + words if words else "it expects %s (%s)" % (_set_words(descriptor), verdict)
+            return OverflowError("%s.%s cannot take %r (%s): %s" % (
+                owner, descriptor.key, value, type(value).__name__, takes))
+    return None
+
+
+def explain_set(descriptor, obj, value, error):
     """The error a failed set raises instead: the class, the property, the value and the kind
     it takes, with the binding layer's reason; None keeps the error as it is."""
     if "words" not in vars(descriptor):
@@ -220,6 +274,12 @@ def explain_set(descriptor, value, error):
         # ours, and what its setter raises is its own.
         return None
     detail = str(error).split("\n")[0]
+    owner = _owner(descriptor, obj)
+    if isinstance(error, OverflowError):
+        better = _overflowed(descriptor, owner, value)
+        if better is not None:
+            better.__suppress_context__ = True
+        return better
     if isinstance(error, TypeError):
         # Only the binding layer's refusal of the value's type: the setter's own errors stand.
         if not detail.startswith("Python argument types in"):
@@ -236,7 +296,7 @@ def explain_set(descriptor, value, error):
     kind = TypeError if isinstance(error, TypeError) else type(error)
     reason = "" if detail.startswith("bad lexical cast") else " (%s)" % detail
     better = kind("%s.%s cannot take %r (%s): it expects %s%s" % (
-        descriptor.owner, descriptor.key, value, type(value).__name__, _set_words(descriptor), reason))
+        owner, descriptor.key, value, type(value).__name__, _set_words(descriptor), reason))
     better.__suppress_context__ = True
     return better
 
@@ -257,7 +317,7 @@ def guard(cls):
         # A subclass of property keeps its documentation in its own dict: the reference reads
         # property's own slot.
         vars(property)["__doc__"].__set__(guarded, value.__doc__)
-        guarded.owner, guarded.key, guarded.words = cls.__name__, key, _words(kinds)
+        guarded.cls, guarded.owner, guarded.key, guarded.words = cls, cls.__name__, key, _words(kinds)
         guarded.numbers = set(kinds) <= {"float", "int"}
         setattr(cls, key, guarded)
 
@@ -362,6 +422,7 @@ class _Call:
         self.attribute = args[1] if (name == "__setattr__" and self.bound and len(args) == 3
                                      and isinstance(args[1], str)) else None
         self.place = place
+        self.constructor = name == "__init__"
         self.overloads = _overloads(function)
         self.skip = 1 if self.method else 0
 
@@ -434,15 +495,51 @@ class _Call:
         shown += ["%s=%s" % (k, _shown(v)) for k, v in self.kwargs.items()]
         return "(" + ", ".join(shown) + ")"
 
-    def argument(self, kind, position, parameters, words):
+    def argument(self, kind, position, parameters, words, verb="expects"):
         value = (self.values(parameters) or {}).get(position)
         if self.attribute is not None and position == 2:
-            return kind("%s.%s cannot take %r (%s): it expects %s" % (
-                self.owner, self.attribute, value, type(value).__name__, words))
+            return kind("%s.%s cannot take %r (%s): it %s %s" % (
+                self.owner, self.attribute, value, type(value).__name__, verb, words))
         return kind("%s: %s takes %s, got %s" % (self.call, self.placeof(position, parameters), words, _shown(value)))
+
+    def keywords(self):
+        """The keywords a script may give, in the order the overloads name them: a parameter
+        the binding layer named itself (arg1) takes none."""
+        import re
+        known = []
+        for _, _, parameters in self.overloads:
+            for parameter in parameters[self.skip:]:
+                key = parameter[1]
+                if key and not re.fullmatch(r"arg\d+", key) and key not in known:
+                    known.append(key)
+        return known
+
+    def misnamed(self):
+        """A keyword no overload has (with the closest one it has), or one whose parameter was
+        given by position too. Neither fits any overload, so without this the call would be
+        said to take a count it was given. Python's own words, with the call named."""
+        if any(not parameters for _, _, parameters in self.overloads):
+            return None  # a function that takes anything
+        known = self.keywords()
+        for key in self.kwargs:
+            if key not in known:
+                import difflib
+                close = difflib.get_close_matches(key, known, 1)
+                hint = "; did you mean '%s'?" % close[0] if close else ""
+                keywords = "its keywords: " + ", ".join(known) if known else "it takes no keywords"
+                return TypeError("%s() got an unexpected keyword argument '%s'%s (%s)"
+                                 % (self.call, key, hint, keywords))
+        for key in self.kwargs:
+            places = [i for _, _, parameters in self.overloads for i, p in enumerate(parameters) if p[1] == key]
+            if all(i < len(self.args) for i in places):
+                return TypeError("%s() got multiple values for argument '%s'" % (self.call, key))
+        return None
 
     def refusal(self):
         """The binding layer found no overload that takes the arguments."""
+        misnamed = self.misnamed() if self.kwargs else None
+        if misnamed is not None:
+            return misnamed
         fitting = self.fitting()
         if not fitting:
             return self.counted()
@@ -469,6 +566,42 @@ class _Call:
                 return self.argument(type(error), failed[0], parameters, _takes_words(parameters[failed[0]]))
         return type(error)("%s cannot read %s: a text is no number where it takes %s" % (
             self.call, self.got(), self.alternatives()))
+
+    def overflowed(self, error):
+        """A number past what its parameter holds (the conversion raised OverflowError): the
+        argument or keyword, the value and the range it takes."""
+        ran = self.ran()
+        failed = self.refused(*ran, make=True) if ran else None
+        if not isinstance(failed, tuple):
+            return self.read_past(error)
+        index, parameters, values = ran
+        position = failed[0]
+        words = _range(parameters[position][0])
+        if words is None:
+            # A number inside a value made of several (a vector's item).
+            return self.argument(OverflowError, position, parameters, _takes_words(parameters[position]))
+        value, keyword = values[position], parameters[position][1]
+        if self.constructor and position >= len(self.args) and keyword:
+            # A constructor's keyword, named as its other refusals are.
+            return OverflowError("%s() keyword '%s' cannot take %r (%s): it takes %s" % (
+                self.short, keyword, value, type(value).__name__, words))
+        return self.argument(OverflowError, position, parameters, words, "takes")
+
+    def read_past(self, error):
+        """Every argument converts, and the function's body read one as a C number it does not
+        fit (an index, read as a long): Python's words name that type; the one whole number
+        past its range is the argument. Else the call's own error stands."""
+        import re
+        match = re.search(r"to C (\w+(?: \w+)?)$|negative \w+ to (unsigned \w+)$", str(error))
+        words = match and _range(match.group(1) or match.group(2))
+        if not words:
+            return None
+        low, high = (int(n) for n in re.findall(r"-?\d+", words))
+        past = [(i, v) for i, v in enumerate(self.args[1 if self.bound else 0:])
+                if type(v) is int and not low <= v <= high]
+        if len(past) != 1:
+            return None
+        return OverflowError("%s: argument %d takes %s, got %s" % (self.call, past[0][0] + 1, words, _shown(past[0][1])))
 
     def ran(self):
         """(index, parameters, values) of the overload the binding layer ran: the first whose
@@ -543,6 +676,8 @@ def explain_call(function, args, kwargs, error):
         kind = "unread"
     elif isinstance(error, TypeError) and detail.startswith("No registered converter"):
         kind = "unconverted"
+    elif isinstance(error, OverflowError):
+        kind = "overflow"
     else:
         return None
     call = _Call(function, place, name, args, kwargs)
@@ -550,7 +685,9 @@ def explain_call(function, args, kwargs, error):
     if kwargs and name == "__init__":
         # A constructor's keywords: the keyword is named, and a misspelt one with the closest.
         better = _explain(place.__name__, function, kwargs, error)
-    if better is None:
+    if better is None and kind == "overflow":
+        better = call.overflowed(error)
+    elif better is None:
         better = call.refusal() if kind == "refusal" else call.unread(error) if kind == "unread" else call.unconverted(error)
     if better is not None:
         better.__suppress_context__ = True
@@ -563,11 +700,12 @@ def explain_call(function, args, kwargs, error):
 PyObject* explain_set = nullptr;
 
 // Replaces the error a failed set left with the one explain_set makes of it, when it makes one.
-void NameFailedSet(PyObject* descriptor, PyObject* value) {
+void NameFailedSet(PyObject* descriptor, PyObject* target, PyObject* value) {
     PyObject *type, *error, *traceback;
     PyErr_Fetch(&type, &error, &traceback);
     PyErr_NormalizeException(&type, &error, &traceback);
-    PyObject* better = PyObject_CallFunctionObjArgs(explain_set, descriptor, value, error ? error : Py_None, nullptr);
+    PyObject* better =
+        PyObject_CallFunctionObjArgs(explain_set, descriptor, target, value, error ? error : Py_None, nullptr);
     if (!better || better == Py_None) {
         // No better words (or none could be made): the error as it was.
         Py_XDECREF(better);
@@ -589,7 +727,7 @@ int GuardedSet(PyObject* self, PyObject* target, PyObject* value) {
     if (PyProperty_Type.tp_descr_set(self, target, value) == 0)
         return 0;
     if (value)
-        NameFailedSet(self, value);
+        NameFailedSet(self, target, value);
     return -1;
 }
 
@@ -614,9 +752,11 @@ ternaryfunc binding_call = nullptr;
 bool explaining = false;
 
 // Only a refused argument or a conversion that raised is explained: the binding layer's
-// ArgumentError (a TypeError), a TypeError of a conversion, a RuntimeError of one.
+// ArgumentError (a TypeError), a TypeError of a conversion, a RuntimeError of one, an
+// OverflowError of a number past what its parameter holds.
 bool MayExplain() {
-    return PyErr_ExceptionMatches(PyExc_TypeError) || PyErr_ExceptionMatches(PyExc_RuntimeError);
+    return PyErr_ExceptionMatches(PyExc_TypeError) || PyErr_ExceptionMatches(PyExc_RuntimeError) ||
+           PyErr_ExceptionMatches(PyExc_OverflowError);
 }
 
 // Kept out of ExplainedCall, whose success then saves and restores no more than it must.

@@ -8,6 +8,7 @@
 // argument or keyword, the value and what it takes:
 //     Tween.AddColor: argument 1 takes a Color or colour text, got tuple (1, 0, 0)
 //     Vector3 takes 0, 1 or 3 arguments, got 2: ...
+//     Box.team cannot take 2147483648 (int): it takes a whole number from -2147483648 to 2147483647
 //
 // A failed allocation raises MemoryError. Inside a call that makes something a script sized,
 // a Making scope names it, so that the message says what was being made and how large:

@@ -209,11 +209,20 @@ struct Lib {};
 
 // A scene made by a script comes back as that script object: its pointer carries it.
 std::shared_ptr<IClientScene> GetScene() { return GetFramework()->GetScene(); }
+// A static property is not guarded as an object's is: a value that is no scene is refused here,
+// in the words every refused set has, before the conversion could answer in C++ words.
 void SetScene(bp::object scene) {
-    if (scene.is_none())
+    if (scene.is_none()) {
         GetFramework()->SetScene(nullptr);
-    else
-        GetFramework()->SetScene(bp::extract<std::shared_ptr<IClientScene>>(scene)());
+        return;
+    }
+    bp::extract<std::shared_ptr<IClientScene>> made(scene);
+    if (!made.check()) {
+        PyErr_Format(PyExc_TypeError, "Lib.scene cannot take %R (%s): it expects a Scene or None", scene.ptr(),
+                     Py_TYPE(scene.ptr())->tp_name);
+        bp::throw_error_already_set();
+    }
+    GetFramework()->SetScene(made());
 }
 std::shared_ptr<Resources> GetManager() { return GetFramework()->GetResources(); }
 std::shared_ptr<IWindow> GetWindow() { return GetFramework()->GetWindow(); }

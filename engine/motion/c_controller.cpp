@@ -193,10 +193,14 @@ struct TypeFromText {
     }
     static void* Convertible(PyObject* o) { return PyUnicode_Check(o) ? o : nullptr; }
     static void Construct(PyObject* o, bp::converter::rvalue_from_python_stage1_data* data) {
+        // A text UTF-8 cannot hold (a lone surrogate) raises as any other text does: read as
+        // the empty name instead, the set would return with the error still pending.
+        const char* text = PyUnicode_AsUTF8(o);
+        if (!text)
+            bp::throw_error_already_set();
         void* storage =
             reinterpret_cast<bp::converter::rvalue_from_python_storage<Animator::Type>*>(data)->storage.bytes;
-        const char* text = PyUnicode_AsUTF8(o);
-        new (storage) Animator::Type(ProxyFromText(text ? text : "").type);
+        new (storage) Animator::Type(ProxyFromText(text).type);
         data->convertible = storage;
     }
 };

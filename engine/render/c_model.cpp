@@ -51,14 +51,14 @@ bp::object GetHost(Model& m) {
     const std::shared_ptr<Model> host = m.host.lock();
     return host ? Entity::ToPython(host.get()) : bp::object();
 }
-void SetHost(Model& m, const bp::object& host) {
-    Model* model = host.is_none() ? nullptr : dynamic_cast<Model*>(bp::extract<Entity*>(host)());
-    m.host = Model::Weakly(model);
-}
+// The setters take typed values (None is a null pointer): the binding layer converts them, and
+// refuses a value it cannot take before the call, in the words every property's refusal has.
+// An entity that is no model clears the host, as None does.
+void SetHost(Model& m, Entity* host) { m.host = Model::Weakly(dynamic_cast<Model*>(host)); }
 
 std::shared_ptr<IMaterial> GetShadowMaterial(Model& m) { return Writable(m.shadowmaterial); }
-void SetShadowMaterial(Model& m, const bp::object& material) {
-    client::ReplaceShare(m.shadowmaterial, client::ScriptArgument(material, std::shared_ptr<IMaterial>()));
+void SetShadowMaterial(Model& m, const std::shared_ptr<IMaterial>& material) {
+    client::ReplaceShare(m.shadowmaterial, material);
 }
 
 void SetMeshMaterial(Model& m, int index, const std::shared_ptr<IMaterial>& material) {

@@ -25,11 +25,6 @@ namespace {
 // The tag the widget's classes are recorded with.
 const char* const kSource = "c_widget";
 
-std::shared_ptr<const IMaterial> ImageArgument(const bp::object& image) {
-    if (image.is_none()) return nullptr;
-    return bp::extract<std::shared_ptr<IMaterial>>(image)();
-}
-
 math::Vector2 Corner() { return math::Vector2(0, 0); }
 std::shared_ptr<const IMaterial> NoImage() { return nullptr; }
 // Left out, a widget's position is its parent's top left and it shows no image.
@@ -88,7 +83,9 @@ std::string GetText(Widget& w) {
     return text;
 }
 Material GetImage(Widget& w) { return std::const_pointer_cast<IMaterial>(w.GetImage()); }
-void SetImage(Widget& w, const bp::object& image) { w.SetImage(ImageArgument(image)); }
+// Typed, so that the binding layer converts the value (None, a Material, a name) and a value it
+// cannot take is refused before the call, in the words every property's refusal has.
+void SetImage(Widget& w, const Material& image) { w.SetImage(image); }
 math::Color GetColor(Widget& w) { return w.GetColor(); }
 math::Color WorldColor(Widget& w) { return w.GetWorldColor(); }
 math::Vector2 Position(Widget& w) { return w.GetPosition(); }

@@ -225,6 +225,21 @@ def wrong_type(name, value, kept):
         equal(getattr(coin, name), kept, "the property keeps its value")
 
 
+def number_past():
+    box = core.Box()
+    box.team = 3
+    try:
+        box.team = 2 ** 31
+    finally:
+        equal(box.team, 3, "the property keeps its value")
+    # An argument past what it holds is named with its range the same way.
+    try:
+        core.geom.Color(-1)
+        check(False, "Color(-1) raises")
+    except OverflowError as error:
+        equal(str(error), "Color: argument 1 takes a whole number from 0 to 4294967295, got int -1", "Color(-1)")
+
+
 def flag_text():
     box = core.system.CheckBox()
     thing = core.Object()
@@ -680,6 +695,7 @@ MISTAKES = {
     "a sprite's animation named as its file does not name it (`core.Sprite(source=NAME, animation=\"walking\")` for `walk`, or `sprite.animation = \"walking\"`)":
         unknown_animation,
     "a property set to a text that does not read as its number": lambda: wrong_type("frame", "two", 2),
+    "a number past what a property holds (`box.team = 2**31`)": number_past,
     "a flag (a `bool` property) set to a text other than `\"1\"` or `\"true\"` (`checkbox.checked = \"yes\"`)":
         flag_text,
     "a math value given as a text that does not read (`position = \"here\"`)": unread_text,
@@ -689,6 +705,8 @@ MISTAKES = {
         lambda: core.mod.Tween().AddColor((1, 0, 0)),
     "a call given too many or too few arguments (`Vector3(1, 2)`)": lambda: core.geom.Vector3(1, 2),
     "a misspelled constructor keyword": lambda: core.Text(colour="red"),
+    "a misspelled keyword of a method (`model.SpineLookAt(hero, angel=45)`)":
+        lambda: core.Model().SpineLookAt(core.Model(), angel=45),
     "`node.get(name, Vector3())` of a text that does not read as three numbers": node_get,
     "`node.get(name, False)` of a flag saved as Python writes one (`fruiting=\"True\"`)": flag_saved_as_text,
     "`node.get(name, Color())` of a colour text (`tint=\"#FFFFE0E0\"`, `tint=\"red\"`)": colour_text_default,

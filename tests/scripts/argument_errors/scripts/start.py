@@ -5,11 +5,14 @@
 # First the mistakes a game author makes, each with the exact message. Then the whole surface of
 # core: every method, static method and constructor of every class of core and its submodules
 # (nested classes too), called with arguments it cannot take (None, an object of another kind,
-# an int where a text is wanted, a text where a number is wanted, too many), and every message,
-# whatever the exception, is read for C++ and binding-layer words; each TypeError must name the
-# call as the script wrote it.
+# an int where a text is wanted, a text where a number is wanted, too many, a text UTF-8 cannot
+# hold, bytes, NaN, infinity, numbers past 2**31 and 2**63), and every property of every class
+# set to each of those values; every message, whatever the exception, is read for C++ and
+# binding-layer words, none is a SystemError (an error left pending behind a result), and each
+# TypeError and OverflowError must name the call or the property as the script wrote it.
 import importlib
 import os
+import re
 
 import core
 import core.geom as g
@@ -46,6 +49,9 @@ def clean(what, error):
 # --- the mistakes, word for word ------------------------------------------------------------------
 v = g.Vector3(1, 2, 3)
 triangle = g.Triangle()
+WHOLE = "a whole number from -2147483648 to 2147483647"
+NUMBER = "a number from -1.79769e+308 to 1.79769e+308"
+LONE = "\ud800"  # a lone surrogate: a str that UTF-8 cannot hold
 MISTAKES = [
     # what, the call, the exception's class, the message
     ("a tuple for a colour", lambda: mod.Tween().AddColor((1, 0, 0)), TypeError,
@@ -92,6 +98,67 @@ MISTAKES = [
      "Vector3.__reduce__ takes 0 arguments, got 1: __reduce__()"),
     ("a keyword of a constructor keeps its words", lambda: core.Text(size="big"), RuntimeError,
      "Text() keyword 'size' cannot take 'big' (str): it expects float"),
+    # A keyword a method does not have, or a parameter given twice: named, not counted.
+    ("an unknown keyword of a method", lambda: core.Model().SpineLookAt(None, colour=4), TypeError,
+     "Model.SpineLookAt() got an unexpected keyword argument 'colour' (its keywords: target, angle, offset)"),
+    ("a misspelt keyword of a method", lambda: core.Model().SpineLookAt(None, angel=3), TypeError,
+     "Model.SpineLookAt() got an unexpected keyword argument 'angel'; did you mean 'angle'? "
+     "(its keywords: target, angle, offset)"),
+    ("a keyword to a static method that takes none", lambda: g.Vector3.Dot(v, v, other=v), TypeError,
+     "Vector3.Dot() got an unexpected keyword argument 'other' (it takes no keywords)"),
+    ("an argument given by position and by keyword", lambda: core.Model().SpineLookAt(None, 3, angle=4), TypeError,
+     "Model.SpineLookAt() got multiple values for argument 'angle'"),
+    ("a constructor's argument given by position and by keyword", lambda: core.Random(1, seed=2), TypeError,
+     "Random() got multiple values for argument 'seed'"),
+    # Setters that took any object and converted it themselves: typed, they are refused alike.
+    ("a number for a widget's image", lambda: setattr(core.Widget(), "image", 5), TypeError,
+     "Widget.image cannot take 5 (int): it expects a Material, a material name or None "
+     "(Python argument types in Widget.image(Widget, int))"),
+    ("a property inherited, named after the object's class", lambda: setattr(core.Desktop(), "image", 5), TypeError,
+     "Desktop.image cannot take 5 (int): it expects a Material, a material name or None "
+     "(Python argument types in Widget.image(Desktop, int))"),
+    ("a number for a model's shadow material", lambda: setattr(core.Model(), "shadowmaterial", 5), TypeError,
+     "Model.shadowmaterial cannot take 5 (int): it expects a Material, a material name or None "
+     "(Python argument types in Model.shadowmaterial(Model, int))"),
+    ("a text for a model's host", lambda: setattr(core.Model(), "host_model", "hero"), TypeError,
+     "Model.host_model cannot take 'hero' (str): it expects Entity "
+     "(Python argument types in Model.host_model(Model, str))"),
+    ("a text for the current scene", lambda: setattr(core.Lib, "scene", "harbour"), TypeError,
+     "Lib.scene cannot take 'harbour' (str): it expects a Scene or None"),
+    ("a number for a material keyword", lambda: core.Widget(image=5), TypeError,
+     "Widget() keyword 'image' cannot take 5 (int): it expects a Material, a material name or None"),
+    # Numbers past what the engine holds: the set or the call, the value and the range.
+    ("a property's int past 2**31", lambda: setattr(core.Box(), "team", 2 ** 31), OverflowError,
+     "Box.team cannot take 2147483648 (int): it takes " + WHOLE),
+    ("a property's int below -2**31", lambda: setattr(core.Box(), "flags", -2 ** 31 - 1), OverflowError,
+     "Box.flags cannot take -2147483649 (int): it takes " + WHOLE),
+    ("a property's int past 2**63", lambda: setattr(core.Plane(size=(1, 1)), "team", 2 ** 63), OverflowError,
+     "Plane.team cannot take 9223372036854775808 (int): it takes " + WHOLE),
+    ("a property's float past a double", lambda: setattr(core.Text(), "size", 2 ** 1024), OverflowError,
+     "Text.size cannot take %d (int): it takes %s" % (2 ** 1024, NUMBER)),
+    ("a weight past a double", lambda: setattr(core.Object().vars.mood, "calm", -2 ** 1024), OverflowError,
+     "Object.DistributionCategory.calm cannot take %d (int): it takes %s" % (-2 ** 1024, NUMBER)),
+    ("an unsigned argument past 2**32", lambda: g.Color(2 ** 32), OverflowError,
+     "Color: argument 1 takes a whole number from 0 to 4294967295, got int 4294967296"),
+    ("a negative unsigned argument", lambda: g.Color(-1), OverflowError,
+     "Color: argument 1 takes a whole number from 0 to 4294967295, got int -1"),
+    ("a named argument by keyword past 2**31", lambda: core.Random(seed=2 ** 40), OverflowError,
+     "Random() keyword 'seed' cannot take 1099511627776 (int): it takes " + WHOLE),
+    ("a constructor keyword past 2**31", lambda: core.Sprite(source="sprites/dot.tga", frame=2 ** 31), OverflowError,
+     "Sprite() keyword 'frame' cannot take 2147483648 (int): it takes " + WHOLE),
+    ("a method's float past a double", lambda: v.assign(1, 2 ** 1024, 3), OverflowError,
+     "Vector3.assign: argument 2 takes %s, got int %s..." % (NUMBER, str(2 ** 1024)[:37])),
+    ("an index past what the body reads it as", lambda: core.StringList().__getitem__(2 ** 63), OverflowError,
+     "StringList.__getitem__: argument 1 takes a whole number from -9223372036854775808 to 9223372036854775807, "
+     "got int 9223372036854775808"),
+    # A text UTF-8 cannot hold raises as encoding it does, whatever converts it.
+    ("a lone surrogate for an animator's type", lambda: setattr(mod.Animator(), "type", LONE), UnicodeEncodeError,
+     str(outcome(lambda: LONE.encode("utf-8")))),
+    ("a lone surrogate for a text", lambda: setattr(core.Text(), "text", LONE), UnicodeEncodeError,
+     str(outcome(lambda: LONE.encode("utf-8")))),
+    # The words the quaternion's division has always raised, for any quaternion.
+    ("a quaternion divided", lambda: g.Quaternion().divide(g.Quaternion()), RuntimeError,
+     "Quaternion::Divide() is not implemented"),
 ]
 for what, call, kind, message in MISTAKES:
     error = outcome(call)
@@ -109,8 +176,9 @@ MODULES = ["core", "core.geom", "core.xml", "core.text", "core.system", "core.mo
 # reference count given back, folders made, the frame loop run or ended, a console line run.
 LEFT_OUT = {"Lib.decref", "Lib.path_create", "IScene.Run", "Console.Exec"}
 WRONG_KIND = core.Random(1)
-# Arguments no call takes all of: the same value at every position, for every count of them.
-ARGUMENTS = [tuple([value] * n) for n in range(1, 7) for value in (None, WRONG_KIND, 5, "no number")]
+# Values no call takes all of, nor any property: at every position, for every count of them.
+VALUES = (None, WRONG_KIND, 5, "no number", LONE, b"\xff", float("nan"), float("inf"), 2 ** 31, -2 ** 31 - 1, 2 ** 63)
+ARGUMENTS = [tuple([value] * n) for n in range(1, 7) for value in VALUES]
 ARGUMENTS.append((None,) * 12)
 
 
@@ -157,9 +225,21 @@ MADE = {core.Sprite: lambda: core.Sprite(source="sprites/dot.tga"),
 
 # The engine's own refusals, in words of their own that scripts already read.
 OWN = {"This class cannot be instantiated from Python", "Invalid index type", "Invalid assignment",
-       "Attempting to append an invalid type", "Show takes at most one name", "Hide takes at most one name"}
+       "Attempting to append an invalid type", "Incompatible Data Type", "Show takes at most one name",
+       "Hide takes at most one name"}
 
-counts = {"calls": 0, "refused": 0, "type errors": 0, "functions": 0, "bound": 0}
+counts = {"calls": 0, "refused": 0, "type errors": 0, "overflows": 0, "functions": 0, "bound": 0,
+          "keywords": 0, "properties": 0, "sets": 0, "sets refused": 0, "set type errors": 0, "set overflows": 0}
+
+
+def named(where, error, expected, prefix=""):
+    """No error left pending behind a result; a TypeError or an OverflowError names the call
+    or the property. Counted under prefix."""
+    check(not isinstance(error, SystemError), "%s: %s %r" % (where, type(error).__name__, str(error)))
+    if isinstance(error, (TypeError, OverflowError)):
+        counts[prefix + ("type errors" if isinstance(error, TypeError) else "overflows")] += 1
+        check(str(error).startswith(expected) or str(error) in OWN,
+              "%s: %s %r does not name %s" % (where, type(error).__name__, str(error), expected))
 
 
 def walk_call(what, expected, call):
@@ -171,10 +251,7 @@ def walk_call(what, expected, call):
         counts["refused"] += 1
         where = "%s%r" % (what, arguments)
         clean(where, error)
-        if isinstance(error, TypeError):
-            counts["type errors"] += 1
-            check(str(error).startswith(expected) or str(error) in OWN,
-                  "%s: %r does not name %s" % (where, str(error), expected))
+        named(where, error, expected)
 
 
 CLASSES = classes()
@@ -198,14 +275,74 @@ for name, cls in CLASSES:
         error = outcome(lambda: getattr(cls, key)(WRONG_KIND, None))
         if error is not None:
             clean("%s.%s on a Random" % (name, key), error)
+
+
+def keywords(constructor):
+    """The keywords of a constructor, from the signatures the binding layer writes into its
+    docstring ("__init__( (object)arg1 [, (str)id='Model#' ..."), its object left out."""
+    found = []
+    for line in (constructor.__doc__ or "").split("\n"):
+        if line.startswith("__init__("):
+            found += [k for k in re.findall(r"\([\w.]+\)(\w+)", line)[1:] if k not in found]
+    return found
+
+
+# Each constructor keyword given each value by name, the others left to their defaults.
+for name, cls in CLASSES:
+    constructor = binding(vars(cls).get("__init__"))
+    for keyword in keywords(constructor) if constructor is not None else []:
+        counts["keywords"] += 1
+        for value in VALUES:
+            counts["calls"] += 1
+            error = outcome(lambda: cls(**{keyword: value}))
+            if error is not None:
+                counts["refused"] += 1
+                where = "%s(%s=%r)" % (name, keyword, value)
+                clean(where, error)
+                named(where, error, name)
 for module_name in MODULES:
     module = importlib.import_module(module_name)
     for key, value in sorted(vars(module).items()):
         if binding(value) is not None:
             counts["functions"] += 1
             walk_call(module_name + "." + key, module_name + "." + key, value)
-print("walked: %(functions)d functions (%(bound)d on objects), %(calls)d calls, %(refused)d refused, "
-      "%(type errors)d with a TypeError" % counts)
-check(counts["functions"] > 300 and counts["bound"] > 100, "the walk found the surface: %r" % counts)
-check(counts["type errors"] > 3000, "the walk's calls were refused: %r" % counts)
+
+
+# --- every property set ---------------------------------------------------------------------------
+# Each property with a setter, on a fresh object of its class for each value, named after that
+# class as the script writes it (Object.DistributionCategory, a property inherited by its heir);
+# a class's own (Lib.scene) on the class, given back its value after each set.
+def walk_set(name, cls, key, static):
+    for value in VALUES:
+        obj = cls if static else MADE.get(cls, lambda: instance(cls))()
+        if obj is None:
+            return
+        counts["sets"] += 1
+        kept = getattr(cls, key) if static else None
+        error = outcome(lambda: setattr(obj, key, value))
+        if static:
+            setattr(cls, key, kept)
+        if error is None:
+            continue
+        counts["sets refused"] += 1
+        where = "%s.%s = %r" % (name, key, value)
+        clean(where, error)
+        named(where, error, "%s.%s " % (name if static else NAMES.get(type(obj), type(obj).__name__), key), "set ")
+
+
+for name, cls in CLASSES:
+    for key, value in sorted(vars(cls).items()):
+        if isinstance(value, property) and value.fset is not None:
+            counts["properties"] += 1
+            walk_set(name, cls, key, type(value).__name__ == "StaticProperty")
+print("walked: %(functions)d functions (%(bound)d on objects), %(keywords)d constructor keywords, "
+      "%(calls)d calls, %(refused)d refused, "
+      "%(type errors)d with a TypeError, %(overflows)d with an OverflowError; %(properties)d properties, "
+      "%(sets)d sets, %(sets refused)d refused, %(set type errors)d with a TypeError, "
+      "%(set overflows)d with an OverflowError" % counts)
+check(counts["functions"] > 300 and counts["bound"] > 100 and counts["keywords"] > 100,
+      "the walk found the surface: %r" % counts)
+check(counts["type errors"] > 3000 and counts["overflows"] > 40, "the walk's calls were refused: %r" % counts)
+check(counts["properties"] > 300 and counts["set type errors"] > 1000 and counts["set overflows"] > 50,
+      "the walk's sets were refused: %r" % counts)
 report()

@@ -103,6 +103,7 @@ TAKES = {
 STATED = {("Scene", "background"): "Material", ("Scene", "background_overlay"): "Material",
           ("Scene", "loadingdisplay"): "Material", ("Model", "material"): "Material",
           ("Plane", "material"): "Material", ("Sprite", "material"): "Material",
+          ("Widget", "image"): "Material", ("Model", "shadowmaterial"): "Material",
           ("Scene", "camera"): "object or None", ("Light", "range"): "object",
           ("Light", "type"): "enumeration without names", ("Text", "align"): "enumeration without names"}
 
