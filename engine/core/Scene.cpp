@@ -152,6 +152,7 @@ std::string Scene::Run() {
         int& runs;
         ~Ended() { --runs; }
     } ended{runs};
+    const FrameLoopMark loop;
     render_lists.Allocate();
     IClientFramework* framework = GetFramework();
     std::shared_ptr<ITimer> timer = framework ? framework->GetTimer() : nullptr;

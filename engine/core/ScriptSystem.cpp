@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 #include "IClient.h"
 
 extern "C" PyObject* PyInit_core();
@@ -68,8 +69,46 @@ const std::list<ScriptClassRecord>& GetScriptClasses() { return Classes(); }
 
 void SetRegisteringFamily(const char* source) { registering_family = source; }
 
+namespace {
+// The frames of the scripts that called the frame loops now running, innermost last. Only the
+// thread that runs the scripts runs a scene.
+std::vector<PyFrameObject*>& FrameLoopCallers() {
+    static std::vector<PyFrameObject*> callers;
+    return callers;
+}
+
+// Ctrl+C raises KeyboardInterrupt in a script stuck in a loop of its own. Caught where the
+// engine calls a script back (a handler, a callback) and logged there, it would end that call
+// only: when a script's own loop made the call (start.py firing an event over and over, a
+// handler calling Click), the loop would go on for ever and the first Ctrl+C would do nothing.
+// So the error is raised again in that script, at its next instruction. Where a frame loop
+// made the call, the run ends anyway (its quit was asked first), and the error is logged there,
+// as it is where no script is below.
+bool HandOnInterrupt() {
+    if (!PyErr_ExceptionMatches(PyExc_KeyboardInterrupt))
+        return false;
+    PyFrameObject* caller = PyEval_GetFrame();  // borrowed
+    const auto& loops = FrameLoopCallers();
+    if (!caller || (!loops.empty() && loops.back() == caller))
+        return false;
+    PyErr_Clear();
+    PyThreadState_SetAsyncExc(PyThreadState_Get()->thread_id, PyExc_KeyboardInterrupt);
+    return true;
+}
+}  // namespace
+
+FrameLoopMark::FrameLoopMark() : marked(Py_IsInitialized() && PyGILState_Check()) {
+    if (marked)
+        FrameLoopCallers().push_back(PyEval_GetFrame());
+}
+
+FrameLoopMark::~FrameLoopMark() {
+    if (marked)
+        FrameLoopCallers().pop_back();
+}
+
 void PrintScriptError() {
-    if (!PyErr_Occurred())
+    if (!PyErr_Occurred() || HandOnInterrupt())
         return;
     // The error may be caught where it was raised, at the interpreter's recursion limit (a
     // handler or a comparison that reaches its own event again): the printing gets room above

@@ -32,8 +32,23 @@ void StartScriptSystem();
 const std::list<ScriptClassRecord>& GetScriptClasses();
 
 // Prints the pending Python error through sys.stderr and clears it (no-op when none), also
-// where it was caught at the interpreter's recursion limit.
+// where it was caught at the interpreter's recursion limit. A KeyboardInterrupt caught in a
+// call that a script's own code made (not a frame loop) is raised again in that script instead.
 void PrintScriptError();
+
+// Held while a scene's frame loop runs: a KeyboardInterrupt caught in a handler the loop
+// called is logged there, the run ending anyway, instead of raised again in the script that
+// called Run.
+class FrameLoopMark {
+public:
+    FrameLoopMark();
+    ~FrameLoopMark();
+    FrameLoopMark(const FrameLoopMark&) = delete;
+    FrameLoopMark& operator=(const FrameLoopMark&) = delete;
+
+private:
+    bool marked;
+};
 
 // Room above the recursion limit for the calling thread while it lives: an error caught at the
 // limit is printed or given a note in it, since that work runs Python code too. The limit

@@ -58,6 +58,37 @@ while True:
     pass
 '''
 
+# The script's own loop calls the engine, which calls a handler back: the interrupt lands in
+# the handler (it sleeps most of each call) and must reach the loop, not end the handler only.
+START_FIRES = '''
+import time
+import core
+event = core.Event()
+def busy():
+    time.sleep(0.01)
+event += busy
+print("READY")
+while True:
+    event()
+'''
+
+HANDLER_FIRES = '''
+import time
+import core
+scene = core.Scene()
+core.Lib.scene = scene
+event = core.Event()
+def busy():
+    time.sleep(0.01)
+event += busy
+def opened():
+    print("READY")
+    while True:
+        event()
+scene.SceneOpen += opened
+print("Run returned %r" % scene.Run())
+'''
+
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
 
@@ -70,6 +101,10 @@ KINDS = [
     ("start script loops", START_LOOPS, ["READY"], 0,
      ["KeyboardInterrupt", "Launcher quit"], [], AFTER),
     ("handler loops", HANDLER_LOOPS, ["READY"], 0,
+     ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
+    ("start script fires in a loop", START_FIRES, ["READY"], 0,
+     ["KeyboardInterrupt", "Launcher quit"], ["Run returned"], AFTER),
+    ("handler fires in a loop", HANDLER_FIRES, ["READY"], 0,
      ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
     ("a second signal", CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], None,
      ["CAUGHT"], ["Launcher quit"], BEFORE),
