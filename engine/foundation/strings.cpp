@@ -92,6 +92,26 @@ std::string ShowNul(std::string text) {
     return text;
 }
 
+std::string ShowBytes(const std::string& text) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    bool whole = true;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = CharacterAt(text, at, whole);
+        if (whole && text[at] != '\0') {
+            shown.append(text, at, length);
+            at += length;
+            continue;
+        }
+        const unsigned char byte = static_cast<unsigned char>(text[at++]);
+        shown += "\\x";
+        shown += kDigits[byte >> 4];
+        shown += kDigits[byte & 0xF];
+    }
+    return shown;
+}
+
 bool ReplaceUndecodable(std::string& text) {
     std::size_t at = DecodablePrefix(text);
     if (at == text.size())

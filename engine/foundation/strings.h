@@ -23,6 +23,10 @@ bool IsDecodable(const std::string& text);
 // U+FFFD. Answers whether anything was replaced; well-formed text is only read.
 bool ReplaceUndecodable(std::string& text);
 
+// A text bound for a stream read as UTF-8 (standard error, a terminal): each byte that begins
+// no character, and each NUL, is written as \xNN, so the line stays text and says which byte.
+std::string ShowBytes(const std::string& text);
+
 // A text bound for the log, which takes C strings: a NUL would end the line there, so each is
 // written as \x00, the form the log gives every byte that is not text.
 std::string ShowNul(std::string text);

@@ -9,6 +9,7 @@
 #include "core/ScriptEnums.h"
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
+#include "foundation/strings.h"
 #include "motion/Animator.h"
 #include "motion/Follow.h"
 #include "motion/LookAt.h"
@@ -181,7 +182,7 @@ AnimatorProxy ProxyFromText(const std::string& text) {
     for (int i = 0; i < 5; ++i)
         if (strcasecmp(text.c_str(), names[i]) == 0)
             return AnimatorProxy{types[i]};
-    std::cerr << "Can't convert string '" << text << "' to Animator type, assuming Unknown." << std::endl;
+    std::cerr << "Can't convert string '" << shared::ShowBytes(text) << "' to Animator type, assuming Unknown." << std::endl;
     return AnimatorProxy{};
 }
 

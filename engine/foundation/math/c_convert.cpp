@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iostream>
 #include "foundation/math/Math.h"
+#include "foundation/strings.h"
 #include "types.h"
 
 namespace script_convert {
@@ -60,7 +61,7 @@ struct InterpolationProxy {
                 value = name.second;
                 return;
             }
-        std::clog << "Can't convert string '" << text << "' to Interpolation type, assuming Linear."
+        std::clog << "Can't convert string '" << shared::ShowBytes(text) << "' to Interpolation type, assuming Linear."
                   << std::endl;
     }
     operator math::InterpolationType() const { return value; }
@@ -77,7 +78,7 @@ struct EaseFlagsProxy {
                 value = name.second;
                 return;
             }
-        std::clog << "Can't convert string '" << text << "' to Ease type, assuming InOut." << std::endl;
+        std::clog << "Can't convert string '" << shared::ShowBytes(text) << "' to Ease type, assuming InOut." << std::endl;
     }
     operator math::EaseFlags() const { return value; }
 };

@@ -61,4 +61,9 @@ raises(ValueError, tm.Finalize)
 an = mod.Animator()
 an.type = "Spin"
 equal(an.type, mod.Animator.Unknown, "Spin is Unknown")
+# A curve's or an end's name in bytes that are not text is written to standard error with
+# those bytes as \xNN, so the line stays UTF-8 (test.txt reads each).
+tw = mod.Tween()
+tw.easer = b"Cu\xffbic"
+tw.flags = b"\xfeOut"
 report()
