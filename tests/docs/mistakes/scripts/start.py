@@ -118,6 +118,7 @@ write("data/badchild.xml", "<root><a x=1/><b/></root>")
 write("data/badclosed.xml", "<root><b y=1>t</b></root>")
 write("data/badlater.xml", "<root><a/><b x=1/></root>")
 write("data/crossed.xml", "<root><a><b></a></b></root>")
+write("data/twotop.xml", '<stop name="a"/><stop name="b"/>')
 write("data/values.xml", '<root v="60;60;220"/>')
 write("ui/broken.css", "Widget {\n  width: 10;\n  colour: red;\n}\n")
 write("ui/unended.css", "Widget {\n  width: 10;\n  height: 5\n  width: 30;\n}\n")
@@ -162,6 +163,16 @@ def xml_empty():
 def xml_crossed():
     a = reader_root("data/crossed.xml").GetNode("a")
     equal([n.name for n in a.nodes], ["b"], "</a> closed b, </b> closed a")
+
+
+def xml_two_top():
+    root = reader_root("data/twotop.xml")
+    equal((root.name, root["name"]), ("stop", "a"), "root is the first element")
+
+
+def xml_latin1():
+    write("data/latin1.xml", '<stop name="F\u00e4hre"/>'.encode("latin-1"))
+    equal(reader_root("data/latin1.xml")["name"], "F\ufffdhre", "the byte that is not UTF-8 reads as U+FFFD")
 
 
 def broken_effect():
@@ -681,6 +692,8 @@ MISTAKES = {
     "an XML element that does not parse after another child (`<a><b/><c x=1/></a>`)":
         lambda: check(reader_root("data/badlater.xml") is None, "no root"),
     "an XML closing tag of another name (`<a><b></a></b>`)": xml_crossed,
+    "a second element after the document element (`<stop/><stop/>`)": xml_two_top,
+    "an XML file saved in a one-byte code page (Latin-1, `<stop name=\"F\u00e4hre\"/>`)": xml_latin1,
     "a style sheet the reader stops in": lambda: desktop.LoadStyle("ui/broken.css"),
     "a selector of CSS the reader lacks: a combinator or an attribute (`Hud > HudButton`, `Menu + Button`, `Button[type]`)":
         css_combinator,

@@ -97,6 +97,31 @@ for order, mark, codec in ORDERS:
                                               "are replaced"),
           "%s-endian: one line names the file and its first broken entry: %r" % (order, said))
 
+# An XML file in a one-byte code page (Latin-1): every value and text a script reads has each
+# byte that is not UTF-8 as U+FFFD, none raises, and one line names the file and its first such
+# element, with how many more. (Names are read in ASCII letters only, whatever the bytes.)
+write("stops.xml", '<?xml version="1.0" encoding="ISO-8859-1"?>\n<route name="F\u00e4hre">'
+      '<stop plain="quay" sign="\u00e9t\u00e9">Kai \u00a7 1</stop><ok x="1"/><note>Stra\u00dfe</note>'
+      '</route>\n'.encode("latin-1"))
+def read_stops():
+    stops = core.xml.Reader("stops.xml").root
+    stop = stops >> "stop"
+    try:
+        return (stops["name"], sorted(stop.dict().items()), stop.get("sign", "-"), (stops >> "note").text,
+                [child.name for child in stops.nodes])
+    except UnicodeDecodeError as error:
+        return error
+
+
+equal(read_stops(),
+      ("F\ufffdhre", [("plain", "quay"), ("sign", "\ufffdt\ufffd"), ("text", "Kai \ufffd 1")],
+       "\ufffdt\ufffd", "Stra\ufffde", ["stop", "ok", "note"]),
+      "an XML file in Latin-1 reads each byte that is not UTF-8 as one replacement")
+equal(log_lines("XML file stops.xml"),
+      ["XML file stops.xml: element route and 2 more are not UTF-8; the bytes that do not decode are replaced"],
+      "one line names the XML file, its first element not UTF-8 and how many more")
+equal(log_lines("XML file level"), [], "well-formed XML files are read without a word")
+
 # A UTF-16 mark that is not at the start is text like any other; a UTF-8 file keeps its bytes.
 write("inside.txt", b"*Title\nfirst\n" + ORDERS[0][1] + b"*Quit\nlast\n")
 equal(texts("inside.txt")[:2], ("first\n\ufffd\ufffd*Quit\nlast", "quit"), "a UTF-16 mark inside a file is text")
