@@ -27,8 +27,7 @@ bp::object Attach(bp::tuple args, bp::dict keywords) {
     bp::object object = args[1];
     bp::extract<std::shared_ptr<Widget>> as_widget(object);
     if (!as_widget.check()) {
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Error, "Can't create an unsupported class instance");
+        client::LogUnsupportedAttach(args[0], object);
         return bp::object();
     }
     self.AddChild(as_widget());
