@@ -102,14 +102,6 @@ public:
     bool disposed = false;
 };
 
-// Whether the list holds this very controller (an owner's attach asks before taking it).
-inline bool HoldsController(const ControllerList& list, const Controller& controller) {
-    for (const std::shared_ptr<Controller>& c : list)
-        if (c.get() == &controller)
-            return true;
-    return false;
-}
-
 template <class Owner>
 void Controller::DropDisposed(ControllerList& list, const Owner* owner) {
     // The disposed ones are let go of once the list is whole again: the last share of one may

@@ -807,9 +807,7 @@ void Entity::Clear() {
 }
 
 bool Entity::AttachController(std::shared_ptr<Controller> controller) {
-    // A controller already in the list is refused before it takes the entity again: listed
-    // twice, it would be stepped twice a frame and run at twice its speed.
-    if (!controller || HoldsController(controllers, *controller) || !controller->AttachEntity(this))
+    if (!controller || !controller->AttachEntity(this))
         return false;
     const bool qualified = Qualifies(UpdateList);
     controllers.push_back(std::move(controller));

@@ -933,8 +933,7 @@ void Widget::SetTime(float seconds) {
 }
 
 bool Widget::AddController(std::shared_ptr<Controller> controller) {
-    // Listed twice, a controller would be stepped twice a frame: a second attach is refused.
-    if (!controller || HoldsController(controllers, *controller) || !controller->AttachWidget(this)) return false;
+    if (!controller || !controller->AttachWidget(this)) return false;
     controllers.push_back(std::move(controller));
     controllers.back()->HeldBy(this, true);
     return true;

@@ -692,14 +692,14 @@ def animator_twice():
         for _ in range(times):
             widget.Attach(spin)
         widget.Animate(1.0)
-    equal((len(list(twice.controllers)), twice.rotation), (1, once.rotation),
-          "held once, and turned as far as the animator attached once")
+    equal((len(list(twice.controllers)), round(once.rotation, 3), round(twice.rotation, 3)), (2, 36, 72),
+          "held twice, and turned twice as far as the animator attached once")
     held = core.Object()
     scene << held
     shake = mod.Animator()
     held.Attach(shake)
     held.Attach(shake)
-    equal(len(list(held.controllers)), 1, "an entity holds it once")
+    equal(len(list(held.controllers)), 2, "an entity holds it twice")
 
 
 def rule_for_another_class():
