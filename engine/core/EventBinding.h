@@ -78,6 +78,20 @@ inline void ApplyAttachKeywords(boost::python::object self, boost::python::objec
     }
 }
 
+// What Attach logs for an object it cannot take. The first line is the engine's own; a class
+// given for one of its instances (Attach(TextBox) for Attach(TextBox())) is the usual cause, and
+// a second line names the call and the class, since the first names neither.
+inline void LogUnsupportedAttach(const boost::python::object& self, const boost::python::object& object) {
+    IClientFramework* framework = GetFramework();
+    if (!framework)
+        return;
+    framework->Log(LogLevel::Error, "Can't create an unsupported class instance");
+    if (PyType_Check(object.ptr()))
+        framework->Log(LogLevel::Error, "%s.Attach was given the class %s, not an object of it: attach %s()",
+                       Py_TYPE(self.ptr())->tp_name, reinterpret_cast<PyTypeObject*>(object.ptr())->tp_name,
+                       reinterpret_cast<PyTypeObject*>(object.ptr())->tp_name);
+}
+
 // Attach(object, **keywords) of a node (an entity or a widget): a node of the same kind is
 // attached after its keywords are applied, so its Created and ParentChanged handlers see them;
 // a controller is handed to the node's AttachController at once (a refusal is silent);
@@ -96,8 +110,7 @@ boost::python::object AttachWithKeywords(boost::python::tuple args, boost::pytho
     } else if (as_controller.check()) {
         (self.*AttachController)(as_controller());
     } else {
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Error, "Can't create an unsupported class instance");
+        LogUnsupportedAttach(self_object, object);
         return bp::object();
     }
     ApplyAttachKeywords(self_object, object, keywords);

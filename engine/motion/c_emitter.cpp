@@ -86,7 +86,7 @@ void export_Emitter() {
     bp::class_<Birth, bp::bases<Entity>, boost::noncopyable> birth(
         "Birth", "The base of the births: attached to an emitter, a birth makes count particles there.", bp::no_init);
     birth.def("__init__", bp::raw_function(&RefuseConstruction))
-        .add_property("count", +[](Birth& b) { return b.count; }, &Birth::SetCount, "The number of particles; setting it on an attached birth births another set, so set it last.")
+        .add_property("count", +[](Birth& b) { return b.count; }, &Birth::SetCount, "The number of particles; a birth makes its set as it joins an emitter (a count set before that is born then), and setting it on an attached birth births another set, so set it last.")
         .add_property("size", +[](Birth& b) { return b.size; }, &Birth::SetSize, "The particles' size in world units: (base, random spread).")
         .add_property("lifespan", +[](Birth& b) { return b.lifespan; }, &Birth::SetLifespan, "The particles' life in seconds: (base, random spread).")
         .add_property("duration", +[](Birth& b) { return b.duration; }, &Birth::SetDuration, "The delay before each particle's birth in seconds: (least, most).");

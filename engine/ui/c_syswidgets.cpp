@@ -27,8 +27,7 @@ bp::object Attach(bp::tuple args, bp::dict keywords) {
     bp::object object = args[1];
     bp::extract<std::shared_ptr<Widget>> as_widget(object);
     if (!as_widget.check()) {
-        if (IClientFramework* framework = GetFramework())
-            framework->Log(LogLevel::Error, "Can't create an unsupported class instance");
+        client::LogUnsupportedAttach(args[0], object);
         return bp::object();
     }
     self.AddChild(as_widget());
@@ -118,10 +117,10 @@ void DefItems(Bound<T>& bound, bool list_box) {
                                            boost::mpl::vector<void, T&, const bp::object&, int>()),
               "AddItem(item, position=-1): adds an item at position, or at the end. Any object will do: the box shows its str() as it is now, and a later change of the object leaves that line as it was until the item is put in its place again (box[i] = item).");
     if (list_box)
-        bound.def("RemoveItem", On<T>(&ItemsControl::RemoveItem), "RemoveItem(index): removes the item at index.");
+        bound.def("RemoveItem", On<T>(&ItemsControl::RemoveItem), "RemoveItem(index): removes the item at index; an index past the items removes nothing, without a word.");
     if (!list_box)
         bound.def("Clear", On<T>(&ItemsControl::Clear), "Removes every item.");
-    bound.def("__getitem__", On<T>(&ItemsControl::GetItem))
+    bound.def("__getitem__", On<T>(&ItemsControl::GetItem), "box[i]: the item at i as it was given; None, without a word, past the items or for a negative i (which does not count from the end).")
         .def("__setitem__", On<T>(&ItemsControl::SetItem))
         .def("__len__", On<T>(&ItemsControl::GetCount));
     if (list_box)
@@ -224,7 +223,7 @@ void export_SysWidgets() {
 
     Bound<ProgressBar> progress_bar = Control<ProgressBar>("ProgressBar", "A bar that fills as a value goes through a range.");
     progress_bar.add_property("value", &ProgressBar::GetValue, &ProgressBar::SetValue, "The value shown. A shown bar keeps it within its range; before Show() or without a display it reads back as set.")
-        .add_property("range", &ProgressBar::GetRange, &ProgressBar::SetRange, "The values it runs over (Range).");
+        .add_property("range", &ProgressBar::GetRange, &ProgressBar::SetRange, "The values it runs over (a Range, or a (least, most) tuple, read as that Range).");
     Record(progress_bar);
 
     bp::class_<ItemIterator> iterator("iterator", "An iterator over a box's items.", bp::no_init);

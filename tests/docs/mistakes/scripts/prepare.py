@@ -14,3 +14,6 @@ with open("game/sounds/bell.ogg", "rb") as f:
 package.write_package("game/pak0.pak", [package.deflated("gap/before.txt", b"*Before\nread\n"),
                                         package.stored("music/tune.ogg", tune)])
 package.write_package("game/pak2.pak", [package.deflated("gap/after.txt", b"*After\nnever read\n")])
+# A language folder's package that is not named pakN.pak: never read.
+os.makedirs("game/language/en", exist_ok=True)
+package.write_package("game/language/en/texts.pak", [package.deflated("extra.txt", b"*Extra\npackaged\n")])

@@ -652,6 +652,79 @@ def game_folder_language():
     equal(core.Lib.texts.WHICH, "en", "the language is en")
 
 
+def tuple_range():
+    bar = core.system.ProgressBar()
+    bar.range = (0, 10)
+    equal((bar.range.min, bar.range.max), (0, 10), "a tuple is taken as the Range")
+
+
+def one_item_box():
+    box = core.system.ListBox()
+    box.AddItem("one")
+    return box
+
+
+def remove_past_items():
+    box = one_item_box()
+    box.RemoveItem(5)
+    equal((len(box), box[0]), (1, "one"), "nothing removed")
+
+
+def item_past_items():
+    box = one_item_box()
+    equal((box[5], box[-1], box[0]), (None, None, "one"), "None past the items and from the end")
+
+
+def count_before_emitter():
+    birth = pflow.BirthSphere()
+    birth.count = 10
+    emitter = pflow.Emitter()
+    scene << emitter
+    emitter << birth
+    equal(birth.count, 10, "count reads as set")
+
+
+def language_package_misnamed():
+    core.Lib.texts.AddFile("extra.txt")
+    equal(core.Lib.texts.GetString("Extra"), "Extra", "the key, as texts.pak is never read")
+
+
+def class_attached():
+    native_window("Classes").Attach(core.system.TextBox, id="name")
+
+
+def animator_twice():
+    once, twice = core.Widget(), core.Widget()
+    for widget, times in ((once, 1), (twice, 2)):
+        desktop << widget
+        spin = mod.Animator()
+        spin.type = mod.Animator.Rotate
+        spin.speed = 0.1
+        for _ in range(times):
+            widget.Attach(spin)
+        widget.Animate(1.0)
+    equal((len(list(twice.controllers)), round(once.rotation, 3), round(twice.rotation, 3)), (2, 36, 72),
+          "held twice, and turned twice as far as the animator attached once")
+    held = core.Object()
+    scene << held
+    shake = mod.Animator()
+    held.Attach(shake)
+    held.Attach(shake)
+    equal(len(list(held.controllers)), 2, "an entity holds it twice")
+
+
+def rule_for_another_class():
+    with open("game/ui/knob.css", "w") as f:
+        f.write("Knob { width: 140; height: 24; }\n")
+    desktop.LoadStyle("ui/knob.css")
+
+    class Knob(core.Widget):
+        pass
+    plain, knob = core.Widget(), Knob()
+    desktop << plain << knob
+    equal((plain.height, knob.width, knob.height), (0, 140, 24), "only the Knob is styled")
+
+
 MISTAKES = {
     "`core.Sprite(source=NAME)` of a missing file": lambda: core.Sprite(source="sprites/missing.spr"),
     "`core.Sprite()` without a `source` (or with `source=\"\"`)": lambda: core.Sprite(),
@@ -768,6 +841,16 @@ MISTAKES = {
     "a console line of three words starting with `set` meant as a game command (`set dusk 5`)": console_set,
     "packages with a gap in their numbers (`pak0.pak` and `pak2.pak`, no `pak1.pak`)": package_gap,
     "`language.txt` in the game folder instead of the launcher's current folder": game_folder_language,
+    "a `ProgressBar`'s `range` given as a tuple (`bar.range = (0, 10)`)": tuple_range,
+    "`ListBox.RemoveItem(i)` past the items (`RemoveItem(5)` on a box of one item)": remove_past_items,
+    "a list box's item read past the items or from the end (`box[5]`, `box[-1]`)": item_past_items,
+    "a birth's `count` set before the birth is added to its emitter (`birth.count = 10`, then `emitter << birth`)":
+        count_before_emitter,
+    "a widget added to the scene (`scene << core.Widget()`)": lambda: scene << core.Widget(),
+    "a language folder's package named other than `pakN.pak` (`language/en/texts.pak`)": language_package_misnamed,
+    "`Attach` given a class, not an object of it (`window.Attach(TextBox, id=\"name\")`)": class_attached,
+    "one animator (or any controller) attached to an entity twice": animator_twice,
+    "a rule named after a class (`Knob { width: 140; }`) expected to style a plain `core.Widget`": rule_for_another_class,
 }
 
 # Rows a script cannot make: the test that makes each one reads its row from the guide itself.
