@@ -80,16 +80,30 @@ inline void ApplyAttachKeywords(boost::python::object self, boost::python::objec
 
 // What Attach logs for an object it cannot take. The first line is the engine's own; a class
 // given for one of its instances (Attach(TextBox) for Attach(TextBox())) is the usual cause, and
-// a second line names the call and the class, since the first names neither.
+// a second line names the call and the class, since the first names neither. It does not say
+// how to make one: some classes (Controller) only stand for the kinds that can be made.
 inline void LogUnsupportedAttach(const boost::python::object& self, const boost::python::object& object) {
     IClientFramework* framework = GetFramework();
     if (!framework)
         return;
     framework->Log(LogLevel::Error, "Can't create an unsupported class instance");
     if (PyType_Check(object.ptr()))
-        framework->Log(LogLevel::Error, "%s.Attach was given the class %s, not an object of it: attach %s()",
-                       Py_TYPE(self.ptr())->tp_name, reinterpret_cast<PyTypeObject*>(object.ptr())->tp_name,
-                       reinterpret_cast<PyTypeObject*>(object.ptr())->tp_name);
+        framework->Log(LogLevel::Error, "%s.Attach was given the class %s, not an object of it",
+                       Py_TYPE(self.ptr())->tp_name, reinterpret_cast<PyTypeObject*>(object.ptr())->tp_name);
+}
+
+// The one object Attach(object, **keywords) attaches. The binding layer counts a keyword as an
+// argument, so Attach(controller=timer) arrives without the object, and a second object would
+// be dropped without a word: both are refused here, in the call's words.
+inline boost::python::object AttachedObject(const boost::python::tuple& args) {
+    const Py_ssize_t given = boost::python::len(args) - 1;
+    if (given != 1) {
+        PyErr_Format(PyExc_TypeError,
+                     "%s.Attach takes one object to attach, then keywords for its attributes; got %zd objects",
+                     Py_TYPE(boost::python::object(args[0]).ptr())->tp_name, given);
+        boost::python::throw_error_already_set();
+    }
+    return args[1];
 }
 
 // Attach(object, **keywords) of a node (an entity or a widget): a node of the same kind is
@@ -101,7 +115,7 @@ boost::python::object AttachWithKeywords(boost::python::tuple args, boost::pytho
     namespace bp = boost::python;
     bp::object self_object = args[0];
     Node& self = bp::extract<Node&>(self_object);
-    bp::object object = args[1];
+    bp::object object = AttachedObject(args);
     std::shared_ptr<Node> child;
     bp::extract<std::shared_ptr<Node>> as_node(object);
     bp::extract<std::shared_ptr<Controller>> as_controller(object);

@@ -227,12 +227,18 @@ class GuardedProperty(property):
         return fset
 
 
+def _enumeration(kind):
+    """Whether a kind is one of core's enumerations, whose C++ name a script never sees."""
+    return isinstance(kind, type) and issubclass(kind, int) and kind.__module__.split(".")[0] == "core"
+
+
 def _set_words(descriptor):
-    """What a guarded property takes: its words, with a class declared inside another named as
-    a script writes it (Light.Type, not the binding layer's own name of it)."""
+    """What a guarded property takes: its words, with an enumeration named as a script writes
+    it (Light.Type, Interpolation), not by the binding layer's own name of it."""
     setter = vars(property)["fset"].__get__(descriptor)
-    named = [_names[expected] for overload in _overloads(setter) for _, _, _, expected in overload[2][1:2]
-             if expected in _names]
+    named = [_names.get(expected, expected.__name__)
+             for overload in _overloads(setter) for _, _, _, expected in overload[2][1:2]
+             if expected in _names or _enumeration(expected)]
     return " or ".join(named) if named else descriptor.words
 
 
@@ -482,7 +488,9 @@ class _Call:
         for least, most, parameters in self.overloads:
             if not parameters:
                 continue  # a function that takes anything
-            numbers.update(n - self.skip for n in range(least, min(most, len(parameters)) + 1))
+            # A parameter with a default may be left out (AddItem(item, position=-1) takes 1 or 2).
+            defaults = sum(1 for p in parameters if p[2])
+            numbers.update(n - self.skip for n in range(least - defaults, min(most, len(parameters)) + 1))
         forms = "; ".join(_form(self.short, p[self.skip:]) for _, _, p in self.overloads if p)
         return TypeError("%s takes %s, got %d: %s" % (self.call, _counts(numbers), self.given(), forms))
 

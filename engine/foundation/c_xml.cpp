@@ -155,34 +155,17 @@ void ExportNode() {
 }
 
 // A file saved in other bytes than UTF-8 (Latin-1, say) is read as it stands, but a script
-// reads its names and texts as Python reads such text, each byte that is not UTF-8 as U+FFFD,
+// reads its values and texts as Python reads such text, each byte that is not UTF-8 as U+FFFD,
 // and one line of the log names the file and its first such element, as a text file's entries
 // are named. Without it every read of such an attribute raised UnicodeDecodeError, naming
-// neither the file nor the element. The reader is the script's own, so its tree is changed.
+// neither the file nor the element. (Names are ASCII letters, digits and _-.: by the grammar.)
+// The reader is the script's own, so its tree is changed.
 class Undecodable {
 public:
     void Replace(XmlNode& node) {
         bool replaced = false;
-        std::string name = node.GetName();
-        if (shared::ReplaceUndecodable(name)) {
-            node.SetName(name);
-            replaced = true;
-        }
-        XmlNode::Attributes& attributes = node.GetAttributes();
-        XmlNode::Attributes renamed;
-        for (auto it = attributes.begin(); it != attributes.end();) {
-            std::string key = it->first;
-            replaced = shared::ReplaceUndecodable(it->second) || replaced;
-            if (!shared::ReplaceUndecodable(key)) {
-                ++it;
-                continue;
-            }
-            replaced = true;
-            renamed[key] = std::move(it->second);
-            it = attributes.erase(it);
-        }
-        for (auto& entry : renamed)
-            attributes[entry.first] = std::move(entry.second);
+        for (auto& attribute : node.GetAttributes())
+            replaced = shared::ReplaceUndecodable(attribute.second) || replaced;
         if (replaced && count++ == 0)
             first = node.GetName();
     }
@@ -222,7 +205,7 @@ std::shared_ptr<XmlReader> ReadForScript(const std::string& path) {
 
 void ExportReader() {
     bp::class_<XmlReader, std::shared_ptr<XmlReader>, boost::noncopyable> reader(
-        "Reader", "Reads and parses an XML file of the game (found as every data file is); nothing raises. A missing file logs 'File NAME is not found' and gives root None; a document element that does not parse logs 'Parsing of NAME failed' and gives root None; an empty file gives root None too, a loose file of 0 bytes without a word (it counts as no file, and hides the copies of its name in later search folders and in packages), a packaged one logging 'Parsing of NAME failed'. A closing tag closes the open element whatever name it gives. A child element that does not parse (an unquoted attribute, say): as its parent's first child, it and the rest up to the next closing tag become the parent's text (no children) and that tag closes the parent, so a bad child without a closing tag of its own is kept as the parent's text without a word, while one with its own closing tag closes the parent early and the tag left over logs 'Parsing of NAME failed', root keeping the tree read up to there; after another child it fails its parent as well, which logs 'Parsing of NAME failed' and gives root None when that parent is the document element. Anything after the document element but white space (a second element) logs 'Parsing of NAME failed', root keeping the first element. No entity or character reference is decoded, in attributes or in text: '&amp;', '&lt;', '&quot;' and '&#65;' read as they are written. A file in a one-byte code page (Latin-1) is read, each byte of a name, value or text that is not UTF-8 reading as U+FFFD, and one line logs 'XML file NAME: element E is not UTF-8; the bytes that do not decode are replaced' (with 'and N more are' when more elements hold such bytes).",
+        "Reader", "Reads and parses an XML file of the game (found as every data file is); nothing raises. A missing file logs 'File NAME is not found' and gives root None; a document element that does not parse logs 'Parsing of NAME failed' and gives root None; an empty file gives root None too, a loose file of 0 bytes without a word (it counts as no file, and hides the copies of its name in later search folders and in packages), a packaged one logging 'Parsing of NAME failed'. A closing tag closes the open element whatever name it gives. A child element that does not parse (an unquoted attribute, say): as its parent's first child, it and the rest up to the next closing tag become the parent's text (no children) and that tag closes the parent, so a bad child without a closing tag of its own is kept as the parent's text without a word, while one with its own closing tag closes the parent early and the tag left over logs 'Parsing of NAME failed', root keeping the tree read up to there; after another child it fails its parent as well, which logs 'Parsing of NAME failed' and gives root None when that parent is the document element. Anything after the document element but white space (a second element) logs 'Parsing of NAME failed', root keeping the first element. No entity or character reference is decoded, in attributes or in text: '&amp;', '&lt;', '&quot;' and '&#65;' read as they are written. Element and attribute names are ASCII letters, digits and _ - . : (a name with any other byte, UTF-8 too, fails its element). A file in a one-byte code page (Latin-1) is read, each byte of a value or text that is not UTF-8 reading as U+FFFD, and one line logs 'XML file NAME: element E is not UTF-8; the bytes that do not decode are replaced' (with 'and N more are' when more elements hold such bytes).",
         bp::no_init);
     reader.def("__init__", bp::make_constructor(&ReadForScript, bp::default_call_policies(), (bp::arg("path"))),
                "Reader(path): reads the file.");

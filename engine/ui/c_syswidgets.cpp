@@ -24,7 +24,7 @@ void Record(const bp::object& bound) {
 // Attach(child, **keywords): appends the child, then sets each keyword as its attribute.
 bp::object Attach(bp::tuple args, bp::dict keywords) {
     Widget& self = bp::extract<Widget&>(args[0]);
-    bp::object object = args[1];
+    bp::object object = client::AttachedObject(args);
     bp::extract<std::shared_ptr<Widget>> as_widget(object);
     if (!as_widget.check()) {
         client::LogUnsupportedAttach(args[0], object);

@@ -243,6 +243,10 @@ def number_past():
         box.team = 2 ** 31
     finally:
         equal(box.team, 3, "the property keeps its value")
+    # A float property takes any number: one past a float's range reads back as infinity.
+    timer = mod.Timer()
+    timer.time = 1e300
+    equal(timer.time, float("inf"), "1e300 reads back as inf")
     # An argument past what it holds is named with its range the same way.
     try:
         core.geom.Color(-1)
@@ -481,6 +485,15 @@ def css_combinator():
         equal(str(error), "Parsing of ui/combinator.css failed at line 7",
               "one less than the line of the last whole rule's }, before the combinator's rule")
         raise
+
+
+def colour_form_lacked():
+    # The harness holds the row's "silent": loading the sheet and styling a widget log nothing.
+    write("ui/rgb.css", "Widget {\n  color: rgb(255, 200, 0);\n}\n")
+    sheet = core.Desktop()
+    sheet.LoadStyle("ui/rgb.css")
+    sheet << core.Widget(text="rgb")
+    sheet.UpdateStyle()
 
 
 def state_before_plain():
@@ -775,6 +788,7 @@ MISTAKES = {
     "a declaration without its `;` (`height: 5` and a new line)": unended_declaration,
     "an unknown state in a selector (`Widget:hovr`)": unknown_state,
     "a number or a tuple given as a colour": lambda: core.Object(color=0xFFFF0000),
+    "a colour a style sheet gives in a form the reader lacks (`color: rgb(255, 200, 0);`)": colour_form_lacked,
     "an unknown colour name": lambda: equal(core.Object(color="nosuch").color.internal,
                                             core.geom.Color(0xFFFFFFFF).internal, "opaque white"),
     "a property set to a value of the wrong type": lambda: wrong_type("animation", 5, "spin"),
@@ -849,6 +863,8 @@ MISTAKES = {
     "a widget added to the scene (`scene << core.Widget()`)": lambda: scene << core.Widget(),
     "a language folder's package named other than `pakN.pak` (`language/en/texts.pak`)": language_package_misnamed,
     "`Attach` given a class, not an object of it (`window.Attach(TextBox, id=\"name\")`)": class_attached,
+    "`Attach` given only keywords (`scene.Attach(controller=timer)`), or two objects (`scene.Attach(a, b)`)":
+        lambda: scene.Attach(controller=mod.Timer()),
     "one animator (or any controller) attached to an entity twice": animator_twice,
     "a rule named after a class (`Knob { width: 140; }`) expected to style a plain `core.Widget`": rule_for_another_class,
 }

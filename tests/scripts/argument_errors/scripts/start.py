@@ -18,6 +18,7 @@ import core
 import core.geom as g
 import core.media
 import core.mod as mod
+import core.system
 import tga
 from lmtest import check, equal, report
 
@@ -110,6 +111,22 @@ MISTAKES = [
      "Model.SpineLookAt() got multiple values for argument 'angle'"),
     ("a constructor's argument given by position and by keyword", lambda: core.Random(1, seed=2), TypeError,
      "Random() got multiple values for argument 'seed'"),
+    # Attach takes one object, then keywords: a keyword alone, or a second object, is refused.
+    ("Attach given only a keyword", lambda: core.Scene().Attach(controller=core.mod.Timer()), TypeError,
+     "Scene.Attach takes one object to attach, then keywords for its attributes; got 0 objects"),
+    ("Attach given two objects", lambda: core.Widget().Attach(core.Widget(), core.Widget()), TypeError,
+     "Widget.Attach takes one object to attach, then keywords for its attributes; got 2 objects"),
+    ("a native window's Attach given only a keyword", lambda: core.system.Window("w", (0, 0), (9, 9)).Attach(
+        id="name"), TypeError,
+     "Window.Attach takes one object to attach, then keywords for its attributes; got 0 objects"),
+    # A parameter with a default may be left out, and the count says so.
+    ("a list box's item left out", lambda: core.system.ListBox().AddItem(), TypeError,
+     "ListBox.AddItem takes 1 or 2 arguments, got 0: AddItem(item: object, position: int)"),
+    # An enumeration is named as a script finds it, not by its C++ name.
+    ("a number past a tween's curves", lambda: setattr(core.mod.Tween(), "easer", -1), TypeError,
+     "Tween.easer cannot take -1 (int): it expects Interpolation (Python argument types in Tween.easer(Tween, int))"),
+    ("a number past a tween's ends", lambda: setattr(core.mod.Tween(), "flags", 7), TypeError,
+     "Tween.flags cannot take 7 (int): it expects Ease (Python argument types in Tween.flags(Tween, int))"),
     # Setters that took any object and converted it themselves: typed, they are refused alike.
     ("a number for a widget's image", lambda: setattr(core.Widget(), "image", 5), TypeError,
      "Widget.image cannot take 5 (int): it expects a Material, a material name or None "

@@ -121,6 +121,11 @@ equal(log_lines("XML file stops.xml"),
       ["XML file stops.xml: element route and 2 more are not UTF-8; the bytes that do not decode are replaced"],
       "one line names the XML file, its first element not UTF-8 and how many more")
 equal(log_lines("XML file level"), [], "well-formed XML files are read without a word")
+# Names are ASCII by the grammar: one with another byte, UTF-8 too, fails its element.
+write("names.xml", '<r\u00e9 a="1"/>'.encode("utf-8"))
+write("keys.xml", '<r a\u00e9="1"/>'.encode("utf-8"))
+equal([core.xml.Reader(name).root for name in ("names.xml", "keys.xml")], [None, None],
+      "a name that is not ASCII fails its element")
 
 # A UTF-16 mark that is not at the start is text like any other; a UTF-8 file keeps its bytes.
 write("inside.txt", b"*Title\nfirst\n" + ORDERS[0][1] + b"*Quit\nlast\n")
