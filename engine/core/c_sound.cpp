@@ -31,7 +31,7 @@ void export_Sound() {
     bp::class_<ISound, std::shared_ptr<ISound>, boost::noncopyable> sound(
         "Sound", "A sound loaded from an Ogg Vorbis file, shared by everything that loads the same name.", bp::no_init);
     sound.def("__init__", bp::make_constructor(&LoadSound), "Sound(name): the sound of that file (sounds/click.ogg); loaded says whether it could be read.")
-        .def("Play", &Play, (bp::arg("volume") = 1.0f, bp::arg("loop") = false), "Plays the sound at volume (0 to 1, not a percent: a volume above 1 plays as 1 and one below 0 as 0), over and over with loop.")
+        .def("Play", &Play, (bp::arg("volume") = 1.0f, bp::arg("loop") = false), "Plays the sound at volume (0 to 1, not a percent: a volume above 1 plays as 1 and one below 0 as 0), over and over with loop (a flag: of texts, only '1' and 'true' loop, so loop='yes' plays once).")
         .def("Pause", &ISound::Pause, "Pauses the sound; Play goes on from there.")
         .def("Stop", &ISound::Stop, "Stops the sound.")
         .add_property("loaded", &Loaded, "Whether the file was read (read-only).")

@@ -64,7 +64,7 @@ std::shared_ptr<Transition> Variable(const std::shared_ptr<Transition>& t, const
 
 void ExportTween() {
     client::ScriptClass<Transition, Controller> tween(
-        "Tween", "A tween: moves values of the object it is attached to from where they are to the ends added, over time seconds, eased by easer and flags. Of two ends that set the same value (the same Add twice, or AddColor and AddTransparency, the colour's alpha), the last added wins.",
+        "Tween", "A tween: moves values of the object it is attached to from where they are to the ends added, over time seconds, eased by easer and flags. Of two ends that set the same value (the same Add twice, or AddColor and AddTransparency, the colour's alpha), the last added wins. A tween moves one object, the last it was attached to: attached to a second, it moves only that one, while the first still lists it and steps it too.",
         bp::init<>());
     // Overloads are tried from the last declared back: a number is a float before an int,
     // and a tuple meets the later vector types first.

@@ -738,6 +738,75 @@ def rule_for_another_class():
     equal((plain.height, knob.width, knob.height), (0, 140, 24), "only the Knob is styled")
 
 
+def wind_class_added():
+    emitter = pflow.Emitter()
+    scene << emitter
+    emitter << pflow.Wind
+
+
+def tween_on_two_widgets():
+    first, second = core.Widget(), core.Widget()
+    desktop << first << second
+    slide = mod.Tween()
+    slide.time = 0.5
+    slide.AddPosition(core.geom.Vector2(100, 50))
+    first.Attach(slide)
+    second.Attach(slide)
+    equal((list(first.controllers), list(second.controllers)), ([slide], [slide]), "both widgets list the tween")
+    first.Animate(0.25)
+    equal((first.position.x, second.position.x), (0, 0), "the first widget's step moves neither")
+    second.Animate(0.25)
+    equal((first.position.x, second.position.x), (0, 100), "the last widget is at the end after half its time")
+
+
+def style_loaded_late():
+    with open("game/ui/late.css", "w") as f:
+        f.write("Widget { width: 140; height: 24; }\n")
+    sheeted = core.Desktop()
+    early = core.Widget()
+    sheeted << early
+    equal(early.width, 1024, "a size read before the sheet")
+    sheeted.LoadStyle("ui/late.css")
+    equal((early.width, early.height), (1024, 0), "a widget already there keeps its sizes")
+    sheeted.UpdateStyle()
+    equal((early.width, early.height), (140, 24), "UpdateStyle restyles it")
+
+
+def loop_as_text():
+    bell = core.media.Sound("sounds/bell.ogg")
+    check(bell.loaded, "the Ogg sound the game made loads")
+    bell.Play(volume=0.1, loop="yes")
+    heard = bell.volume
+    bell.Stop()
+    equal(round(heard, 3), 0.1, "the volume is taken")
+
+
+never_calls = []
+
+
+def timer_without_time():
+    waiting = core.Object()
+    scene << waiting
+    timer = mod.Timer()
+    timer.repeats = 0
+    timer.callback = lambda target: never_calls.append(target)
+    waiting.Attach(timer)
+    equal(timer.time, 3.4028234663852886e+38, "time starts at the largest float")
+
+
+def scene_not_made_current():
+    other = core.Scene()
+    passes = []
+
+    def tick(target):
+        passes.append(target)
+        if len(passes) == 3:
+            other.result = "ran"
+    every_frame(other, tick, nopause=True)
+    equal(other.Run(), "ran", "the scene ran and gave its result")
+    check(core.Lib.scene is scene, "Lib.scene stays the other scene")
+
+
 MISTAKES = {
     "`core.Sprite(source=NAME)` of a missing file": lambda: core.Sprite(source="sprites/missing.spr"),
     "`core.Sprite()` without a `source` (or with `source=\"\"`)": lambda: core.Sprite(),
@@ -867,6 +936,12 @@ MISTAKES = {
         lambda: scene.Attach(controller=mod.Timer()),
     "one animator (or any controller) attached to an entity twice": animator_twice,
     "a rule named after a class (`Knob { width: 140; }`) expected to style a plain `core.Widget`": rule_for_another_class,
+    "a particle class added to an emitter, not an object of it (`emitter << pflow.Wind`)": wind_class_added,
+    "one `Tween` attached to two widgets (`a.Attach(tween)`, then `b.Attach(tween)`)": tween_on_two_widgets,
+    "`desktop.LoadStyle(NAME)` after the widgets are on the desktop": style_loaded_late,
+    "a sound's `loop` given as a text (`sound.Play(volume=0.1, loop=\"yes\")`)": loop_as_text,
+    "a `core.mod.Timer` given `repeats = 0` but no `time`": timer_without_time,
+    "`scene.Run()` of a scene that is not `core.Lib.scene`": scene_not_made_current,
 }
 
 # Rows a script cannot make: the test that makes each one reads its row from the guide itself.
@@ -1013,4 +1088,5 @@ for walker in standing:
     equal((walker.position.x, walker.position.y), (0, 0), "a negative speed stands still")
 equal(finished, standing, "a negative speed fires MovementFinished where it stands")
 equal(len(once_calls), 1, "a timer given no repeats called its callback once over the frames")
+equal(never_calls, [], "a timer given no time never called its callback over the frames")
 report()

@@ -34,6 +34,7 @@
 #   a trial game's findings: particles go with their emitter, not with their birth
 #   a trial game's findings: values a sheet cannot read, colours and volumes past 0..1
 #   a second trial game's findings: walkers, sprites, names, animators, list items, music
+#   a beekeeper's findings: an XML file is read anew at each Reader
 import os
 import re
 import sys
@@ -1642,5 +1643,19 @@ check("shows it as its `str()`, taken when the item is added (`AddItem`) or put 
 check("A second `LoadMusic` neither stops nor replaces the first music: that one plays on until it is stopped"
       in guide_words(), "the guide says a second LoadMusic leaves the first playing "
       "(heard by Sounds.PreviousMusicPlaysOnUntilStopped)")
+
+
+# --- a beekeeper's findings: an XML file is read anew at each Reader ------------------------------
+import core.xml
+os.makedirs("game/data", exist_ok=True)
+versions = []
+for hives in ("3", "7"):
+    with open("game/data/hives.xml", "w") as f:
+        f.write('<hives count="%s"/>' % hives)
+    versions.append(core.xml.Reader("data/hives.xml").root.get("count", ""))
+equal(versions, ["3", "7"], "a Reader made after the file was written again reads what it holds now")
+check("An XML file is not kept: each `core.xml.Reader` reads it anew" in guide_words()
+      and "anew at each call: nothing is kept by name" in guide_words(),
+      "the guide's list of what is read once a run, and its XML section, say so")
 
 report()
