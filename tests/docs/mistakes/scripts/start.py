@@ -759,15 +759,24 @@ def tween_on_two_widgets():
     equal((first.position.x, second.position.x), (0, 100), "the last widget is at the end after half its time")
 
 
+late_styled = []
+
+
+class Beehive(core.Widget):
+    pass
+
+
 def style_loaded_late():
     with open("game/ui/late.css", "w") as f:
-        f.write("Widget { width: 140; height: 24; }\n")
-    sheeted = core.Desktop()
-    early = core.Widget()
-    sheeted << early
-    equal(early.width, 1024, "a size read before the sheet")
-    sheeted.LoadStyle("ui/late.css")
-    equal((early.width, early.height), (1024, 0), "a widget already there keeps its sizes")
+        f.write("Widget { width: 140; height: 24; }\nBeehive { width: 140; height: 24; }\n")
+    # A desktop of its own, restyled by UpdateStyle, and the scene's, restyled by its frames.
+    for sheeted, early in ((core.Desktop(), core.Widget()), (desktop, Beehive())):
+        sheeted << early
+        equal(early.width, 1024, "a size read before the sheet")
+        sheeted.LoadStyle("ui/late.css")
+        equal((early.width, early.height), (1024, 0), "a widget already there keeps its sizes")
+        late_styled.append((sheeted, early))
+    sheeted, early = late_styled[0]
     sheeted.UpdateStyle()
     equal((early.width, early.height), (140, 24), "UpdateStyle restyles it")
 
@@ -1088,5 +1097,6 @@ for walker in standing:
     equal((walker.position.x, walker.position.y), (0, 0), "a negative speed stands still")
 equal(finished, standing, "a negative speed fires MovementFinished where it stands")
 equal(len(once_calls), 1, "a timer given no repeats called its callback once over the frames")
+equal((late_styled[1][1].width, late_styled[1][1].height), (140, 24), "a frame restyled the widget the sheet came after")
 equal(never_calls, [], "a timer given no time never called its callback over the frames")
 report()
