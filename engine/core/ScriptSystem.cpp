@@ -70,11 +70,17 @@ const std::list<ScriptClassRecord>& GetScriptClasses() { return Classes(); }
 void SetRegisteringFamily(const char* source) { registering_family = source; }
 
 namespace {
-// The frames of the scripts that called the frame loops now running, innermost last. Only the
-// thread that runs the scripts runs a scene.
-std::vector<PyFrameObject*>& FrameLoopCallers() {
-    static std::vector<PyFrameObject*> callers;
-    return callers;
+// A frame loop now running: the frame of the script that called it, and whether a
+// KeyboardInterrupt ended a handler it called. Innermost last; only the thread that runs the
+// scripts runs a scene.
+struct FrameLoop {
+    PyFrameObject* caller;
+    bool interrupted;
+};
+
+std::vector<FrameLoop>& FrameLoops() {
+    static std::vector<FrameLoop> loops;
+    return loops;
 }
 
 // Ctrl+C raises KeyboardInterrupt in a script stuck in a loop of its own. Caught where the
@@ -88,9 +94,13 @@ bool HandOnInterrupt() {
     if (!PyErr_ExceptionMatches(PyExc_KeyboardInterrupt))
         return false;
     PyFrameObject* caller = PyEval_GetFrame();  // borrowed
-    const auto& loops = FrameLoopCallers();
-    if (!caller || (!loops.empty() && loops.back() == caller))
+    auto& loops = FrameLoops();
+    if (!caller)
         return false;
+    if (!loops.empty() && loops.back().caller == caller) {
+        loops.back().interrupted = true;
+        return false;
+    }
     PyErr_Clear();
     PyThreadState_SetAsyncExc(PyThreadState_Get()->thread_id, PyExc_KeyboardInterrupt);
     return true;
@@ -99,12 +109,19 @@ bool HandOnInterrupt() {
 
 FrameLoopMark::FrameLoopMark() : marked(Py_IsInitialized() && PyGILState_Check()) {
     if (marked)
-        FrameLoopCallers().push_back(PyEval_GetFrame());
+        FrameLoops().push_back({PyEval_GetFrame(), false});
 }
 
+// A run nested in a handler of another (a Click handler running a scene) that an interrupt
+// ended returns to that handler, which may loop on for ever calling the engine: the interrupt
+// is raised again there, so it reaches the outer run as well.
 FrameLoopMark::~FrameLoopMark() {
-    if (marked)
-        FrameLoopCallers().pop_back();
+    if (!marked)
+        return;
+    const bool interrupted = FrameLoops().back().interrupted;
+    FrameLoops().pop_back();
+    if (interrupted && !FrameLoops().empty())
+        PyThreadState_SetAsyncExc(PyThreadState_Get()->thread_id, PyExc_KeyboardInterrupt);
 }
 
 void PrintScriptError() {

@@ -89,6 +89,35 @@ scene.SceneOpen += opened
 print("Run returned %r" % scene.Run())
 '''
 
+# A handler's own loop runs a scene inside the outer one's run, and that scene's handler loops
+# calling the engine: the first signal must end both runs, not the inner one only.
+NESTED_RUN = '''
+import time
+import core
+outer = core.Scene()
+inner = core.Scene()
+core.Lib.scene = outer
+event = core.Event()
+def busy():
+    time.sleep(0.01)
+event += busy
+def inner_opened():
+    print("READY")
+    while True:
+        event()
+inner.SceneOpen += inner_opened
+runs = core.Event()
+def run_inner():
+    core.Lib.scene = inner
+    inner.Run()
+runs += run_inner
+def outer_opened():
+    while True:
+        runs()
+outer.SceneOpen += outer_opened
+print("Run returned %r" % outer.Run())
+'''
+
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
 
@@ -105,6 +134,8 @@ KINDS = [
     ("start script fires in a loop", START_FIRES, ["READY"], 0,
      ["KeyboardInterrupt", "Launcher quit"], ["Run returned"], AFTER),
     ("handler fires in a loop", HANDLER_FIRES, ["READY"], 0,
+     ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
+    ("a run nested in a handler's loop", NESTED_RUN, ["READY"], 0,
      ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
     ("a second signal", CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], None,
      ["CAUGHT"], ["Launcher quit"], BEFORE),
