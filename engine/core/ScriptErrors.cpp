@@ -581,7 +581,7 @@ class _Call:
         ran = self.ran()
         failed = self.refused(*ran, make=True) if ran else None
         if not isinstance(failed, tuple):
-            return self.read_past(error)
+            return self.past_parameter() or self.read_past(error)
         index, parameters, values = ran
         position = failed[0]
         words = _range(parameters[position][0])
@@ -594,6 +594,24 @@ class _Call:
             return OverflowError("%s() keyword '%s' cannot take %r (%s): it takes %s" % (
                 self.short, keyword, value, type(value).__name__, words))
         return self.argument(OverflowError, position, parameters, words, "takes")
+
+    def past_parameter(self):
+        """The one whole number past what its parameter's type holds, in an overload whose count
+        fits: the conversion of a signed number says only "bad numeric conversion", and that of
+        a negative one to an unsigned type names the type it was read as, not the parameter's
+        (a byte). None when no argument, or more than one, is past its parameter's range."""
+        import re
+        for index, parameters, values in self.fitting():
+            past = []
+            for position, value in values.items():
+                words = _range(parameters[position][0]) if position < len(parameters) else None
+                if type(value) is int and words:
+                    low, high = (int(n) for n in re.findall(r"-?\d+", words))
+                    if not low <= value <= high:
+                        past.append((position, words))
+            if len(past) == 1:
+                return self.argument(OverflowError, past[0][0], parameters, past[0][1], "takes")
+        return None
 
     def read_past(self, error):
         """Every argument converts, and the function's body read one as a C number it does not

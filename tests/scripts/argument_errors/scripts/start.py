@@ -27,7 +27,7 @@ tga.write_tga("game/sprites/dot.tga", tga.solid(8, 8, (255, 255, 255, 255)))
 
 # What no message a script sees may hold.
 FORBIDDEN = ["std::", "boost::", "math::", "client::", "shared_ptr", "{lvalue}", "did not match C++ signature",
-             "lexical cast", "rvalue", "converter", "_object", "basic_string", "C++"]
+             "lexical cast", "rvalue", "converter", "_object", "basic_string", "C++", "numeric conversion"]
 
 
 def outcome(call):
@@ -119,6 +119,13 @@ MISTAKES = [
     ("a native window's Attach given only a keyword", lambda: core.system.Window("w", (0, 0), (9, 9)).Attach(
         id="name"), TypeError,
      "Window.Attach takes one object to attach, then keywords for its attributes; got 0 objects"),
+    # A whole number past a signed or a byte parameter: the parameter's own range.
+    ("a file's int past 32 bits", lambda: core.File(core.Lib.path_appdata + "/past.bin", "wb").WriteInt(2 ** 40),
+     OverflowError, "File.WriteInt: argument 1 takes a whole number from -2147483648 to 2147483647, got int 1099511627776"),
+    ("a file's byte past 255", lambda: core.File(core.Lib.path_appdata + "/past.bin", "wb").WriteByte(256),
+     OverflowError, "File.WriteByte: argument 1 takes a whole number from 0 to 255, got int 256"),
+    ("a file's byte below 0", lambda: core.File(core.Lib.path_appdata + "/past.bin", "wb").WriteByte(-1),
+     OverflowError, "File.WriteByte: argument 1 takes a whole number from 0 to 255, got int -1"),
     # A parameter with a default may be left out, and the count says so.
     ("a list box's item left out", lambda: core.system.ListBox().AddItem(), TypeError,
      "ListBox.AddItem takes 1 or 2 arguments, got 0: AddItem(item: object, position: int)"),
