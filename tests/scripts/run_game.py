@@ -26,6 +26,7 @@ test.txt in the game folder adjusts that, one setting a line:
   game-folder: NAME     the name the game is copied as and -g names (default game); \\xNN
                         stands for a byte of any value, so a name need not be UTF-8
   data-folder: NAME     the same for XDG_DATA_HOME, the per-user folder's parent (default data)
+  run: alone            read by CMake, not here: CTest runs the game with no other test beside it
 The files in the game's cwd/ folder (language.txt, say) are placed in the current folder.
 A game that cannot run here prints "REPORT skipped: why"; when nothing failed before it (no
 failed check, no traceback, exit status 0) the runner exits with 77, which CTest shows as a
