@@ -60,27 +60,24 @@ while True:
 
 # The script's own loop calls the engine, which calls a handler back: the interrupt lands in
 # the handler (it sleeps most of each call) and must reach the loop, not end the handler only.
-START_FIRES = '''
+BUSY_EVENT = '''
 import time
 import core
 event = core.Event()
 def busy():
     time.sleep(0.01)
 event += busy
+'''
+
+START_FIRES = BUSY_EVENT + '''
 print("READY")
 while True:
     event()
 '''
 
-HANDLER_FIRES = '''
-import time
-import core
+HANDLER_FIRES = BUSY_EVENT + '''
 scene = core.Scene()
 core.Lib.scene = scene
-event = core.Event()
-def busy():
-    time.sleep(0.01)
-event += busy
 def opened():
     print("READY")
     while True:
@@ -91,16 +88,10 @@ print("Run returned %r" % scene.Run())
 
 # A handler's own loop runs a scene inside the outer one's run, and that scene's handler loops
 # calling the engine: the first signal must end both runs, not the inner one only.
-NESTED_RUN = '''
-import time
-import core
+NESTED_RUN = BUSY_EVENT + '''
 outer = core.Scene()
 inner = core.Scene()
 core.Lib.scene = outer
-event = core.Event()
-def busy():
-    time.sleep(0.01)
-event += busy
 def inner_opened():
     print("READY")
     while True:

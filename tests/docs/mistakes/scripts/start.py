@@ -545,14 +545,20 @@ def misspelt_property():
 once_calls = []
 
 
-def timer_without_repeats():
-    ticking = core.Object()
-    scene << ticking
+def attached_timer(calls, **settings):
+    """A timer on a new object of the scene, set as given, that notes each call in calls."""
+    holder = core.Object()
+    scene << holder
     timer = mod.Timer()
-    timer.time = 0
-    timer.callback = lambda target: once_calls.append(target)
-    ticking.Attach(timer)
-    equal(timer.repeats, 1, "repeats starts at 1")
+    for key, value in settings.items():
+        setattr(timer, key, value)
+    timer.callback = lambda target: calls.append(target)
+    holder.Attach(timer)
+    return timer
+
+
+def timer_without_repeats():
+    equal(attached_timer(once_calls, time=0).repeats, 1, "repeats starts at 1")
 
 
 def unknown_animation():
@@ -794,13 +800,7 @@ never_calls = []
 
 
 def timer_without_time():
-    waiting = core.Object()
-    scene << waiting
-    timer = mod.Timer()
-    timer.repeats = 0
-    timer.callback = lambda target: never_calls.append(target)
-    waiting.Attach(timer)
-    equal(timer.time, 3.4028234663852886e+38, "time starts at the largest float")
+    equal(attached_timer(never_calls, repeats=0).time, 3.4028234663852886e+38, "time starts at the largest float")
 
 
 def scene_not_made_current():
