@@ -1,6 +1,7 @@
 // The program's entry: prepares the per-user folder, the log and the framework, then hands
 // everything to the engine and runs it.
 #include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -106,6 +107,11 @@ void WaitForKey() {
 int main(int argc, char** argv) {
     // Line by line, so the last lines survive a crash even when the output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A write to a connection the other end has closed fails with EPIPE instead of ending the
+    // process on the spot: standard output piped to a reader that has quit, or the X server's
+    // socket once another client killed the window's connection (Xlib then says why and the
+    // game's own handler logs it, where SIGPIPE would end the game before either).
+    std::signal(SIGPIPE, SIG_IGN);
     InstallInterruptHandler();
 
     CommandLine line = ArgumentCommandLine(argc, argv);

@@ -78,6 +78,16 @@ protected:
             }
             int in = open("/dev/null", O_RDONLY);
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (closed_output_) {
+                // A pipe whose reader is gone before the program writes its first line; an
+                // ignored SIGPIPE would pass to the program through exec, so it gets the default.
+                int ends[2];
+                if (pipe(ends) != 0)
+                    _exit(127);
+                close(ends[0]);
+                fd = ends[1];
+                signal(SIGPIPE, SIG_DFL);
+            }
             dup2(in, 0);
             dup2(fd, 1);
             dup2(fd, 2);
@@ -115,6 +125,7 @@ protected:
 
     std::unique_ptr<TempFolder> temp_;
     fs::path top_, bin_, home_, work_;
+    bool closed_output_ = false;  // standard output and error: a pipe nobody reads
 };
 
 // What the renderer logs when the test engine starts it on the offscreen driver's window.
@@ -254,6 +265,21 @@ TEST_F(LauncherRun, ErrorLoggedWhileRunningReachesTheConsole) {
         << r.output;
     EXPECT_EQ(ReadFile(UserFolder() / "system.log"),
               "Standard filesystem initialized\n" + kRendererStart + "test error\n");
+}
+
+// Standard output piped to a reader that has quit (`Lanternmoor | head -1`, a terminal closed
+// under it): the writes fail and the game runs to its end, its log whole, instead of ending at
+// its first line by SIGPIPE. The X server's socket closed by another client is the same write.
+TEST_F(LauncherRun, OutputToAClosedPipeRunsToTheEnd) {
+    closed_output_ = true;
+    Result r = Run("error", {"-window"});
+    ASSERT_FALSE(r.hung);
+    EXPECT_FALSE(WIFSIGNALED(r.status)) << "ended by signal " << WTERMSIG(r.status);
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    EXPECT_EQ(ReadFile(UserFolder() / "system.log"),
+              "Standard filesystem initialized\n" + kRendererStart + "test error\n");
+    EXPECT_EQ(ReadFile(UserFolder() / "options.dat"), std::string("\0\1\1\1", 4));
 }
 
 // --- crash dumps ---------------------------------------------------------------------------------

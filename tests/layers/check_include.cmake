@@ -15,7 +15,11 @@ endforeach()
 execute_process(COMMAND ${COMPILER} -std=c++17 -x c++ -E -o /dev/null ${args} ${PROBE}
   RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
 string(REGEX REPLACE "[<>]" "" bare "${HEADER}")
+# GCC says "NAME: No such file or directory", Clang "'NAME' file not found".
 string(FIND "${errors}" "${bare}: No such file or directory" missing)
+if(missing EQUAL -1)
+  string(FIND "${errors}" "'${bare}' file not found" missing)
+endif()
 if(EXPECT STREQUAL "ok")
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${line} should be found with the path:\n  ${args}\n${errors}")
