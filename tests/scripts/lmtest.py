@@ -1,7 +1,6 @@
 # Checks for script tests. The runner copies this module into each test game's scripts
 # folder; a test's start script calls the checks and ends with report().
 import ctypes
-import ctypes.util
 import os
 import struct
 import sys
@@ -112,9 +111,16 @@ def run_ticking(scene, tick):
     return scene.Run()
 
 
+_SDL = []
+
+
 def press_f12():
     """Asks the launcher's window for a screenshot as the player does, through SDL's own queue."""
-    sdl = ctypes.CDLL(ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0")
+    # The launcher has SDL loaded by this name already. Searching for the library runs other
+    # programs (ldconfig), which on a busy machine made the frame of the key press last seconds.
+    if not _SDL:
+        _SDL.append(ctypes.CDLL("libSDL2-2.0.so.0"))
+    sdl = _SDL[0]
     event = ctypes.create_string_buffer(56)  # SDL_Event
     # SDL_KEYDOWN, timestamp, window, pressed, no repeat, then the key: scancode F12 (69).
     struct.pack_into("<IIIBBxxiiHxxI", event, 0, 0x300, 0, 0, 1, 0, 69, 0x40000045, 0, 0)

@@ -1544,8 +1544,12 @@ every_frame(walked, walk_tick)
 equal(walked.Run(), "arrived", "the walker arrived and the sprites' picture was taken")
 shots = [os.path.join("screenshots", name) for name in sorted(lmtest.screenshots() - asked_shot[0])] if asked_shot else []
 equal(round(left_at_start, 2), 320.0, "the way down, 20, counts in the distance left: 300 along, 20 down")
-check(arrival and arrival[0] - started[0] <= time_at_start * 1.1 + 0.2,
-      "a walker above the grid arrives in the time the follower gave, %.2f s: %r" % (time_at_start, arrival))
+# The arrival is heard at the end of the frame it happened in, and a frame of a busy machine
+# (the screenshot's, say) may last seconds: the walk must end in a frame that began in time.
+arrival_frame = max([t for t, _ in headings if arrival and t < arrival[0]] or [started[0]])
+check(arrival and arrival_frame - started[0] <= time_at_start * 1.1 + 0.2,
+      "a walker above the grid arrives in the time the follower gave, %.2f s: in the frame from %.2f s to %r"
+      % (time_at_start, arrival_frame, arrival))
 equal((round(raised.position.x, 2), raised.position.z), (100.0, 0.0), "it ends on the grid's plane")
 check("an entity standing above it (a sprite raised to show whole, say) is first brought down onto the plane, that "
       "way counting in the walk (`distance_left`, `time`), and it ends there" in guide_words(), "the guide says so")
