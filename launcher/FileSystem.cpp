@@ -110,6 +110,13 @@ std::string FindLoose(const std::string& folder, const std::string& name, long l
     return !path.empty() && IsRegularFile(path, size) ? path : std::string();
 }
 
+// Whether the member is the one a name asks for. A member's name is kept whole, and one that
+// holds a NUL is found by no name: cut at the NUL, as the system reads a name, it would answer
+// for a name it does not have, and a loose name with a NUL opens nothing either.
+bool MemberNamed(const package::Entry& entry, const std::string& name) {
+    return !entry.refused && entry.name == name && name.find('\0') == std::string::npos;
+}
+
 // Reads a whole loose file; a short read is a failure, not a shorter file.
 bool ReadLoose(const std::string& path, std::vector<unsigned char>& bytes) {
     FileHandle file = OpenForReading(path);
@@ -205,7 +212,7 @@ bool FileSystem::CheckFile(const std::string& name) {
             return true;
     for (const Package& package : packages)
         for (const package::Entry& entry : package.entries)
-            if (entry.name == name && !entry.refused && OpenForReading(package.path))
+            if (MemberNamed(entry, name) && OpenForReading(package.path))
                 return true;
     return false;
 }
@@ -225,7 +232,7 @@ std::shared_ptr<IFile> FileSystem::Open(const std::string& name, bool raw) {
     }
     for (auto package = packages.begin(); !found && package != packages.end(); ++package)
         for (auto entry = package->entries.begin(); !found && entry != package->entries.end(); ++entry)
-            found = entry->name == name && !entry->refused && OpenMember(*package, *entry, *file);
+            found = MemberNamed(*entry, name) && OpenMember(*package, *entry, *file);
     if (!found) {
         if (framework)
             framework->Log(LogLevel::Error, "File %s is not found", Shown(name).c_str());
@@ -247,7 +254,7 @@ std::string FileSystem::Resolve(const std::string& name) {
     }
     for (const Package& package : packages)
         for (const package::Entry& entry : package.entries)
-            if (entry.name == name && !entry.refused)
+            if (MemberNamed(entry, name))
                 return package.path + ":" + name;
     return name;
 }

@@ -116,7 +116,7 @@ DirectoryResult ReadDirectory(std::FILE* file, std::vector<Entry>& entries) {
         if (!ReadExactly(file, &name[0], name.size()))
             return DirectoryResult::bad_header;
         Entry entry;
-        entry.name = name.substr(0, name.find('\0'));
+        entry.name = name;  // whole: a NUL in it is part of the name (see FileSystem's MemberNamed)
         entry.size = U32(header + 24);
         entry.offset = U32(header + 42);
         entries.push_back(std::move(entry));
@@ -175,13 +175,10 @@ bool Inflate(std::FILE* file, uint64_t packed, uint32_t out_size, std::vector<un
     return whole;
 }
 
-// The local header's name up to its first zero byte, as the directory keeps names.
+// The local header's name, whole, as the directory keeps names.
 bool ReadLocalName(std::FILE* file, size_t length, std::string& name) {
     name.resize(length);
-    if (!ReadExactly(file, &name[0], length))
-        return false;
-    name.resize(std::min(name.size(), name.find('\0')));
-    return true;
+    return ReadExactly(file, &name[0], length);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace package {
 
 struct Entry {
-    std::string name;      // exactly as stored, up to its first zero byte
+    std::string name;      // exactly as stored, a zero byte in it included
     uint32_t size = 0;     // uncompressed size from the central directory
     uint32_t offset = 0;   // where the member's local header starts
     bool refused = false;  // a read found it unusable: it reads as missing from then on

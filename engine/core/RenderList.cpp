@@ -126,7 +126,7 @@ void RenderLists::Swap() {
 }
 
 void RenderLists::BeginCollection() {
-    particles = ParticleCount{0, 0, particles.asked, 0, particles.collection + 1};
+    particles = ParticleCount{0, {}, particles.asked, {}, particles.collection + 1};
     pools.current().vertices.Rewind();
     pools.current().constants.Rewind();
     for (ListData& list : lists) {

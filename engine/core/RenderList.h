@@ -173,10 +173,20 @@ public:
     // rest of the frame its room (QuadBatch divides it). Each collection starts its own count and
     // keeps what the one before asked.
     struct ParticleCount {
+        // What looks ask together: their vertices, and the least of them each look draws
+        // something with (one of its groups, or all it asks when that is less).
+        struct Demand {
+            std::size_t vertices = 0;
+            std::size_t least = 0;
+            void Add(std::size_t look, std::size_t group) {
+                vertices += look;
+                least += look < group ? look : group;
+            }
+        };
         std::size_t built = 0;       // vertices the frame's batches have built together
-        std::size_t asked = 0;       // and asked for, each its whole look
-        std::size_t last_asked = 0;  // what the previous collection's batches asked for together
-        std::size_t announced = 0;   // what the looks said at their update they will ask for
+        Demand asked;                // and asked for, each its whole look
+        Demand last_asked;           // what the previous collection's batches asked for together
+        Demand announced;            // what the looks said at their update they will ask for
         std::uint64_t collection = 0;  // the number of the collection, counted from 1
     };
     ParticleCount& Particles() { return particles; }

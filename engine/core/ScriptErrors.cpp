@@ -70,7 +70,7 @@ def _kind(cpp):
         return "int"
     if cpp == "bool":
         return "bool"
-    if "basic_string" in cpp:
+    if "basic_string" in cpp or "client::FilePath" in cpp:  # a file's name is a text to a script
         return "str"
     if cpp.startswith("boost::python::api::object") or cpp.startswith("_object"):
         return "object"

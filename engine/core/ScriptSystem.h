@@ -76,8 +76,11 @@ void FlushScriptOutput();
 // script gives a str (or bytes) and gets a str, as os.fsencode and os.fsdecode make them, so a
 // name that is not UTF-8 (the byte 0xFF in a folder's name) survives both ways as surrogate
 // escapes, as in sys.path. A str that os.fsencode refuses raises its UnicodeEncodeError.
+// Every binding that takes or gives a file's name takes and gives it as a FilePath, which hands
+// its bytes on to whatever takes a name.
 struct FilePath {
     std::string bytes;
+    operator const std::string&() const { return bytes; }
 };
 
 // Registers FilePath's conversions; the module body calls it before any family registers.

@@ -188,16 +188,20 @@ dim_t GetWindowSize(IWindow& window) { return window.size(); }
 
 // Sounds reach scripts as the one script class Sound; the cache's sound is shared, so a
 // script changing it changes it for every holder, as the cache means it to.
-std::shared_ptr<ISound> LoadSound(ISoundSystem& sounds, const std::string& name) {
+std::shared_ptr<ISound> LoadSound(ISoundSystem& sounds, const client::FilePath& name) {
     return std::const_pointer_cast<ISound>(sounds.LoadSound(name));
 }
-std::shared_ptr<ISound> LoadMusic(ISoundSystem& sounds, const std::string& name) {
+std::shared_ptr<ISound> LoadMusic(ISoundSystem& sounds, const client::FilePath& name) {
     return sounds.LoadMusic(name);
 }
 bool GetSoundEnabled(ISoundSystem& sounds) { return sounds.sound_enabled(); }
 void SetSoundEnabled(ISoundSystem& sounds, bool on) { sounds.SetSoundEnabled(on); }
 bool GetMusicEnabled(ISoundSystem& sounds) { return sounds.music_enabled(); }
 void SetMusicEnabled(ISoundSystem& sounds, bool on) { sounds.SetMusicEnabled(on); }
+
+// --- the file search -----------------------------------------------------------------------------
+
+bool CheckFile(IFileSystem& files, const client::FilePath& name) { return files.CheckFile(name); }
 
 // --- the scene -----------------------------------------------------------------------------------
 
@@ -284,7 +288,7 @@ void export_Lib() {
 
     bp::class_<IFileSystem, std::shared_ptr<IFileSystem>, boost::noncopyable> files(
         "IFileSystem", "The game's file search (Lib.file): loose files and packages in the search folders.", bp::no_init);
-    files.def("CheckFile", &IFileSystem::CheckFile, "CheckFile(name): whether a file of that name is found, loose or packaged (False for a folder). Nothing lists files or matches patterns: a game names the files it reads (a list of levels in a file of its own, say); os.listdir(Lib.path_game) sees loose files only.");
+    files.def("CheckFile", &CheckFile, "CheckFile(name): whether a file of that name is found, loose or packaged (False for a folder). Nothing lists files or matches patterns: a game names the files it reads (a list of levels in a file of its own, say); os.listdir(Lib.path_game) sees loose files only.");
     RegisterScriptClass("c_lib", files.ptr(), client::CoreClass);
 
     bp::class_<ITimer, std::shared_ptr<ITimer>, boost::noncopyable> timer(

@@ -15,6 +15,7 @@ std::string GetString(ILocalization& texts, const std::string& key) {
     shared::ReplaceUndecodable(text);
     return text;
 }
+void AddFile(Localization& texts, const client::FilePath& name) { texts.AddFile(name); }
 }  // namespace
 
 void export_Localization() {
@@ -26,8 +27,8 @@ void export_Localization() {
     bp::class_<Localization, std::shared_ptr<Localization>, bp::bases<ILocalization>,
                boost::noncopyable>
         texts("Localization", "A set of localised texts read from text files of entries; texts.KEY is GetString('KEY').");
-    texts.def(bp::init<const std::string&>("Localization(name): the texts of that file."))
-        .def("AddFile", &Localization::AddFile, "AddFile(name): adds the entries of another text file.")
+    texts.def(bp::init<client::FilePath>("Localization(name): the texts of that file."))
+        .def("AddFile", &AddFile, "AddFile(name): adds the entries of another text file.")
         .def("Clear", &Localization::Clear, "Forgets every entry.")
         .def("__getattr__", &GetString, "texts.KEY: the text of that key.");
     RegisterScriptClass("c_localization", texts.ptr(), client::SubmoduleClass);

@@ -59,8 +59,8 @@ void AddBackgroundPieceRect(Scene& s, const rect_t& screen, const rect_t& uv, co
 }
 
 // Builds the entity tree of a block file under the scene; a missing file raises its error.
-void LoadEntities(Scene& s, const std::string& file_name) {
-    shared::BlockFile file(file_name);
+void LoadEntities(Scene& s, const client::FilePath& file_name) {
+    shared::BlockFile file(file_name.bytes);
     s.LoadEntities(file.GetRoot(), &s);
 }
 

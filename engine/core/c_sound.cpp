@@ -11,11 +11,11 @@ namespace {
 
 // The sound system caches sounds by path, so two scripts naming the same file share one
 // sound: its volume and its playing state.
-std::shared_ptr<ISound> LoadSound(const std::string& path) {
+std::shared_ptr<ISound> LoadSound(const client::FilePath& path) {
     std::shared_ptr<ISoundSystem> sounds = GetFramework()->GetSoundSystem();
     std::shared_ptr<const ISound> sound = sounds ? sounds->LoadSound(path) : nullptr;
     if (!sound)
-        throw std::runtime_error("Can't load sound " + path);
+        throw std::runtime_error("Can't load sound " + path.bytes);
     return std::const_pointer_cast<ISound>(sound);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 #include <boost/python.hpp>
 #include "IFramework.h"
@@ -19,30 +21,20 @@ namespace bp = boost::python;
 
 namespace {
 
-// What a script writes, as bytes. A str takes the bytes os.fsencode gives it, so a traceback
-// naming a file in a folder whose name is not UTF-8 is written too (the log shows such bytes
-// escaped); a str that even that refuses (a lone surrogate of the script's own) is written with
-// Python's backslash escapes rather than lose the line. Bytes are taken as they are.
+// What a script writes: a str or bytes, taken as bytes a piece at a time (Pieces), so a text of
+// hundreds of megabytes costs the writer a piece's copy, not the text's. A str takes the bytes
+// os.fsencode gives it, so a traceback naming a file in a folder whose name is not UTF-8 is
+// written too (the log shows such bytes escaped); a str that even that refuses (a lone surrogate
+// of the script's own) is written with Python's backslash escapes rather than lose the line.
 struct OutputText {
-    std::string bytes;
+    PyObject* object;  // borrowed: the argument of the call
 
     static void* Convertible(PyObject* object) {
         return PyUnicode_Check(object) || PyBytes_Check(object) ? object : nullptr;
     }
     static void Construct(PyObject* object, bp::converter::rvalue_from_python_stage1_data* data) {
-        PyObject* bytes = nullptr;
-        if (PyBytes_Check(object)) {
-            Py_INCREF(object);
-            bytes = object;
-        } else if (!(bytes = PyUnicode_AsEncodedString(object, "utf-8", "surrogateescape"))) {
-            PyErr_Clear();
-            bytes = PyUnicode_AsEncodedString(object, "utf-8", "backslashreplace");
-        }
-        if (!bytes)
-            bp::throw_error_already_set();
         void* storage = reinterpret_cast<bp::converter::rvalue_from_python_storage<OutputText>*>(data)->storage.bytes;
-        new (storage) OutputText{std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)))};
-        Py_DECREF(bytes);
+        new (storage) OutputText{object};
         data->convertible = storage;
     }
     static const PyTypeObject* ExpectedType() { return &PyUnicode_Type; }
@@ -51,6 +43,33 @@ struct OutputText {
         if (!registered)
             bp::converter::registry::push_back(&Convertible, &Construct, bp::type_id<OutputText>(), &ExpectedType);
         registered = true;
+    }
+
+    // Hands the text's bytes to `take` in order, a piece at a time.
+    template <class Take>
+    void Pieces(Take take) const {
+        if (PyBytes_Check(object)) {
+            take(std::string_view(PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object))));
+            return;
+        }
+        const Py_ssize_t length = PyUnicode_GetLength(object);
+        for (Py_ssize_t at = 0; at < length; at += kCharacters) {
+            bp::object bytes(bp::handle<>(Encoded(object, at, std::min(length, at + kCharacters))));
+            take(std::string_view(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr()))));
+        }
+    }
+
+private:
+    static constexpr Py_ssize_t kCharacters = 1 << 16;  // a piece: at most 256 KiB of UTF-8
+
+    static PyObject* Encoded(PyObject* text, Py_ssize_t start, Py_ssize_t end) {
+        bp::object piece(bp::handle<>(PyUnicode_Substring(text, start, end)));
+        PyObject* bytes = PyUnicode_AsEncodedString(piece.ptr(), "utf-8", "surrogateescape");
+        if (!bytes) {
+            PyErr_Clear();
+            bytes = PyUnicode_AsEncodedString(piece.ptr(), "utf-8", "backslashreplace");
+        }
+        return bytes;  // null with an error set only when no memory is left: the handle raises it
     }
 };
 
@@ -82,23 +101,44 @@ struct Leftover {
     std::string text;
 };
 
+// A thread's unfinished line is held up to this many bytes: a thread that writes without a line
+// feed (a progress of dots, a dump of data) would otherwise hold everything it ever wrote.
+constexpr std::size_t kHeldLine = std::size_t(1) << 20;
+
+// Where a line held at its bound is cut: after its last whole UTF-8 character, so no character
+// is split between two lines of the log. A byte that begins no character (a name's byte that is
+// not UTF-8) is a character of its own here, as the log shows it.
+std::size_t CutOf(const std::string& held) {
+    std::size_t start = held.size();
+    for (int back = 0; back < 4 && start > 0; ++back) {
+        const unsigned char byte = static_cast<unsigned char>(held[--start]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte: the character began before it
+        const std::size_t length = byte < 0xC0 || byte >= 0xF8 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        return start + length > held.size() ? start : held.size();
+    }
+    return held.size();
+}
+
 template <int Level>
 class Writer {
 public:
     // A line is logged at its line feed; text after the last one waits for the next write of
     // the same thread. Threads write in turns, so each keeps its own unfinished line: one line
-    // holds one thread's text.
+    // holds one thread's text. A line that reaches kHeldLine without a feed is logged as far as
+    // it goes, and the rest carries on as a line of its own.
     void write(const OutputText& text) {
         const std::uint64_t thread = ThisThread();
         std::lock_guard<std::timed_mutex> held(LinesLock());
         Line& line = lines[thread];
-        std::size_t at = 0;
-        for (std::size_t feed; (feed = text.bytes.find('\n', at)) != std::string::npos; at = feed + 1) {
-            Append(line, text.bytes, at, feed - at);
-            Emit(line.text);
-            line.text.clear();
-        }
-        Append(line, text.bytes, at, text.bytes.size() - at);
+        text.Pieces([&line](std::string_view bytes) {
+            for (std::size_t feed; (feed = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(feed + 1)) {
+                Append(line, bytes.substr(0, feed));
+                Emit(line.text);
+                line.text.clear();
+            }
+            Append(line, bytes);
+        });
         if (line.text.empty())
             lines.erase(thread);
     }
@@ -124,10 +164,25 @@ private:
         std::string text;
         std::uint64_t begun = 0;
     };
-    static void Append(Line& line, const std::string& bytes, std::size_t at, std::size_t count) {
-        if (count && line.text.empty())
-            line.begun = ++g_lines_begun;
-        line.text.append(bytes, at, count);
+    // Holds the bytes on the line; when they would take it past kHeldLine, logs it as far as the
+    // bound goes and goes on with the rest.
+    static void Append(Line& line, std::string_view bytes) {
+        while (!bytes.empty()) {
+            if (line.text.empty())
+                line.begun = ++g_lines_begun;
+            const std::size_t room = kHeldLine - line.text.size();
+            if (bytes.size() <= room) {
+                line.text.append(bytes.data(), bytes.size());
+                return;
+            }
+            line.text.append(bytes.data(), room);
+            bytes.remove_prefix(room);
+            const std::size_t cut = CutOf(line.text);
+            Emit(line.text.substr(0, cut));
+            line.text.erase(0, cut);
+            if (!line.text.empty())
+                line.begun = ++g_lines_begun;
+        }
     }
 
     std::map<std::uint64_t, Line> lines;  // by the writing thread's number
@@ -150,7 +205,7 @@ MSG_ERROR_writer& ErrorWriter() {
 template <class W>
 bp::class_<W> Declare(const char* name, const char* doc) {
     bp::class_<W> writer(name, doc);
-    writer.def("write", &W::write, "write(text): logs the text line by line; a line ends at each line feed.")
+    writer.def("write", &W::write, "write(text): logs the text line by line; a line ends at each line feed. A line held past a mebibyte without one is logged a mebibyte at a time, cut between characters.")
         .def("flush", &W::flush, "Does nothing (Python calls it): a line is logged at its line feed, and text after the last one waits for the next write; text still waiting when the run ends is logged then, as a line of its own.");
     RegisterScriptClass("c_writers", writer.ptr(), client::WriterClass);
     return writer;

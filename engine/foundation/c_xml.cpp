@@ -186,8 +186,8 @@ private:
 };
 
 // Walks the tree with a list of its own: a document may nest deeper than the stack would.
-std::shared_ptr<XmlReader> ReadForScript(const std::string& path) {
-    auto reader = std::make_shared<XmlReader>(path);
+std::shared_ptr<XmlReader> ReadForScript(const client::FilePath& path) {
+    auto reader = std::make_shared<XmlReader>(path.bytes);
     Undecodable undecodable;
     std::vector<XmlNodePtr> pending;
     if (reader->GetRoot())
@@ -210,7 +210,7 @@ void ExportReader() {
     reader.def("__init__", bp::make_constructor(&ReadForScript, bp::default_call_policies(), (bp::arg("path"))),
                "Reader(path): reads the file.");
     reader.add_property("root", &XmlReader::GetRoot, "The document element (a Node), or None when the file was missing, empty or broken.")
-        .add_property("name", +[](const XmlReader& r) { return r.GetName(); }, "The file's name.");
+        .add_property("name", +[](const XmlReader& r) { return client::FilePath{r.GetName()}; }, "The file's name.");
     RegisterScriptClass(kSource, reader.ptr(), client::SubmoduleClass);
 }
 

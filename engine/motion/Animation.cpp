@@ -214,7 +214,7 @@ void Sequence::Animate(float dt, float w) {
             if (frame < start)
                 frame = start;
         }
-        Fire(SequenceFinished, this, bp::object(file->GetName()));
+        Fire(SequenceFinished, this, bp::object(FilePath{file->GetName()}));
         if (hold || !step.InPlace())
             break;
         if (++announced >= kMaxLoopsPerAnimate && frame >= last) {

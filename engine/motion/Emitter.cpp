@@ -164,10 +164,9 @@ void Emitter::AnnounceBatches(std::size_t alive) {
     updated_before = true;
     if (!first && rendered_in + 1 != frame.collection)
         return;
-    std::size_t vertices = display->VerticesFor(alive);
+    frame.announced.Add(display->VerticesFor(alive), display->VerticesFor(1));
     if (display->GetMaterial())
-        vertices += 4 * alive * obstacles.size();
-    frame.announced += vertices;
+        frame.announced.Add(4 * alive * obstacles.size(), 4);
 }
 
 void Emitter::Render(IClientScene* target) {
@@ -190,7 +189,7 @@ void Emitter::Render(IClientScene* target) {
     const std::size_t quads = alive * obstacles.size();
     if (quads < 1)
         return;
-    light_spots.Begin(4 * quads, 6 * quads, target);
+    light_spots.Begin(4 * quads, 6 * quads, 4, target);
     for (IObstacle* obstacle : obstacles)
         for (const Particle& p : particles)
             obstacle->DrawParticle(p, light_spots, colour, keys);

@@ -27,7 +27,8 @@ void Sprite::BeginBatch(int count, IClientScene* target) {
     const math::Matrix inverse = InverseRotationOf(GetWorldMatrix());
     axis_u *= inverse;
     axis_v *= inverse;
-    batch.Begin(VerticesFor(static_cast<std::size_t>(count)), 6 * static_cast<std::size_t>(count), target);
+    batch.Begin(VerticesFor(static_cast<std::size_t>(count)), 6 * static_cast<std::size_t>(count), VerticesFor(1),
+                target);
 }
 
 void Sprite::AddParticle(const Particle& particle, std::size_t, math::Color colour,
@@ -64,7 +65,8 @@ void Trail::BeginBatch(int count, IClientScene* target) {
     if (count < 1)
         return;
     // Nine points of four vertices and eight segments of twelve indices per particle.
-    batch.Begin(VerticesFor(static_cast<std::size_t>(count)), 96 * static_cast<std::size_t>(count), target);
+    batch.Begin(VerticesFor(static_cast<std::size_t>(count)), 96 * static_cast<std::size_t>(count), VerticesFor(1),
+                target);
 }
 
 void Trail::UpdateParticle(const Particle& particle, std::size_t index, float dt) {

@@ -8,15 +8,21 @@
 
 namespace client::pflow {
 
-void QuadBatch::Begin(std::size_t vertices, std::size_t indices, IClientScene* target) {
+void QuadBatch::Begin(std::size_t vertices, std::size_t indices, std::size_t group, IClientScene* target) {
+    own_count = {};
+    own_count.last_asked.Add(vertices, group);  // alone, the batch knows its frame's whole demand
+    auto* scene = dynamic_cast<Scene*>(target);
+    Begin(vertices, indices, group, scene ? scene->GetRenderLists().Particles() : own_count);
+}
+
+void QuadBatch::Begin(std::size_t vertices, std::size_t indices, std::size_t group,
+                      RenderLists::ParticleCount& count) {
     vertex_array.clear();
     index_array.clear();
     parts.clear();
     groups = refused = taken = 0;
-    own_count = {0, 0, vertices};  // alone, the batch knows its frame's whole demand
-    auto* scene = dynamic_cast<Scene*>(target);
-    frame = scene ? &scene->GetRenderLists().Particles() : &own_count;
-    share = Share(vertices);
+    frame = &count;
+    share = Share(vertices, group);
     const std::size_t kept = std::min(share, kMaxBatchVertices - std::min(frame->built, kMaxBatchVertices));
     vertex_array.reserve(kept);
     index_array.reserve(vertices > 0 ? indices * kept / vertices : indices);  // in proportion
@@ -24,22 +30,31 @@ void QuadBatch::Begin(std::size_t vertices, std::size_t indices, IClientScene* t
     open = true;
 }
 
-// Looks that ask for more than kMaxBatchVertices together each build the same fraction of what
-// they ask, so that the looks built first do not leave nothing to those built after them. A look
-// is built before the later looks of its frame, so the fraction is reckoned from what the looks
-// announced at their update, before any was built; in a frame where none did (a paused scene
-// updates none), from what the previous frame's looks asked together; and from what this frame
-// has asked so far once that is more (a look that did not announce itself). Counting is all it
-// costs: nothing is walked twice and nothing allocated.
-std::size_t QuadBatch::Share(std::size_t vertices) {
-    frame->asked += vertices;
-    const std::size_t known = frame->announced > 0 ? frame->announced : frame->last_asked;
-    settled = frame->asked <= known;
-    const std::size_t demand = std::max(frame->asked, known);
-    if (demand <= kMaxBatchVertices)
+// Looks that ask for more than kMaxBatchVertices together each build one of their groups and the
+// same fraction of the rest of what they ask, so that the looks built first do not leave nothing
+// to those built after them, and a look of a few particles beside one of millions still draws
+// (a fraction of its few would round to nothing). A look is built before the later looks of its
+// frame, so the fraction is reckoned from what the looks announced at their update, before any
+// was built; in a frame where none did (a paused scene updates none), from what the previous
+// frame's looks asked together; and from what this frame has asked so far once that is more (a
+// look that did not announce itself). Counting is all it costs: nothing is walked twice and
+// nothing allocated. Looks whose groups alone pass the bound each have one group, while the
+// frame has room.
+std::size_t QuadBatch::Share(std::size_t vertices, std::size_t group) {
+    frame->asked.Add(vertices, group);
+    const RenderLists::ParticleCount::Demand& known =
+        frame->announced.vertices > 0 ? frame->announced : frame->last_asked;
+    settled = frame->asked.vertices <= known.vertices;
+    const RenderLists::ParticleCount::Demand& demand = settled ? known : frame->asked;
+    if (demand.vertices <= kMaxBatchVertices)
         return vertices;
+    const std::size_t least = std::min(vertices, group);
+    if (demand.least >= kMaxBatchVertices)
+        return least;
     // In floating point: a look's demand times the budget may pass 64 bits.
-    return static_cast<std::size_t>(static_cast<double>(vertices) * kMaxBatchVertices / static_cast<double>(demand));
+    const double rest = static_cast<double>(vertices - least) * static_cast<double>(kMaxBatchVertices - demand.least) /
+                        static_cast<double>(demand.vertices - demand.least);
+    return least + static_cast<std::size_t>(rest);
 }
 
 void QuadBatch::End() {

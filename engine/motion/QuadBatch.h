@@ -2,8 +2,8 @@
 // steady effect allocates nothing; a batch larger than the renderer takes (16384 vertices,
 // 32768 indices per surface) is cut into several surfaces instead of being refused whole. The
 // batches of one frame together build no more vertices than their share of the frame's vertex
-// pool; when they ask for more, each builds the same fraction of what it asks (the groups past
-// it are refused), and each batch that is cut says so once.
+// pool; when they ask for more, each builds one of its groups and the same fraction of the rest
+// of what it asks (the groups past it are refused), and each batch that is cut says so once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +32,12 @@ public:
     static constexpr std::size_t kMaxBatchVertices = RenderLists::PoolCeiling / kPoolShare / sizeof(vertex_t);
 
     // Empties the arrays (keeping their memory) and reserves room for the vertices and indices,
-    // as far as the batch's part of kMaxBatchVertices goes. The batch draws from the share of the
-    // target's frame (counted with its render lists); a target without render lists gives the
-    // batch the whole share to itself.
-    void Begin(std::size_t vertices, std::size_t indices, IClientScene* target);
+    // as far as the batch's part of kMaxBatchVertices goes; `group` is the most vertices one of
+    // its groups takes. The batch draws from the share of the target's frame (counted with its
+    // render lists); a target without render lists gives the batch the whole share to itself.
+    void Begin(std::size_t vertices, std::size_t indices, std::size_t group, IClientScene* target);
+    // The same, drawing from the frame's count given.
+    void Begin(std::size_t vertices, std::size_t indices, std::size_t group, RenderLists::ParticleCount& frame);
     void End();
     bool IsOpen() const { return open; }
 
@@ -67,7 +69,7 @@ private:
         std::size_t first_vertex, first_index;
     };
     // Counts the vertices asked for in the frame and answers how many of them the batch may build.
-    std::size_t Share(std::size_t vertices);
+    std::size_t Share(std::size_t vertices, std::size_t group);
     // Whether this frame's cut is the one the line tells, counting the cuts it did not.
     bool SaysCut();
 

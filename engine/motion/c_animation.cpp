@@ -25,7 +25,8 @@ bp::object RefuseConstruction(bp::tuple, bp::dict) {
     return bp::object();
 }
 
-std::string GetId(IAnimation& a) { return a.GetId(); }
+// A sequence's id may be its file's name (without folder and extension), so it reads as a name.
+client::FilePath GetId(IAnimation& a) { return {a.GetId()}; }
 
 void AttachNode(Base& node, const std::shared_ptr<Base>& child) { node.AddChild(child); }
 bool DetachNode(Base& node) { return node.Detach(); }
@@ -120,7 +121,7 @@ void export_Animation() {
     using client::animation::PropModel;
     client::ScriptClass<PropModel, IProp> prop(
         "Prop", "A model carried on a bone of the animated model while its node plays (a lantern in a hand).",
-        bp::init<std::string, std::string, std::string, std::string>(
+        bp::init<std::string, client::FilePath, client::FilePath, client::FilePath>(
             (bp::arg("bone"), bp::arg("source"), bp::arg("sequence") = "", bp::arg("material") = ""),
             "Prop(bone, source, sequence='', material=''): the model file source held on the bone of that name, playing sequence, drawn with material. The prop is drawn only through the model that carries it: it is no entity (in no scene.nodes, no model's linked) and has nothing to read; this object is the script's one handle on it, for node.Detach(prop) and the node's HideProps and ShowProps."));
     Record(prop);
@@ -167,7 +168,7 @@ void export_Animation() {
 
     client::ScriptClass<Sequence, Base> sequence(
         "Sequence", "One animation file (.anm) played at its frame rate times rate, looping, or once with Flags.ForceStart.",
-        bp::init<std::string, std::string, int, std::string, float, float>(
+        bp::init<client::FilePath, std::string, int, std::string, float, float>(
             (bp::arg("source"), bp::arg("id") = "", bp::arg("flags") = 1, bp::arg("emotion") = "",
              bp::arg("startframe") = 0.0f, bp::arg("rate") = 1.0f),
             "Sequence(source, id='', flags=1, emotion='', startframe=0, rate=1): plays the .anm file source; an empty id is the file's name without its folder and extension ('anims/sway.anm' gives 'sway')."));
@@ -182,7 +183,7 @@ void export_Animation() {
 
     client::ScriptClass<TransitionSequence, ITransition, Sequence> bridge(
         "Bridge", "An animation file a Switch plays between the child of one id and the child of another, rising out of the old pose and settling into the new.",
-        bp::init<std::string, std::string, std::string>(
+        bp::init<std::string, std::string, client::FilePath>(
             (bp::arg("from_id"), bp::arg("to_id"), bp::arg("source")),
             "Bridge(from_id, to_id, source): plays the file source between the children of those ids."));
     bridge

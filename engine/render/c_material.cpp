@@ -10,27 +10,29 @@ namespace bp = boost::python;
 
 namespace {
 
-std::shared_ptr<IMaterial> FindMaterial(const std::string& name) {
+// A material's name may be a texture file's, so it is taken as a file's name is.
+std::shared_ptr<IMaterial> FindMaterial(const client::FilePath& name) {
     IClientFramework* framework = GetFramework();
     if (auto resources = framework ? framework->GetResources() : nullptr)
         return resources->Get<client::Material>(name);
     return std::make_shared<client::Material>(name);
 }
 
-// A text where a material is expected: the material of that name.
+// A text where a material is expected: the material of that name, taken as a file's name is (a
+// str as os.fsencode gives its bytes, or bytes) and whole (a NUL in it names no other material).
 template <class Pointer>
 struct MaterialFromText {
     MaterialFromText() {
         bp::converter::registry::push_back(&Convertible, &Construct, bp::type_id<Pointer>());
     }
-    static void* Convertible(PyObject* object) { return PyUnicode_Check(object) ? object : nullptr; }
+    static void* Convertible(PyObject* object) {
+        return PyUnicode_Check(object) || PyBytes_Check(object) ? object : nullptr;
+    }
     static void Construct(PyObject* object, bp::converter::rvalue_from_python_stage1_data* data) {
-        const char* text = PyUnicode_AsUTF8(object);
-        if (!text)
-            bp::throw_error_already_set();
+        const client::FilePath name = bp::extract<client::FilePath>(object)();
         void* storage =
             reinterpret_cast<bp::converter::rvalue_from_python_storage<Pointer>*>(data)->storage.bytes;
-        new (storage) Pointer(FindMaterial(text));
+        new (storage) Pointer(FindMaterial(name));
         data->convertible = storage;
     }
 };

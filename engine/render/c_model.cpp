@@ -27,7 +27,12 @@ bool InRange(const Model& m, int index) {
     return index >= 0 && static_cast<std::size_t>(index) < m.surfaces.size();
 }
 
-std::string GetSource(Model& m) { return m.GetFile() ? m.GetFile()->GetName() : std::string(); }
+client::FilePath GetSource(Model& m) { return {m.GetFile() ? m.GetFile()->GetName() : std::string()}; }
+void SetShadowMesh(Model& m, const client::FilePath& source) { m.SetShadowMesh(source); }
+bool SwitchMesh(Model& m, const client::FilePath& source, int index, int other) {
+    return m.SwitchMesh(source, index, other);
+}
+void ReplaceModel(Model& m, const client::FilePath& source) { m.ReplaceModel(source); }
 
 std::shared_ptr<IMaterial> GetMaterial(Model& m) {
     return m.surfaces.empty() ? nullptr : Writable(m.surfaces[0].material);
@@ -96,8 +101,8 @@ void Define(Class& c,
 void export_Model() {
     Class model("Model",
                 "A skinned model read from a model file (.mdl): meshes on a skeleton, posed by an animation graph (core.anim).",
-                bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword, std::string, std::string,
-                         MaterialKeyword, int>(
+                bp::init<std::string, client::PositionKeyword, client::RotationKeyword, client::ScaleKeyword, client::ColorKeyword, client::FilePath,
+                         client::FilePath, MaterialKeyword, int>(
                     (client::EntityKeywords("Model#"), bp::arg("source") = "",
                      bp::arg("sequence") = "", bp::arg("material") = bp::object(), bp::arg("team") = -1),
                     "Makes a model: position (Vector3, world units), rotation (Quaternion, or yaw, pitch, roll in degrees), scale, color (a Color or colour text), source (the .mdl file), sequence (an animation file to play), material (over the first mesh's), team (a number kept for scripts)."));
@@ -118,7 +123,7 @@ void export_Model() {
     Define<bool, &Model::castshadow>(model, "castshadow", "Whether the model casts its shadow when the scene has a light.");
     Define<float, &Model::shadowoffset>(model, "shadowoffset", "The height of the shadow's plane, in world units.");
     Define<bool, &Model::hack_overinterface>(model, "hack_overinterface", "True draws the model's meshes in the interface pass, over the scene.");
-    model.def("SetShadowMesh", &Model::SetShadowMesh, "SetShadowMesh(source): adds the meshes of that model file as the shadow's meshes (once).")
+    model.def("SetShadowMesh", &SetShadowMesh, "SetShadowMesh(source): adds the meshes of that model file as the shadow's meshes (once).")
         .def("SetMeshMaterial", &SetMeshMaterial, "SetMeshMaterial(index, material): replaces that mesh's material.")
         .def("GetMeshMaterial", &GetMeshMaterial, "GetMeshMaterial(index): that mesh's material, or None.")
         .def("SetSpine", &SetSpine, "SetSpine(names): the bones (a sequence of names) that turn for SpineLookAt.")
@@ -127,11 +132,11 @@ void export_Model() {
         .def("RemoveOverridenBoneRotation", &Model::RemoveOverridenBoneRotation, "RemoveOverridenBoneRotation(id): gives that bone's rotation back to the animation.")
         .def("OverrideBonePosition", &Model::OverrideBonePosition, "OverrideBonePosition(id, position): holds that bone at a position (Vector3) over the animation; like OverrideBoneRotation, only on a model with an animation, and an unknown id is accepted and does nothing.")
         .def("RemoveOverridenBonePosition", &Model::RemoveOverridenBonePosition, "RemoveOverridenBonePosition(id): gives that bone's position back to the animation.")
-        .def("SwitchMesh", &Model::SwitchMesh, "SwitchMesh(source, index, other): replaces mesh index by mesh other of the model file source; False when either is out of range.")
+        .def("SwitchMesh", &SwitchMesh, "SwitchMesh(source, index, other): replaces mesh index by mesh other of the model file source; False when either is out of range.")
         .def("ToggleMesh", &ToggleMesh, "ToggleMesh(index): hides a shown mesh, shows a hidden one.")
         .def("SpineLookAt", &SpineLookAt,
              (bp::arg("target"), bp::arg("angle") = 90.0f, bp::arg("offset") = math::Vector3(0, 0, 0)), "Turns the spine toward target (an entity, or None to stop) within angle degrees; offset (Vector3) moves the point looked at. The cone is round the first spine bone's +y axis as posed when SpineLookAt is called: for a bone at its rest rotation that is the model's +y, the back of a model made facing -y as the guide asks, so a target in front of such a model starts outside the cone (LostSight fires). The spine turns, and the sight events fire, only while the model has an animation.")
-        .def("ReplaceModel", &Model::ReplaceModel, "ReplaceModel(source): rebuilds the model from another model file (empty: none).")
+        .def("ReplaceModel", &ReplaceModel, "ReplaceModel(source): rebuilds the model from another model file (empty: none).")
         .def("GetMeshName", &GetMeshName, "GetMeshName(index): that mesh's name; empty when out of range.")
         .def("ShowMesh", &ShowMesh, "ShowMesh(index, show): shows or hides that mesh.")
         .def("GetMeshCount", &GetMeshCount, "The number of meshes.");

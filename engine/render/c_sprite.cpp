@@ -28,6 +28,7 @@ void SetActiveRect(Sprite& s, const math::Box2& v) { s.active_rect = v; }
 Sprite::Align GetAlign(Sprite& s) { return s.align; }
 void SetAlign(Sprite& s, Sprite::Align v) { s.align = v; }
 void SetRate(Sprite& s, float v) { s.rate = v; }
+client::FilePath GetSource(Sprite& s) { return {s.GetSource()}; }
 
 }  // namespace
 
@@ -66,7 +67,7 @@ void export_Sprite() {
 
     // The align default is one of the sprite's own enums, declared above.
     sprite.Init(bp::init<std::string, client::PositionKeyword, client::ScaleKeyword, client::ColorKeyword,
-                         SizeKeyword, std::string, int, int, SliceKeyword, float, Sprite::Align, std::string>(
+                         SizeKeyword, client::FilePath, int, int, SliceKeyword, float, Sprite::Align, std::string>(
         (bp::arg("id") = "Sprite#", bp::arg("position") = bp::object(), bp::arg("scale") = bp::object(),
          bp::arg("color") = bp::object(), bp::arg("size") = bp::object(), bp::arg("source") = std::string(),
          bp::arg("flags") = 0, bp::arg("frame") = 0, bp::arg("slice") = bp::object(), bp::arg("offset") = 0.0f,
@@ -75,7 +76,7 @@ void export_Sprite() {
 
     sprite.def("PlayAnimation", &Sprite::PlayAnimation, "Plays the animation of that name once, then goes back to the current one from its first frame, but at the played animation's rate, which it keeps (set rate, or animation, again for its own); the AnimationFinished that ends the played animation fires while it is still current (animation names it, frame reads the number reached, at least its frame count). False when the file has no such animation.")
         .def("GetFrameInfo", &Sprite::GetFrameInfo, "The FrameInfo of frame index of the named animation; all zero when there is none.")
-        .add_property("source", bp::make_function(&Sprite::GetSource, bp::return_value_policy<bp::copy_const_reference>()), "The sprite file's name (read-only).")
+        .add_property("source", &GetSource, "The sprite file's name (read-only).")
         .add_property("size", &GetSize, &Sprite::SetSize, "The size (Vector2): screen pixels, or world units with Flag.NonFixed; reads the natural size while both parts are at most 1.")
         .add_property("frame", &Sprite::GetFrame, &Sprite::SetFrame, "The frame, counted from 0 in the current animation. The frame shown is this number wrapped round the animation's frame count; the number read back is the one set (1000 on a five-frame sheet shows frame 0 and reads 1000).")
         .add_property("rate", &Sprite::GetRate, &SetRate, "The animation speed in frames per second; 0 stands still.")

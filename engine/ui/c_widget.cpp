@@ -112,6 +112,7 @@ WidgetPtr Window(Widget& w) {
 WidgetPtr Parent(Widget& w) { return w.GetParentPtr(); }
 bool Childless(Widget& w) { return w.GetChildren().empty(); }
 std::string ClassName(Widget& w) { return w.GetClassName(); }
+void LoadStyle(Widget& w, const client::FilePath& file_name) { w.LoadStyle(file_name); }
 int Uid(Widget& w) { return w.GetUid(); }
 bool IsSelected(Widget& w) { return w.HasFlag(Flags::Selected); }
 
@@ -122,14 +123,14 @@ void export_Widget() {
     Bound widget("Widget",
                  "A piece of the interface on the scene's Desktop: placed and drawn by its style sheet's rules, which name its Python class, its id and its classes.",
                  bp::init<std::string, WidgetPosition, float, float, float, std::string, WidgetImage,
-                          std::string, std::string>(
+                          client::FilePath, std::string>(
                      (bp::arg("id") = "Widget#", bp::arg("position") = bp::object(),
                       bp::arg("width") = 0.0f, bp::arg("height") = 0.0f, bp::arg("rotation") = 0.0f,
                       bp::arg("text") = std::string(), bp::arg("image") = bp::object(),
                       bp::arg("stylefilename") = std::string(), bp::arg("classes") = std::string()),
                      "Makes a widget: position (Vector2, pixels from its parent's top left), width and height (pixels; 0 leaves them to the style and the parent's column, so the default 0.0 reads 9999 as the width of a widget alone, with no parent, style, image or text), rotation (degrees), text, image (a material or its name), stylefilename (a style sheet to load), classes (style classes, separated by blanks)."));
 
-    widget.def("LoadStyle", &Widget::LoadStyle, "Loads a style sheet (a .css file name) for this widget and everything under it. A widget under it whose style was already applied (a size read, a frame drawn) keeps its sizes until the next frame, or UpdateStyle().")
+    widget.def("LoadStyle", &LoadStyle, "Loads a style sheet (a .css file name) for this widget and everything under it. A widget under it whose style was already applied (a size read, a frame drawn) keeps its sizes until the next frame, or UpdateStyle().")
         .def("UpdateStyle", &Widget::UpdateStyle, "Applies the style sheet again at once.")
         .def("AddTimeHandler", &Widget::AddTimeHandler, "AddTimeHandler(seconds, code): runs the code text once the widget's clock reaches seconds (code indented as AddEventHandler's). False when seconds is negative or NaN; a text that does not read as a number raises RuntimeError (one that does, such as \"1\", counts as that number); a syntax error raises SyntaxError and adds nothing.")
         .def("AddEventHandler", &Widget::AddEventHandler,

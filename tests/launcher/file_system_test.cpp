@@ -103,6 +103,9 @@ ZipWriter SameLength() {
     return zip;
 }
 
+// A member name holding a NUL, whole.
+const std::string nul_member("pk/nul\0after.xml", sizeof "pk/nul\0after.xml" - 1);
+
 const uint32_t limit = package::max_member_size;
 const std::string too_large_line = " bytes, more than the " + std::to_string(limit) + " a member may have; it is not read";
 
@@ -354,6 +357,20 @@ const PackageCase package_cases[] = {
      {"File data/a.xml is not found"},
      {},
      {}},
+    {"a member whose stored name holds a NUL is found by no name",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter()
+                                           .Add(nul_member, "<cut/>")
+                                           .Add("pk/\xff-bytes.xml", "<bytes/>"));
+     },
+     {"a"},
+     {{"pk/nul", std::nullopt},
+      {nul_member, std::nullopt},
+      {std::string("pk/nul\0", 7), std::nullopt},
+      {"pk/\xff-bytes.xml", "<bytes/>"}},
+     {"File pk/nul is not found", "File pk/nul\\x00after.xml is not found"},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {"Error"}},
     {"member larger than a member may be, refused before it is inflated",
      [](const TempFolder& r) {
          uint32_t crc = 0;
@@ -471,6 +488,7 @@ TEST_P(Packages, ReadAndLogAsExpected) {
         std::shared_ptr<IFile> file = files.Open(read.name, true);
         if (!read.bytes) {
             EXPECT_FALSE(file) << read.name.substr(0, 40);
+            EXPECT_FALSE(files.CheckFile(read.name)) << read.name.substr(0, 40) << " is found by CheckFile";
             continue;
         }
         ASSERT_TRUE(file) << read.name.substr(0, 40);

@@ -682,6 +682,66 @@ TEST_F(Scene, LargeBatchesAreSplitWithinTheRendererLimits) {
     }
 }
 
+// The looks of a frame share the particles' part of the vertex pool (QuadBatch::kMaxBatchVertices,
+// 262 144 sprites of four): when they ask for more, each draws one of its groups and the same
+// fraction of the rest of what it asks, whichever is built first, so a look of one particle
+// beside one of a million draws its particle. A look that comes when the budget is spent (one
+// that did not announce itself, or one past as many looks as the budget has groups) draws none,
+// and together they never pass the budget.
+TEST(ParticleShares, EveryLookThatAsksDrawsSomeWhileTheBudgetHasRoom) {
+    struct Look {
+        std::size_t particles;
+        std::size_t group;  // vertices a particle: 4 a sprite, 36 a trail
+        bool announced;
+    };
+    const Look big{1000000, 4, true}, one{1, 4, true};
+    const std::vector<Look> twenty(20, one);
+    const auto with = [](std::vector<Look> looks, const std::vector<Look>& more) {
+        looks.insert(looks.end(), more.begin(), more.end());
+        return looks;
+    };
+    const auto counts = [](std::vector<std::size_t> drawn, std::size_t n, std::size_t each) {
+        drawn.insert(drawn.end(), n, each);
+        return drawn;
+    };
+    const std::size_t budget = QuadBatch::kMaxBatchVertices / 4;
+    struct Case {
+        const char* name;
+        std::vector<Look> looks;  // in the order they are built
+        std::vector<std::size_t> drawn;
+    } cases[] = {
+        {"a million beside twenty of one, the million built first", with({big}, twenty),
+         counts({262124}, 20, 1)},
+        {"a million beside twenty of one, the million built last", with(twenty, {big}), counts(counts({}, 20, 1), 1, 262124)},
+        {"the budget just filled", with({{262124, 4, true}}, twenty), counts({262124}, 20, 1)},
+        {"one sprite past the budget", with({{262125, 4, true}}, twenty), counts({262124}, 20, 1)},
+        {"a trail of one beside a million sprites", {big, {1, 36, true}}, {262135, 1}},
+        {"the budget spent before a look that did not announce itself", {{budget, 4, true}, {1, 4, false}},
+         {budget, 0}},
+        {"more looks of one than the budget has sprites", std::vector<Look>(budget + 1, one),
+         counts(counts({}, budget, 1), 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client::RenderLists::ParticleCount frame;
+        for (const Look& look : c.looks)
+            if (look.announced)
+                frame.announced.Add(look.group * look.particles, look.group);
+        QuadBatch batch;
+        std::vector<std::size_t> drawn;
+        for (const Look& look : c.looks) {
+            batch.Begin(look.group * look.particles, 6 * look.particles, look.group, frame);
+            std::size_t groups = 0;
+            for (std::size_t i = 0; i < look.particles; ++i)
+                groups += batch.OpenGroup(int(look.group), 6) >= 0;
+            drawn.push_back(groups);
+            batch.End();
+        }
+        EXPECT_TRUE(drawn == c.drawn) << "what each look drew: " << ::testing::PrintToString(drawn).substr(0, 200);
+        EXPECT_LE(frame.built, QuadBatch::kMaxBatchVertices) << "the looks pass the budget together";
+    }
+}
+
 // --- the emitter's life --------------------------------------------------------------------------
 
 TEST(ParticleEmitter, DisposalAndReset) {

@@ -19,15 +19,20 @@ import importlib
 import importlib.util
 import os
 import re
+import sys
 
 import core
 import core.geom as g
 from lmtest import check, equal, report
 import claims
 
+# The reference's writer is read from the source tree, where a test writes nothing: its byte code
+# is not cached beside it.
 spec = importlib.util.spec_from_file_location("apidoc", os.environ["LM_APIDOC"])
 apidoc = importlib.util.module_from_spec(spec)
+sys.dont_write_bytecode, writing = True, sys.dont_write_bytecode
 spec.loader.exec_module(apidoc)
+sys.dont_write_bytecode = writing
 
 scene = core.Scene()
 core.Lib.scene = scene

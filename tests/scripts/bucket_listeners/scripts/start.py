@@ -4,6 +4,7 @@
 # its own variable are given plain texts, and as many dropped, in a small part of a second of the
 # main thread.
 import gc
+import os
 import time
 import weakref
 
@@ -51,13 +52,46 @@ twice.text = "{a}{a}"
 v.a = "x"
 equal(twice.text, "xx", "a widget bound again follows its variable again")
 
-# Clear drops every registration: a widget bound before it is not told of later changes.
+# Clear drops every registration: a widget bound before it is not told of later changes, and
+# ending such a widget's binding afterwards (a new text, the widget dropped) reaches nothing Clear
+# let go of. A Clear that kept the registrations would end the process there, so those steps run
+# first in a child process, whose end this process reads and names; only when it came through
+# are they run here.
 v.Clear()
 v.a = "after"
 equal(twice.text, "xx", "after Clear the old bindings hear nothing")
-twice.text = "{a}"
-equal(twice.text, "after", "a binding made after Clear hears its variable")
-twice.text = ""
+
+
+def bound_again_after_clear():
+    """A widget bound before Clear given a text of the variable, then a plain one, and a widget
+    bound before Clear dropped: what each binding then shows."""
+    twice.text = "{a}"
+    shown = [twice.text]
+    twice.text = ""
+    bystander = core.Widget(text="{a}")
+    v.Clear()
+    del bystander
+    gc.collect()
+    v.a = "again"
+    return shown + [twice.text]
+
+
+EXPECTED = ["after", ""]
+child = os.fork()
+if child == 0:
+    try:
+        code = 0 if bound_again_after_clear() == EXPECTED else 1
+    except BaseException:
+        code = 2
+    os._exit(code)
+_, status = os.waitpid(child, 0)
+ended = ("by signal %d" % os.WTERMSIG(status) if os.WIFSIGNALED(status) else
+         "with status %d" % os.WEXITSTATUS(status))
+equal(ended, "with status 0", "a widget bound before Clear, bound again and ended after it, or dropped, "
+      "leaves the process running (0; 1: it showed other texts; 2: it raised)")
+if ended == "with status 0":
+    equal(bound_again_after_clear(), EXPECTED, "a binding made after Clear hears its variable, and a plain text "
+          "ends it")
 
 # --- ten thousand widgets, each its own variable --------------------------------------------------
 

@@ -1,9 +1,10 @@
 # Particle looks that ask together for more than their share of the frame's vertex pool (a
-# quarter of its 256 MiB: 1 048 576 vertices, 262 144 sprites of four) each draw the same fraction
-# of their particles, whichever of them is built first: none is drawn whole while another is cut,
-# none is left out, from the first frame that draws them: each look tells at its update what it
-# will ask, before any look is built. Each says once, in the frame's log line, how many of its
-# particles it draws, and says it in that first frame.
+# quarter of its 256 MiB: 1 048 576 vertices, 262 144 sprites of four) each draw one particle and
+# the same fraction of the rest of their particles, whichever of them is built first: none is
+# drawn whole while another is cut, none is left out, from the first frame that draws them: each
+# look tells at its update what it will ask, before any look is built. Each says once, in the
+# frame's log line, how many of its particles it draws, and says it in that first frame. Looks of
+# one particle beside a look of a million each draw theirs.
 import gc
 
 import core
@@ -80,4 +81,16 @@ for name, looks in CASES:
     check(SHARE - 4 * len(looks) <= total <= SHARE,
           "%s: the looks take the share together, no more and no less (%d of %d vertices)" % (name, total, SHARE))
     equal(log_lines("outgrew"), [], "%s: the frame does not outgrow its vertex pool" % name)
+
+# A look of a million beside twenty looks of one: each draws one particle and the same fraction
+# of the rest of what it asks, so every small look draws its one (whole: it says nothing) and the
+# big one what is left of the share.
+SMALL = 20
+first_frame = []
+run("few", (10 ** 6,) + (1,) * SMALL)
+said = log_lines("few0 draws ")
+check(len(said) == 1 and ("few0 draws %d of its %d particles" % (SHARE // 4 - SMALL, 10 ** 6)) in said[0],
+      "the million draws the share but for the small looks' %d: %r" % (SMALL, said))
+for n in range(1, SMALL + 1):
+    equal(log_lines("few%d draws " % n), [], "the look of one particle number %d draws it" % n)
 report()
