@@ -1768,7 +1768,7 @@ def watch_lane(target):
     first = walkers[0]
     if abs(first.position.x) < 30 and abs(first.position.y + 150) < 30:
         through.append(first.position.x)
-    if routed.time > 3:
+    if round(first.position.x) == 200 or routed.time > 10:
         routed.result = "walked"
 
 
