@@ -363,6 +363,10 @@ for name in ("dancing", "held"):
     dancer.norender = True
     pause_scene << dancer
     dancers[name] = dancer
+dancers["held's child"] = core.Model(source="models/plain.mdl")
+dancers["held's child"].animation = anim.Sequence("models/sway.anm")
+dancers["held's child"].norender = True
+dancers["held"] << dancers["held's child"]
 core.Lib.scene = pause_scene                 # a follower's route is asked of the current scene
 walk_grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
 pause_scene << walk_grid
@@ -396,7 +400,7 @@ def pause(scene):
     paused["ticks"] = dict(ticks)
     paused["x"] = mover.position.x
     dancers["held"].noupdate = True
-    paused["own"] = (dancers["dancing"].time, dancers["held"].time, strider.position.x)
+    paused["own"] = (dancers["dancing"].time, dancers["held"].time, strider.position.x, dancers["held's child"].time)
     tween = mod.Tween().AddPosition(core.geom.Vector2(300, 0))
     tween.time = 0.5
     mover.Attach(tween)
@@ -410,7 +414,8 @@ def pause(scene):
 def later(scene):
     import builtins
     paused["after"] = (scene.time, dict(ticks), mover.position.x, getattr(builtins, "lights_time_handler", 0), scene.paused)
-    paused["own after"] = (dancers["dancing"].time, dancers["held"].time, strider.position.x)
+    paused["own after"] = (dancers["dancing"].time, dancers["held"].time, strider.position.x,
+                           dancers["held's child"].time)
 
 
 # The second picture waits for 0.8 s on the wall clock (the scene's clock stands still): the
@@ -426,12 +431,14 @@ if "after" in paused:
     equal(ticks_after["child"], paused["ticks"]["child"], "a timer on a child of a nopause entity stopped")
     check(x_after > paused["x"] + 100, "a widget's tween went on during the pause: x %r -> %r" % (paused["x"], x_after))
     check(handler_after > paused["handler"], "a widget's time handler fired during the pause")
-    (dancing, held, strode), (dancing_after, held_after, strode_after) = paused["own"], paused["own after"]
+    (dancing, held, strode, child_held), (dancing_after, held_after, strode_after, child_after) = \
+        paused["own"], paused["own after"]
     check(strode > -200 and strode_after == strode, "a path follower walked, and stood during the pause: x %r -> %r"
           % (strode, strode_after))
     check(dancing_after > dancing + 0.5, "a model's animation ran on during the pause: its time %r -> %r"
           % (dancing, dancing_after))
     equal(held_after, held, "a model whose noupdate was set as the pause began stood still")
+    equal(child_after, child_held, "and so did its child")
 if changed_pixels and len(pause_shots) == 2:
     moved = changed_pixels(*pause_shots)
     print("pause: %d pixels changed between the pictures" % len(moved))

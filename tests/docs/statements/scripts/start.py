@@ -1673,6 +1673,7 @@ core.Lib.scene = endless_scene
 for calls, ends, condition in ((endless_calls, endless_ends, None),
                                (counted_calls, counted_ends, lambda target: len(counted_calls) < 3)):
     holder = core.Object()
+    holder.noupdate = True                      # it holds the entity's own update, not its controllers
     endless_scene << holder
     endless = mod.Timer()
     endless.time, endless.repeats = 0, -1
@@ -1684,8 +1685,9 @@ for calls, ends, condition in ((endless_calls, endless_ends, None),
 ran = []
 every_frame(endless_scene, lambda target: ran.append(1) if len(ran) < 40 else setattr(endless_scene, "result", "ran"))
 equal(endless_scene.Run(), "ran", "the frames ran")
-check(len(endless_calls) >= 40 and not endless_ends, "repeats -1 calls its callback every frame, never finishing: "
-      "%d calls, %r" % (len(endless_calls), endless_ends))
+check(len(endless_calls) >= 40 and not endless_ends, "repeats -1 calls its callback every frame, never finishing, "
+      "on an entity whose noupdate is set: %d calls, %r" % (len(endless_calls), endless_ends))
+check("its controllers still run" in described("| `noupdate` |", "### class `core.Object`"), "noupdate's docstring says so")
 equal((len(counted_calls), counted_ends), (3, [True]), "a condition that answers False ends it, and Finished fires")
 check("`repeats` times (0, or any number below it: for as long as it lives, so `repeats = -1` never ends by itself "
       "either" in guide_words() and "0 or less (-1 too) for as long as the timer lives" in described("| `repeats` |",
