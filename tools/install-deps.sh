@@ -11,7 +11,7 @@ packages=(
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev spirv-cross
   libopenal-dev libopenal1 libvorbis-dev libstb-dev zlib1g-dev libgtk-3-dev
   libgtest-dev libgmock-dev googletest libexpat1-dev
-  xvfb xauth xdotool zip unzip sox libsox-fmt-all vorbis-tools
+  xvfb xauth x11-xkb-utils xdotool zip unzip sox libsox-fmt-all vorbis-tools
   python3-pygame python3-pyglet
 )
 

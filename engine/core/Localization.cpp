@@ -20,17 +20,22 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// The text without the blanks at either end.
+std::string_view Trimmed(std::string_view text) {
+    const char* blanks = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return std::string_view();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 // A line of the text from `at` up to its line feed (or the text's end), without its blanks;
 // `at` moves past the line feed, and no further than the text's end.
 std::string_view NextLine(std::string_view text, std::size_t& at) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
+    const std::string_view line = text.substr(at, end - at);
     at = end < text.size() ? end + 1 : end;
-    const char* blanks = " \t\r\n\v\f";
-    const std::size_t first = line.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return std::string_view();
-    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+    return Trimmed(line);
 }
 
 // The bytes from `at` to the next entry's line or the text's end: the most the text of the
@@ -43,6 +48,20 @@ std::size_t EntrySpan(std::string_view text, std::size_t at) {
             return line_start - at;
     }
     return text.size() - at;
+}
+
+// A key as the log names it. A UTF-16 file without its byte-order mark is read as bytes: its
+// first entry's key holds a zero byte after every letter, and the log line would end its name
+// at the first one. The letters are named without those bytes and the blanks they kept apart.
+std::string LoggedKey(const std::string& key) {
+    std::string letters;
+    letters.reserve(key.size());
+    for (char c : key)
+        if (c != '\0')
+            letters += c;
+    std::string shown(Trimmed(letters));
+    shared::ReplaceUndecodable(shown);
+    return shown;
 }
 }  // namespace
 
@@ -221,8 +240,7 @@ void Localization::Store(const std::string& key, std::string text, Undecodable& 
 void Localization::Undecodable::Say(const std::string& source) const {
     if (count == 0)
         return;
-    std::string first_key = first;
-    shared::ReplaceUndecodable(first_key);
+    const std::string first_key = LoggedKey(first);
     if (IClientFramework* framework = GetFramework())
         framework->Log(LogLevel::Warning,
                        "Localization file %s: entry %s%s not UTF-8; the bytes that do not decode are replaced",

@@ -178,7 +178,7 @@ void export_Entity() {
     flag_docs.noposition = "True takes the parent's translation out of the entity's world matrix, exactly only under a parent without rotation or scale: under one with its turn and scale A at t, the translation left is t - t*A, so (10, 0, 0) under a parent at (100, 50, 0) turned 90 degrees about z lands at (150, -40, 0).";
     flag_docs.noscale = "True keeps the parent's scale off the entity.";
     flag_docs.nocolor = "True takes the entity's colour as it is, not times its parent's.";
-    flag_docs.noupdate = "True stops the entity's updates and its children's.";
+    flag_docs.noupdate = "True stops the entity's own update each frame (a model's animation, a sprite's or an effect's frames, an emitter's particles) and its children's, whatever a pause does; its controllers still run.";
     flag_docs.nohoversolo = "True keeps the entity itself from being hovered; its children still can be.";
     client::DefFlagProperties<Entity>(object, flag_docs);
 

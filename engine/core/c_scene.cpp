@@ -68,7 +68,7 @@ void LoadEntities(Scene& s, const client::FilePath& file_name) {
 
 void export_Scene() {
     client::ScriptClass<Pauser> pauser(
-        "Pauser", "Pauses the current scene (Lib.scene) while a reference to it is kept; the scene runs again when the last pauser is gone. It is not attached to anything. While paused the scene's clock stands still and the controllers (timers, tweens, animators) of its entities stop, except on an entity marked nopause, whose children do not inherit it. The rest goes on: emitters move and age their particles, widgets run their controllers and time handlers, and input reaches the handlers.", bp::init<>());
+        "Pauser", "Pauses the current scene (Lib.scene) while a reference to it is kept; the scene runs again when the last pauser is gone. It is not attached to anything. While paused the scene's clock stands still and the controllers (timers, tweens, animators, path followers, LookAt and Follow) of its entities stop, except on an entity marked nopause, whose children do not inherit it. The rest goes on: no entity's own update stops, so a model's animation plays on, sprites' and effects' frames go on and emitters move and age their particles (an entity's noupdate holds them); widgets run their controllers and time handlers, and input reaches the handlers.", bp::init<>());
     RegisterScriptClass("c_scene", pauser.ptr(), client::CoreClass);
 
     // Everything else of the desktop comes from its base, the script class Widget.
@@ -92,10 +92,10 @@ void export_Scene() {
         .add_property("light", bp::make_function(&GetLight, bp::return_internal_reference<>()),
                       &SetLight, "The scene's light (core.geom.Light): change its fields in place. A new scene's light is off (enabled False), of type 0, with every colour, vector, range, attenuation and angle 0. It reaches only a model drawn with a shader (see core.geom.Light).")
         .def_readwrite("sleep", &Scene::sleep, "Milliseconds slept after every frame.")
-        .add_property("loadingdisplay", &GetLoading, &SetLoading, "The material of the loading display: a 4 by 4 grid of frames.")
+        .add_property("loadingdisplay", &GetLoading, &SetLoading, "The material of the loading display: a 4 by 4 grid of frames, left to right along each row, the rows from the top (see NotifyLoading).")
         .def_readwrite("stopifnotactive", &Scene::stopifnotactive, "True (the default) stops updating and drawing, and the scene's clock, while the window is inactive.");
     client::DefEvent(scene, "SceneOpen", &Scene::SceneOpen, "Fires when the scene's fade-in ends; handlers take no arguments.");
-    client::DefEvent(scene, "KeyDown", &Scene::KeyDown, "Fires for every key pressed: handler(sender, e), e the key as a one-character text (Escape is '\\x1b').");
+    client::DefEvent(scene, "KeyDown", &Scene::KeyDown, "Fires for every key pressed: handler(sender, e), e the key as a one-character text (Escape is '\\x1b'): the character of the key's place on a US keyboard, whatever the layout, never a letter beyond ASCII.");
     client::DefEvent(scene, "Command", &Scene::Command, "Fires for a console line that is not a set command: handler(sender, e), e the line.");
     client::DefEvent(scene, "Activate", &Scene::Activate, "Fires when the window becomes active or inactive: handler(sender, e), e True when active.");
     scene.def_readwrite("process_mousemove", &Scene::process_mousemove, "True lets pointer moves reach MouseMove, of entities and widgets alike (default False: no MouseMove fires, not even a widget's).")
@@ -104,7 +104,7 @@ void export_Scene() {
                       &SetShare<ICamera, &Scene::hack_camera_overinterface>, "The camera of surfaces drawn over the interface, or None.");
     scene.def("AddToBackground", &Scene::AddToBackground, "AddToBackground(entity): draws the entity in the background pass, behind the world.")
         .def("RemoveFromBackground", &Scene::RemoveFromBackground, "RemoveFromBackground(entity): takes the entity out of the background pass.")
-        .def("NotifyLoading", &Scene::NotifyLoading, "Draws the loading display now, before the scene's first frame (for long start-ups).")
+        .def("NotifyLoading", &Scene::NotifyLoading, "Draws the loading display's next frame now, alone on a black window, before the scene's first frame (for long start-ups): each call shows one frame of loadingdisplay and moves to the next, the 17th showing the first again; nothing else advances or shows them, and after the scene's first frame it draws nothing. The frame is a quarter of the material's width and height, centred across the window, its middle a sixth of the window's height below the window's.")
         .def("AddBackgroundPiece", &AddBackgroundPiece,
              (bp::arg("self"), bp::arg("position"), bp::arg("uv"), bp::arg("material")), "Adds a background piece: the rectangle uv of the material's texture (Rectangle, texture pixels) at position (Point, screen pixels), unscaled. A piece shows only in a scene with a background material, drawn after its quad and behind it in depth: a background material that writes depth (the default) hides every piece, one with DEPTHMASK=\"FALSE\" lets them show; without a background nothing of them is drawn.")
         .def("AddBackgroundPieceRect", &AddBackgroundPieceRect,

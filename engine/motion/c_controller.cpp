@@ -124,7 +124,7 @@ void ExportPathFollower() {
         .def_readwrite("acceleration", &PathFollower::acceleration, "How fast the speed grows, in world units per second squared (starts at 0).")
         .add_property("target",
                       bp::make_function(&PathFollower::GetTarget, bp::return_value_policy<bp::copy_const_reference>()),
-                      &PathFollower::SetTarget, "The point to go to (Vector3, world units); setting it looks for a route on the navigation of the current scene (Lib.scene).")
+                      &PathFollower::SetTarget, "The point to go to (Vector3, world units); setting it looks for a route on the navigation of the current scene (Lib.scene), from where the object stands and round the obstacles as they stand then: one added or moved later is not seen until target is set again.")
         .def_readwrite("variable", &PathFollower::variable, "The name of the running weight the follower writes into the object's vars.movement as it walks, its speed over its top speed (default 'running'); vars.movement.starting and vars.movement.stopping go with it.")
         .add_property("lookat",
                       bp::make_function(&PathFollower::GetLookPoint, bp::return_value_policy<bp::copy_const_reference>()),
@@ -161,7 +161,7 @@ void ExportTimer() {
     client::ScriptClass<Timer, Controller> timer(
         "Timer", "Calls its callback with the object it is attached to every time seconds, repeats times.", bp::init<>());
     timer.add_property("time", &Timer::GetTime, &Timer::SetTime, "Seconds between two calls of the callback; 0 calls it once a frame. A new timer's is the largest float (about 3.4e38), so a timer whose time is never set never calls its callback: set it.")
-        .add_property("repeats", &Timer::GetRepeats, &Timer::SetRepeats, "How many times the callback is called; 0 for as long as the timer lives. Starts at 1.")
+        .add_property("repeats", &Timer::GetRepeats, &Timer::SetRepeats, "How many times the callback is called; 0 or less (-1 too) for as long as the timer lives, until it is disposed of or its condition ends it. Starts at 1.")
         .add_property("callback", &Timer::GetCallback, &Timer::SetCallback, "Called with the object the timer is attached to: callback(target). An exception in it is logged and ends the timer (Finished does not fire).")
         .add_property("condition", &Timer::GetCondition, &Timer::SetCondition, "Called as condition(target) after each call: the timer goes on while it answers true and ends on false or None (with repeats 1 it runs until then).");
     client::DefEvent(timer, "Finished", &Timer::Finished, "Fires after the last repeat; handlers take no arguments.");

@@ -13,15 +13,20 @@ coming onto a widget and leaving it gives MouseEnter and MouseLeave the e the gu
 events names; the pointer warped onto the pad (no device moved) and clicked gives the pad's
 Click, as the guide says a click goes to the object under the pointer, with e.delta 0, and
 the wheel turned over the pad fires nothing, as the guide says; Shift+A and Shift+1
-typed during a long frame arrive as "A" and "!", as the guide's key table says; N held while
+typed during a long frame arrive as "A" and "!", as the guide's key table says; under a German
+layout (setxkbmap, put back afterwards) the keys marked Ä, Ö and Y and the key left of Z give
+"'", ";", "z" and "\x00", the characters of their places on a US keyboard, the dead acute and
+E give "=" and "e", and an é no key gives fires nothing, as the guide says; N held while
 it ends the scene goes on repeating into the next one, where the guide's KeyCarry (written into
 the game from the guide's own text) drops those repeats and takes the press of N made after it
 was let go; Escape ends the game with status 0. Without DISPLAY or xdotool the test is skipped
 (77).
 """
+import ast
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -40,6 +45,12 @@ SHIFTED = 'Shift+A gives `"A"`, Shift+1 `"!"`'
 DRIVING = ("`xdotool search --name Lanternmoor` finds the window",
            "`xdotool keydown Right; sleep 1.2; xdotool keyup Right` holds a key (one `KeyDown` of `\"\\x83\"`, then repeats)")
 WHEEL = "turning it fires no event, and `MouseEventArgs.delta` is 0 in every event the engine fires"
+BEYOND_ASCII = ("A key gives the character of its place on a US keyboard, whatever layout the player's system is set "
+                "to: under a German layout the keys marked \u00c4, \u00d6 and Y give `\"'\"`, `\";\"` and `\"z\"`, and "
+                "the key a US keyboard lacks (left of Z on most European keyboards) gives `\"\\x00\"`. No letter "
+                "beyond ASCII ever reaches `KeyDown`: for one typed without a key of its own, the keys pressed for it "
+                "(a dead key, then E) give their US characters, and one a tool types (`xdotool type \u00e9`) fires "
+                "nothing at all")
 CARRIED = "A key held while a scene ends goes on repeating into the next scene: its repeats reach the new scene's " \
     "`KeyDown` as any press does"
 
@@ -67,6 +78,19 @@ def key_carry():
     """The guide's KeyCarry class, as the guide gives it (None when the guide has none)."""
     found = re.search(r"^```python\n(class KeyCarry:\n.*?)\n\n\n# The next scene", guide(), re.S | re.M)
     return found.group(1) + "\n" if found else None
+
+
+def keyboard_layout():
+    """The X server's keyboard layout, as setxkbmap names it (None when it cannot say)."""
+    if not shutil.which("setxkbmap"):
+        return None
+    query = subprocess.run(["setxkbmap", "-query"], capture_output=True, text=True).stdout
+    found = re.search(r"^layout:\s*(\S+)", query, re.M)
+    return found.group(1) if found else None
+
+
+def set_layout(layout):
+    return shutil.which("setxkbmap") and subprocess.run(["setxkbmap", layout]).returncode == 0
 
 
 def walker_at(text):
@@ -165,6 +189,32 @@ def main():
                 typed = re.findall(r"KeyDown '(.)' at", run.output())
                 expect(typed[-2:] == ["A", "!"], "Shift+A, Shift+1 in a long frame gave %r" % typed[-4:])
                 expect(SHIFTED in guide(), "the guide's key table no longer says what Shift gives")
+                # Under a German layout: the keys marked Ä, Ö and Y, the key left of Z, an é no key of
+                # that layout gives (xdotool maps it to a spare key for the moment), and é typed with
+                # the dead acute.
+                layout = keyboard_layout()
+                expect(layout, "setxkbmap cannot say the X server's keyboard layout")
+                xdotool("key", "--window", window, "x")
+                expect(run.wait_for("KeyDown 'x'"), "X was not heard")
+                try:
+                    expect(set_layout("de"), "setxkbmap could not set a German layout")
+                    time.sleep(0.3)
+                    xdotool("type", "--window", window, "\u00e4\u00f6y<\u00e9")
+                    xdotool("key", "--window", window, "dead_acute", "e")       # é as a player types it
+                    time.sleep(0.3)
+                finally:
+                    set_layout(layout or "us")
+                xdotool("key", "--window", window, "c")
+                expect(run.wait_for("KeyDown 'c'"), "C was not heard")
+                german = [ast.literal_eval(found.group(1)) for found in
+                          (re.match(r"KeyDown (.+) at [\d.]+$", line)
+                           for line in lines_between(run.output(), "KeyDown 'x'", "KeyDown 'c'")) if found]
+                expect(german == ["'", ";", "z", "\x00", "=", "e"],
+                       "typed under a German layout, \u00e4\u00f6y<\u00e9 and the dead acute then E gave %r, not the US "
+                       "keys' \"'\", \";\", \"z\", \"\\x00\", nothing for \u00e9, \"=\" and \"e\"" % german)
+                expect(not any(ord(key) >= 0x80 for key in german), "a letter beyond ASCII reached KeyDown: %r" % german)
+                expect(BEYOND_ASCII in " ".join(guide().split()), "the guide no longer says what a key gives under "
+                       "another layout")
                 # N held: it ends the scene at once, and its repeats reach the next one.
                 xdotool("keydown", "--window", window, "n")
                 time.sleep(1.5)

@@ -2,7 +2,7 @@
 # widget and files read again in one run, each read from the doc and checked against the engine.
 #
 # Sections:
-#   sys.argv: the fixed word autolock, then every switch, lower-cased
+#   sys.argv: the fixed word autolock, then every switch, its letters A to Z lower-cased
 #   boxes: contains is strict, + grows, Box2() holds the origin, no overlap test
 #   a tween's ends on one value: the last added wins
 #   a scaled widget grows about its centre
@@ -38,13 +38,17 @@ def says(text, phrase, what):
     check(phrase in text, "%s says %r" % (what, phrase))
 
 
-# --- sys.argv: the fixed word autolock, then every switch, lower-cased ----------------------------
+# --- sys.argv: the fixed word autolock, then every switch, its letters A to Z lower-cased ---------
 says(GUIDE, "`sys.argv[0]` is the fixed word `autolock` (not the program nor the game), then every "
      "switch in order, lower-cased, unknown ones too", "the guide")
 equal(sys.argv[0], "autolock", "sys.argv[0]")
 check(any(w.startswith("-g=") for w in sys.argv[1:]), "the game's switch follows: %r" % sys.argv)
 check("-seed=7" in sys.argv, "an unknown switch is kept, lower-cased: %r" % sys.argv)
-equal([w for w in sys.argv if w != w.lower()], [], "every word lower-cased")
+equal([w for w in sys.argv if any("A" <= c <= "Z" for c in w)], [], "every word's A to Z lower-cased")
+check("-name=jos\u00e9_\u00d1\u00fa\u00f1ez" in sys.argv, "-Name=Jos\u00e9_\u00d1\u00fa\u00f1ez keeps its other "
+      "letters' case: %r" % sys.argv)
+says(GUIDE, "Only the letters A to Z are lower-cased; every other letter keeps the case it was typed in "
+     "(`-Name=Jos\u00e9_\u00d1\u00fa\u00f1ez` arrives as `-name=jos\u00e9_\u00d1\u00fa\u00f1ez`)", "the guide")
 
 # --- boxes: contains is strict, + grows, Box2() holds the origin, no overlap test -----------------
 for box in ("Box2", "Box3"):

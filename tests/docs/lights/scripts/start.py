@@ -11,6 +11,7 @@
 #   the guide's lit shader, and what a model's vertex gives a shader
 #   a pause
 #   the fade-in
+#   the loading display
 #   the engine's cursor
 #   AlphaPulse and ColorPulse
 #   the asset writers' docstrings
@@ -20,6 +21,7 @@ import os
 import re
 
 import core
+import core.anim as anim
 import core.mod as mod
 import core.pflow as pflow
 import modelfile
@@ -48,6 +50,9 @@ for phrase in ("A new scene's light is off, of type 0 (none of the kinds), with 
                "meant in radians",
                "a `core.geom.Light()` a script makes is the same but for its three colours, opaque white",
                "emitters (`core.pflow`) keep moving and ageing their particles",
+               "every `core.mod` controller (timers, tweens, animators, path followers, `LookAt` and `Follow`), on the scene too",
+               "a model's animation plays on (its sequences advance and fire their events, and `model.time` runs)",
+               "To hold one of those too, set its `noupdate` for as long as the pause lasts",
                "widgets keep running their tweens, animators and `AddTimeHandler` texts",
                "its children do not inherit it, and a timer on a child of a `nopause` entity stops like any other",
                "over its first half second of frame time the picture is drawn under black",
@@ -61,7 +66,7 @@ for phrase in ("| `cutoff` | property | `float` | Meant as the distance where th
                "| `inner` | property | `float` | Meant as a spot's inner cone angle in radians, fully lit; kept, and read by no drawing. |",
                "| `outer` | property | `float` | Meant as a spot's outer cone angle in radians, where its light ends; kept, and read by no drawing. |",
                "A new scene's light is off (enabled False), of type 0, with every colour, vector, range, attenuation and angle 0.",
-               "the controllers (timers, tweens, animators) of its entities stop, except on an entity marked nopause, whose children do not inherit it. The rest goes on: emitters move and age their particles, widgets run their controllers and time handlers",
+               "the controllers (timers, tweens, animators, path followers, LookAt and Follow) of its entities stop, except on an entity marked nopause, whose children do not inherit it. The rest goes on: no entity's own update stops, so a model's animation plays on, sprites' and effects' frames go on and emitters move and age their particles (an entity's noupdate holds them); widgets run their controllers and time handlers",
                "a factor that swings from 1 up to 1 + amount and back, never below; a channel is held at 1, so a ColorPulse on white, or an AlphaPulse on an opaque object, changes nothing",
                "0 or less (a new animator's -1) for as long as it lives",
                "Rotate and Shake turn an entity about its own z axis (matrix.up), the turn applied before the rotation it had when the animator was attached",
@@ -346,6 +351,32 @@ keeper.nopause = True
 child = core.Object(id="child")
 keeper << child
 pause_scene << keeper
+# What an entity does by itself each frame goes on through a pause, its controllers do not: a
+# model's animation runs on unless noupdate holds it (set as the pause begins), and a path
+# follower stands. Neither draws: the pictures below compare the particles alone.
+modelfile.anim_file([modelfile.Bone("hip", -1, (0, 0, 0))], 30, 30,
+                    lambda frame, bone: {"position": (frame, 0, 0)}).write("game/models/sway.anm")
+dancers = {}
+for name in ("dancing", "held"):
+    dancer = core.Model(source="models/plain.mdl")
+    dancer.animation = anim.Sequence("models/sway.anm")
+    dancer.norender = True
+    pause_scene << dancer
+    dancers[name] = dancer
+dancers["held's child"] = core.Model(source="models/plain.mdl")
+dancers["held's child"].animation = anim.Sequence("models/sway.anm")
+dancers["held's child"].norender = True
+dancers["held"] << dancers["held's child"]
+core.Lib.scene = pause_scene                 # a follower's route is asked of the current scene
+walk_grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
+pause_scene << walk_grid
+pause_scene.navigation = walk_grid
+strider = core.Object(id="strider", position=(-200, 0, 0))
+pause_scene << strider
+stride = mod.PathFollower()
+strider.Attach(stride)
+stride.speed, stride.acceleration, stride.target = 20, 40, Vector3(200, 0, 0)
+core.Lib.scene = None
 ticks = {"keeper": 0, "child": 0, "time handler": 0}
 
 
@@ -368,6 +399,8 @@ def pause(scene):
     paused["time"] = scene.time
     paused["ticks"] = dict(ticks)
     paused["x"] = mover.position.x
+    dancers["held"].noupdate = True
+    paused["own"] = (dancers["dancing"].time, dancers["held"].time, strider.position.x, dancers["held's child"].time)
     tween = mod.Tween().AddPosition(core.geom.Vector2(300, 0))
     tween.time = 0.5
     mover.Attach(tween)
@@ -381,6 +414,8 @@ def pause(scene):
 def later(scene):
     import builtins
     paused["after"] = (scene.time, dict(ticks), mover.position.x, getattr(builtins, "lights_time_handler", 0), scene.paused)
+    paused["own after"] = (dancers["dancing"].time, dancers["held"].time, strider.position.x,
+                           dancers["held's child"].time)
 
 
 # The second picture waits for 0.8 s on the wall clock (the scene's clock stands still): the
@@ -396,6 +431,14 @@ if "after" in paused:
     equal(ticks_after["child"], paused["ticks"]["child"], "a timer on a child of a nopause entity stopped")
     check(x_after > paused["x"] + 100, "a widget's tween went on during the pause: x %r -> %r" % (paused["x"], x_after))
     check(handler_after > paused["handler"], "a widget's time handler fired during the pause")
+    (dancing, held, strode, child_held), (dancing_after, held_after, strode_after, child_after) = \
+        paused["own"], paused["own after"]
+    check(strode > -200 and strode_after == strode, "a path follower walked, and stood during the pause: x %r -> %r"
+          % (strode, strode_after))
+    check(dancing_after > dancing + 0.5, "a model's animation ran on during the pause: its time %r -> %r"
+          % (dancing, dancing_after))
+    equal(held_after, held, "a model whose noupdate was set as the pause began stood still")
+    equal(child_after, child_held, "and so did its child")
 if changed_pixels and len(pause_shots) == 2:
     moved = changed_pixels(*pause_shots)
     print("pause: %d pixels changed between the pictures" % len(moved))
@@ -434,6 +477,59 @@ if read_screenshot and len(fade_shots) == 2 and pressed:
     check(any(all(abs(c - level) <= 6 for c in early) for level in levels),
           "at the first frames the fade-in darkens white to 255 x 2 t, one of %r: %r" % (levels, early))
     check(early[0] < 128 or min(around) >= 0.25, "the first frames' picture is dark: %r" % (early,))
+
+# --- the loading display --------------------------------------------------------------------------
+# A 128 by 128 picture of 16 frames of 32 by 32, frame n's red 16 n + 8. A scene shows the frame
+# of its last NotifyLoading until its first picture: F12 pressed before Run is taken in the first
+# frame, which draws nothing. Six calls leave frame 5 there, seventeen frame 0 again.
+import tga  # noqa: E402
+
+os.makedirs("game/textures", exist_ok=True)
+loading_frames = tga.Image(128, 128)
+for n in range(16):
+    loading_frames.fill_rect(32 * (n % 4), 32 * (n // 4), 32, 32, (16 * n + 8, 200, 60))
+tga.write_tga("game/textures/loading.tga", loading_frames)
+
+
+def loading_shot(calls):
+    """The first frame's picture of a scene whose loading display was shown calls times."""
+    scene = core.Scene()
+    scene.loadingdisplay = core.Material("textures/loading")
+    for call in range(calls):
+        scene.NotifyLoading()
+    before = shots_taken()
+    press_f12()
+    every_frame(scene, lambda target: setattr(scene, "result", "shot") if len(shots_taken()) > len(before)
+                or scene.time > 5 else None, nopause=True)
+    core.Lib.scene = scene
+    scene.Run()
+    core.Lib.scene = None
+    taken = [os.path.join("screenshots", name) for name in shots_taken() if name not in before]
+    check(len(taken) == 1, "one picture of the first frame: %r" % taken)
+    return read_screenshot(taken[0])[2] if taken and read_screenshot else None
+
+
+says(GUIDE, "each call of `scene.NotifyLoading()` draws one frame at once, alone on a black window, then moves to "
+     "the next. The frames go left to right along each row, the rows from the top, and the 17th call shows the first "
+     "again", "the guide")
+says(GUIDE, "A frame shows at its size in texels, a quarter of the material's `width` and `height`", "the guide")
+says(GUIDE, "centred across the window with its middle a sixth of the window's height below the window's middle",
+     "the guide")
+says(GUIDE, "The last frame drawn stays on the window until the scene draws its first picture", "the guide")
+says(API, "each call shows one frame of loadingdisplay and moves to the next, the 17th showing the first again",
+     "NotifyLoading")
+# The frame of 32 by 32 on the 1024 by 768 window: x from (1024 - 32) / 2 = 496, y from
+# (768 - 32) / 2 + 768 / 6 = 496, to 528 each.
+for calls, frame in ((6, 5), (17, 0)):
+    pixel = loading_shot(calls)
+    if pixel:
+        inside = pixel(512, 512)
+        check(abs(inside[0] - (16 * frame + 8)) <= 3 and abs(inside[1] - 200) <= 3,
+              "after %d calls frame %d shows: %r" % (calls, frame, inside))
+        corners = [pixel(x, y) for x, y in ((497, 497), (526, 526))]
+        check(all(abs(c[0] - (16 * frame + 8)) <= 3 for c in corners), "the frame fills 496 to 528: %r" % corners)
+        outside = [pixel(x, y) for x, y in ((493, 512), (531, 512), (512, 493), (512, 531), (10, 10), (1000, 700))]
+        check(all(max(c) <= 3 for c in outside), "black round the frame: %r" % outside)
 
 # --- the engine's cursor --------------------------------------------------------------------------
 Cursor = core.IWindow.Cursor

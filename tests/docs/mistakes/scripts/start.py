@@ -132,6 +132,9 @@ modelfile.model_file(bones, [("skin", skin)], [body]).write("game/models/m.mdl")
 modelfile.anim_file(bones, 30, 10, lambda f, b: {"position": (0, 0, 1)}).write("game/models/a.anm")
 import make_game_assets
 os.makedirs("game/sprites", exist_ok=True)
+import bitmapfont
+os.makedirs("game/fonts", exist_ok=True)
+bitmapfont.Font("plain", 1).write("game/fonts")
 write("sprites/coin.tga", make_game_assets.coin_sprite())
 
 
@@ -198,6 +201,20 @@ def other_effect():
     effect = core.Effect(source=name)
     scene << effect
     equal(effect.source, name, "the effect is made, and reads its source")
+
+
+def text_without_font():
+    nameless = core.Text(text="Hi", font="")
+    scene << nameless
+    equal((nameless.width, nameless.font), (0, ""), "no width, and the empty name kept")
+    check(core.Text(text="Hi", font="plain").width > 0, "the same text in a font of the game has a width")
+
+
+def texts_utf16_unmarked():
+    write("language/en/unmarked.txt", "*Title\r\nDif\u00edcil\r\n*Quit\r\nSalir\r\n".encode("utf-16-le"))
+    core.Lib.texts.AddFile("unmarked.txt")
+    equal((core.Lib.texts.GetString("Title"), core.Widget(text="*Quit").text), ("Title", "Quit"),
+          "no entry is found: the keys come back")
 
 
 def other_mesh():
@@ -832,6 +849,7 @@ MISTAKES = {
     "a material name neither in `materials.xml` nor a texture (`core.Plane(material=NAME)`)":
         lambda: core.Plane(material="no/such/material"),
     "`core.Text(font=NAME)` of a missing font": lambda: scene << core.Text(text="x", font="missingfont"),
+    "`core.Text(font=\"\")`: an empty font name": text_without_font,
     "`core.media.Sound(NAME)` of a missing file": sound,
     "`core.Lib.sound.LoadMusic(NAME)` of a missing file, or of a packaged one by its name in another letter case (`music/Day.ogg` for `music/day.ogg` in `pak1.pak`)":
         music_in_another_case,
@@ -912,6 +930,8 @@ MISTAKES = {
     "a path follower's `target` set while `core.Lib.scene` is another scene": other_scene,
     'a `KeyDown` handler comparing `e` with another system\'s key code or name (`"\\n"` for Enter, `"\\x26"`, `38`, `"Up"`)':
         foreign_key_codes,
+    "a text file saved as UTF-16 without its byte-order mark (little-endian, its first line `*Title`, a letter beyond "
+    "ASCII in it)": texts_utf16_unmarked,
     "a text file written as `KEY=value` lines (`Title=Adventure begins`)": key_value_texts,
     "a placeholder with a format or in another form (`{ships:d}`, `{ ships }`, `%(ships)d`)": other_placeholders,
     "a widget's text `*KEY` set before its text file is loaded (`core.Widget(text=\"*Title\")`, then `AddFile`)":
@@ -1017,6 +1037,8 @@ DOCSTRINGS = [
      MISTAKES["`core.Effect(source=NAME)` of a block file of another kind (another root than `EFCT`)"]),
     ("Makes an effect:", "a material the file names that is not found raises RuntimeError 'Error loading material textures/NAME.'",
      MISTAKES["an effect file whose material is not found"]),
+    ("Makes a text:", "an empty name draws nothing, without a word", text_without_font),
+    ("The font's name: fonts/NAME.fnt", "an empty name draws nothing, without a word", text_without_font),
     ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot", unwritable_file),
     ("File(path, mode):", "RuntimeError 'Can't open file to write' when it cannot, whatever the mode (a missing file "
      "read with mode \"rb\" too)", MISTAKES["`core.File(path, \"rb\")` of a missing file"]),

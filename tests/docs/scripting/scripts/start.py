@@ -324,6 +324,58 @@ run_frames(scene, 10, move, seconds=1.0)
 equal(heard, {"+y, animated": [], "-y, animated": ["lost"], "-y, no animation": [],
               "-y then +y": ["lost", "got"]}, "the sight events by where the target stood")
 
+# The angle's meaning: a model facing -y with one spine bone, at its rest rotation (+y its back)
+# or made with a half turn about z (+y its front), a target at a bearing from straight ahead
+# (degrees toward +x), looked at within an angle. Whether the target is in sight after two
+# seconds, and where the bone's +y points then (it turns to the target while in sight).
+says(GUIDE, "`angle` is half the cone's opening, in degrees: the target is in sight while the direction from the "
+     "first spine bone to it, seen from above (heights do not count), lies less than `angle` from that axis. While it "
+     "is in sight the spine turns that +y axis toward the target", "the guide on the spine's angle")
+says(GUIDE, "a target straight in front is 180 degrees off the axis and never in sight, whatever the angle, and a wide "
+     "angle (170 takes all but the 10 degrees either side of straight ahead) turns the model's back to what it sees",
+     "the guide on a spine at rest")
+says(GUIDE, "a rest rotation of half a turn about z (`modelfile.Bone`'s `rotation=(0, 0, 1, 0)`", "the guide on aiming")
+says(api_row("core.Model", "SpineLookAt"), "angle is half its opening in degrees: the target is in sight while its "
+     "direction from that bone, seen from above, lies less than angle from the axis", "Model.SpineLookAt")
+import math  # noqa: E402
+
+for name, rotation in (("rest", (0, 0, 0, 1)), ("turned", (0, 0, 1, 0))):
+    chest_bones = [Bone("hip", -1, (0, 0, 0)), Bone("chest", 0, (0, 0, 50), rotation)]
+    chest_mesh = Mesh("body", material=0)
+    chest_mesh.triangles.append(tuple(chest_mesh.add_vertex(x, y, [(1, 1.0)], (x, y, 60), (0, 0, 1))
+                                      for x, y in ((0, 0), (0, 10), (10, 0))))
+    modelfile.model_file(chest_bones, [("skin", skin)], [chest_mesh]).write(game_file("models/%s.mdl" % name))
+    modelfile.anim_file(chest_bones, 30, 1, lambda f, bone: {}).write(game_file("anims/%s.anm" % name))
+# (the chest, the target's bearing, the angle, whether in sight)
+AIMS = [("rest", 0, 170, False), ("rest", 5, 170, False), ("rest", 30, 170, True), ("rest", 150, 60, True),
+        ("rest", 90, 60, False), ("turned", 0, 60, True), ("turned", 50, 60, True), ("turned", 70, 60, False),
+        ("turned", 170, 170, False), ("turned", 150, 170, True)]
+scene = new_scene()
+aimed = []
+for chest, bearing, angle, seen in AIMS:
+    watcher = core.Model(source="models/%s.mdl" % chest)
+    watcher.animation = anim.Sequence("anims/%s.anm" % chest)
+    scene << watcher
+    side = math.radians(bearing)
+    target = core.Object(position=(200 * math.sin(side), -200 * math.cos(side), 90))
+    scene << target
+    watcher.lost = False
+    watcher.LostSight += lambda watcher=watcher: setattr(watcher, "lost", True)
+    watcher.SetSpine(["chest"])
+    watcher.SpineLookAt(target, angle)
+    aimed.append((chest, bearing, angle, seen, watcher))
+run_frames(scene, 10, seconds=2.0)
+for chest, bearing, angle, seen, watcher in aimed:
+    axis = watcher.FindEntity("chest").matrix.right
+    side = math.radians(bearing)
+    toward = axis.x * math.sin(side) - axis.y * math.cos(side)      # the cosine from the axis to the target
+    case = "a %s chest, a target %d degrees off ahead, angle %d" % (chest, bearing, angle)
+    equal(not watcher.lost, seen, "%s: in sight" % case)
+    if seen:
+        check(toward > 0.95, "%s: the bone's +y turned to the target: %r" % (case, (axis.x, axis.y)))
+    else:
+        check(axis.y * (1 if chest == "rest" else -1) > 0.99, "%s: the bone's +y stays: %r" % (case, (axis.x, axis.y)))
+
 # --- a sprite's innerspace is a copy --------------------------------------------------------------
 says(api_row("core.Sprite", "innerspace"), "Reading it gives a copy: setting a field of that copy "
      "(sprite.innerspace.angle = 45) changes nothing", "Sprite.innerspace")

@@ -35,6 +35,7 @@
 #   a trial game's findings: values a sheet cannot read, colours and volumes past 0..1
 #   a second trial game's findings: walkers, sprites, names, animators, list items, music
 #   a beekeeper's findings: an XML file is read anew at each Reader
+#   a language author's findings: a timer without end, a clamp, a route, UTF-16 without its mark
 import os
 import re
 import sys
@@ -1661,5 +1662,145 @@ equal(versions, ["3", "7"], "a Reader made after the file was written again read
 check("An XML file is not kept: each `core.xml.Reader` reads it anew" in guide_words()
       and "anew at each call: nothing is kept by name" in guide_words(),
       "the guide's list of what is read once a run, and its XML section, say so")
+
+
+# --- a language author's findings: a timer without end, a clamp, a route, UTF-16 without its mark ---
+# A timer of repeats -1 runs for every frame and never finishes, until its condition ends it; a
+# change handler cannot change the value being set (the one that sets its own variable recurses
+# to the limit, and the first value stays); a route keeps the obstacles of the moment its target
+# was set, until the target is set again; a UTF-16 file without its mark finds no entry, silently.
+from core import Lib  # noqa: E402
+
+endless_calls, endless_ends, counted_calls, counted_ends = [], [], [], []
+endless_scene = core.Scene()
+core.Lib.scene = endless_scene
+for calls, ends, condition in ((endless_calls, endless_ends, None),
+                               (counted_calls, counted_ends, lambda target: len(counted_calls) < 3)):
+    holder = core.Object()
+    holder.noupdate = True                      # it holds the entity's own update, not its controllers
+    endless_scene << holder
+    endless = mod.Timer()
+    endless.time, endless.repeats = 0, -1
+    endless.callback = lambda target, calls=calls: calls.append(target)
+    if condition:
+        endless.condition = condition
+    endless.Finished += lambda ends=ends: ends.append(True)
+    holder.Attach(endless)
+ran = []
+every_frame(endless_scene, lambda target: ran.append(1) if len(ran) < 40 else setattr(endless_scene, "result", "ran"))
+equal(endless_scene.Run(), "ran", "the frames ran")
+check(len(endless_calls) >= 40 and not endless_ends, "repeats -1 calls its callback every frame, never finishing, "
+      "on an entity whose noupdate is set: %d calls, %r" % (len(endless_calls), endless_ends))
+check("its controllers still run" in described("| `noupdate` |", "### class `core.Object`"), "noupdate's docstring says so")
+equal((len(counted_calls), counted_ends), (3, [True]), "a condition that answers False ends it, and Finished fires")
+check("`repeats` times (0, or any number below it: for as long as it lives, so `repeats = -1` never ends by itself "
+      "either" in guide_words() and "0 or less (-1 too) for as long as the timer lives" in described("| `repeats` |",
+      "### class `core.mod.Timer`"), "the guide and Timer.repeats say so")
+core.Lib.scene = scene
+
+
+def clamped(handler, value):
+    """The variable's value after setting it with the handler added, and the log lines between."""
+    name = "clamped_%d" % len(clamp_runs)
+    clamp_runs.append(name)
+    Lib.vars.AddHandler(name, lambda sender, e: handler(name, e))
+    print("CLAMP %s FROM HERE" % name)
+    setattr(Lib.vars, name, value)
+    print("CLAMP %s TO HERE" % name)
+    return getattr(Lib.vars, name), logged_between("CLAMP %s FROM HERE" % name, "CLAMP %s TO HERE" % name)
+
+
+clamp_runs = []
+always, always_log = clamped(lambda name, e: setattr(Lib.vars, name, min(e, 100)), 150)
+past, past_log = clamped(lambda name, e: setattr(Lib.vars, name, 100) if e > 100 else None, 150)
+equal((always, past), (150, 150), "a handler that clamps its own variable leaves the value first set")
+equal(len([line for line in always_log if line.startswith("RecursionError: maximum recursion depth exceeded")]), 1,
+      "the one that always sets it recurses until the limit, logged once: %r" % always_log[-3:])
+equal(past_log, [], "the one that sets it only past the limit logs nothing")
+check("a handler that clamps its own variable (`Lib.vars.health = min(e, 100)`) sets it again, which calls the "
+      "handler again, and so on until Python's recursion limit: one `RecursionError` is logged, and the variable is "
+      "left at the value first set (150, not 100)" in guide_words()
+      and "a handler that sets its own variable does not change the value" in described("| `AddHandler` |",
+                                                                                       "### class `core.Bucket`"),
+      "the guide and Bucket.AddHandler say so")
+
+# Each way an obstacle comes into the straight way after the target was set: the route stays
+# straight until the target is set again. The first walker is left on its old route over frames.
+routed = core.Scene()
+core.Lib.scene = routed
+route_grid = core.Grid(position=(-256, -256, 0), size=(512, 512))
+routed << route_grid
+routed.navigation = route_grid
+walkers = []
+
+
+def add(box):
+    routed << box
+
+
+def move(box):
+    box.position = Vector3(0, box.position.y - 60, 0)
+
+
+def clip(box):
+    box.noclip = False
+
+
+# (how, the box's place off the lane's y, whether it stands in the scene before, the change)
+LANES = (("added", 0, False, add), ("moved", 60, True, move), ("made an obstacle", 0, True, clip))
+for lane, (how, off, standing, change) in enumerate(LANES):
+    y = 150 * (lane - 1)
+    box = core.Box(position=(0, y + off, 0), size=(60, 60, 40))
+    box.noclip = how == "made an obstacle"
+    if standing:
+        routed << box
+    walker = core.Object(id="lane%d" % lane, position=(-200, y, 0))
+    routed << walker
+    follow = mod.PathFollower()
+    walker.Attach(follow)
+    follow.speed, follow.acceleration = 200, 400
+    follow.target = Vector3(200, y, 0)
+    straight = follow.distance_left
+    change(box)
+    equal((straight, follow.distance_left), (400, 400), "an obstacle %s after the target: the route stays straight" % how)
+    walkers.append(walker)
+    if lane:
+        follow.target = Vector3(200, y, 0)
+        check(follow.distance_left > 400, "the target set again routes round the box %s: %r" % (how, follow.distance_left))
+through = []
+
+
+def watch_lane(target):
+    first = walkers[0]
+    if abs(first.position.x) < 30 and abs(first.position.y + 150) < 30:
+        through.append(first.position.x)
+    if round(first.position.x) == 200 or routed.time > 10:
+        routed.result = "walked"
+
+
+every_frame(routed, watch_lane)
+equal(routed.Run(), "walked", "the walkers walked")
+check(through and round(walkers[0].position.x) == 200, "the walker left on its old route went through the box placed after: %d "
+      "frames inside it" % len(through))
+check("The route is found when `target` is set, round the obstacles as they stand then: a box added, moved or made an "
+      "obstacle afterwards is not seen, and the walker goes on through it. Set `target` again (to the same point) to "
+      "route anew from where the entity stands" in guide_words()
+      and "one added or moved later is not seen until target is set again" in described("| `target` |",
+                                                                                        "### class `core.mod.PathFollower`"),
+      "the guide and PathFollower.target say so")
+core.Lib.scene = scene
+
+# A UTF-16 file without its mark, big-endian or starting with a comment: no entry, nothing logged.
+for name, codec, text in (("unmarked_big.txt", "utf-16-be", "*Title\nDif\u00edcil\n"),
+                          ("unmarked_comment.txt", "utf-16-le", "// menu\n*Title\nDif\u00edcil\n")):
+    with open("game/" + name, "wb") as f:
+        f.write(text.encode(codec))
+    print("UNMARKED %s FROM HERE" % name)
+    unmarked = core.text.Localization(name)
+    print("UNMARKED %s TO HERE" % name)
+    equal(unmarked.GetString("Title"), "Title", "%s: no entry is found" % name)
+    equal(logged_between("UNMARKED %s FROM HERE" % name, "UNMARKED %s TO HERE" % name), [], "%s: nothing logged" % name)
+check("A UTF-16 file needs its mark. Without it the file is read as bytes: the zero byte beside every letter keeps "
+      "each `*KEY` line from starting an entry, and no key finds its text" in guide_words(), "the guide says so")
 
 report()

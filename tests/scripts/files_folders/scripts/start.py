@@ -207,6 +207,7 @@ NOT_NAMES = {
     "Model.material": A_MATERIAL, "Plane.material": A_MATERIAL, "Sprite.material": A_MATERIAL,
     "Scene.background": A_MATERIAL, "Scene.background_overlay": "an overlay object, not a name",
     "Scene.loadingdisplay": "an object shown while loading, not a name",
+    "Scene.NotifyLoading": "draws the loading display's next frame: takes no name",
     "IScene.navigation": "a Grid object, not a name",
     "Sequence.SequenceFinished": "an event", "Sequence.rate": "a number",
     "Sprite.animation": "an animation's name within the loaded sprite file",

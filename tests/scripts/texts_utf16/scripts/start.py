@@ -4,7 +4,8 @@
 # style sheets, XML files (a font's descriptor among them) and language.txt, which this game's
 # current folder holds as UTF-16 ("fr"). A surrogate that pairs with nothing, or an odd last
 # byte, is read as a byte that is no UTF-8: replaced where a script reads it, and named in the
-# line an undecodable entry gets.
+# line an undecodable entry gets. A file without its mark finds no entry, and the line names its
+# first one by its letters.
 import os
 
 import bitmapfont
@@ -96,6 +97,17 @@ for order, mark, codec in ORDERS:
     check(len(said) == 1 and said[0].endswith("entry Pair and 2 more are not UTF-8; the bytes that do not decode "
                                               "are replaced"),
           "%s-endian: one line names the file and its first broken entry: %r" % (order, said))
+
+# Without its mark a UTF-16 file is read as bytes: a zero byte beside every letter, so no entry is
+# found by its key. A little-endian file that starts with an entry holds one, whose key and text
+# are those bytes: its accented letters are no UTF-8, and the line names it by its letters.
+for order, mark, codec in ORDERS:
+    name = "unmarked_%s.txt" % order
+    write(name, "*Title\r\nDif\u00edcil\r\n*Quit\r\nSalir\r\n".encode(codec))
+    equal(texts(name)[:2], ("title", "quit"), "%s-endian without its mark: no entry is found" % order)
+equal(log_lines("Localization file unmarked_"),
+      ["Localization file unmarked_little.txt: entry Title is not UTF-8; the bytes that do not decode are replaced"],
+      "the little-endian file's first entry is named by its letters; the big-endian one holds none")
 
 # An XML file in a one-byte code page (Latin-1): every value and text a script reads has each
 # byte that is not UTF-8 as U+FFFD, none raises, and one line names the file and its first such
