@@ -215,9 +215,10 @@ void Localization::AddEntries(std::string_view text, const std::string& source) 
 }
 
 // An entry defined again keeps its place, takes the new text and is reported; the key is
-// upper-cased and looked for once. The text keeps the bytes the file holds, UTF-8 or not: a
-// font of 256 glyphs draws one glyph a byte, so a text in a one-byte code page draws as
-// written. Only where it becomes a Python str are the bytes that do not decode replaced.
+// upper-cased and looked for once. The text keeps the bytes the file holds, UTF-8 or not: the
+// layout draws a byte that begins no UTF-8 character as the glyph of its own code, so a text
+// in a one-byte code page draws as written. Only where it becomes a Python str are the bytes
+// that do not decode replaced.
 void Localization::Store(const std::string& key, std::string text, Undecodable& undecodable) {
     if (!shared::IsDecodable(text)) {
         if (undecodable.count++ == 0)

@@ -8,8 +8,9 @@ namespace bp = boost::python;
 using client::Localization;
 
 namespace {
-// A text is kept as the file's bytes, which need not be UTF-8 (a one-byte code page for a font
-// of 256 glyphs); a script gets a str, the bytes that do not decode replaced as Python does.
+// A text is kept as the file's bytes, which need not be UTF-8 (a one-byte code page, each byte
+// drawn as its own glyph); a script gets a str, the bytes that do not decode replaced as Python
+// does.
 std::string GetString(ILocalization& texts, const std::string& key) {
     std::string text = texts.GetString(key);
     shared::ReplaceUndecodable(text);

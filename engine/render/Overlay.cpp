@@ -16,6 +16,7 @@
 #include "LogLevel.h"
 #include "core/RenderList.h"
 #include "render/Surface.h"
+#include "render/TextCharacters.h"
 #include "foundation/framework.h"
 #include "foundation/math/Scalar.h"
 
@@ -24,14 +25,16 @@ namespace client {
 namespace {
 
 // --- glyph placement -----------------------------------------------------------------------------
-// The white space of the classic C locale; each one separates two words.
-bool IsBlank(char c) {
+// The white space of the classic C locale; each one separates two words. It is ASCII, so a byte
+// of it is always a whole character, and no other character's glyph code is one of these.
+bool IsBlank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 static_assert(Overlay::MaxTextQuads == RenderLists::MaxBatchQuads, "a text is one batch the renderer draws");
 
-// What the start of a text draws: its length in characters and the glyph quads it makes.
+// What the start of a text draws: its length in bytes, of whole characters, and the glyph quads
+// it makes.
 struct QuadCount {
     std::size_t length = 0, quads = 0;
 };
@@ -43,8 +46,11 @@ struct QuadCount {
 QuadCount CountQuads(std::string_view text, std::size_t most) {
     QuadCount count;
     bool escape = false, bold = false;
-    for (; count.length < text.size(); ++count.length) {
-        const char c = text[count.length];
+    const char* const end = text.data() + text.size();
+    for (std::size_t length; count.length < text.size(); count.length += length) {
+        const TextCharacter character = CharacterAt(text.data() + count.length, end);
+        const int c = character.glyph;
+        length = static_cast<std::size_t>(character.length);
         if (c == '\n' || c == '\r') {
             escape = false;
         } else if (c == 1) {
@@ -63,6 +69,12 @@ QuadCount CountQuads(std::string_view text, std::size_t most) {
     }
     return count;
 }
+
+// What a character with no place among a font's glyphs is laid out with: the all-zero record of
+// a code the font does not hold, so it draws nothing and takes no room but the outline's and the
+// letter spacing, exactly as such a code does.
+const Overlay::Font2::Glyph kAbsentGlyph{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0}, {0, 0}};
+static_assert(kNoGlyph == Overlay::Font2::kGlyphCount, "the absent glyph follows the font's own");
 
 // A font that says its size is 0 would scale every text to infinity: take it as scale 1.
 float ScaleOf(const Overlay::Font2& font, int size) {
@@ -173,13 +185,13 @@ void AddQuadIndices(surface::Mesh& mesh) {
 }
 
 // --- widths --------------------------------------------------------------------------------------
-// MeasureText's width, taken one character at a time in the order of the text; a "~" takes the
-// character after it, which adds nothing.
+// MeasureText's width, taken one character's glyph at a time in the order of the text; a "~"
+// takes the character after it, which adds nothing.
 class WidthFold {
 public:
     explicit WidthFold(const int* advance_, int spacing_) : advance(advance_), spacing(spacing_) {}
 
-    void Take(unsigned char c) {
+    void Take(int c) {
         if (skip) {
             skip = false;
         } else if (c == 1) {
@@ -205,8 +217,11 @@ private:
 // Adds the characters from p to end to a wrapped line's width as it grows; its separators
 // count as spaces.
 void Widen(WidthFold& line, const char* p, const char* end) {
-    for (; p < end; ++p)
-        line.Take(static_cast<unsigned char>(IsBlank(*p) ? ' ' : *p));
+    while (p < end) {
+        const TextCharacter character = CharacterAt(p, end);
+        line.Take(IsBlank(character.glyph) ? ' ' : character.glyph);
+        p += character.length;
+    }
 }
 
 }  // namespace
@@ -217,7 +232,7 @@ struct Overlay::TextState {
     const Font2* last_font = nullptr;
     const Font2* advance_font = nullptr;
     float advance_scale = 0;
-    int advances[Font2::kGlyphCount] = {};
+    int advances[Font2::kGlyphCount + 1] = {};  // the last for kNoGlyph
 };
 
 Overlay::Overlay() { GetFont("system"); }
@@ -232,7 +247,7 @@ std::string_view Overlay::DrawableStart(std::string_view text, const char* kind,
         if (IClientFramework* framework = GetFramework())
             framework->Log(LogLevel::Warning,
                            "%s %s: %zu characters are more than one surface draws; the first %zu are laid out",
-                           kind, id.c_str(), text.size(), drawn);
+                           kind, id.c_str(), CountCharacters(text), CountCharacters(text.substr(0, drawn)));
         text_cut_logged = true;
     }
     return text.substr(0, drawn);
@@ -300,10 +315,13 @@ const int* Overlay::Advances(const Font2& font, float scale) {
     if (text.advance_font != &font || text.advance_scale != scale) {
         // A font's figures are 16-bit, but a size asked for may scale them beyond what a line's
         // sum of advances can hold: no advance is taken as wider than a 16-bit page.
+        auto advance = [&](int xadvance) {
+            return static_cast<int>(std::clamp(std::ceil((double(xadvance) + font.outline) * scale),
+                                               -65535.0, 65535.0));
+        };
         for (int c = 0; c < Font2::kGlyphCount; ++c)
-            advances[c] = static_cast<int>(std::clamp(
-                std::ceil((double(font.glyphs[c].xadvance) + font.outline) * scale), -65535.0,
-                65535.0));
+            advances[c] = advance(font.glyphs[c].xadvance);
+        advances[kNoGlyph] = advance(0);  // as a code the font has no record for
         text.advance_font = &font;
         text.advance_scale = scale;
     }
@@ -314,16 +332,21 @@ const int* Overlay::Advances(const Font2& font, float scale) {
 int Overlay::AlignedWidth(const LineRange& line, bool bold, int spacing) const {
     const int* const advances = text_state->advances;  // set by the text's Advances
     int width = 0;
-    for (const char* p = line.begin; p < line.end; ++p) {
-        if (*p == 1)
+    for (const char* p = line.begin; p < line.end;) {
+        const TextCharacter character = CharacterAt(p, line.end);
+        p += character.length;
+        if (character.glyph == 1)
             continue;
-        if (*p == '~') {
-            if (++p < line.end && *p == 'b')
-                bold = !bold;
+        if (character.glyph == '~') {
+            // The character escaped is a whole one, and adds nothing.
+            if (p < line.end) {
+                bold = *p == 'b' ? !bold : bold;
+                p += CharacterAt(p, line.end).length;
+            }
             continue;
         }
-        const char c = line.joined && IsBlank(*p) ? ' ' : *p;
-        width += advances[static_cast<unsigned char>(c)] + spacing + (bold ? 1 : 0);
+        const int c = line.joined && IsBlank(character.glyph) ? ' ' : character.glyph;
+        width += advances[c] + spacing + (bold ? 1 : 0);
     }
     return width;
 }
@@ -464,16 +487,23 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
         for (std::size_t r = 0; r < runs; ++r) {
             const LineRange run = wrap ? lines[r] : LineRange{begin, end, false};
             start_line(aligned && !wrap ? LineRange{begin, line_end(begin), false} : run);
-            for (const char* p = run.begin; p < run.end; ++p) {
-                char c = *p;
+            for (const char *p = run.begin, *next; p < run.end; p = next) {
+                // An ASCII byte is a character and its glyph; a wider one takes what it decodes to.
+                int c = static_cast<unsigned char>(*p);
+                next = p + 1;
+                if (c >= 0x80) {
+                    const TextCharacter wide = WideCharacterAt(p, run.end);
+                    c = wide.glyph;
+                    next = p + wide.length;
+                }
                 if (folding)
-                    fold.Take(static_cast<unsigned char>(c));
-                if (static_cast<unsigned char>(c) <= '\r' || c == '~' || escape) {
+                    fold.Take(c);
+                if (c <= '\r' || c == '~' || escape) {
                     if (run.joined && IsBlank(c)) {
                         c = ' ';
                     } else if (!run.joined && (c == '\n' || c == '\r')) {
-                        start_line(aligned ? LineRange{p + 1, line_end(p + 1), false}
-                                           : LineRange{p + 1, p + 1, false});
+                        start_line(aligned ? LineRange{next, line_end(next), false}
+                                           : LineRange{next, next, false});
                         continue;
                     }
                     if (c == 1) {
@@ -498,7 +528,7 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
                         continue;
                     }
                 }
-                const Font2::Glyph& g = font.glyphs[static_cast<unsigned char>(c)];
+                const Font2::Glyph& g = c < Font2::kGlyphCount ? font.glyphs[c] : kAbsentGlyph;
                 const float left = pen_x + g.xoffset * s, right = pen_x + (g.xoffset + g.width) * s;
                 float top = pen_y + g.yoffset * s, bottom = pen_y + (g.yoffset + g.height) * s;
                 if (shuffled) {
@@ -525,7 +555,7 @@ ISurface* Overlay::AddText(const std::string& text, const math::Matrix& matrix,
                     pen_x += 1;
                 }
                 ++counter;
-                pen_x += advance[static_cast<unsigned char>(c)] + spacing;
+                pen_x += advance[c] + spacing;
             }
         }
     };
@@ -611,12 +641,17 @@ int Overlay::Measure(std::string_view text, const int* advance, int wrap, int sp
     int widest = -1, w = 0;
     std::size_t space = std::string::npos;
     int before_space = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (std::size_t i = 0, length; i < text.size(); i += length) {
+        const TextCharacter character = CharacterAt(begin + i, end);
+        const int c = character.glyph;
+        length = static_cast<std::size_t>(character.length);
         if (c == 1)
             continue;
         if (c == '~') {
-            ++i;
+            if (i + length < text.size())
+                length += static_cast<std::size_t>(CharacterAt(begin + i + length, end).length);
             continue;
         }
         if (c == '\n') {
@@ -633,7 +668,8 @@ int Overlay::Measure(std::string_view text, const int* advance, int wrap, int sp
         if (wrap > 0 && w > wrap) {
             if (space != std::string::npos && w - before_space < wrap) {
                 widest = std::max(widest, before_space);
-                i = space;  // go on after the space
+                i = space;  // go on after the space, a byte of its own
+                length = 1;
             } else {
                 widest = std::max(widest, w);
             }

@@ -28,14 +28,16 @@ public:
     // The renderer draws a surface whole or not at all, and a text is one surface: AddText
     // makes at most this many glyph quads, and the quads past it are left out.
     static constexpr std::size_t MaxTextQuads = 4096;
-    // The length of the longest start of text whose glyphs fit one surface. Line breaks,
-    // character code 1, "~" and the character it escapes draw nothing; a bold glyph draws
-    // twice. A caller that lays out only this start does no work for glyphs it cannot show.
+    // The length in bytes of the longest start of text whose glyphs fit one surface; it ends
+    // between two characters. Line breaks, character code 1, "~" and the character it escapes
+    // draw nothing; a bold glyph draws twice. A caller that lays out only this start does no
+    // work for glyphs it cannot show.
     static std::size_t DrawableLength(std::string_view text);
     // The drawable start of a text this overlay lays out; a longer text is named once in the
     // log, as "<kind> <id>".
     std::string_view DrawableStart(std::string_view text, const char* kind, const std::string& id);
 
+    // Every character of the text, not every byte, takes a glyph (render/TextCharacters.h).
     ISurface* AddText(const std::string& text, const math::Matrix& matrix, const std::string& font,
                       const ColorPair& colors, const ColorPair& highlight, const TextStyle& style,
                       int* out_size) override;
@@ -85,7 +87,8 @@ private:
     int Measure(std::string_view text, const int* advance, int wrap, int spacing);
     // A right or centred line's width, with the bold escapes it holds.
     int AlignedWidth(const LineRange& line, bool bold, int spacing) const;
-    // Pen advances of the 256 codes at a scale, kept while font and scale stay the same.
+    // Pen advances of the 256 codes and of kNoGlyph at a scale, kept while font and scale stay
+    // the same.
     const int* Advances(const Font2& font, float scale);
     void SplitLines(const char* begin, const char* end, bool wrap, int width, int spacing);
 

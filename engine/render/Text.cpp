@@ -7,6 +7,7 @@
 #include "core/ScriptErrors.h"
 #include "foundation/framework.h"
 #include "render/Material.h"
+#include "render/TextCharacters.h"
 
 namespace client {
 
@@ -80,9 +81,11 @@ ISurface* Text::LayOutDrawable() {
     const math::Color colour = GetWorldColor();
     const TextStyle style{Left, NORMAL, -1, 0, -1, 0, 0};
     // A surface's glyphs at most: the characters that draw nothing take no room.
-    const Making making("Text", "glyphs laid out for text " + GetId() + " of " + std::to_string(text.size()) +
-                                    " characters",
-                        std::min(drawn, MaxTextQuads), 4 * sizeof(vertex_t));
+    const std::string_view whole = text;
+    const Making making("Text", "glyphs laid out for text " + GetId() + " of " +
+                                    std::to_string(CountCharacters(whole)) + " characters",
+                        std::min(CountCharacters(whole.substr(0, drawn)), MaxTextQuads),
+                        4 * sizeof(vertex_t));
     try {
         const std::string start = drawn < text.size() ? text.substr(0, drawn) : std::string();
         return AddText(drawn < text.size() ? start : text, math::Matrix(), font, ColorPair{colour, colour},

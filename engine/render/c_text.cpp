@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include "core/ScriptObject.h"
 #include "core/ScriptSystem.h"
+#include "foundation/strings.h"
 #include "render/Text.h"
 
 namespace bp = boost::python;
@@ -9,7 +10,14 @@ using client::Text;
 
 namespace {
 
-std::string GetText(Text& t) { return t.GetText(); }
+// A text given as bytes keeps them, UTF-8 or not (each byte that begins no character draws its
+// own glyph); a script reads it as a str, the bytes that do not decode replaced as Python does,
+// as a widget's text reads.
+std::string GetText(Text& t) {
+    std::string text = t.GetText();
+    shared::ReplaceUndecodable(text);
+    return text;
+}
 // A font's name is a file's: fonts/NAME.fnt.
 client::FilePath GetFont(Text& t) { return {t.GetFontName()}; }
 void SetFont(Text& t, const client::FilePath& name) { t.SetFontName(name); }

@@ -5,6 +5,8 @@ from core import Lib
 from demo.scenes import SCENES
 
 print("Lanternmoor demo starting")
+# The texts of the language language.txt names (language/LANG/menu.txt), else the English ones.
+Lib.texts.AddFile("menu.txt")
 name = "title"
 while name in SCENES:
     scene = SCENES[name]()

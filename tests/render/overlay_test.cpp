@@ -5,6 +5,7 @@
 // Sections:
 //   fonts
 //   text layout
+//   characters, not bytes
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include "LogLevel.h"
 #include "RenderFixture.h"
 #include "render/Material.h"
 #include "render/Overlay.h"
@@ -583,6 +585,145 @@ TEST_F(OverlayTest, RenderDrawsWithoutDepthAndRestoresTheMaterials) {
     EXPECT_EQ(page->depth_func, page_func);
     overlay->Clear();
     EXPECT_TRUE(overlay->GetMeshes().empty());
+}
+
+// --- characters, not bytes -----------------------------------------------------------------------
+// The test font with glyphs for "é" (0xE9, 7 wide), "€" (0x80, 9 wide) and for the bytes of
+// "é" in UTF-8 (0xC3, 13 wide; 0xA9, 17 wide), so that a layout taking a glyph a byte shows.
+class CharacterLayoutTest : public OverlayTest {
+protected:
+    void SetUp() override {
+        OverlayTest::SetUp();
+        // The fixture's overlay has read the system font: this one is read into a fresh cache.
+        overlay.reset();
+        framework.resources = std::make_shared<Manager<IResource>>();
+        std::string extra;
+        for (const auto& [code, advance] : {std::pair{0xE9, 7}, {0x80, 9}, {0xC3, 13}, {0xA9, 17}})
+            extra += "<char id='" + std::to_string(code) + "' x='0' y='20' width='6' height='10' xoffset='0' "
+                     "yoffset='0' xadvance='" + std::to_string(advance) + "'/>";
+        AddXml("fonts/system.fnt", Descriptor("size='10' outline='0'", extra));
+        AddXml("fonts/outlined.fnt", Descriptor("size='10' outline='2'", extra));
+        overlay = std::make_unique<Overlay>();
+    }
+    int Measure(const std::string& text, int wrap = 0, const std::string& font = "system") {
+        return overlay->MeasureText(text, font, 0, wrap, 0);
+    }
+};
+
+const std::string e_acute = "\xC3\xA9", euro = "\xE2\x82\xAC", han = "\xE4\xB8\xAD";
+
+TEST_F(CharacterLayoutTest, EachCharacterTakesOneGlyphAndItsAdvance) {
+    const struct {
+        const char* what;
+        std::string text;
+        int width;          // MeasureText's, and the unboxed width AddText reports
+        std::size_t quads;
+    } cases[] = {
+        {"a UTF-8 letter", e_acute, 7, 1},
+        {"a Windows-1252 extra", euro, 9, 1},
+        {"letters around it", "A" + e_acute + "B", 27, 3},
+        {"a one-byte code page", "A\xE9", 17, 2},
+        {"a lead byte alone", "\xC3(", 13, 2},
+        {"the escape takes a whole character", "~" + e_acute + "A", 10, 1},
+        {"the escape takes a bad byte alone", "~\xC3\xC3", 13, 1},
+        {"no glyph: as a code the font lacks", "A" + han + "\xF0\x9F\x98\x80" "B", 20, 4},
+        {"code 1 hides, the rest keeps its room", e_acute + "\1" + e_acute, 14, 2},
+        {"lines", e_acute + "\n" + e_acute + euro, 16, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Measure(c.text), c.width);
+        overlay->Clear();
+        int size[2];
+        const auto* mesh = Lay(c.text, Style(), size);
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->vertices.size(), 4 * c.quads);
+        EXPECT_EQ(size[0], c.width) << "the width folded while laying out";
+    }
+    EXPECT_EQ(Measure(han, 0, "outlined"), 2) << "no glyph advances by the outline, as a lacking code";
+    EXPECT_EQ(Measure("\x7f", 0, "outlined"), 2);
+    overlay->Clear();
+    const auto* mesh = Lay(e_acute + "A" + euro, Style());
+    EXPECT_FLOAT_EQ(At(mesh, 1).x, 7 + 1) << "the pen moves by the character's glyph";
+    EXPECT_FLOAT_EQ(At(mesh, 2).x, 17 + 0);
+}
+
+TEST_F(CharacterLayoutTest, BoldAlignmentShuffleAndWrappingCountCharacters) {
+    int size[2];
+    const auto* bold = Lay("~b" + e_acute + e_acute, Style(), size);
+    ASSERT_EQ(bold->vertices.size(), 4u * 4);
+    EXPECT_FLOAT_EQ(At(bold, 2).x, 7 + 1) << "two quads a character, one pixel more";
+
+    overlay->Clear();
+    const auto* right = Lay(e_acute + e_acute, Style(IOverlay::Right, 100, IOverlay::NOWRAP));
+    EXPECT_FLOAT_EQ(At(right, 0).x, 100 - 14) << "the line's width in characters";
+    overlay->Clear();
+    const auto* escaped = Lay("~" + e_acute + "A", Style(IOverlay::Right, 100, IOverlay::NOWRAP));
+    EXPECT_FLOAT_EQ(At(escaped, 0).x, 100 - 10 + 1) << "an escaped character adds nothing to the line";
+    overlay->Clear();
+    const auto* centred = Lay(e_acute + "\nA" + euro, Style(IOverlay::Center, 100));
+    EXPECT_FLOAT_EQ(At(centred, 0).x, (100 - 7) / 2);
+    EXPECT_FLOAT_EQ(At(centred, 1).x, (100 - 19) / 2 + 1);
+
+    overlay->Clear();
+    IOverlay::TextStyle style = Style();
+    style.shuffle = 0.5f;
+    const auto* shuffled = Lay(e_acute + e_acute + "A", style);
+    ASSERT_EQ(shuffled->vertices.size(), 4u * 3);
+    EXPECT_FLOAT_EQ(At(shuffled, 0).y, -5);
+    EXPECT_FLOAT_EQ(At(shuffled, 1).y, 5) << "the counter steps once a character";
+    EXPECT_FLOAT_EQ(At(shuffled, 2).y, 2 - 5);
+
+    const struct {
+        std::string text;
+        int width, lines;
+    } wraps[] = {
+        {e_acute + e_acute + " " + e_acute + e_acute, 20, 2},  // a word of 14 a line
+        {e_acute + e_acute + " " + e_acute + e_acute, 33, 1},  // 14 + 5 + 14 fit
+        {e_acute + " " + euro + "A", 25, 2},
+    };
+    for (const auto& c : wraps) {
+        overlay->Clear();
+        Lay(c.text, Style(IOverlay::Left, c.width), size);
+        EXPECT_EQ(size[1], 12 * c.lines) << c.text << " in " << c.width;
+    }
+    EXPECT_EQ(Measure("ab " + e_acute + e_acute, 25), 20) << "breaks at the space, counting characters";
+    EXPECT_EQ(Measure(e_acute + e_acute + e_acute, 15), 21) << "breaks after a whole character";
+}
+
+// The drawable start ends between two characters, and the log line counts characters.
+TEST_F(CharacterLayoutTest, TheDrawableCutNeverSplitsACharacter) {
+    const std::size_t most = Overlay::MaxTextQuads;
+    auto repeat = [](const std::string& piece, std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += piece;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t drawable;  // bytes
+    } cases[] = {
+        {"two bytes a character", repeat(e_acute, most + 1), 2 * most},
+        {"one byte before them", "A" + repeat(e_acute, most), 1 + 2 * (most - 1)},
+        {"three bytes", repeat(euro, most + 5), 3 * most},
+        {"bold", "~b" + repeat(e_acute, most), 2 + 2 * (most / 2)},
+        {"an escaped character takes no quad", "~" + e_acute + repeat(e_acute, most + 1), 3 + 2 * most},
+        {"no glyph: a quad, as a lacking code", repeat("\xF0\x9F\x98\x80", most + 1), 4 * most},
+        {"a one-byte code page", std::string(most + 1, '\xE9'), most},
+        {"all of it fits", repeat(e_acute, most), 2 * most},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Overlay::DrawableLength(c.text), c.drawable);
+    }
+    framework.lines.clear();
+    const std::string text = "A" + repeat(e_acute, 5000);
+    EXPECT_EQ(overlay->DrawableStart(text, "Widget", "w").size(), 1 + 2 * (most - 1));
+    EXPECT_TRUE(framework.Logged(LogLevel::Warning,
+                                 "Widget w: 5001 characters are more than one surface draws; the first 4096 are laid out"))
+        << (framework.lines.empty() ? "nothing logged" : framework.lines.back().text);
 }
 
 }  // namespace

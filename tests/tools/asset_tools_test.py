@@ -11,6 +11,7 @@ LM_SOURCE_DIR and LM_BUILD_DIR name the tree and the build (CTest sets them)."""
 #   model files
 #   sprites and meshes
 #   packages and one-bit images
+import hashlib
 import io
 import os
 import struct
@@ -147,6 +148,10 @@ class TgaTest(unittest.TestCase):
 class BitmapFontTest(unittest.TestCase):
     CHAR_FIELDS = ("id", "x", "y", "width", "height", "xoffset", "yoffset", "xadvance", "page",
                    "chnl")
+    # The face's codes, told apart from the writer: printable ASCII, Latin-1's upper half, and
+    # the bytes 0x80-0x9F that Windows-1252 gives a character.
+    CP1252_EXTRAS = [b for b in range(0x80, 0xA0) if bytes([b]).decode("cp1252", "ignore")]
+    CODES = sorted(list(range(32, 127)) + list(range(160, 256)) + CP1252_EXTRAS)
 
     @classmethod
     def setUpClass(cls):
@@ -182,7 +187,8 @@ class BitmapFontTest(unittest.TestCase):
                 self.assertEqual([(p.get("id"), p.get("file")) for p in pages],
                                  [("0", "probe_0.tga")])
                 chars = self.chars(root)
-                self.assertEqual(sorted(chars), list(range(32, 127)))
+                self.assertEqual(len(self.CP1252_EXTRAS), 27)
+                self.assertEqual(sorted(chars), self.CODES)
                 for code, c in chars.items():
                     self.assertEqual((c["width"], c["height"], c["xadvance"]),
                                      (8 * scale,) * 3)
@@ -217,7 +223,7 @@ class BitmapFontTest(unittest.TestCase):
         for scale, (root, page) in self.fonts.items():
             chars = self.chars(root)
             inked = 0
-            for code in (ord("A"), ord("g"), ord("~"), ord(" ")):
+            for code in (ord("A"), ord("g"), ord("~"), ord(" "), 0xE9, 0xC4, 0x80, 0x94, 0xFF):
                 c = chars[code]
                 rows = bitmapfont.glyph_rows(code)
                 for y in range(c["height"]):
@@ -231,19 +237,56 @@ class BitmapFontTest(unittest.TestCase):
                     r, g, b, a = page.get(x, y)
                     self.assertEqual((r, g, b), (255, 255, 255))
                     inked += a == 255
-            total = sum(bin(v).count("1") for code in range(32, 127)
+            total = sum(bin(v).count("1") for code in self.CODES
                         for v in bitmapfont.glyph_rows(code))
             self.assertEqual(inked, total * scale * scale)  # nothing outside the cells
 
     def test_glyph_table_is_legible(self):
-        # Every visible character has ink and no two characters look alike.
+        # Every visible character has ink and no two characters look alike; the spaces are
+        # empty.
         seen = {}
-        for code in range(33, 127):
+        for code in self.CODES:
+            if code in (32, 0xA0):
+                self.assertFalse(any(bitmapfont.glyph_rows(code)), hex(code))
+                continue
+            name = bytes([code]).decode("cp1252")
             rows = tuple(bitmapfont.glyph_rows(code))
-            self.assertTrue(any(rows), chr(code))
-            self.assertNotIn(rows, seen, "%r looks like %r" % (chr(code), seen.get(rows)))
-            seen[rows] = chr(code)
-        self.assertFalse(any(bitmapfont.glyph_rows(32)))
+            self.assertTrue(any(rows), name)
+            self.assertFalse(rows in seen, "%r looks like %r" % (name, seen.get(rows)))
+            seen[rows] = name
+
+    def test_ascii_cells_keep_their_places(self):
+        # The ASCII glyphs are the ones every text was drawn with before the face grew (their
+        # rows' digest), and stand where they always stood, sixteen to a row from the page's
+        # corner, so the texts the pixel tests draw sample the same texels.
+        rows = bytes(v for code in range(32, 127) for v in bitmapfont.glyph_rows(code))
+        self.assertEqual(hashlib.sha256(rows).hexdigest(),
+                         "028050a3eaf7597f298b733d7c30d420265dc641ffe1405ce3d097de00d703d3",
+                         "an ASCII glyph is not the one the texts were drawn with")
+        for scale, (root, page) in self.fonts.items():
+            pitch = 8 * scale + 2
+            chars = self.chars(root)
+            for code in range(32, 127):
+                i = code - 32
+                self.assertEqual((chars[code]["x"], chars[code]["y"]),
+                                 (i % 16 * pitch + 1, i // 16 * pitch + 1), chr(code))
+            self.assertEqual(page.width, {1: 256, 2: 512}[scale])
+
+    def test_accented_words_take_a_glyph_a_character(self):
+        # Each character is written at the code its Windows-1252 byte has, which is where
+        # the engine looks for it; an accented letter shows its base letter's lower rows.
+        _, page = self.fonts[1]
+        chars = self.chars(self.fonts[1][0])
+        for word in ("Difícil", "Lautstärke", "¿Jugar?", "Ñandú", "€ 5", "“quoted”", "‘Größe’ – …"):
+            for ch in word:
+                code = ch.encode("cp1252")[0]
+                self.assertIn(code, chars, "%r of %r has no glyph" % (ch, word))
+                self.assertEqual(bitmapfont.glyph_code(ch), code, ch)
+        for accented, base in (("é", "e"), ("ä", "a"), ("ú", "u"), ("ñ", "n"), ("í", "i")):
+            self.assertEqual(bitmapfont.glyph_rows(ord(accented))[2:], bitmapfont.glyph_rows(ord(base))[2:],
+                             accented)
+            self.assertNotEqual(bitmapfont.glyph_rows(ord(accented))[:2], [0, 0], accented)
+        self.assertIsNone(bitmapfont.glyph_code("\u4e2d"), "a character beyond the face has no glyph")
 
     def test_page_material(self):
         font = bitmapfont.Font("title", 2)
@@ -498,6 +541,24 @@ class GameAssetsTest(unittest.TestCase):
         self.assertEqual(anim.find("NAME")[0].data, b"flicker")
         self.assertEqual(len(anim.find("FRAM")), 4)
         self.assertIn("sprites/lantern", {m.get("name") for m in self.materials()})
+
+    def test_the_demo_titles_draw_in_every_language(self):
+        # The title scene shows "*Title" of language/LANG/menu.txt in the large font: every
+        # character of it has a glyph there, taken as the engine takes it (its code up to
+        # 0xFF, else its Windows-1252 byte).
+        root = ET.parse(self.path("fonts/large.fnt")).getroot()
+        glyphs = {int(c.get("id")) for c in root.find("chars")}
+        titles = {}
+        for language in ("en", "de", "es"):
+            with open(os.path.join(SOURCE_DIR, "game", "language", language, "menu.txt"), encoding="utf-8") as f:
+                lines = [line.strip() for line in f]
+            titles[language] = lines[lines.index("*Title") + 1]
+            for ch in titles[language]:
+                byte = ch.encode("cp1252", "ignore")
+                code = ord(ch) if ord(ch) <= 0xFF else byte[0] if byte else None
+                self.assertIn(code, glyphs, "%s: %r has no glyph in the large font" % (language, ch))
+        self.assertEqual(titles["en"], "Lanternmoor")
+        self.assertTrue(any(ord(ch) > 0x7F for ch in titles["de"] + titles["es"]), titles)
 
     def test_build_lays_out_the_game_folder(self):
         # What the game_assets target leaves in the build tree for tools/run.sh.

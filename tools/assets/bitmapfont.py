@@ -16,10 +16,18 @@ Descriptor, for scale s (cell = 8 s pixels):
   common  lineHeight = 10 s, base = 7 s (the face's descender takes the eighth row),
           scaleW, scaleH = the page size (powers of two), pages = 1
   pages   one page: id 0, file NAME_0.tga
-  chars   count, then one char per code 32..126: id, x, y (top-left of the cell in the page),
-          width = height = 8 s, xoffset 0, yoffset 0, xadvance 8 s, page 0, chnl 15
+  chars   count, then one char per code of the face: id, x, y (top-left of the cell in the
+          page), width = height = 8 s, xoffset 0, yoffset 0, xadvance 8 s, page 0, chnl 15
 Glyph cells sit on a grid of 16 columns with a gap of one empty pixel on every side, so
 neighbouring glyphs never bleed into each other when filtered.
+
+The face holds the printable ASCII codes 32..126, then Latin-1's letters and signs 160..255
+and the characters Windows-1252 puts at 128..159 (the euro sign, the curly quotes, the dashes,
+the ellipsis, the bullet, the trade mark, OE and S, Z, Y with their marks...), each at the
+code the engine gives it: a character up to U+00FF takes its own code, one of those
+Windows-1252 extras the code of its byte there. The ASCII cells keep their places on the
+page; the others follow them. An accented letter is its base letter under the accent (a
+capital drawn five rows high to make room).
 """
 import argparse
 import os
@@ -64,11 +72,91 @@ GLYPHS = """
 
 assert len(GLYPHS) == 95, "one glyph per printable ASCII code"
 
+# Latin-1's signs and the letters that are not a base letter under an accent, and the
+# Windows-1252 extras: "CODE:ROWS", the code in hex and the rows as in GLYPHS.
+SIGNS = dict(entry.split(":") for entry in """
+80:3C661F061F663C00 82:000000000018180C 83:386C0C3E0C0C0C07 84:000000000036361B
+85:0000000000004900 86:0C0C3F0C0C0C0C00 87:0C3F0C0C0C3F0C00 88:0C12000000000000
+89:23130804026D6C00 8B:00180C060C180000 8C:7E1B1B7B1B1B7E00 91:0C06060000000000
+92:0C0C060000000000 93:361B1B0000000000 94:36361B0000000000 95:00000C1E1E0C0000
+96:0000001F00000000 97:000000FF00000000 98:2619000000000000 99:5FDAAA8A00000000
+9B:00060C180C060000 9C:0000364979097600 A0:0000000000000000 A1:180018183C3C1800
+A2:0C0C3E03033E0C0C A3:1C36260F06673F00 A4:00633E36363E6300 A5:33331E3F0C3F0C00
+A6:0C0C0C000C0C0C00 A7:3E031E331E301F00 A8:3300000000000000 A9:3E41594559413E00
+AA:0E101E111E001F00 AB:00CC663366CC0000 AC:00003F3030000000 AD:0000001E00000000
+AE:3E415D554D553E00 AF:3F00000000000000 B0:0E1B0E0000000000 B1:0C0C3F0C0C003F00
+B2:0F180E031F000000 B3:0F180E180F000000 B4:180C000000000000 B5:00003333331F0303
+B6:7E6F6F6E68686800 B7:0000000C0C000000 B8:000000000000180C B9:060706060F000000
+BA:0E1B1B0E001F0000 BB:003366CC66330000 BC:43231328347A2100 BD:4323137844227100
+BE:47261728347A2100 BF:0C000C1830331E00 C6:7E1B1B7F1B1B7B00 D0:1F36666F66361F00
+D7:0063361C36630000 D8:5E333B6B67663D00 DE:0F063E663E060F00 DF:1E33331B33331B03
+E6:0000376C7E1B7600 F0:1A0C1A303E331E00 F7:000C003F000C0000 F8:00403E736B673E01
+FE:0007063E663E060F
+""".split())
+
+# The two rows an accent takes above a letter.
+ACCENTS = {"grave": "060C", "acute": "180C", "circumflex": "0C12", "tilde": "2619",
+           "diaeresis": "3300", "ring": "1E12", "caron": "120C"}
+
+# Capitals five rows high (rows 2..6 of the cell), under an accent.
+SMALL_CAPITALS = {"A": "0C1E333F33", "C": "1E3303331E", "E": "3F031F033F", "I": "1E0C0C0C1E",
+                  "N": "63676B7363", "O": "3E6363633E", "U": "333333331E", "Y": "33331E0C1E",
+                  "S": "1E031E301E", "Z": "3F180C063F"}
+
+# Each accented letter, capital and small: (capital's code, small's code, base, accent).
+ACCENTED = [
+    (0xC0, 0xE0, "A", "grave"), (0xC1, 0xE1, "A", "acute"), (0xC2, 0xE2, "A", "circumflex"),
+    (0xC3, 0xE3, "A", "tilde"), (0xC4, 0xE4, "A", "diaeresis"), (0xC5, 0xE5, "A", "ring"),
+    (0xC8, 0xE8, "E", "grave"), (0xC9, 0xE9, "E", "acute"), (0xCA, 0xEA, "E", "circumflex"),
+    (0xCB, 0xEB, "E", "diaeresis"), (0xCC, 0xEC, "I", "grave"), (0xCD, 0xED, "I", "acute"),
+    (0xCE, 0xEE, "I", "circumflex"), (0xCF, 0xEF, "I", "diaeresis"), (0xD1, 0xF1, "N", "tilde"),
+    (0xD2, 0xF2, "O", "grave"), (0xD3, 0xF3, "O", "acute"), (0xD4, 0xF4, "O", "circumflex"),
+    (0xD5, 0xF5, "O", "tilde"), (0xD6, 0xF6, "O", "diaeresis"), (0xD9, 0xF9, "U", "grave"),
+    (0xDA, 0xFA, "U", "acute"), (0xDB, 0xFB, "U", "circumflex"), (0xDC, 0xFC, "U", "diaeresis"),
+    (0xDD, 0xFD, "Y", "acute"), (0x9F, 0xFF, "Y", "diaeresis"), (0x8A, 0x9A, "S", "caron"),
+    (0x8E, 0x9E, "Z", "caron"),
+]
+# A cedilla hangs under the whole letter, in its empty eighth row.
+CEDILLA = {0xC7: ("C", "18"), 0xE7: ("c", "0C")}
+
+
+def _rows(hex_rows):
+    return [int(hex_rows[i:i + 2], 16) for i in range(0, len(hex_rows), 2)]
+
+
+def _face():
+    """Every code of the face and its eight row bytes, in the order of the page."""
+    face = {FIRST_CODE + i: _rows(bits) for i, bits in enumerate(GLYPHS)}
+    more = {int(code, 16): _rows(bits) for code, bits in SIGNS.items()}
+    for capital, small, base, accent in ACCENTED:
+        mark = _rows(ACCENTS[accent])
+        more[capital] = mark + _rows(SMALL_CAPITALS[base]) + [0]
+        # A small letter keeps its own rows under the accent; an i loses its dot.
+        more[small] = mark + face[ord(base.lower())][2:]
+    for code, (base, hook) in CEDILLA.items():
+        more[code] = face[ord(base)][:7] + _rows(hook)
+    face.update(sorted(more.items()))
+    return face
+
+
+FACE = _face()
+assert len(FACE) == 95 + 96 + 27, "ASCII, Latin-1's upper half and the 27 Windows-1252 extras"
+
+
+def glyph_code(ch):
+    """The code of the glyph a character takes, as the engine chooses it, or None."""
+    code = ord(ch)
+    if code <= 0xFF:
+        return code
+    try:
+        return ch.encode("cp1252")[0]
+    except UnicodeEncodeError:
+        return None
+
 
 def glyph_rows(code):
-    """The eight row bytes of a printable ASCII code."""
-    bits = GLYPHS[code - FIRST_CODE]
-    return [int(bits[i:i + 2], 16) for i in range(0, 16, 2)]
+    """The eight row bytes of a code of the face."""
+    return list(FACE[code])
 
 
 def glyph_pixels(code):
@@ -96,7 +184,7 @@ class Font:
         self.scale = scale
         self.cell = GLYPH_SIZE * scale
         pitch = self.cell + 2
-        codes = range(FIRST_CODE, FIRST_CODE + len(GLYPHS))
+        codes = list(FACE)
         rows = (len(codes) + COLUMNS - 1) // COLUMNS
         self.width = _pow2(COLUMNS * pitch)
         self.height = _pow2(rows * pitch)
@@ -161,8 +249,8 @@ class Font:
 def draw_text(image, text, x, y, color, scale=1):
     """Draws text with the console face straight into an image (for logos and labels)."""
     for i, ch in enumerate(text):
-        code = ord(ch)
-        if not FIRST_CODE <= code < FIRST_CODE + len(GLYPHS):
+        code = glyph_code(ch)
+        if code not in FACE:
             continue
         left = x + i * GLYPH_SIZE * scale
         for gx, gy in glyph_pixels(code):

@@ -83,7 +83,8 @@ def start_clock(desktop):
 
 
 def build_menu(title, entries):
-    """A desktop with the menu panel on it; entries are (text, action) pairs, top to bottom."""
+    """A desktop with the menu panel on it; entries are (text, action) pairs, top to bottom.
+    A title "*KEY" is the text of that key in the game's texts."""
     desktop = core.Desktop()
     desktop.LoadStyle("ui/menu.css")
     panel = Menu(id="menu")

@@ -107,9 +107,10 @@ class TitleScene(DemoScene):
 
     def __init__(self):
         DemoScene.__init__(self)
-        self.ui = build_menu("Lanternmoor", [("Walk the moor", self.walk),
-                                             ("Light the lanterns", self.light),
-                                             ("Leave", self.leave)])
+        # The title in the language of the game's texts: "Lichter überm Moor" in German.
+        self.ui = build_menu("*Title", [("Walk the moor", self.walk),
+                                        ("Light the lanterns", self.light),
+                                        ("Leave", self.leave)])
 
     def walk(self):
         print("Fading over to the night scene")

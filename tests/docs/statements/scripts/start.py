@@ -30,6 +30,7 @@
 #   the last authors' questions: timers' and tweens' defaults, alpha steps, a pointer's e
 #   a text file's bytes: UTF-8, UTF-16 either way, and bytes that are not UTF-8
 #   a trial game's findings: Node.get's defaults
+#   a character's glyph: its code, Windows-1252's 27, a byte that is no UTF-8
 #   a trial game's findings: Disposed's e, a call that fails before the function runs
 #   a trial game's findings: particles go with their emitter, not with their birth
 #   a trial game's findings: values a sheet cannot read, colours and volumes past 0..1
@@ -1295,6 +1296,58 @@ for text, number in (("12abc", 12.0), ("0x10", 0.0), ("1e3", 1000.0), (" 3", 3.0
 check("`get(\"kind\", \"buoy\")` gives `\"ship\"` for `kind=\"ship\"`" in guide_get
       and "get('kind', 'buoy') gives 'ship' for 'ship'" in reference_get, "the docs say a text default comes back "
       "only when the attribute is missing or empty")
+
+# --- a character's glyph: its code, Windows-1252's 27, a byte that is no UTF-8 --------------------
+# A ladder font: the glyph of code c advances c + 1 pixels, so a text's width names its glyphs.
+with open("game/fonts/ladder.fnt", "w") as f:
+    f.write('<font><info size="8"/><common lineHeight="10"/><pages><page id="0" file="em_0.tga"/></pages><chars>%s'
+            '</chars></font>' % "".join('<char id="%d" xadvance="%d"/>' % (c, c + 1) for c in range(256)))
+with open("game/ui/ladder.css", "w") as f:
+    f.write("Rung { font-family: ladder; letter-spacing: 2; }\n")
+
+
+class Rung(core.Widget):
+    pass
+
+
+def drawn_codes_width(text):
+    rung = Rung(text=text)
+    rungs << rung
+    return rung.text_width
+
+
+rungs = core.Desktop()
+rungs.LoadStyle("ui/ladder.css")
+words = guide_words()
+glyph_claims = re.findall(r"`(\S)` (?:is )?(0x[0-9A-F]{2})\b(?!-)", words)
+check(len(glyph_claims) >= 9, "the guide's texts section gives characters' codes: %r" % glyph_claims)
+for char, code in glyph_claims:
+    equal(drawn_codes_width(char), int(code, 16) + 1 + 2, "the guide says %s takes the glyph %s" % (char, code))
+equal([drawn_codes_width(c) for c in "\u2018\u2019\u201c\u201d"], [c + 3 for c in range(0x91, 0x95)],
+      "‘ ’ “ ” take the glyphs 0x91-0x94, as the guide says")
+extras = [bytes([b]).decode("cp1252") for b in range(0x80, 0xA0) if bytes([b]).decode("cp1252", "ignore")]
+equal([drawn_codes_width(c) for c in extras], [ord(c.encode("cp1252")) + 3 for c in extras],
+      "each of the %d characters Windows-1252 puts at 0x80-0x9F takes the glyph of its byte" % len(extras))
+equal(len(extras), 27, "the guide's 27")
+equal([drawn_codes_width(c) for c in "\u0100\u0151\u4e2d\U0001F600"], [2] * 4,
+      "a character the guide says has no glyph takes no room but the letter spacing")
+os.makedirs("game/language/en", exist_ok=True)
+with open("game/language/en/saved.txt", "wb") as f:
+    f.write("*Utf8\n\u201c\u00bfJugar?\u201d \u2013 5 \u20ac\n".encode("utf-8")
+            + "*Windows\n\u201c\u00bfJugar?\u201d \u2013 5 \u20ac\n".encode("cp1252"))
+core.Lib.texts.AddFile("saved.txt")
+equal(drawn_codes_width("*Windows"), drawn_codes_width("*Utf8"),
+      "an entry saved in Windows-1252 draws as the same text saved in UTF-8")
+with open("game/fonts/em.fnt") as f:
+    em_codes = sorted(int(c) for c in re.findall(r'<char id="(\d+)"', f.read()))
+equal(em_codes, sorted(list(range(32, 127)) + list(range(0xA0, 0x100)) + [ord(c.encode("cp1252")) for c in extras]),
+      "the face bitmapfont.py writes holds printable ASCII, 0xA0-0xFF and the 27")
+check("each character of a text takes one glyph: a character from U+0000 to U+00FF" in words
+      and "one of the 27 characters Windows-1252 puts at 0x80-0x9F the glyph of that code" in words
+      and "A byte of an entry that begins no UTF-8 character is a character of its own code" in words
+      and "draws nothing and takes no room but the letter spacing" in words,
+      "the guide's texts section says how a character finds its glyph")
+check("Give the font every character" not in words, "the guide no longer says a font's glyphs are enough")
 
 # --- a trial game's findings: Disposed's e, a call that fails before the function runs ------------
 lived = core.Scene()

@@ -1,5 +1,6 @@
-# A localisation entry keeps the bytes its file holds, UTF-8 or not: a font of 256 glyphs draws one
-# glyph a byte, so an entry written in a one-byte code page is drawn glyph by glyph as stored.
+# A localisation entry keeps the bytes its file holds, UTF-8 or not: a byte that begins no UTF-8
+# character draws the glyph of its own code, so an entry written in a one-byte code page is drawn
+# glyph by glyph as stored, and a UTF-8 character draws the glyph of its code.
 # Where the text becomes a Python str (Lib.texts, GetString, a widget's text) the bytes that do
 # not decode are replaced as Python's decoder replaces them, and one log line names the file and
 # its first such entry. The drawing is read back from a screenshot taken as the player takes one.
@@ -10,23 +11,29 @@ import core.text
 import tga
 from lmtest import check, desktop_with, equal, log_lines, read_bmp, report, run_to_screenshot
 
-# A font of solid glyphs, one advance each, so a text's width is the sum of its bytes' advances
+# A font of solid glyphs, one advance each, so a text's width is the sum of its glyphs' advances
 # and every drawn glyph lights a box as wide as the glyph.
 ADVANCES = {ord("c"): 11, ord("a"): 13, ord("f"): 7, 0xE9: 43}
 GLYPH_WIDTH = {ord("c"): 9, ord("a"): 9, ord("f"): 5, 0xE9: 40}
 HEIGHT = 16
 
-# Each text as stored; its width comes from its bytes, a script reads what Python decodes.
+# Each text as stored; its width comes from its glyphs, a script reads what Python decodes.
 CASES = [
     ("CAFE", b"caf\xe9"),          # Latin-1, the glyph 0xE9 its last
     ("TWICE", b"\xe9a\xe9"),       # no decodable byte around the first
     ("PLAIN", b"caf"),             # nothing to replace
-    ("UTF8", b"caf\xc3\xa9"),      # UTF-8 is bytes too: this font has no glyph 0xC3 or 0xA9
+    ("UTF8", b"caf\xc3\xa9"),      # the character U+00E9 takes the glyph 0xE9, as the byte does
 ]
 
 
+def glyphs(stored):
+    """The glyph codes of stored bytes: a UTF-8 character its code, any other byte its own."""
+    return [ord(ch) - 0xDC00 if 0xDC80 <= ord(ch) <= 0xDCFF else ord(ch)
+            for ch in stored.decode("utf-8", "surrogateescape")]
+
+
 def width(stored):
-    return sum(ADVANCES.get(b, 0) for b in stored)
+    return sum(ADVANCES.get(code, 0) for code in glyphs(stored))
 
 
 os.makedirs("game/fonts", exist_ok=True)
@@ -79,7 +86,7 @@ equal(result, "shot", "the scene drew its texts and F12 took a screenshot")
 
 for key, stored in CASES:
     equal(widgets[key].text, stored.decode("utf-8", "replace"), "the widget's text of %s reads back as a str" % key)
-    equal(widgets[key].text_width, width(stored), "the widget of %s lays out its stored bytes' width" % key)
+    equal(widgets[key].text_width, width(stored), "the widget of %s lays out its stored glyphs' width" % key)
 
 # Each glyph drawn lights a box from its pen position; the row's lit columns are those boxes.
 if shots:
@@ -88,8 +95,8 @@ if shots:
         y = 40 + 40 * row + HEIGHT // 2
         lit = [x for x in range(0, 200) if pixel(x, y)[0] > 128 and pixel(x, y)[2] < 128]
         expected, pen = [], 20
-        for b in stored:
-            expected += range(pen, pen + (GLYPH_WIDTH[b] if b in GLYPH_WIDTH else 0))
-            pen += ADVANCES.get(b, 0)
-        equal(lit, sorted(set(expected)), "the columns drawn for %s are its bytes' glyphs" % key)
+        for code in glyphs(stored):
+            expected += range(pen, pen + (GLYPH_WIDTH[code] if code in GLYPH_WIDTH else 0))
+            pen += ADVANCES.get(code, 0)
+        equal(lit, sorted(set(expected)), "the columns drawn for %s are its glyphs" % key)
 report()
