@@ -6,6 +6,7 @@
 #include "LogLevel.h"
 #include "foundation/framework.h"
 #include "foundation/strings.h"
+#include "render/TextCharacters.h"
 
 namespace bp = boost::python;
 
@@ -62,9 +63,17 @@ void Widget::SetText(const std::string& value) {
 std::string Widget::ControlCut(const std::string& whole, const char* what, bool& logged) const {
     if (whole.size() <= MaxControlText)
         return whole;
+    // Cut where a character starts: back to the start of one that would reach past the limit.
+    // Bytes that are no UTF-8 character (a script's bytes) are one character each, so a run of
+    // them is cut at the limit, not stepped back over to nothing.
     std::size_t cut = MaxControlText;
-    while (cut > 0 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80)
-        --cut;  // a UTF-8 continuation byte: the character starts before it
+    const char* const end = whole.data() + whole.size();
+    for (std::size_t start = cut - 3; start < cut; ++start) {
+        if (start + CharacterAt(whole.data() + start, end).length > cut) {
+            cut = start;
+            break;
+        }
+    }
     if (!logged) {
         if (IClientFramework* framework = GetFramework())
             framework->Log(LogLevel::Warning, "Control %s: %zu bytes of %s are more than a control shows; it is handed the first %zu",

@@ -171,6 +171,36 @@ TEST_F(SysWidgets, ATextLongerThanAControlShowsIsHandedItsStart) {
     }
 }
 
+// A text given as bytes that are no UTF-8 is cut at the limit: each such byte is a character
+// of its own, and a run of them is not stepped back over to nothing. A character that would
+// reach past the limit is left out whole, whatever its length.
+TEST_F(SysWidgets, BytesThatAreNoCharacterAreCutAtTheLimit) {
+    Run("w = Window('t', Point(0, 0), Size(100, 100))\n"
+        "labels = [Label() for _ in range(4)]\n"
+        "for n, l in enumerate(labels):\n    w.Attach(l, id='l%d' % n)\n"
+        "w.Show()\n"
+        "labels[0].text = b'\\x80' * 70000\n"
+        "labels[1].text = 'a' * 65532 + '\\U0001F600'\n"
+        "labels[2].text = 'a' * 65534 + '\\u20ac'\n"
+        "labels[3].text = b'a' * 65534 + b'\\xe2\\x82' + b'a' * 10\n");
+    const struct {
+        int nth;
+        std::string expected;
+    } cases[] = {
+        {0, std::string(65535, '\x80')},
+        {1, std::string(65532, 'a')},
+        {2, std::string(65534, 'a')},
+        {3, std::string(65534, 'a') + "\xe2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nth);
+        const Handle control = Nth(*fake, "STATIC", c.nth);
+        ASSERT_NE(0, control);
+        EXPECT_EQ(c.expected.size(), fake->natives[control].text.size());
+        EXPECT_TRUE(c.expected == fake->natives[control].text) << "cut where a character starts";
+    }
+}
+
 // A list's and a combo box's items are cut as a control's text is, whether they came before
 // Show, after it, or as a replacement; the items themselves stay whole, and each box says so
 // once, by its id.
