@@ -224,7 +224,7 @@ TEST(ScriptSystem, OnlyAFailedCallOrSetIsExplained) {
         const char* statement;
         unsigned long long steps;
     } cases[] = {
-        {"a method call", "v.dot(v)", 0},
+        {"a method call", "box.contains(v)", 0},
         {"a static method call", "Box3.Contains(box, v)", 0},
         {"a constructor", "Vector3(1, 2, 3)", 0},
         {"a constructor with keywords", "core.Object(id=\"o\", position=v)", 0},
