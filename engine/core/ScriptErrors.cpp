@@ -763,12 +763,6 @@ void RaisePlainly(PyObject* error, const std::string& words) {
     Py_DECREF(text);
 }
 
-// Replaces the pending error with the one explainer(a, b, c, error) makes of it (None keeps the
-// error as it was). Where that cannot run (the thread is explaining already) or fails (the
-// recursion limit met past the room it has, memory), plainly(error, refusal) makes the words in
-// C++ ("" keeps the error). An interrupt that lands in the explanation's Python, or that an
-// argument's __repr__ raises (anything that is not an Exception), goes on as itself: the failed
-// call's error is dropped, and the first Ctrl+C ends a loop of failing calls.
 // The original error's three parts, let go of once another error stands in its place.
 void Drop(PyObject* type, PyObject* error, PyObject* traceback) {
     Py_XDECREF(type);
@@ -776,6 +770,12 @@ void Drop(PyObject* type, PyObject* error, PyObject* traceback) {
     Py_XDECREF(traceback);
 }
 
+// Replaces the pending error with the one explainer(a, b, c, error) makes of it (None keeps the
+// error as it was). Where that cannot run (the thread is explaining already) or fails (the
+// recursion limit met past the room it has, memory), plainly(refusal) makes the words in
+// C++ ("" keeps the error). An interrupt that lands in the explanation's Python, or that an
+// argument's __repr__ raises (anything that is not an Exception), goes on as itself: the failed
+// call's error is dropped, and the first Ctrl+C ends a loop of failing calls.
 template <class Plainly>
 void Explain(PyObject* explainer, PyObject* a, PyObject* b, PyObject* c, const Plainly& plainly) {
     PyObject *type, *error, *traceback;
@@ -807,7 +807,7 @@ void Explain(PyObject* explainer, PyObject* a, PyObject* b, PyObject* c, const P
         }
         PyErr_Clear();
     }
-    const std::string words = plainly(error, client::RefusalOf(error));
+    const std::string words = plainly(client::RefusalOf(error));
     if (words.empty()) {
         PyErr_Restore(type, error, traceback);
         return;
@@ -854,7 +854,7 @@ std::string PlainSetError(PyObject* descriptor, PyObject* value, client::Refusal
 // Replaces the error a failed set left with the one explain_set makes of it, when it makes one.
 void NameFailedSet(PyObject* descriptor, PyObject* target, PyObject* value) {
     ++explaining_steps;
-    Explain(explain_set, descriptor, target, value, [&](PyObject*, client::Refusal refusal) {
+    Explain(explain_set, descriptor, target, value, [&](client::Refusal refusal) {
         return PlainSetError(descriptor, value, refusal);
     });
 }
@@ -934,7 +934,7 @@ std::string CallOf(PyObject* function, bool& method) {
     ++explaining_steps;
     if (!MayExplain())
         return;
-    Explain(explain_call, function, args, kwargs ? kwargs : Py_None, [&](PyObject*, client::Refusal refusal) {
+    Explain(explain_call, function, args, kwargs ? kwargs : Py_None, [&](client::Refusal refusal) {
         if (refusal == client::Refusal::None)
             return std::string();
         bool method = false;
