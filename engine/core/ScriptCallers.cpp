@@ -31,13 +31,13 @@ def _text(value):
 
 
 def _shown(value):
-    """What a script gave: its type and a short repr."""
+    """What a script gave: its type and a short repr (its type alone when the repr raises)."""
     if value is None:
         return "None"
     try:
         text = _text(value)
     except Exception:
-        text = "?"
+        return type(value).__name__
     if len(text) > 40:
         text = text[:37] + "..."
     return "%s %s" % (type(value).__name__, text)
@@ -185,8 +185,17 @@ public:
         if (traceback && error)
             PyException_SetTraceback(error, traceback);
     }
+    // What the note's own making raised is dropped: the error is the one it was. But an
+    // interrupt that landed in the note's Python (anything that is not an Exception) goes on in
+    // its place, or a loop of failing handler calls would take the first Ctrl+C for nothing.
     ~PendingError() {
-        PyErr_Clear();  // what the note's own making raised: the error is the one it was
+        if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) {
+            Py_XDECREF(type);
+            Py_XDECREF(error);
+            Py_XDECREF(traceback);
+            return;
+        }
+        PyErr_Clear();
         PyErr_Restore(type, error, traceback);
     }
     PendingError(const PendingError&) = delete;

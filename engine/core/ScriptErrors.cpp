@@ -4,6 +4,7 @@
 // making.
 //
 // Sections:
+//   the explaining step
 //   guarded properties
 //   failed calls
 //   the engine's error texts
@@ -11,11 +12,13 @@
 #include "core/ScriptErrors.h"
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <boost/python.hpp>
+#include <atomic>
 #include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include "core/ScriptArguments.h"
+#include "core/ScriptPlainWords.h"
 #include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
@@ -57,6 +60,20 @@ def _split(text):
             current += ch
     pieces.append(current)
     return [p.strip(" []") for p in pieces]
+
+
+def _cut(text):
+    """A value's text as a message shows it: 40 characters at most, so that a message's length
+    never depends on what a script's __repr__ makes."""
+    return text[:37] + "..." if len(text) > 40 else text
+
+
+def _repr(value):
+    """A value's repr, cut; its type's name when the repr raises (an interrupt goes on)."""
+    try:
+        return _cut(repr(value))
+    except Exception:
+        return "<%s>" % type(value).__name__
 
 
 def _kind(cpp):
@@ -171,8 +188,8 @@ def _explain(name, original, kwargs, error):
     for key, value in kwargs.items():
         kinds = [kind for params in overloads for k, kind in params if k == key]
         if kinds and not any(_takes(kind, value) for kind in kinds):
-            text = "%s() keyword '%s' cannot take %r (%s): it expects %s" % (
-                name, key, value, type(value).__name__, _words(kinds))
+            text = "%s() keyword '%s' cannot take %s (%s): it expects %s" % (
+                name, key, _repr(value), type(value).__name__, _words(kinds))
             detail = str(error).split("\n")[0]
             # The binding layer's own words name C++ types, and a conversion's say less than
             # the text above: only a reason of the constructor's own is kept.
@@ -197,8 +214,8 @@ def _unconverted(name, overloads, kwargs, error):
     for key, value in kwargs.items():
         kinds = [kind for params in overloads for k, kind in params if k == key]
         if wanted in kinds and type(value).__name__ == given:
-            return TypeError("%s() keyword '%s' cannot take %r (%s): it expects %s" % (
-                name, key, value, given, _words(kinds)))
+            return TypeError("%s() keyword '%s' cannot take %s (%s): it expects %s" % (
+                name, key, _repr(value), given, _words(kinds)))
     return None
 
 
@@ -267,8 +284,8 @@ def _overflowed(descriptor, owner, value):
             # A number inside a value made of several (a vector's item): what the value is,
             # and the conversion's reason.
             takes = "it takes " + words if words else "it expects %s (%s)" % (_set_words(descriptor), verdict)
-            return OverflowError("%s.%s cannot take %r (%s): %s" % (
-                owner, descriptor.key, value, type(value).__name__, takes))
+            return OverflowError("%s.%s cannot take %s (%s): %s" % (
+                owner, descriptor.key, _repr(value), type(value).__name__, takes))
     return None
 
 
@@ -301,8 +318,8 @@ def explain_set(descriptor, obj, value, error):
     # reason names its library, and says less than the words before it.
     kind = TypeError if isinstance(error, TypeError) else type(error)
     reason = "" if detail.startswith("bad lexical cast") else " (%s)" % detail
-    better = kind("%s.%s cannot take %r (%s): it expects %s%s" % (
-        owner, descriptor.key, value, type(value).__name__, _set_words(descriptor), reason))
+    better = kind("%s.%s cannot take %s (%s): it expects %s%s" % (
+        owner, descriptor.key, _repr(value), type(value).__name__, _set_words(descriptor), reason))
     better.__suppress_context__ = True
     return better
 
@@ -364,16 +381,13 @@ def _takes_words(parameter):
 
 
 def _shown(value):
-    """What a script gave: its type and a short repr."""
+    """What a script gave: its type and its repr, cut (its type alone when the repr raises)."""
     if value is None:
         return "None"
     try:
-        text = repr(value)
+        return "%s %s" % (type(value).__name__, _cut(repr(value)))
     except Exception:
-        text = "?"
-    if len(text) > 40:
-        text = text[:37] + "..."
-    return "%s %s" % (type(value).__name__, text)
+        return type(value).__name__
 
 
 def _counts(numbers):
@@ -506,8 +520,8 @@ class _Call:
     def argument(self, kind, position, parameters, words, verb="expects"):
         value = (self.values(parameters) or {}).get(position)
         if self.attribute is not None and position == 2:
-            return kind("%s.%s cannot take %r (%s): it %s %s" % (
-                self.owner, self.attribute, value, type(value).__name__, verb, words))
+            return kind("%s.%s cannot take %s (%s): it %s %s" % (
+                self.owner, self.attribute, _repr(value), type(value).__name__, verb, words))
         return kind("%s: %s takes %s, got %s" % (self.call, self.placeof(position, parameters), words, _shown(value)))
 
     def keywords(self):
@@ -591,8 +605,8 @@ class _Call:
         value, keyword = values[position], parameters[position][1]
         if self.constructor and position >= len(self.args) and keyword:
             # A constructor's keyword, named as its other refusals are.
-            return OverflowError("%s() keyword '%s' cannot take %r (%s): it takes %s" % (
-                self.short, keyword, value, type(value).__name__, words))
+            return OverflowError("%s() keyword '%s' cannot take %s (%s): it takes %s" % (
+                self.short, keyword, _repr(value), type(value).__name__, words))
         return self.argument(OverflowError, position, parameters, words, "takes")
 
     def past_parameter(self):
@@ -720,30 +734,129 @@ def explain_call(function, args, kwargs, error):
     return better
 )PY";
 
+// --- the explaining step -------------------------------------------------------------------------
+
+// Entries into the explaining step of a failed call or set: a call that succeeds enters none.
+std::atomic<unsigned long long> explaining_steps{0};
+
+// The thread is explaining a failure now: what the explanation's own calls raise (its probes,
+// an argument's __repr__ that calls the engine wrongly) is not explained by Python again, and
+// gets the words made in C++. A mark of each thread's own: the explanation runs Python code,
+// which lets other threads run, and their failures are explained as any other.
+thread_local bool explaining = false;
+
+// The failed call's or set's error, as the explanation left it or made it anew.
+void Raise(PyObject* better) {
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(better)), better);
+    Py_DECREF(better);
+}
+
+void RaisePlainly(PyObject* error, const std::string& words) {
+    PyObject* text = PyUnicode_DecodeUTF8(words.data(), static_cast<Py_ssize_t>(words.size()), "replace");
+    if (!text)
+        return;  // its own error stands
+    // The binding layer's ArgumentError is a TypeError in a script's words, as the explanations
+    // raise it.
+    PyObject* kind = PyErr_GivenExceptionMatches(error, PyExc_TypeError) ? PyExc_TypeError
+                                                                         : reinterpret_cast<PyObject*>(Py_TYPE(error));
+    PyErr_SetObject(kind, text);
+    Py_DECREF(text);
+}
+
+// The original error's three parts, let go of once another error stands in its place.
+void Drop(PyObject* type, PyObject* error, PyObject* traceback) {
+    Py_XDECREF(type);
+    Py_XDECREF(error);
+    Py_XDECREF(traceback);
+}
+
+// Replaces the pending error with the one explainer(a, b, c, error) makes of it (None keeps the
+// error as it was). Where that cannot run (the thread is explaining already) or fails (the
+// recursion limit met past the room it has, memory), plainly(refusal) makes the words in
+// C++ ("" keeps the error). An interrupt that lands in the explanation's Python, or that an
+// argument's __repr__ raises (anything that is not an Exception), goes on as itself: the failed
+// call's error is dropped, and the first Ctrl+C ends a loop of failing calls.
+template <class Plainly>
+void Explain(PyObject* explainer, PyObject* a, PyObject* b, PyObject* c, const Plainly& plainly) {
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    PyErr_NormalizeException(&type, &error, &traceback);
+    if (!error) {
+        PyErr_Restore(type, error, traceback);
+        return;
+    }
+    if (!explaining) {
+        explaining = true;
+        PyObject* better;
+        {
+            // The call may have failed at the recursion limit, and explaining runs Python code.
+            const client::RecursionRoom room;
+            better = PyObject_CallFunctionObjArgs(explainer, a, b, c, error, nullptr);
+        }
+        explaining = false;
+        if (better == Py_None) {
+            Py_DECREF(better);
+            PyErr_Restore(type, error, traceback);
+            return;
+        }
+        if (better || !PyErr_ExceptionMatches(PyExc_Exception)) {
+            if (better)
+                Raise(better);
+            Drop(type, error, traceback);
+            return;
+        }
+        PyErr_Clear();
+    }
+    const std::string words = plainly(client::RefusalOf(error));
+    if (words.empty()) {
+        PyErr_Restore(type, error, traceback);
+        return;
+    }
+    RaisePlainly(error, words);
+    Drop(type, error, traceback);
+}
+
+std::string Text(PyObject* text) {
+    const char* utf8 = text && PyUnicode_Check(text) ? PyUnicode_AsUTF8(text) : nullptr;
+    if (!utf8)
+        PyErr_Clear();
+    return utf8 ? utf8 : "";
+}
+
 // --- guarded properties --------------------------------------------------------------------------
 
 // explain_set of the namespace above; kept for the interpreter's life, as the classes are.
 PyObject* explain_set = nullptr;
 
+// A failed set's words made in C++, from what guard() gave the descriptor: its class, its name
+// and what it takes. A descriptor of a script's own has none, and its error stands.
+std::string PlainSetError(PyObject* descriptor, PyObject* value, client::Refusal refusal) {
+    PyObject* fields = PyObject_GenericGetDict(descriptor, nullptr);
+    if (!fields) {
+        PyErr_Clear();
+        return "";
+    }
+    const std::string owner = Text(PyDict_GetItemString(fields, "owner")), key = Text(PyDict_GetItemString(fields, "key")),
+                      words = Text(PyDict_GetItemString(fields, "words"));
+    PyObject* numbers = PyDict_GetItemString(fields, "numbers");  // borrowed
+    const bool takes_numbers = numbers == Py_True;
+    Py_DECREF(fields);
+    // explain_set's own choice: only the binding layer's refusal of the value, and the text
+    // that is no number where the property takes numbers; a setter's own error stands.
+    const bool explained = refusal == client::Refusal::Argument || refusal == client::Refusal::Overflow ||
+                           (refusal == client::Refusal::Unread && takes_numbers &&
+                            (PyUnicode_Check(value) || PyBytes_Check(value)));
+    if (!explained || owner.empty() || key.empty())
+        return "";
+    return client::PlainSetWords(owner, key, words, value, refusal);
+}
+
 // Replaces the error a failed set left with the one explain_set makes of it, when it makes one.
 void NameFailedSet(PyObject* descriptor, PyObject* target, PyObject* value) {
-    PyObject *type, *error, *traceback;
-    PyErr_Fetch(&type, &error, &traceback);
-    PyErr_NormalizeException(&type, &error, &traceback);
-    PyObject* better =
-        PyObject_CallFunctionObjArgs(explain_set, descriptor, target, value, error ? error : Py_None, nullptr);
-    if (!better || better == Py_None) {
-        // No better words (or none could be made): the error as it was.
-        Py_XDECREF(better);
-        PyErr_Clear();
-        PyErr_Restore(type, error, traceback);
-        return;
-    }
-    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(better)), better);
-    Py_DECREF(better);
-    Py_XDECREF(type);
-    Py_XDECREF(error);
-    Py_XDECREF(traceback);
+    ++explaining_steps;
+    Explain(explain_set, descriptor, target, value, [&](client::Refusal refusal) {
+        return PlainSetError(descriptor, value, refusal);
+    });
 }
 
 // A guarded property's set: property's own, which calls the binding layer's setter directly,
@@ -773,9 +886,10 @@ void InstallGuardedSet(const bp::dict& space) {
 // explain_call of the namespace above, and the binding layer's own call of its functions.
 PyObject* explain_call = nullptr;
 ternaryfunc binding_call = nullptr;
-// An explanation calls binding-layer functions of its own: what they might raise is not
-// explained again.
-bool explaining = false;
+// _places and _names of the namespace above: where a script finds each function, and the
+// dotted name of a class declared inside another.
+PyObject* places = nullptr;
+PyObject* dotted_names = nullptr;
 
 // Only a refused argument or a conversion that raised is explained: the binding layer's
 // ArgumentError (a TypeError), a TypeError of a conversion, a RuntimeError of one, an
@@ -785,29 +899,48 @@ bool MayExplain() {
            PyErr_ExceptionMatches(PyExc_OverflowError);
 }
 
+// The call as a script writes it (Vector3.dot, Light.Range for a constructor, core.geom.Lerp),
+// read from _places and _names without running Python; whether it is a method, whose first
+// argument is its object.
+std::string CallOf(PyObject* function, bool& method) {
+    method = false;
+    PyObject* where = PyDict_GetItemWithError(places, function);  // borrowed
+    if (!where || !PyTuple_Check(where) || PyTuple_GET_SIZE(where) != 2) {
+        PyErr_Clear();
+        return "the call";
+    }
+    PyObject* place = PyTuple_GET_ITEM(where, 0);
+    PyObject* name = PyTuple_GET_ITEM(where, 1);
+    const std::string key = Text(name);
+    if (!PyType_Check(place)) {
+        const char* module = PyModule_Check(place) ? PyModule_GetName(place) : nullptr;
+        PyErr_Clear();
+        return std::string(module ? module : "core") + "." + key;
+    }
+    PyObject* member = PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(place)->tp_dict, name);  // borrowed
+    method = !(member && PyObject_TypeCheck(member, &PyStaticMethod_Type));
+    std::string owner = Text(PyDict_GetItemWithError(dotted_names, place));
+    if (owner.empty()) {
+        PyObject* plain = PyType_GetName(reinterpret_cast<PyTypeObject*>(place));
+        owner = Text(plain);
+        Py_XDECREF(plain);
+    }
+    PyErr_Clear();
+    return key == "__init__" ? owner : owner + "." + key;
+}
+
 // Kept out of ExplainedCall, whose success then saves and restores no more than it must.
 [[gnu::noinline]] void NameFailedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
-    if (explaining || !MayExplain())
+    ++explaining_steps;
+    if (!MayExplain())
         return;
-    PyObject *type, *error, *traceback;
-    PyErr_Fetch(&type, &error, &traceback);
-    PyErr_NormalizeException(&type, &error, &traceback);
-    explaining = true;
-    PyObject* better = PyObject_CallFunctionObjArgs(explain_call, function, args, kwargs ? kwargs : Py_None,
-                                                    error ? error : Py_None, nullptr);
-    explaining = false;
-    if (!better || better == Py_None) {
-        // No better words (or none could be made): the error as it was.
-        Py_XDECREF(better);
-        PyErr_Clear();
-        PyErr_Restore(type, error, traceback);
-        return;
-    }
-    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(better)), better);
-    Py_DECREF(better);
-    Py_XDECREF(type);
-    Py_XDECREF(error);
-    Py_XDECREF(traceback);
+    Explain(explain_call, function, args, kwargs ? kwargs : Py_None, [&](client::Refusal refusal) {
+        if (refusal == client::Refusal::None)
+            return std::string();
+        bool method = false;
+        const std::string call = CallOf(function, method);
+        return client::PlainCallWords(function, call, method, args, kwargs, refusal);
+    });
 }
 
 // The call of a function a script calls by name: the binding layer's own, then, only when it
@@ -857,6 +990,10 @@ void ExplainFailures(PyObject* function) {
 void InstallExplainedCalls(const bp::dict& space) {
     explain_call = bp::object(space["explain_call"]).ptr();
     Py_INCREF(explain_call);
+    places = bp::object(space["_places"]).ptr();
+    Py_INCREF(places);
+    dotted_names = bp::object(space["_names"]).ptr();
+    Py_INCREF(dotted_names);
     MakeExplainedFunctionType(Py_TYPE(bp::object(space["_overloads"]).ptr()));
 }
 
@@ -947,6 +1084,8 @@ bp::object* kind_words = nullptr;  // kept for the interpreter's life, as the cl
 }  // namespace
 
 bp::object ScriptKindWords() { return kind_words ? *kind_words : bp::dict(); }
+
+unsigned long long ExplainingSteps() { return explaining_steps.load(std::memory_order_relaxed); }
 
 Making::Making(std::string where, std::string what, std::size_t count, std::size_t size)
     : outer(innermost), exceptions(std::uncaught_exceptions()) {

@@ -30,6 +30,10 @@ void NameScriptErrors();
 // "a Vector3 or (x, y, z)" (a dict, made by NameScriptErrors).
 boost::python::object ScriptKindWords();
 
+// How many times the explaining step of a failed call or set was entered, in every thread: a
+// call or set that succeeds enters none, and pays nothing for the words a failure gets.
+unsigned long long ExplainingSteps();
+
 class Making {
 public:
     // where: the class and member a script used; what: the things made; count of them, each

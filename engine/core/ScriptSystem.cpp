@@ -2,9 +2,13 @@
 #include <boost/python.hpp>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 #include "IClient.h"
+#include "IFramework.h"
+#include "LogLevel.h"
+#include "foundation/framework.h"
 
 extern "C" PyObject* PyInit_core();
 
@@ -124,6 +128,73 @@ FrameLoopMark::~FrameLoopMark() {
         PyThreadState_SetAsyncExc(PyThreadState_Get()->thread_id, PyExc_KeyboardInterrupt);
 }
 
+namespace {
+// The calls a printing needs left to it: the printer's own nesting, its writes to sys.stderr and
+// its reading of the source lines. A nested printing that has fewer is told plainly instead, or
+// the printer would fail half-way and dump the error on the process's own stream.
+constexpr int kPrintingCalls = 50;
+// What a plain line shows of an error's text.
+constexpr Py_ssize_t kPlainText = 200;
+
+// Rooms the thread holds now: only the first gives room.
+thread_local int rooms_held = 0;
+
+// An error's kind as the printer names it (module.name), read from the type alone.
+std::string KindName(PyObject* type) {
+    if (!type || !PyType_Check(type))
+        return "an error";
+    auto* kind = reinterpret_cast<PyTypeObject*>(type);
+    if (!(kind->tp_flags & Py_TPFLAGS_HEAPTYPE))
+        return kind->tp_name;
+    std::string name;
+    PyObject* module = PyDict_GetItemString(kind->tp_dict, "__module__");  // borrowed
+    const char* module_name = module && PyUnicode_Check(module) ? PyUnicode_AsUTF8(module) : nullptr;
+    if (module_name && std::strcmp(module_name, "builtins") != 0 && std::strcmp(module_name, "__main__") != 0)
+        name = std::string(module_name) + ".";
+    PyObject* qualname = reinterpret_cast<PyHeapTypeObject*>(kind)->ht_qualname;
+    const char* text = qualname && PyUnicode_Check(qualname) ? PyUnicode_AsUTF8(qualname) : nullptr;
+    PyErr_Clear();
+    return name + (text ? text : kind->tp_name);
+}
+
+// An error's text where reading it runs no Python: the one str an exception of a kind without a
+// __str__ of its own holds, cut to kPlainText characters; "" otherwise.
+std::string PlainText(PyObject* value) {
+    if (!value || !PyExceptionInstance_Check(value) ||
+        Py_TYPE(value)->tp_str != reinterpret_cast<PyTypeObject*>(PyExc_BaseException)->tp_str)
+        return "";
+    PyObject* args = reinterpret_cast<PyBaseExceptionObject*>(value)->args;
+    if (!args || !PyTuple_Check(args) || PyTuple_GET_SIZE(args) != 1 || !PyUnicode_CheckExact(PyTuple_GET_ITEM(args, 0)))
+        return "";
+    PyObject* text = PyTuple_GET_ITEM(args, 0);
+    const bool cut = PyUnicode_GET_LENGTH(text) > kPlainText;
+    PyObject* shown = PyUnicode_Substring(text, 0, kPlainText);
+    PyObject* bytes = shown ? PyUnicode_AsEncodedString(shown, "utf-8", "backslashreplace") : nullptr;
+    std::string result = bytes ? std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)))
+                               : std::string();
+    Py_XDECREF(bytes);
+    Py_XDECREF(shown);
+    PyErr_Clear();
+    return cut ? result + "..." : result;
+}
+
+// The pending error in one line of the log, made without running Python, and cleared.
+void TellPlainly() {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    std::string line = KindName(type);
+    const std::string text = PlainText(value);
+    if (!text.empty())
+        line += ": " + text;
+    line += " (raised while another error was printed, too deep to print it)";
+    if (IClientFramework* framework = GetFramework())
+        framework->Log(LogLevel::Error, "%s", line.c_str());
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+}
+}  // namespace
+
 void PrintScriptError() {
     if (!PyErr_Occurred() || HandOnInterrupt())
         return;
@@ -132,15 +203,30 @@ void PrintScriptError() {
     // the limit, or writing to sys.stderr would overflow too and the interpreter would give up,
     // dumping only the error's repr on the process's own stream, and nothing reaches the log.
     RecursionRoom room;
+    // Printing runs the error's __str__, which may fire the event whose handler raised it, and
+    // so on: each printing nests in the one before, in the one room. A SystemExit is left to
+    // the printer, which ends the process.
+    if (room.Nested() && room.Left() < kPrintingCalls && !PyErr_ExceptionMatches(PyExc_SystemExit)) {
+        TellPlainly();
+        return;
+    }
     PyErr_Print();
 }
 
 // The interpreter counts a thread's calls down from its limit; changing the limit keeps the
 // depth reached (it moves what remains by as much), so the room given here is taken back
 // whole whatever limit a script sets meanwhile.
-RecursionRoom::RecursionRoom() : thread(PyThreadState_Get()) { thread->recursion_remaining += kRoom; }
+RecursionRoom::RecursionRoom() : thread(PyThreadState_Get()), nested(rooms_held++ > 0) {
+    if (!nested)
+        thread->recursion_remaining += kRoom;
+}
 
-RecursionRoom::~RecursionRoom() { thread->recursion_remaining -= kRoom; }
+RecursionRoom::~RecursionRoom() {
+    if (--rooms_held == 0)
+        thread->recursion_remaining -= kRoom;
+}
+
+int RecursionRoom::Left() const { return thread->recursion_remaining; }
 
 void FlushScriptOutput() {
     if (!Py_IsInitialized())

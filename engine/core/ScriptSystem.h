@@ -34,6 +34,8 @@ const std::list<ScriptClassRecord>& GetScriptClasses();
 // Prints the pending Python error through sys.stderr and clears it (no-op when none), also
 // where it was caught at the interpreter's recursion limit. A KeyboardInterrupt caught in a
 // call that a script's own code made (not a frame loop) is raised again in that script instead.
+// An error met while another is printed (its __str__ fires the event whose handler raised it)
+// is printed in the room the first printing has; past it, one plain line of the log names it.
 void PrintScriptError();
 
 // Held while a scene's frame loop runs: a KeyboardInterrupt caught in a handler the loop
@@ -51,9 +53,12 @@ private:
 };
 
 // Room above the recursion limit for the calling thread while it lives: an error caught at the
-// limit is printed or given a note in it, since that work runs Python code too. The limit
-// itself is the script's and is left alone: another thread may read or set it meanwhile (the
-// printing runs Python code, which lets other threads run), and a limit set meanwhile stands.
+// limit is printed, given a note or explained in it, since that work runs Python code too. One
+// room a thread: a room made while the thread holds one adds nothing, so work on an error nested
+// in work on another (an error printed while another is printed) meets the limit as plain
+// recursion does, and the whole room is given back when the outermost ends. The limit itself is
+// the script's and is left alone: another thread may read or set it meanwhile (the work runs
+// Python code, which lets other threads run), and a limit set meanwhile stands.
 class RecursionRoom {
 public:
     RecursionRoom();
@@ -61,9 +66,15 @@ public:
     RecursionRoom(const RecursionRoom&) = delete;
     RecursionRoom& operator=(const RecursionRoom&) = delete;
 
+    // Whether the thread held a room already when this one was made.
+    bool Nested() const { return nested; }
+    // The calls the thread may still nest, its room included.
+    int Left() const;
+
 private:
     static constexpr int kRoom = 200;
     PyThreadState* thread;
+    bool nested;
 };
 
 // Flushes whatever objects sys.stdout and sys.stderr are now, so text a script printed is

@@ -205,6 +205,44 @@ TEST(ScriptSystem, EveryStandardErrorKeepsItsPythonKind) {
     }
 }
 
+// A call or set that succeeds never enters the explaining step that gives a failed one its
+// words: it would cost every call of every script (a plain method call some four times over),
+// and the words would still be right. A failed one enters it once, so the count is the step's.
+TEST(ScriptSystem, OnlyAFailedCallOrSetIsExplained) {
+    namespace bp = boost::python;
+    test::Host host;
+    std::unique_ptr<IClient> client(host.Create());
+    ASSERT_NE(PyImport_ImportModule("core"), nullptr);
+    bp::dict space;
+    space["__builtins__"] = bp::import("builtins");
+    bp::exec("import core, core.mod\n"
+             "from core.geom import Box3, Vector3\n"
+             "v, box, timer = Vector3(1, 2, 3), Box3(0, 0, 0, 1, 1, 1), core.mod.Timer()\n",
+             space, space);
+    const struct {
+        const char* what;
+        const char* statement;
+        unsigned long long steps;
+    } cases[] = {
+        {"a method call", "box.contains(v)", 0},
+        {"a static method call", "Box3.Contains(box, v)", 0},
+        {"a constructor", "Vector3(1, 2, 3)", 0},
+        {"a constructor with keywords", "core.Object(id=\"o\", position=v)", 0},
+        {"a property set", "timer.time = 2.0", 0},
+        {"a failed method call", "v.dot(None)", 1},
+        {"a failed static method call", "Box3.Contains(box, None)", 1},
+        {"a failed constructor", "Vector3(1, 2)", 1},
+        {"a failed property set", "timer.time = None", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned long long before = client::ExplainingSteps();
+        bp::exec(("for _ in range(100):\n    try:\n        " + std::string(c.statement) +
+                  "\n    except TypeError:\n        pass\n").c_str(),
+                 space, space);
+        EXPECT_EQ(client::ExplainingSteps() - before, 100 * c.steps) << c.statement;
+    }
+}
 
 TEST(ScriptSystem, SubmodulesAreModulesOfTheirOwn) {
     test::Host host;

@@ -8,8 +8,10 @@ Each case writes a small game, starts the launcher on it with SIGINT and SIGTERM
 default dispositions, waits for the game to print READY, sends the case's signal (twice for
 "a second signal") and judges the exit, the output and the options file. The options file
 holds other bytes before the run, so finding the launcher's own four bytes afterwards shows it
-was written.
+was written. Where a signal lands in a loop of failing calls is a race, so those loops are
+tried three times a signal, three at a time.
 """
+import concurrent.futures
 import os
 import signal
 import subprocess
@@ -109,6 +111,83 @@ outer.SceneOpen += outer_opened
 print("Run returned %r" % outer.Run())
 '''
 
+# Three runs deep: a handler of the outer run runs a scene whose handler runs a third, whose
+# handler loops calling the engine. The first signal must end all three, each run's handler
+# taking the interrupt again when the run inside it returns.
+NESTED_TWICE = BUSY_EVENT + '''
+outer, middle, inner = core.Scene(), core.Scene(), core.Scene()
+core.Lib.scene = outer
+def inner_opened():
+    print("READY")
+    while True:
+        event()
+inner.SceneOpen += inner_opened
+def runs_of(scene):
+    runs = core.Event()
+    def run():
+        core.Lib.scene = scene
+        scene.Run()
+    runs += run
+    def opened():
+        while True:
+            runs()
+    return opened
+middle.SceneOpen += runs_of(inner)
+outer.SceneOpen += runs_of(middle)
+print("Run returned %r" % outer.Run())
+'''
+
+# Loops of failing calls: the interrupt lands in the Python that explains each failure (or
+# names the failed handler), most of the time, and must go on from there.
+FAILING = '''
+import core
+import core.mod
+from core.geom import Vector3
+vector = Vector3(1, 2, 3)
+timer = core.mod.Timer()
+def calls():
+    try:
+        vector.dot(None)
+    except TypeError:
+        pass
+def sets():
+    try:
+        timer.time = "big"
+    except RuntimeError:
+        pass
+def takes_nothing():
+    pass
+'''
+
+FAILING_CALLS = FAILING + '''
+print("READY")
+while True:
+    calls()
+'''
+
+FAILING_SETS = FAILING + '''
+print("READY")
+while True:
+    sets()
+'''
+
+HANDLER_FAILS = FAILING + '''
+event = core.Event()
+event += calls
+event += sets
+print("READY")
+while True:
+    event()
+'''
+
+HANDLER_REFUSED = FAILING + '''
+event = core.Event()
+event += takes_nothing
+print("READY")
+while True:
+    event(sender=None, e=None)
+'''
+
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
 
@@ -128,13 +207,35 @@ KINDS = [
      ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
     ("a run nested in a handler's loop", NESTED_RUN, ["READY"], 0,
      ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
+    ("a run nested two deep", NESTED_TWICE, ["READY"], 0,
+     ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], [], AFTER),
     ("a second signal", CAUGHT_THEN_LOOPS, ["READY", "CAUGHT"], None,
      ["CAUGHT"], ["Launcher quit"], BEFORE),
 ]
-CASES = [("%s, %s" % (name, signal.Signals(number).name), number, script, waits,
-          -number if status is None else status, present, absent, options)
-         for number in (signal.SIGINT, signal.SIGTERM)
-         for name, script, waits, status, present, absent, options in KINDS]
+# Where the signal lands is a race: each of these is tried TRIES times a signal, every try must
+# end (the fault they guard let the game run on in most tries).
+TRIES = 3
+RACES = [
+    ("a loop of failing method calls", FAILING_CALLS),
+    ("a loop of failing property sets", FAILING_SETS),
+    ("a loop firing a handler whose calls fail", HANDLER_FAILS),
+    ("a loop firing a handler that cannot take the call", HANDLER_REFUSED),
+]
+RACE_KINDS = [("%s, try %d" % (name, n + 1), script, ["READY"], 0, ["KeyboardInterrupt", "Launcher quit"],
+               ["Run returned"], AFTER)
+              for name, script in RACES for n in range(TRIES)]
+
+
+def cases(kinds):
+    return [("%s, %s" % (name, signal.Signals(number).name), number, script, waits,
+             -number if status is None else status, present, absent, options)
+            for number in (signal.SIGINT, signal.SIGTERM)
+            for name, script, waits, status, present, absent, options in kinds]
+
+
+CASES = cases(KINDS)
+# The races' tries run three at a time: nothing in them waits on a frame loop's timing.
+RACE_CASES = cases(RACE_KINDS)
 
 
 def default_signals():
@@ -202,16 +303,21 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
             written = f.read()
         if written != options:
             problems.append("options.dat holds %r, expected %r" % (written, options))
-    print("--- %s ---\n%s" % (name, out))
+    text = "--- %s ---\n%s" % (name, out)
     for p in problems:
-        print("%s: %s" % (name, p))
+        text += "\n%s: %s" % (name, p)
+    print(text, flush=True)
     return not problems
 
 
 def main():
     launcher = os.path.abspath(sys.argv[1])
     failed = [case[0] for case in CASES if not run_case(launcher, *case)]
-    print("interrupt cases held: %d of %d" % (len(CASES) - len(failed), len(CASES)))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        held = list(pool.map(lambda case: run_case(launcher, *case), RACE_CASES))
+    failed += [case[0] for case, ok in zip(RACE_CASES, held) if not ok]
+    total = len(CASES) + len(RACE_CASES)
+    print("interrupt cases held: %d of %d" % (total - len(failed), total))
     return 1 if failed else 0
 
 

@@ -105,7 +105,10 @@ for owner, (add, remove, fire, hitcount) in OWNERS:
     # A comparison that removes again, down to the limit, and one made at the limit: the
     # removal meets the RecursionError and prints it there.
     class Removing:
+        compared = 0
+
         def __eq__(self, other):
+            Removing.compared += 1
             remove(self)
             return False
 
@@ -113,7 +116,7 @@ for owner, (add, remove, fire, hitcount) in OWNERS:
 
     def removes_again():
         remove(Removing())
-        return True
+        return Removing.compared > 0
 
     comparisons = (("a comparison that removes again", removes_again),
                    ("a removal made at the limit", lambda: at_the_limit(lambda: remove(GoingDown()))))

@@ -5,7 +5,7 @@
 # though the outer firing that opened the menu goes on all along. Within one frame a handler
 # that fires its own event twice still goes down to the limit once, not again from every level.
 import core
-from lmtest import equal, every_frame, report
+from lmtest import check, equal, every_frame, report
 
 event = core.Event()
 heard = []
@@ -64,6 +64,7 @@ twice += again
 twice()
 equal(0 < calls[0] <= 2 * __import__("sys").getrecursionlimit(), True,
       "a handler that fires its own event twice goes down to the limit once (%d calls)" % calls[0])
+walked = calls[0]
 twice()
-equal(calls[0] > 0, True, "and the event fires again afterwards")
+check(calls[0] > walked, "and the event fires again afterwards (%d calls more)" % (calls[0] - walked))
 report()

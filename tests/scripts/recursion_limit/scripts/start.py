@@ -2,6 +2,8 @@
 # room above it, and that room belongs to the printing thread alone. A script that reads or sets
 # the limit while an error is printed (an exception's __str__, or another thread, which the
 # printing lets run since it runs Python code) reads its own limit, and what it sets stands.
+# The room is given back: after errors were printed, at the limit too, a script recurses exactly
+# as deep as before.
 import sys
 
 import core
@@ -58,4 +60,36 @@ equal(seen[:1], [2000], "a timer's error: the limit read while it is printed is 
 equal(sys.getrecursionlimit(), 2345, "a timer's error: a limit set while it is printed stands")
 sys.setrecursionlimit(1000)
 core.Lib.scene = None
+
+
+def depth():
+    """How deep a script can recurse here."""
+    levels = [0]
+
+    def down():
+        levels[0] += 1
+        down()
+    try:
+        down()
+    except RecursionError:
+        pass
+    return levels[0]
+
+
+def deep():
+    return deep()
+
+
+def failing(sender=None, e=None):
+    if e:
+        deep()          # caught at the limit, printed there
+    raise ValueError("printed")
+
+
+printed = core.Event()
+printed += failing
+before = depth()
+for n in range(50):
+    printed(e=n % 2)
+equal(depth(), before, "after 50 printed errors, half of them at the limit, a script recurses as deep as before")
 report()
