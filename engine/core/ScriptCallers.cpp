@@ -189,13 +189,12 @@ public:
     // interrupt that landed in the note's Python (anything that is not an Exception) goes on in
     // its place, or a loop of failing handler calls would take the first Ctrl+C for nothing.
     ~PendingError() {
-        if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) {
+        if (!client::ClearScriptError()) {
             Py_XDECREF(type);
             Py_XDECREF(error);
             Py_XDECREF(traceback);
             return;
         }
-        PyErr_Clear();
         PyErr_Restore(type, error, traceback);
     }
     PendingError(const PendingError&) = delete;

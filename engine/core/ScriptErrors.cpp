@@ -799,13 +799,12 @@ void Explain(PyObject* explainer, PyObject* a, PyObject* b, PyObject* c, const P
             PyErr_Restore(type, error, traceback);
             return;
         }
-        if (better || !PyErr_ExceptionMatches(PyExc_Exception)) {
-            if (better)
-                Raise(better);
+        if (better)
+            Raise(better);
+        if (better || !client::ClearScriptError()) {
             Drop(type, error, traceback);
             return;
         }
-        PyErr_Clear();
     }
     const std::string words = plainly(client::RefusalOf(error));
     if (words.empty()) {

@@ -20,6 +20,8 @@ std::list<client::ScriptClassRecord>& Classes() {
 
 // The thread that started the interpreter: the one that runs every script.
 std::atomic<unsigned long> g_script_thread{0};
+// Interrupts set on that thread: a printing that saw this change may have swallowed one.
+std::atomic<unsigned long long> g_interrupts_set{0};
 
 void Check(PyStatus status) {
     if (PyStatus_Exception(status))
@@ -35,8 +37,8 @@ extern "C" void InterruptScripts(int (*still_wanted)()) {
     if (!thread || !Py_IsInitialized())
         return;
     PyGILState_STATE state = PyGILState_Ensure();
-    if (!still_wanted || still_wanted())
-        PyThreadState_SetAsyncExc(thread, PyExc_KeyboardInterrupt);
+    if ((!still_wanted || still_wanted()) && PyThreadState_SetAsyncExc(thread, PyExc_KeyboardInterrupt) > 0)
+        ++g_interrupts_set;
     PyGILState_Release(state);
 }
 
@@ -110,6 +112,13 @@ bool HandOnInterrupt() {
     return true;
 }
 }  // namespace
+
+bool ClearScriptError() {
+    if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception))
+        return false;
+    PyErr_Clear();
+    return true;
+}
 
 FrameLoopMark::FrameLoopMark() : marked(Py_IsInitialized() && PyGILState_Check()) {
     if (marked)
@@ -193,6 +202,25 @@ void TellPlainly() {
     Py_XDECREF(value);
     Py_XDECREF(traceback);
 }
+
+// The printer runs a script's Python (the error's __str__, a script's sys.excepthook or
+// sys.stderr) and swallows whatever fails there, writing "<exception str() failed>": an
+// interrupt that lands there would be lost, and a loop of failures printed slowly would take
+// the second Ctrl+C. Watched across a printing: an interrupt set on this thread meanwhile that
+// is neither still to come nor raised afterwards was swallowed.
+class PrintingWatch {
+public:
+    PrintingWatch() : thread(PyThreadState_Get()), set(g_interrupts_set.load()) {}
+
+    bool Swallowed() const {
+        return g_interrupts_set.load() != set && thread->thread_id == g_script_thread.load() && !thread->async_exc &&
+               !PyErr_Occurred();
+    }
+
+private:
+    PyThreadState* thread;
+    unsigned long long set;
+};
 }  // namespace
 
 void PrintScriptError() {
@@ -210,7 +238,14 @@ void PrintScriptError() {
         TellPlainly();
         return;
     }
+    const PrintingWatch watch;
     PyErr_Print();
+    // The interrupt goes on as if it had ended the call whose error was printed.
+    if (watch.Swallowed()) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        if (!HandOnInterrupt())
+            PyErr_Print();
+    }
 }
 
 // The interpreter counts a thread's calls down from its limit; changing the limit keeps the

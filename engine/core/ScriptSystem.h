@@ -36,7 +36,16 @@ const std::list<ScriptClassRecord>& GetScriptClasses();
 // call that a script's own code made (not a frame loop) is raised again in that script instead.
 // An error met while another is printed (its __str__ fires the event whose handler raised it)
 // is printed in the room the first printing has; past it, one plain line of the log names it.
+// An interrupt that lands while the error is printed (in its __str__), which the printer would
+// swallow, goes on as if it had ended the call whose error was printed.
 void PrintScriptError();
+
+// Clears the pending error where the engine gets over a failure of Python it ran that may be a
+// script's (a __repr__, a property's getter, a conversion) and answers true; true as well when
+// none is pending. An error that is no Exception (KeyboardInterrupt, SystemExit, a script's own
+// BaseException) is no failure to get over: it stays pending and the answer is false, for the
+// caller to let it go on, or an interrupt landing there would be lost.
+bool ClearScriptError();
 
 // Held while a scene's frame loop runs: a KeyboardInterrupt caught in a handler the loop
 // called is logged there, the run ending anyway, instead of raised again in the script that

@@ -188,6 +188,43 @@ while True:
     event(sender=None, e=None)
 '''
 
+# Loops of failures printed slowly: the error's __str__ takes most of each failure, so the
+# signal lands while the error is printed, where the printer swallows whatever fails (it writes
+# "<exception str() failed>"), and must go on from there. Nested, the error's __str__ fires the
+# event whose handler raised it, so each printing holds hundreds of others.
+SLOW_ERROR = '''
+import time
+import core
+event = core.Event()
+class Slow(Exception):
+    def __str__(self):
+        time.sleep(0.02)
+        return "slow"
+class Nesting(Exception):
+    def __str__(self):
+        time.sleep(0.002)
+        event()
+        return "nesting"
+'''
+
+PRINTS_SLOWLY = SLOW_ERROR + '''
+def fails():
+    raise Slow()
+event += fails
+print("READY")
+while True:
+    event()
+'''
+
+PRINTS_NESTED = SLOW_ERROR + '''
+def fails():
+    raise Nesting()
+event += fails
+print("READY")
+while True:
+    event()
+'''
+
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
 
@@ -220,6 +257,8 @@ RACES = [
     ("a loop of failing property sets", FAILING_SETS),
     ("a loop firing a handler whose calls fail", HANDLER_FAILS),
     ("a loop firing a handler that cannot take the call", HANDLER_REFUSED),
+    ("a loop firing a handler whose error prints slowly", PRINTS_SLOWLY),
+    ("a loop firing a handler whose error is printed inside its own printing", PRINTS_NESTED),
 ]
 RACE_KINDS = [("%s, try %d" % (name, n + 1), script, ["READY"], 0, ["KeyboardInterrupt", "Launcher quit"],
                ["Run returned"], AFTER)
