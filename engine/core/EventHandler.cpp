@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include <algorithm>
 #include "core/Event.h"
+#include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 
@@ -15,12 +16,15 @@ void CompileEventHandler(PyObject* self, const std::string& name, const std::str
     globals["__builtins__"] = bp::import("builtins");
     globals["core"] = bp::import("core");
 
+    // An attribute that cannot be read (a property that raises) is no event, and is given one;
+    // but what reading it raised that is no Exception (an interrupt) goes on.
     bool is_event = false;
-    if (PyObject_HasAttrString(self, name.c_str())) {
-        bp::object attribute = object.attr(name.c_str());
-        is_event = std::string(Py_TYPE(attribute.ptr())->tp_name) == "Event";
+    if (PyObject* attribute = PyObject_GetAttrString(self, name.c_str())) {
+        is_event = std::string(Py_TYPE(attribute)->tp_name) == "Event";
+        Py_DECREF(attribute);
+    } else if (!ClearScriptError()) {
+        bp::throw_error_already_set();
     }
-    PyErr_Clear();
 
     std::string source;
     if (!code.empty()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "core/ScriptSystem.h"
 
 namespace bp = boost::python;
 namespace bpo = boost::python::objects;
@@ -205,6 +206,9 @@ bool Plain(const std::string& type) {
     return type.rfind("math::", 0) == 0 && type.find('<') == std::string::npos;
 }
 
+// The text of the error a conversion raised, which is cleared. The conversion and the error's
+// text may run a script's Python (its __float__, its error's __str__): what either raised that
+// is no Exception (an interrupt that landed there) goes on instead, thrown.
 std::string PendingMessage() {
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
@@ -215,10 +219,15 @@ std::string PendingMessage() {
             text = utf8;
         Py_DECREF(shown);
     }
-    PyErr_Clear();
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
+    if (!client::ClearScriptError()) {
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+        bp::throw_error_already_set();
+    }
+    PyErr_Restore(type, value, traceback);
+    if (!client::ClearScriptError())
+        bp::throw_error_already_set();
     return text;
 }
 
