@@ -61,9 +61,10 @@ const std::vector<CoreFamily>& CoreFamilies() {
     return families;
 }
 
-// The body of core (init_module_core), run on its first import. The same function makes the
-// library importable as the extension module core (core.so).
-BOOST_PYTHON_MODULE(core) {
+namespace {
+
+// The body of core.
+void MakeCore() {
     bp::scope().attr("__path__") = "core";
     client::RegisterFilePaths();
     for (const CoreFamily& family : CoreFamilies()) {
@@ -83,4 +84,23 @@ BOOST_PYTHON_MODULE(core) {
     client::NameScriptErrors();
     client::InstallScriptCallers();
     client::GuardScriptEnums(bp::scope().ptr());
+}
+
+}  // namespace
+
+// Makes the module core on its first import; the same function makes the library importable as
+// the extension module core (core.so). The binding layer's own (BOOST_PYTHON_MODULE) hands the
+// module back even when its body raised, with the error still set: the import then fails later
+// on a SystemError, or goes on with half a module and the error lost (an interrupt that landed
+// in the body's Python among them). A body that raised fails the import with its own error.
+extern "C" BOOST_SYMBOL_EXPORT PyObject* PyInit_core() {
+    static PyModuleDef_Base base = {PyObject_HEAD_INIT(nullptr) nullptr, 0, nullptr};
+    static PyMethodDef methods[] = {{nullptr, nullptr, 0, nullptr}};
+    static PyModuleDef definition = {base, "core", nullptr, -1, methods, nullptr, nullptr, nullptr, nullptr};
+    PyObject* module = bp::detail::init_module(definition, &MakeCore);
+    if (module && PyErr_Occurred()) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    return module;
 }

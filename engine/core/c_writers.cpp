@@ -212,13 +212,16 @@ bp::class_<W> Declare(const char* name, const char* doc) {
 }
 
 // The interpreter's own streams are flushed before they are replaced: it is never finalised,
-// so text a script printed before importing core would otherwise stay in their buffers.
+// so text a script printed before importing core would otherwise stay in their buffers. A
+// stream a script set before it imported core runs the script's Python here: what that raised
+// that is no Exception (an interrupt landing there) fails the import.
 void FlushStream(bp::object& sys, const char* name) {
     PyObject* stream = PyObject_GetAttrString(sys.ptr(), name);
     PyObject* result = stream ? PyObject_CallMethod(stream, "flush", nullptr) : nullptr;
     Py_XDECREF(result);
     Py_XDECREF(stream);
-    PyErr_Clear();
+    if (!client::ClearScriptError())
+        bp::throw_error_already_set();
 }
 
 // Takes both writers' unfinished lines and logs them in the order they were begun. The caller
