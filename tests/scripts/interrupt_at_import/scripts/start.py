@@ -3,7 +3,8 @@
 # interrupt landing there, SystemExit, a BaseException of the script's own) fails the import
 # with itself, where it was lost and core was left half made behind an import that seemed to
 # succeed. An import after a failed one makes core whole (the binding layer warns of each class
-# it registers again: the warnings are not shown here).
+# of the families made before the flush that it registers again: the warnings are not shown
+# here).
 import sys
 import warnings
 
@@ -49,11 +50,23 @@ for kind in (KeyboardInterrupt, SystemExit, Halt):
     sys.stderr = own
 sys.stderr = Flushing(own, None)
 equal(imported(), None, "core imported after the failed imports")
-import core  # noqa: E402
 
-fired = []
-event = core.Event()
-event += lambda: fired.append(True)
-event()
-equal(fired, [True], "the core made after the failed imports fires an event")
+
+def made_anew():
+    """What the core made after the failed imports does: its math values, made again by each,
+    add, and its events fire (or the error it raises)."""
+    try:
+        import core
+        from core.geom import Vector3
+        total = Vector3(1, 2, 3) + Vector3(1, 1, 1)
+        fired = []
+        event = core.Event()
+        event += lambda: fired.append(True)
+        event()
+        return (total.x, total.y, total.z), fired
+    except Exception as error:
+        return "%s: %s" % (type(error).__name__, error)
+
+
+equal(made_anew(), ((2.0, 3.0, 4.0), [True]), "the core made after the failed imports adds vectors and fires events")
 report()
