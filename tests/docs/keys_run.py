@@ -16,7 +16,11 @@ the wheel turned over the pad fires nothing, as the guide says; Shift+A and Shif
 typed during a long frame arrive as "A" and "!", as the guide's key table says; under a German
 layout (setxkbmap, put back afterwards) the keys marked Ä, Ö and Y and the key left of Z give
 "'", ";", "z" and "\x00", the characters of their places on a US keyboard, the dead acute and
-E give "=" and "e", and an é no key gives fires nothing, as the guide says; N held while
+E give "=" and "e", and an é no key gives fires nothing, as the guide says; every key of the
+guide's key table but Escape gives the code the table gives it (Num Lock and Pause "\xff",
+Print Screen "*", Caps Lock, Scroll Lock, Menu and Super "\x00"), the right-hand Ctrl, Alt,
+AltGr and Shift the codes of the left-hand ones, and the keypad's keys the codes the guide's
+words give them, Num Lock on or off; N held while
 it ends the scene goes on repeating into the next one, where the guide's KeyCarry (written into
 the game from the guide's own text) drops those repeats and takes the press of N made after it
 was let go; Escape ends the game with status 0. Without DISPLAY or xdotool the test is skipped
@@ -51,6 +55,31 @@ BEYOND_ASCII = ("A key gives the character of its place on a US keyboard, whatev
                 "beyond ASCII ever reaches `KeyDown`: for one typed without a key of its own, the keys pressed for it "
                 "(a dead key, then E) give their US characters, and one a tool types (`xdotool type \u00e9`) fires "
                 "nothing at all")
+SHARED = ("Several keys share a code, and nothing tells them apart: Num Lock and Pause both give `\"\\xff\"`, Print "
+          "Screen gives the keypad's `\"*\"`, and Caps Lock, Scroll Lock, Menu, the Super (Windows) keys, the key left of "
+          "Z and every other key that is no letter, digit or punctuation give `\"\\x00\"`. Both Ctrl keys give "
+          "`\"\\x85\"`, both Alt keys (AltGr too) `\"\\x84\"`, both Shift keys `\"\\x86\"`. The keypad gives the codes "
+          "of the keys its labels name with Num Lock off, Num Lock on or not: 8, 2, 4 and 6 the arrows, 7 Home, 1 End, "
+          "9 Page Up, 3 Page Down, 0 Insert, `.` Delete and 5 `\"5\"`; its `*`, `/`, `-`, `+` and Enter give `\"*\"`, "
+          "`\"/\"`, `\"-\"`, `\"+\"` and `\"\\r\"`.")
+ISALPHA = ("Num Lock and Pause give `\"\\xff\"`, which is `\"\u00ff\"`, and `\"\u00ff\".isalpha()` is `True`. So ask "
+           "`e.isascii()` (or `ord(e) < 0x80`) before asking what kind of character a key gave")
+# The X key names of the keys the guide's key table names. Escape is left out: it ends the game.
+TABLE_KEYSYMS = {
+    "Enter": "Return", "Space": "space", "Tab": "Tab", "Backspace": "BackSpace", "Insert": "Insert",
+    "Delete": "Delete", "Home": "Home", "End": "End", "Page Up": "Prior", "Page Down": "Next", "Up": "Up",
+    "Down": "Down", "Left": "Left", "Right": "Right", "Alt": "Alt_L", "Ctrl": "Control_L", "Shift": "Shift_L",
+    "Num Lock": "Num_Lock", "Pause": "Pause", "Print Screen": "Print", "Caps Lock": "Caps_Lock",
+    "Scroll Lock": "Scroll_Lock", "Menu": "Menu", "Super": "Super_L",
+    **{"F%d" % n: "F%d" % n for n in range(1, 13)}}
+LOCKS = ("Num_Lock", "Caps_Lock", "Scroll_Lock")       # pressed twice, to leave the lock as it was
+# The keys the guide's words name beside the table, with what they say each gives.
+WORDS_KEYS = [("Control_R", "\x85"), ("Alt_R", "\x84"), ("ISO_Level3_Shift", "\x84"), ("Shift_R", "\x86"),
+              ("KP_Equal", "\x00")]
+KEYPAD = [("KP_8", "\x80"), ("KP_Up", "\x80"), ("KP_Down", "\x81"), ("KP_Left", "\x82"), ("KP_Right", "\x83"),
+          ("KP_Home", "\x97"), ("KP_End", "\x98"), ("KP_Prior", "\x96"), ("KP_Next", "\x95"),
+          ("KP_Insert", "\x93"), ("KP_Delete", "\x94"), ("KP_Begin", "5"), ("KP_Multiply", "*"),
+          ("KP_Divide", "/"), ("KP_Subtract", "-"), ("KP_Add", "+"), ("KP_Enter", "\r")]
 CARRIED = "A key held while a scene ends goes on repeating into the next scene: its repeats reach the new scene's " \
     "`KeyDown` as any press does"
 
@@ -78,6 +107,59 @@ def key_carry():
     """The guide's KeyCarry class, as the guide gives it (None when the guide has none)."""
     found = re.search(r"^```python\n(class KeyCarry:\n.*?)\n\n\n# The next scene", guide(), re.S | re.M)
     return found.group(1) + "\n" if found else None
+
+
+def table_keys(text):
+    """(key name, code) for each key of the guide's key table, "F1 ... F10" spread out; the table
+    beside "| key | code | key | code |". A key the cells cannot be read for gives the code None."""
+    lines = text.splitlines()
+    start = next((i for i, line in enumerate(lines) if line.startswith("| key | code | key | code |")), None)
+    found = []
+    for line in lines[start + 2:] if start is not None else []:
+        if not line.startswith("|"):
+            break
+        cells = [cell.strip() for cell in line.strip().strip("|").split(" | ")]
+        for names, codes in zip(cells[0::2], cells[1::2]):
+            codes = [ast.literal_eval(code.strip("`")) for code in re.split(r", | \.\.\. ", codes)]
+            if " ... " in names:
+                first, last = (int(name.strip()[1:]) for name in names.split(" ... "))
+                names = ["F%d" % n for n in range(first, last + 1)]
+                codes = [chr(c) for c in range(ord(codes[0]), ord(codes[-1]) + 1)]
+            else:
+                names = names.split(", ")
+            for i, name in enumerate(names):
+                found.append((name, codes[i] if len(codes) == len(names) else codes[0] if len(codes) == 1 else None))
+    return found
+
+
+def keys_between(text, first, last):
+    """The KeyDowns of the first scene between the two lines, as texts."""
+    return [ast.literal_eval(found.group(1)) for found in
+            (re.match(r"KeyDown (.+) at [\d.]+$", line) for line in lines_between(text, first, last)) if found]
+
+
+def pressed_apart(run, window, presses):
+    """Presses each (keysym, code) in turn, M after each, between K and L; gives the KeyDowns of
+    each press, told apart by the Ms, without M's own. xdotool presses a right-hand modifier
+    with its left-hand twin (Control_R as Control_L then Control_R), so a press may give
+    several: each must be the press's code."""
+    before = run.output()
+    xdotool("key", "--window", window, "k")
+    for keysym, _ in presses:
+        xdotool("key", "--window", window, keysym, "m")
+    xdotool("key", "--window", window, "l")
+    end = time.monotonic() + 15
+    while run.output().count("KeyDown 'l'") <= before.count("KeyDown 'l'") and time.monotonic() < end:
+        time.sleep(0.05)
+    given = keys_between(run.output()[len(before):], "KeyDown 'k'", "KeyDown 'l'")
+    groups = [[]]
+    for key in given:
+        if key == "m":
+            groups.append([])
+        else:
+            groups[-1].append(key)
+    collapsed = [keys[:1] if len(set(keys)) == 1 else keys for keys in groups]
+    return collapsed if collapsed[-1] else collapsed[:-1]       # nothing after the last M
 
 
 def keyboard_layout():
@@ -215,6 +297,24 @@ def main():
                 expect(not any(ord(key) >= 0x80 for key in german), "a letter beyond ASCII reached KeyDown: %r" % german)
                 expect(BEYOND_ASCII in " ".join(guide().split()), "the guide no longer says what a key gives under "
                        "another layout")
+                # Every key of the guide's table but Escape, and the keys its words name beside it.
+                table = table_keys(guide())
+                expect(len(table) >= 34 and all(code is not None for _, code in table),
+                       "the guide's key table is not read whole: %r" % table)
+                unknown = [name for name, _ in table if name != "Escape" and name not in TABLE_KEYSYMS]
+                expect(not unknown, "the guide's key table names keys this test cannot press: %r" % unknown)
+                presses = [(TABLE_KEYSYMS[name], code) for name, code in table if name in TABLE_KEYSYMS]
+                presses += [(keysym, code) for keysym, code in presses if keysym in LOCKS] + WORDS_KEYS
+                given = pressed_apart(run, window, presses)
+                expect(given == [[code] for _, code in presses],
+                       "the keys of the guide's table and words gave %r, where the guide says %r (for %s)"
+                       % (given, [[code] for _, code in presses], [keysym for keysym, _ in presses]))
+                expect(SHARED in " ".join(guide().split()), "the guide no longer says which keys share a code")
+                expect(ISALPHA in " ".join(guide().split()), "the guide no longer says a code may look like a letter")
+                # The keypad, Num Lock on (as xdotool types KP_8) or off: the lock's own "\xff" left out.
+                keypad = [[key for key in keys if key != "\xff"] for keys in pressed_apart(run, window, KEYPAD)]
+                expect(keypad == [[code] for _, code in KEYPAD], "the keypad gave %r, where the guide says %r"
+                       % (keypad, [[code] for _, code in KEYPAD]))
                 # N held: it ends the scene at once, and its repeats reach the next one.
                 xdotool("keydown", "--window", window, "n")
                 time.sleep(1.5)

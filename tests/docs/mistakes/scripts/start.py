@@ -136,6 +136,7 @@ import bitmapfont
 os.makedirs("game/fonts", exist_ok=True)
 bitmapfont.Font("plain", 1).write("game/fonts")
 write("sprites/coin.tga", make_game_assets.coin_sprite())
+write("ui/plainfont.css", "Widget {\n  font-family: plain;\n}\n")
 
 
 # --- one way to make each mistake, by the row's first cell ----------------------------------------
@@ -502,6 +503,40 @@ def css_combinator():
         equal(str(error), "Parsing of ui/combinator.css failed at line 7",
               "one less than the line of the last whole rule's }, before the combinator's rule")
         raise
+
+
+def selectors_beyond_ascii():
+    # Each name alone after a rule the reader takes: each stops it, one rule later. Each must
+    # raise so; the last one's error goes on to the row's own checks.
+    for number, selector in enumerate(("#bot\u00f3n", ".gr\u00fcne", "Men\u00fa")):
+        write("ui/named%d.css" % number, "Widget {\n  width: 10;\n}\n%s {\n  width: 20;\n}\n" % selector)
+        try:
+            core.Desktop().LoadStyle("ui/named%d.css" % number)
+        except RuntimeError as error:
+            equal(str(error), "Parsing of ui/named%d.css failed at line 2" % number,
+                  "%s stops the reader after the rule before it" % selector)
+            if number == 2:
+                raise
+            continue
+        check(False, "a sheet with the selector %s loads" % selector)
+
+
+def tilde_meant_as_it_stands():
+    sheet = core.Desktop()
+    sheet.LoadStyle("ui/plainfont.css")
+    shown, meant = core.Widget(text="100~%"), core.Widget(text="100")
+    sheet << shown
+    sheet << meant
+    equal((shown.text, shown.text_width), ("100~%", meant.text_width), "the text keeps its ~; the % is not drawn")
+    equal(core.Text(text="a~~b", font="plain").width, core.Text(text="ab", font="plain").width,
+          "~~ draws no ~ in a Text either")
+
+
+def star_first():
+    name = core.Widget()
+    name.text = "*Jo"
+    alone = core.Widget(text="*")
+    equal((name.text, alone.text), ("Jo", ""), "looked up: the key without its *, a lone * nothing")
 
 
 def colour_form_lacked():
@@ -879,6 +914,7 @@ MISTAKES = {
     "a style sheet the reader stops in": lambda: desktop.LoadStyle("ui/broken.css"),
     "a selector of CSS the reader lacks: a combinator or an attribute (`Hud > HudButton`, `Menu + Button`, `Button[type]`)":
         css_combinator,
+    "a letter beyond ASCII in a selector (`#bot\u00f3n`, `.gr\u00fcne`, `Men\u00fa`)": selectors_beyond_ascii,
     "a state's rule written before the plain rule of the same widgets (`HudButton:hover` above `HudButton`)":
         state_before_plain,
     "a declaration without its `;` (`height: 5` and a new line)": unended_declaration,
@@ -934,6 +970,9 @@ MISTAKES = {
     "ASCII in it)": texts_utf16_unmarked,
     "a text file written as `KEY=value` lines (`Title=Adventure begins`)": key_value_texts,
     "a placeholder with a format or in another form (`{ships:d}`, `{ ships }`, `%(ships)d`)": other_placeholders,
+    "a `~` in a text meant as it stands (`core.Widget(text=\"100~%\")`, a name typed with a `~`)":
+        tilde_meant_as_it_stands,
+    "a widget's text starting with `*` meant as it stands (`name.text = \"*Jo\"`)": star_first,
     "a widget's text `*KEY` set before its text file is loaded (`core.Widget(text=\"*Title\")`, then `AddFile`)":
         key_before_texts,
     "`Color(255, 128, 0, 255)`: parts from 0 to 255":

@@ -67,6 +67,7 @@ WALKED = {
     "core.Sprite.animation": TRIED, "core.Sprite.PlayAnimation": TRIED, "core.Sprite.GetFrameInfo": TRIED,
     # Lookups by name tried elsewhere, or whose names are compared whole by what they use.
     "core.text.ILocalization.GetString": TEXTS, "core.text.Localization.__getattr__": TEXTS,
+    "core.Widget.text": "a *KEY is the texts' GetString (" + TEXTS + "), a {name} Lib.vars's Bucket.__getattr__",
     "core.Material.__init__": CACHE, "core.Plane.material": CACHE, "core.Widget.image": CACHE,
     "core.pflow.Sprite.material": CACHE, "core.Scene.background": CACHE, "core.Text.font": CACHE,
     "core.Resources.Clear": CACHE,
