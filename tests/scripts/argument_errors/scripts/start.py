@@ -10,6 +10,7 @@
 # set to each of those values; every message, whatever the exception, is read for C++ and
 # binding-layer words, none is a SystemError (an error left pending behind a result), and each
 # TypeError and OverflowError must name the call or the property as the script wrote it.
+import builtins
 import importlib
 import os
 import re
@@ -25,9 +26,83 @@ from lmtest import check, equal, report
 os.makedirs("game/sprites", exist_ok=True)
 tga.write_tga("game/sprites/dot.tga", tga.solid(8, 8, (255, 255, 255, 255)))
 
-# What no message a script sees may hold.
+MODULES = ["core", "core.geom", "core.xml", "core.text", "core.system", "core.mod", "core.anim",
+           "core.media", "core.pflow"]
+
+
+def binding(value):
+    """The binding-layer function behind a class attribute (a static method's, a method served
+    directly's), or None."""
+    function = value.__func__ if isinstance(value, staticmethod) else getattr(value, "__wrapped__", value)
+    if type(function).__name__ == "function" and type(function).__module__ == "Boost.Python":
+        return function
+    return None
+
+
+def classes():
+    """(script name, class) of every class of core and its submodules, nested ones included."""
+    found, seen = [], set()
+
+    def visit(name, cls):
+        if cls in seen or any(b.__name__ == "enum" for b in cls.__mro__[1:]):
+            return
+        seen.add(cls)
+        found.append((name, cls))
+        for key, value in sorted(vars(cls).items()):
+            if isinstance(value, type) and value.__name__ == key:
+                visit(name + "." + key, value)
+
+    for module_name in MODULES:
+        module = importlib.import_module(module_name)
+        for key, value in sorted(vars(module).items()):
+            if isinstance(value, type) and value.__module__.startswith("core"):
+                visit(key, value)
+    return found
+
+
+CLASSES = classes()
+NAMES = {cls: name for name, cls in CLASSES}
+
+
+def cpp_only_names():
+    """The names of C++ types the surface's signatures hold (the C++ line of each binding's
+    docstring: "client::Entity {lvalue}" holds Entity, "dim_t const&" dim_t; a keyword's default,
+    &...::White, is no type) that name no class or enumeration a script finds, nor a built-in."""
+    script = set(dir(builtins))
+    functions = []
+    for module_name in MODULES:
+        # An enumeration is no class of the walk, but a name a script finds all the same.
+        script.update(k for k, v in vars(importlib.import_module(module_name)).items() if isinstance(v, type))
+    for name, cls in CLASSES:
+        script.update(name.split("."))
+        for key, value in vars(cls).items():
+            if isinstance(value, type):
+                script.update((key, value.__name__))
+            elif isinstance(value, property):
+                functions += [binding(value.fget), binding(value.fset)]
+            else:
+                functions.append(binding(value))
+    for module_name in MODULES:
+        functions += [binding(value) for value in vars(importlib.import_module(module_name)).values()]
+    found = set()
+    for function in filter(None, functions):
+        for line in (function.__doc__ or "").split("\n"):
+            match = re.match(r"^\s+\S+ \w+\((.*)\)\s*$", line)
+            if match:
+                # Each parameter's type without its default (=Perspective is a value, no type).
+                types = re.sub(r"&[^,<>]*|=[^,\]]*", "", match.group(1))
+                found.update(w for w in re.findall(r"[A-Za-z_]\w*", types) if w[0].isupper() or w.endswith("_t"))
+    return found - script
+
+
+# What no message a script sees may hold: the binding layer's words, and the name of a C++ type
+# where a script knows it by another (dim_t is a Size, Entity an Object, OutputText a text).
 FORBIDDEN = ["std::", "boost::", "math::", "client::", "shared_ptr", "{lvalue}", "did not match C++ signature",
-             "lexical cast", "rvalue", "converter", "_object", "basic_string", "C++", "numeric conversion"]
+             "lexical cast", "rvalue", "converter", "_object", "basic_string", "C++", "numeric conversion",
+             "anonymous namespace"]
+CPP_ONLY = cpp_only_names()
+check({"dim_t", "Entity", "INavigation", "OutputText"} <= CPP_ONLY,
+      "the C++ names of types a script knows by others are found: %s" % sorted(CPP_ONLY))
 
 
 def outcome(call):
@@ -43,6 +118,8 @@ def clean(what, error):
     text = str(error)
     for word in FORBIDDEN:
         check(word not in text, "%s: %s %r holds %r" % (what, type(error).__name__, text, word))
+    for word in sorted(set(re.findall(r"\w+", text)) & CPP_ONLY):
+        check(False, "%s: %s %r names the C++ type %s" % (what, type(error).__name__, text, word))
     check(type(error).__module__ == "builtins", "%s: raises %s.%s, a class a script cannot name"
           % (what, type(error).__module__, type(error).__name__))
 
@@ -145,7 +222,7 @@ MISTAKES = [
      "Model.shadowmaterial cannot take 5 (int): it expects a Material, a material name or None "
      "(Python argument types in Model.shadowmaterial(Model, int))"),
     ("a text for a model's host", lambda: setattr(core.Model(), "host_model", "hero"), TypeError,
-     "Model.host_model cannot take 'hero' (str): it expects Entity "
+     "Model.host_model cannot take 'hero' (str): it expects Object "
      "(Python argument types in Model.host_model(Model, str))"),
     ("a text for the current scene", lambda: setattr(core.Lib, "scene", "harbour"), TypeError,
      "Lib.scene cannot take 'harbour' (str): it expects a Scene or None"),
@@ -194,8 +271,6 @@ for what, call, kind, message in MISTAKES:
     clean(what, error)
 
 # --- the whole surface ----------------------------------------------------------------------------
-MODULES = ["core", "core.geom", "core.xml", "core.text", "core.system", "core.mod", "core.anim",
-           "core.media", "core.pflow"]
 # Calls that would do something for good with an argument they take (None for an object): a
 # reference count given back, folders made, the frame loop run or ended, a console line run.
 LEFT_OUT = {"Lib.decref", "Lib.path_create", "IScene.Run", "Console.Exec"}
@@ -204,36 +279,6 @@ WRONG_KIND = core.Random(1)
 VALUES = (None, WRONG_KIND, 5, "no number", LONE, b"\xff", float("nan"), float("inf"), 2 ** 31, -2 ** 31 - 1, 2 ** 63)
 ARGUMENTS = [tuple([value] * n) for n in range(1, 7) for value in VALUES]
 ARGUMENTS.append((None,) * 12)
-
-
-def binding(value):
-    """The binding-layer function behind a class attribute (a static method's, a method served
-    directly's), or None."""
-    function = value.__func__ if isinstance(value, staticmethod) else getattr(value, "__wrapped__", value)
-    if type(function).__name__ == "function" and type(function).__module__ == "Boost.Python":
-        return function
-    return None
-
-
-def classes():
-    """(script name, class) of every class of core and its submodules, nested ones included."""
-    found, seen = [], set()
-
-    def visit(name, cls):
-        if cls in seen or any(b.__name__ == "enum" for b in cls.__mro__[1:]):
-            return
-        seen.add(cls)
-        found.append((name, cls))
-        for key, value in sorted(vars(cls).items()):
-            if isinstance(value, type) and value.__name__ == key:
-                visit(name + "." + key, value)
-
-    for module_name in MODULES:
-        module = importlib.import_module(module_name)
-        for key, value in sorted(vars(module).items()):
-            if isinstance(value, type) and value.__module__.startswith("core"):
-                visit(key, value)
-    return found
 
 
 def instance(cls):
@@ -278,8 +323,6 @@ def walk_call(what, expected, call):
         named(where, error, expected)
 
 
-CLASSES = classes()
-NAMES = {cls: name for name, cls in CLASSES}
 for name, cls in CLASSES:
     obj = MADE.get(cls, lambda: instance(cls))()
     for key, value in sorted(vars(cls).items()):
