@@ -1,3 +1,12 @@
+// The binding layer's own tests of a call, read from its private parts: the overloads and what
+// each takes, whether a value converts, and whether keywords would reach a parameter without a
+// name.
+//
+// Sections:
+//   the function's own parts
+//   keywords given to unnamed parameters
+//   from the binding layer's type names to its converters
+//   the two tests
 #include "core/ScriptArguments.h"
 #include <boost/python.hpp>
 #include <cxxabi.h>
@@ -18,9 +27,10 @@ namespace {
 
 // --- the function's own parts --------------------------------------------------------------------
 
-// The binding layer keeps a function's implementation, its next overload and its keyword names
-// private. An explicit instantiation may name private members (access is not checked there):
-// this one hands out the three member pointers, which are only ever read.
+// The binding layer keeps a function's implementation, its next overload, its keyword names and
+// the count of their defaults private. An explicit instantiation may name private members
+// (access is not checked there): this one hands out the member pointers, which are only ever
+// read.
 template <class Tag, typename Tag::type Member>
 struct Reach {
     friend typename Tag::type Get(Tag) { return Member; }
@@ -62,7 +72,7 @@ std::vector<const bp::detail::signature_element*> Parameters(const bpo::function
     return parameters;
 }
 
-// --- keywords given to unnamed parameters ----------------------------------------------------------
+// --- keywords given to unnamed parameters --------------------------------------------------------
 
 // Whether the binding layer, calling overload f with these arguments, would look for a keyword
 // at a parameter that has none. Its names are None for the leading parameters a binding gave no
@@ -374,6 +384,11 @@ bool KeywordsReachUnnamed(PyObject* function, PyObject* args, PyObject* keywords
         if (ReachesUnnamed(*f, args, keywords))
             return true;
     return false;
+}
+
+bool TakesAnyArguments(PyObject* function) {
+    const bp::object& names = static_cast<const bpo::function*>(function)->*Get(KeywordNames{});
+    return PyTuple_Check(names.ptr()) && PyTuple_GET_SIZE(names.ptr()) == 0;
 }
 
 bp::object ArgumentConverts(PyObject* function, int overload, int parameter, PyObject* value, bool make) {

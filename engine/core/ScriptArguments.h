@@ -33,6 +33,10 @@ boost::python::object ScriptTypeOf(const std::string& cpp);
 // left out. Such a call must not reach the binding layer.
 bool KeywordsReachUnnamed(PyObject* function, PyObject* args, PyObject* keywords);
 
+// Whether the function takes any arguments and keywords as they come (a raw function: it reads
+// a method's object as the first argument given by position, unchecked).
+bool TakesAnyArguments(PyObject* function);
+
 // Whether value converts to parameter `parameter` (0 is the first, self included) of overload
 // `overload`: True, False, or None when the probe cannot tell (a type whose converters it
 // cannot find). With `make`, a value that passes the first test is also converted, for the

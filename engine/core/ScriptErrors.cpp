@@ -785,6 +785,30 @@ void Drop(PyObject* type, PyObject* error, PyObject* traceback) {
     Py_XDECREF(traceback);
 }
 
+// An error raised inside the explanation goes on as if the failed call had raised it: the
+// explanation's own frames (those run in the namespace of explainer) are taken off the front of
+// its traceback, so it shows the script's frames and those of the script's code the explanation
+// ran (an argument's __repr__) alone.
+void LeaveOwnFrames(PyObject* explainer) {
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    PyObject* own = PyFunction_Check(explainer) ? PyFunction_GetGlobals(explainer) : nullptr;  // borrowed
+    PyObject* rest = traceback;
+    while (own && rest && PyTraceBack_Check(rest)) {
+        PyFrameObject* frame = reinterpret_cast<PyTracebackObject*>(rest)->tb_frame;
+        PyObject* globals = frame ? PyFrame_GetGlobals(frame) : nullptr;  // new
+        Py_XDECREF(globals);
+        if (globals != own)
+            break;
+        rest = reinterpret_cast<PyObject*>(reinterpret_cast<PyTracebackObject*>(rest)->tb_next);
+    }
+    Py_XINCREF(rest);
+    Py_XDECREF(traceback);
+    if (error && PyExceptionInstance_Check(error))
+        PyException_SetTraceback(error, rest ? rest : Py_None);
+    PyErr_Restore(type, error, rest);
+}
+
 // Replaces the pending error with the one explainer(a, b, c, error) makes of it (None keeps the
 // error as it was). Where that cannot run (the thread is explaining already) or fails (the
 // recursion limit met past the room it has, memory), plainly(refusal) makes the words in
@@ -817,6 +841,8 @@ void Explain(PyObject* explainer, PyObject* a, PyObject* b, PyObject* c, const P
         if (better)
             Raise(better);
         if (better || !client::ClearScriptError()) {
+            if (!better)
+                LeaveOwnFrames(explainer);
             Drop(type, error, traceback);
             return;
         }
@@ -968,8 +994,18 @@ std::string CallOf(PyObject* function, bool& method) {
     return nullptr;
 }
 
+// A call with keywords that must not reach the binding layer: they would be read where a
+// parameter has no name, or they make up the count of a method that takes any arguments, which
+// then reads its object out of an empty tuple. Only a call with keywords pays for the test.
 bool ReachesUnnamed(PyObject* function, PyObject* args, PyObject* kwargs) {
-    return kwargs && PyDict_GET_SIZE(kwargs) > 0 && client::KeywordsReachUnnamed(function, args, kwargs);
+    if (!kwargs || PyDict_GET_SIZE(kwargs) == 0)
+        return false;
+    if (client::KeywordsReachUnnamed(function, args, kwargs))
+        return true;
+    bool method = false;
+    if (PyTuple_GET_SIZE(args) == 0 && client::TakesAnyArguments(function))
+        CallOf(function, method);
+    return method;
 }
 
 // The call of a function a script calls by name: the binding layer's own, then, only when it

@@ -9,7 +9,15 @@
 # hold, bytes, NaN, infinity, numbers past 2**31 and 2**63), and every property of every class
 # set to each of those values; every message, whatever the exception, is read for C++ and
 # binding-layer words, none is a SystemError (an error left pending behind a result), and each
-# TypeError and OverflowError must name the call or the property as the script wrote it.
+# TypeError and OverflowError must name the call or the property as the script wrote it. Every
+# method is also called through its class with keywords alone (its object left out), in a child,
+# and no message names a C++ type a script knows by another name.
+#
+# Sections:
+#   the mistakes, word for word
+#   the whole surface
+#   a method called through its class without its object
+#   every property set
 import builtins
 import importlib
 import os
@@ -374,6 +382,100 @@ for module_name in MODULES:
             counts["functions"] += 1
             walk_call(module_name + "." + key, module_name + "." + key, value)
 
+
+# --- a method called through its class without its object -----------------------------------------
+# Keywords alone to a method called through its class: the binding layer, looking for its object
+# among the keywords, read a name the object's parameter does not have and ended the process. So
+# the calls run in a child that says which call it starts before it starts it; each is refused in
+# a script's words, its object named as what is missing (never a count it was given).
+def missing(call):
+    owner = call.rsplit(".", 1)[0]
+    return "%s is called without its object: call it on %s %s, or give the object first" % (
+        call, "an" if owner[:1] in "AEIOU" else "a", owner)
+
+
+WITHOUT_OBJECT = [
+    ("a sound played through its class", lambda: core.media.Sound.Play(zzz=1), missing("Sound.Play")),
+    ("a subclass's __init__ that forgot self",
+     lambda: type("Hero", (core.Object,), {"__init__": lambda self: core.Object.__init__(id="hero")})(),
+     missing("Object.__init__")),
+    ("a sprite's __init__ with its keyword", lambda: core.Sprite.__init__(source="a"), missing("Sprite.__init__")),
+    ("a handler added with every keyword and one more",
+     lambda: core.Object.AddEventHandler(name="Click", code="  pass", x=1), missing("Object.AddEventHandler")),
+    ("a handler added with its keywords", lambda: core.Object.AddEventHandler(name="b", code="x"),
+     missing("Object.AddEventHandler")),
+    ("a misspelt keyword beside a right one", lambda: core.Model.SpineLookAt(target=None, angel=1),
+     missing("Model.SpineLookAt")),
+    ("a keyword with a default", lambda: core.Model.SpineLookAt(angle=45), missing("Model.SpineLookAt")),
+    ("a constructor without its object or keywords", lambda: core.Scene.__init__(), missing("Scene.__init__")),
+    ("through functools.partial", lambda: __import__("functools").partial(core.media.Sound.Play, volume=1)(),
+     missing("Sound.Play")),
+    ("through the binding type's own __call__",
+     lambda: type(core.media.Sound.Play).__base__.__call__(core.media.Sound.Play, loop=True), missing("Sound.Play")),
+]
+
+
+def method_keywords(name, function):
+    """The keywords a function's overloads name (from the signatures of its docstring), and one
+    none of them has."""
+    found = []
+    for line in (function.__doc__ or "").split("\n"):
+        if line.startswith(name + "("):
+            found += [k for k in re.findall(r"\([\w.]+\)(\w+)", line)[1:] if k not in found]
+    return [k for k in found if not re.fullmatch(r"arg\d+", k)] + ["zzz"]
+
+
+# Every method and constructor of the surface called so: with each keyword it has, and with all.
+# A function on several classes (__reduce__) is named after the first a script finds it on; a
+# class a script cannot make says so.
+owners = {}
+NOT_MADE = "This class cannot be instantiated from Python"
+for name, cls in CLASSES:
+    for key, value in sorted(vars(cls).items()):
+        function = binding(value)
+        if function is None or isinstance(value, staticmethod) or "%s.%s" % (name, key) in LEFT_OUT:
+            continue
+        owners.setdefault(function, []).append(missing("%s.%s" % (name, key)))
+        named_keys = method_keywords(key, function)
+        for given in [[k] for k in named_keys] + [named_keys]:
+            WITHOUT_OBJECT.append(("%s.%s(%s)" % (name, key, ", ".join(k + "=None" for k in given)),
+                                   (lambda f, given: lambda: f(**dict.fromkeys(given)))(getattr(cls, key), given),
+                                   owners[function]))
+
+
+def run_without_object():
+    """Runs each call in a child: "> what" before it, "= exception: message" after. The child's
+    end ("0", or how it ended) is the last line."""
+    read, write = os.pipe()
+    child = os.fork()
+    if child == 0:
+        os.close(read)
+        for what, call, _ in WITHOUT_OBJECT:
+            os.write(write, ("> %s\n" % what).encode("utf-8", "backslashreplace"))
+            error = outcome(call)
+            os.write(write, ("= %s: %s\n" % (type(error).__name__, str(error).replace("\n", " | "))).encode(
+                "utf-8", "backslashreplace"))
+        os._exit(0)
+    os.close(write)
+    with os.fdopen(read, "rb") as pipe:
+        lines = pipe.read().decode("utf-8").splitlines()
+    _, status = os.waitpid(child, 0)
+    return lines, ("by signal %d" % os.WTERMSIG(status) if os.WIFSIGNALED(status) else
+                   "with status %d" % os.WEXITSTATUS(status))
+
+
+lines, ended = run_without_object()
+started = [line[2:] for line in lines if line.startswith("> ")]
+results = [line[2:] for line in lines if line.startswith("= ")]
+equal(ended, "with status 0", "the calls of methods through their class with keywords alone leave the process running "
+      "(the last one started: %s)" % (started[-1] if started else "none"))
+check(len(WITHOUT_OBJECT) > 500, "the surface's methods were called without their object: %d" % len(WITHOUT_OBJECT))
+for (what, _, message), result in zip(WITHOUT_OBJECT, results):
+    if isinstance(message, str):
+        equal(result, "TypeError: " + message, what)
+    else:
+        check(result[len("TypeError: "):] in message + [NOT_MADE], "%s: %r, where it names its object as "
+              "missing (%s)" % (what, result, message[0]))
 
 # --- every property set ---------------------------------------------------------------------------
 # Each property with a setter, on a fresh object of its class for each value, named after that
