@@ -65,15 +65,21 @@ std::size_t CharacterAt(const std::string& text, std::size_t at) {
     return length;
 }
 
+// A control character a line may hold only in a name: a line feed or a carriage return would
+// make one message two lines (or write over it on a terminal), an escape would drive the
+// terminal. A tab is text.
+bool IsControl(unsigned char byte) { return (byte < 0x20 && byte != '\t') || byte == 0x7F; }
+
 // The log is read as UTF-8 (an editor, a terminal, a script reading system.log back), while a
-// line may name a file in any bytes the file system holds: each byte that begins no character
-// is written as \xNN, which keeps the line readable and says which byte it was.
+// line may name a file in any bytes the file system holds: each byte that begins no character,
+// and each control character, is written as \xNN, which keeps the line one readable line and
+// says which byte it was. Every message naming what a script named comes through here.
 std::string Readable(const std::string& text) {
     std::string readable;
     readable.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = CharacterAt(text, at);
-        if (length) {
+        if (length && !(length == 1 && IsControl(static_cast<unsigned char>(text[at])))) {
             readable.append(text, at, length);
             at += length;
         } else {

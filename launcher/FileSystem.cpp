@@ -112,9 +112,12 @@ std::string FindLoose(const std::string& folder, const std::string& name, long l
 
 // Whether the member is the one a name asks for. A member's name is kept whole, and one that
 // holds a NUL is found by no name: cut at the NUL, as the system reads a name, it would answer
-// for a name it does not have, and a loose name with a NUL opens nothing either.
+// for a name it does not have, and a loose name with a NUL opens nothing either. A folder's
+// entry (its name ends in "/") and a member without a name are no files, as a loose folder is
+// none.
 bool MemberNamed(const package::Entry& entry, const std::string& name) {
-    return !entry.refused && entry.name == name && name.find('\0') == std::string::npos;
+    return !entry.refused && entry.name == name && !name.empty() && name.back() != '/' &&
+           name.find('\0') == std::string::npos;
 }
 
 // Reads a whole loose file; a short read is a failure, not a shorter file.
@@ -274,19 +277,19 @@ bool FileSystem::OpenMember(const Package& package, package::Entry& entry, File&
     case package::ExtractResult::unsupported:
         if (framework)
             framework->Log(LogLevel::Error, "Unsupported compression method %d of %s in package %s",
-                           method, entry.name.c_str(), package.path.c_str());
+                           method, Shown(entry.name).c_str(), package.path.c_str());
         break;
     case package::ExtractResult::too_large:
         if (framework)
             framework->Log(LogLevel::Error,
                            "Error in package %s: member %s is %u bytes, more than the %u a member may "
                            "have; it is not read",
-                           package.path.c_str(), entry.name.c_str(), entry.size, package::max_member_size);
+                           package.path.c_str(), Shown(entry.name).c_str(), entry.size, package::max_member_size);
         break;
     case package::ExtractResult::damaged:
         if (framework)
             framework->Log(LogLevel::Error, "Error in package %s: member %s: %s", package.path.c_str(),
-                           entry.name.c_str(), fault.c_str());
+                           Shown(entry.name).c_str(), fault.c_str());
         break;
     }
     entry.refused = true;

@@ -1,3 +1,12 @@
+// The binding layer's own tests of a call, read from its private parts: the overloads and what
+// each takes, whether a value converts, and whether keywords would reach a parameter without a
+// name.
+//
+// Sections:
+//   the function's own parts
+//   keywords given to unnamed parameters
+//   from the binding layer's type names to its converters
+//   the two tests
 #include "core/ScriptArguments.h"
 #include <boost/python.hpp>
 #include <cxxabi.h>
@@ -18,9 +27,10 @@ namespace {
 
 // --- the function's own parts --------------------------------------------------------------------
 
-// The binding layer keeps a function's implementation, its next overload and its keyword names
-// private. An explicit instantiation may name private members (access is not checked there):
-// this one hands out the three member pointers, which are only ever read.
+// The binding layer keeps a function's implementation, its next overload, its keyword names and
+// the count of their defaults private. An explicit instantiation may name private members
+// (access is not checked there): this one hands out the member pointers, which are only ever
+// read.
 template <class Tag, typename Tag::type Member>
 struct Reach {
     friend typename Tag::type Get(Tag) { return Member; }
@@ -37,9 +47,14 @@ struct KeywordNames {
     using type = bp::object bpo::function::*;
     friend type Get(KeywordNames);
 };
+struct KeywordDefaults {
+    using type = unsigned bpo::function::*;
+    friend type Get(KeywordDefaults);
+};
 template struct Reach<Implementation, &bpo::function::m_fn>;
 template struct Reach<NextOverload, &bpo::function::m_overloads>;
 template struct Reach<KeywordNames, &bpo::function::m_arg_names>;
+template struct Reach<KeywordDefaults, &bpo::function::m_nkeyword_values>;
 
 const bpo::function* OverloadAt(PyObject* function, int index) {
     const auto* f = static_cast<const bpo::function*>(function);
@@ -55,6 +70,38 @@ std::vector<const bp::detail::signature_element*> Parameters(const bpo::function
     for (++element; element->basename; ++element)
         parameters.push_back(element);
     return parameters;
+}
+
+// --- keywords given to unnamed parameters --------------------------------------------------------
+
+// Whether the binding layer, calling overload f with these arguments, would look for a keyword
+// at a parameter that has none. Its names are None for the leading parameters a binding gave no
+// name (a method's object, always), and it reads each name as a tuple unchecked: a method called
+// through its class with keywords alone reads None as one. The tests are its own, in its order:
+// the count (a parameter with a default may be left out), then the positions from the last one
+// given on, until the first that neither a keyword nor a default fills.
+bool ReachesUnnamed(const bpo::function& f, PyObject* args, PyObject* keywords) {
+    const std::size_t positional = static_cast<std::size_t>(PyTuple_GET_SIZE(args));
+    const std::size_t given = positional + static_cast<std::size_t>(PyDict_GET_SIZE(keywords));
+    const bpo::py_function& implementation = f.*Get(Implementation{});
+    const std::size_t most = implementation.max_arity();
+    if (given + f.*Get(KeywordDefaults{}) < implementation.min_arity() || given > most)
+        return false;
+    const bp::object& names = f.*Get(KeywordNames{});
+    // No names: it takes no keywords; none at all (a raw function): it takes any.
+    if (names.is_none() || PyTuple_GET_SIZE(names.ptr()) == 0)
+        return false;
+    for (std::size_t position = positional; position < most; ++position) {
+        PyObject* entry = PyTuple_GET_ITEM(names.ptr(), static_cast<Py_ssize_t>(position));
+        if (!PyTuple_Check(entry))
+            return true;
+        PyObject* value = PyDict_GetItemWithError(keywords, PyTuple_GET_ITEM(entry, 0));
+        if (!value && PyErr_Occurred())
+            PyErr_Clear();  // a key that cannot be compared finds nothing, as in its own lookup
+        if (!value && PyTuple_GET_SIZE(entry) < 2)
+            return false;
+    }
+    return false;
 }
 
 // --- from the binding layer's type names to its converters ---------------------------------------
@@ -114,6 +161,8 @@ std::string Mangle(const std::string& name);
 
 // One component of a qualified name, with its template arguments: "shared_ptr<X>" -> 10shared_ptrIXE.
 std::string MangleComponent(const std::string& component) {
+    if (component == "(anonymous namespace)")
+        return "12_GLOBAL__N_1";
     const auto open = component.find('<');
     const std::string identifier = Trim(component.substr(0, open));
     if (identifier.empty())
@@ -185,6 +234,27 @@ const bp::converter::registration* Registration(const std::string& type) {
         return nullptr;
     const NamedType named(mangled.c_str());
     return bp::converter::registry::query(bp::type_info(named));
+}
+
+// The type a value of a parameter's C++ type is: what a pointer, a shared pointer, a reference
+// or a constructor keyword (client::Keyword<V, Default, E>, read as E) holds.
+std::string HeldType(std::string type) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        type = Trim(type);
+        for (const char* noise : {" {lvalue}", "&", "*", " const"})
+            if (EndsWith(type, noise)) {
+                type.erase(type.size() - std::strlen(noise));
+                changed = true;
+            }
+        for (const char* holder : {"std::shared_ptr<", "boost::python::back_reference<", "client::Keyword<"})
+            if (type.rfind(holder, 0) == 0 && EndsWith(type, ">")) {
+                const std::size_t open = std::strlen(holder);
+                type = SplitOutside(type.substr(open, type.size() - open - 1), ",").back();
+                changed = true;
+            }
+    }
+    return type;
 }
 
 // --- the two tests -------------------------------------------------------------------------------
@@ -296,6 +366,29 @@ bp::object FunctionOverloads(PyObject* function) {
         overloads.append(bp::make_tuple(implementation.min_arity(), implementation.max_arity(), bp::tuple(described)));
     }
     return std::move(overloads);
+}
+
+bp::object ScriptTypeOf(const std::string& cpp) {
+    const bp::converter::registration* registration = Registration(HeldType(cpp));
+    const PyTypeObject* type = nullptr;
+    if (registration)
+        type = registration->m_class_object ? registration->m_class_object : registration->expected_from_python_type();
+    if (!type)
+        return bp::object();
+    return bp::object(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(const_cast<PyTypeObject*>(type)))));
+}
+
+bool KeywordsReachUnnamed(PyObject* function, PyObject* args, PyObject* keywords) {
+    for (const bpo::function* f = static_cast<const bpo::function*>(function); f;
+         f = (f->*Get(NextOverload{})).get())
+        if (ReachesUnnamed(*f, args, keywords))
+            return true;
+    return false;
+}
+
+bool TakesAnyArguments(PyObject* function) {
+    const bp::object& names = static_cast<const bpo::function*>(function)->*Get(KeywordNames{});
+    return PyTuple_Check(names.ptr()) && PyTuple_GET_SIZE(names.ptr()) == 0;
 }
 
 bp::object ArgumentConverts(PyObject* function, int overload, int parameter, PyObject* value, bool make) {

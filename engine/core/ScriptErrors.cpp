@@ -94,6 +94,11 @@ def _kind(cpp):
     # What a shared pointer or a pointer points at is what a script hands over.
     if "shared_ptr<" in cpp:
         cpp = cpp.split("shared_ptr<", 1)[1].rsplit(">", 1)[0]
+    # A class is named as a script finds it (dim_t is a Size, client::Entity an Object), a type
+    # its converters take from a built-in one by that one's name.
+    found = _script_type(cpp)
+    if isinstance(found, type):
+        return _names.get(found, found.__name__)
     cpp = cpp.replace(" const", "").replace("&", "").replace("*", "").replace("{lvalue}", "").strip()
     return cpp.split("<")[0].split("::")[-1]
 
@@ -139,9 +144,9 @@ def _takes(kind, value):
     return not (value is None or isinstance(value, (int, float)))
 
 
-# What a kind takes, in the words of a script's author. A material is declared under the
-# engine's interface name: a script knows it as Material, and its name and None will do.
-_WORDS = {"Color": "a Color or colour text", "str": "str (text)", "IMaterial": "a Material, a material name or None"}
+# What a kind takes, in the words of a script's author: a material's name and None will do for
+# a Material.
+_WORDS = {"Color": "a Color or colour text", "str": "str (text)", "Material": "a Material, a material name or None"}
 
 
 def _range(cpp):
@@ -449,6 +454,15 @@ class _Call:
     def given(self):
         return len(self.args) - (1 if self.bound else 0) + len(self.kwargs)
 
+    def missing_object(self):
+        """A method called through its class with nothing given by position and its object named
+        by no keyword: counting the keywords as arguments would say it took what it was given."""
+        if not self.method or self.args or any(p and p[0][1] in self.kwargs for _, _, p in self.overloads):
+            return None
+        call = self.owner + ".__init__" if self.constructor else self.call
+        return TypeError("%s is called without its object: call it on %s, or give the object first"
+                         % (call, ("an " if self.owner[:1] in "AEIOU" else "a ") + self.owner))
+
     def values(self, parameters):
         """The value of each parameter (the missing ones left out), or None when a keyword is
         none of this overload's."""
@@ -526,11 +540,12 @@ class _Call:
 
     def keywords(self):
         """The keywords a script may give, in the order the overloads name them: a parameter
-        the binding layer named itself (arg1) takes none."""
+        the binding layer named itself (arg1) takes none; a method's object, where a binding
+        named it, is one when nothing was given by position."""
         import re
         known = []
         for _, _, parameters in self.overloads:
-            for parameter in parameters[self.skip:]:
+            for parameter in parameters[self.skip if self.bound else 0:]:
                 key = parameter[1]
                 if key and not re.fullmatch(r"arg\d+", key) and key not in known:
                     known.append(key)
@@ -721,8 +736,8 @@ def explain_call(function, args, kwargs, error):
     else:
         return None
     call = _Call(function, place, name, args, kwargs)
-    better = None
-    if kwargs and name == "__init__":
+    better = call.missing_object()
+    if better is None and kwargs and name == "__init__":
         # A constructor's keywords: the keyword is named, and a misspelt one with the closest.
         better = _explain(place.__name__, function, kwargs, error)
     if better is None and kind == "overflow":
@@ -770,6 +785,30 @@ void Drop(PyObject* type, PyObject* error, PyObject* traceback) {
     Py_XDECREF(traceback);
 }
 
+// An error raised inside the explanation goes on as if the failed call had raised it: the
+// explanation's own frames (those run in the namespace of explainer) are taken off the front of
+// its traceback, so it shows the script's frames and those of the script's code the explanation
+// ran (an argument's __repr__) alone.
+void LeaveOwnFrames(PyObject* explainer) {
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    PyObject* own = PyFunction_Check(explainer) ? PyFunction_GetGlobals(explainer) : nullptr;  // borrowed
+    PyObject* rest = traceback;
+    while (own && rest && PyTraceBack_Check(rest)) {
+        PyFrameObject* frame = reinterpret_cast<PyTracebackObject*>(rest)->tb_frame;
+        PyObject* globals = frame ? PyFrame_GetGlobals(frame) : nullptr;  // new
+        Py_XDECREF(globals);
+        if (globals != own)
+            break;
+        rest = reinterpret_cast<PyObject*>(reinterpret_cast<PyTracebackObject*>(rest)->tb_next);
+    }
+    Py_XINCREF(rest);
+    Py_XDECREF(traceback);
+    if (error && PyExceptionInstance_Check(error))
+        PyException_SetTraceback(error, rest ? rest : Py_None);
+    PyErr_Restore(type, error, rest);
+}
+
 // Replaces the pending error with the one explainer(a, b, c, error) makes of it (None keeps the
 // error as it was). Where that cannot run (the thread is explaining already) or fails (the
 // recursion limit met past the room it has, memory), plainly(refusal) makes the words in
@@ -802,6 +841,8 @@ void Explain(PyObject* explainer, PyObject* a, PyObject* b, PyObject* c, const P
         if (better)
             Raise(better);
         if (better || !client::ClearScriptError()) {
+            if (!better)
+                LeaveOwnFrames(explainer);
             Drop(type, error, traceback);
             return;
         }
@@ -942,13 +983,67 @@ std::string CallOf(PyObject* function, bool& method) {
     });
 }
 
+// A call with keywords the binding layer would read as a name a parameter does not have (it
+// would end the process): refused before it, in the words the explanation gives a method called
+// without its object.
+[[gnu::noinline]] PyObject* RefuseUnnamedKeywords(PyObject* function, PyObject* args) {
+    bool method = false;
+    const std::string call = CallOf(function, method);
+    const std::string words = client::PlainUnnamedWords(function, call, method, args);
+    PyErr_SetString(PyExc_TypeError, words.c_str());
+    return nullptr;
+}
+
+// A call with keywords that must not reach the binding layer: they would be read where a
+// parameter has no name, or they make up the count of a method that takes any arguments, which
+// then reads its object out of an empty tuple. Only a call with keywords pays for the test.
+bool ReachesUnnamed(PyObject* function, PyObject* args, PyObject* kwargs) {
+    if (!kwargs || PyDict_GET_SIZE(kwargs) == 0)
+        return false;
+    if (client::KeywordsReachUnnamed(function, args, kwargs))
+        return true;
+    bool method = false;
+    if (PyTuple_GET_SIZE(args) == 0 && client::TakesAnyArguments(function))
+        CallOf(function, method);
+    return method;
+}
+
 // The call of a function a script calls by name: the binding layer's own, then, only when it
-// failed, the explanation.
+// failed, the explanation. A call without keywords pays one test for them.
 PyObject* ExplainedCall(PyObject* function, PyObject* args, PyObject* kwargs) {
+    if (ReachesUnnamed(function, args, kwargs))
+        return RefuseUnnamedKeywords(function, args);
     PyObject* result = binding_call(function, args, kwargs);
     if (!result)
         NameFailedCall(function, args, kwargs);
     return result;
+}
+
+// The binding layer's own call, guarded the same way: its type's __call__ reaches any of its
+// functions past the explained type's call (Boost.Python.function.__call__(f, **keywords)).
+PyObject* GuardedBindingCall(PyObject* function, PyObject* args, PyObject* kwargs) {
+    if (ReachesUnnamed(function, args, kwargs))
+        return RefuseUnnamedKeywords(function, args);
+    return binding_call(function, args, kwargs);
+}
+
+// The binding type's __call__ in its dict wraps the call it had when it was made: made again
+// as a method that calls the guarded one.
+PyObject* CallByName(PyObject* function, PyObject* args, PyObject* kwargs) {
+    return GuardedBindingCall(function, args, kwargs);
+}
+PyMethodDef call_by_name{"__call__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&CallByName)),
+                         METH_VARARGS | METH_KEYWORDS, nullptr};
+
+void GuardBindingCall(PyTypeObject* binding) {
+    PyObject* call = PyDescr_NewMethod(binding, &call_by_name);
+    if (!call || PyDict_SetItemString(binding->tp_dict, "__call__", call) < 0) {
+        Py_XDECREF(call);
+        bp::throw_error_already_set();
+    }
+    Py_DECREF(call);
+    binding->tp_call = &GuardedBindingCall;
+    PyType_Modified(binding);
 }
 
 // The binding layer makes all its functions of one static type. The methods, static methods and
@@ -977,6 +1072,7 @@ void MakeExplainedFunctionType(PyTypeObject* binding) {
     if (PyDict_DelItemString(type.tp_dict, "__doc__") < 0)
         bp::throw_error_already_set();
     PyType_Modified(&type);
+    GuardBindingCall(binding);
 }
 
 // Moves a binding-layer function to the explained type (_place calls it for each function it
@@ -1117,6 +1213,7 @@ void NameScriptErrors() {
     space["__builtins__"] = bp::import("builtins");
     space["_overloads"] = bp::make_function(&FunctionOverloads);
     space["_converts"] = bp::make_function(&ArgumentConverts);
+    space["_script_type"] = bp::make_function(&ScriptTypeOf);
     space["_explain_failures"] = bp::make_function(&ExplainFailures);
     bp::exec(kExplain, space, space);
     kind_words = new bp::object(space["_TAKES"]);
@@ -1129,8 +1226,11 @@ void NameScriptErrors() {
         bp::object cls(bp::handle<>(bp::borrowed(record.type)));
         NameAccessors(cls);
         place(cls);
-        guard(cls);
     }
+    // Every class placed first: the words guard() gives a property name a class declared inside
+    // another by its dotted name.
+    for (const ScriptClassRecord& record : GetScriptClasses())
+        guard(bp::object(bp::handle<>(bp::borrowed(record.type))));
 }
 
 }  // namespace client

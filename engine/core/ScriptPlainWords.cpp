@@ -44,6 +44,9 @@ std::string Expected(PyObject* parameter) {
     const char* cpp = PyUnicode_Check(PyTuple_GET_ITEM(parameter, 0)) ? PyUnicode_AsUTF8(PyTuple_GET_ITEM(parameter, 0)) : "";
     std::string type = cpp ? cpp : "";
     std::string kind;
+    const bp::object registered = PyType_Check(expected) ? bp::object() : client::ScriptTypeOf(type);
+    if (PyType_Check(registered.ptr()))
+        expected = registered.ptr();
     if (PyType_Check(expected)) {
         kind = ShortName(reinterpret_cast<PyTypeObject*>(expected));
     } else {
@@ -151,6 +154,33 @@ std::string Counts(PyObject* overloads, int skip) {
     return text + (all.size() == 1 && all[0] == 1 ? " argument" : " arguments");
 }
 
+// A method called through its class with nothing given by position, nor its object by keyword
+// (a parameter a binding named: Scene.AddBackgroundPiece(self=scene, ...) gives it).
+bool ObjectMissing(PyObject* function, bool method, PyObject* args, PyObject* kwargs) {
+    if (!method || PyTuple_GET_SIZE(args) > 0)
+        return false;
+    const bp::object overloads = client::FunctionOverloads(function);
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(overloads.ptr()); ++i) {
+        PyObject* parameters = PyTuple_GET_ITEM(PyList_GET_ITEM(overloads.ptr(), i), 2);
+        PyObject* keyword = PyTuple_GET_SIZE(parameters) > 0 ? PyTuple_GET_ITEM(PyTuple_GET_ITEM(parameters, 0), 1) : nullptr;
+        if (kwargs && keyword && PyUnicode_Check(keyword) && PyDict_Contains(kwargs, keyword) == 1)
+            return false;
+    }
+    PyErr_Clear();
+    return true;
+}
+
+// The words for a method called without its object. A constructor is named as a script calls it
+// through its class (Object.__init__, the forgotten self of a subclass's own __init__).
+std::string MissingObject(PyObject* function, const std::string& call) {
+    const char* name = PyUnicode_AsUTF8(static_cast<bp::objects::function*>(function)->name().ptr());
+    PyErr_Clear();
+    const bool constructor = name && std::strcmp(name, "__init__") == 0;
+    const std::string owner = constructor ? call : call.substr(0, call.rfind('.'));
+    return (constructor ? call + ".__init__" : call) + " is called without its object: call it on " +
+           WithArticle(owner) + ", or give the object first";
+}
+
 // An argument refused by the binding layer's own test: the position every overload whose count
 // fits refuses, named with what it takes; else the types the call was given.
 std::string RefusedArgument(PyObject* function, const std::string& call, bool method, PyObject* args, PyObject* kwargs) {
@@ -216,6 +246,8 @@ std::string PlainCallWords(PyObject* function, const std::string& call, bool met
                            PyObject* kwargs, Refusal refusal) {
     const int skip = method && PyTuple_GET_SIZE(args) > 0 ? 1 : 0;
     try {
+        if (ObjectMissing(function, method, args, kwargs))
+            return MissingObject(function, call);
         switch (refusal) {
         case Refusal::Argument:
             return RefusedArgument(function, call, skip == 1, args, kwargs);
@@ -230,6 +262,14 @@ std::string PlainCallWords(PyObject* function, const std::string& call, bool met
         PyErr_Clear();
         return call + " cannot take " + Given(args, kwargs, skip);
     }
+}
+
+std::string PlainUnnamedWords(PyObject* function, const std::string& call, bool method, PyObject* args) {
+    const Py_ssize_t positional = PyTuple_GET_SIZE(args);
+    if (method && positional == 0)
+        return MissingObject(function, call);
+    // A method's object is no argument a script counts.
+    return call + ": argument " + std::to_string(positional + (method ? 0 : 1)) + " has no name: give it by position";
 }
 
 std::string PlainSetWords(const std::string& owner, const std::string& key, const std::string& expects,

@@ -26,6 +26,11 @@ Refusal RefusalOf(PyObject* error);
 std::string PlainCallWords(PyObject* function, const std::string& call, bool method, PyObject* args,
                            PyObject* kwargs, Refusal refusal);
 
+// A call that never reached the binding layer: keywords alone where a parameter has no name. A
+// method called through its class with nothing given by position is called without its object:
+//     Sound.Play is called without its object: call it on a Sound, or give the object first
+std::string PlainUnnamedWords(PyObject* function, const std::string& call, bool method, PyObject* args);
+
 // A failed set of the property `key` of an `owner` that takes `expects` (the set's own words).
 std::string PlainSetWords(const std::string& owner, const std::string& key, const std::string& expects,
                           PyObject* value, Refusal refusal);

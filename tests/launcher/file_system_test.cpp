@@ -371,6 +371,23 @@ const PackageCase package_cases[] = {
      {"File pk/nul is not found", "File pk/nul\\x00after.xml is not found"},
      {"Package @/a/pak0.pak was successfuly added"},
      {"Error"}},
+    {"a folder's entry and a member without a name are no files",
+     [](const TempFolder& r) {
+         WritePackage(r, "a/pak0.pak", ZipWriter()
+                                           .Add("dir/", "", stored)
+                                           .Add("full/", "bytes under a folder's name")
+                                           .Add("", "no name")
+                                           .Add("dir/inside.txt", "inside"));
+     },
+     {"a"},
+     {{"dir/", std::nullopt},
+      {"full/", std::nullopt},
+      {"", std::nullopt},
+      {"dir", std::nullopt},
+      {"dir/inside.txt", "inside"}},
+     {"File dir/ is not found", "File full/ is not found", "File  is not found"},
+     {"Package @/a/pak0.pak was successfuly added"},
+     {"Error"}},
     {"member larger than a member may be, refused before it is inflated",
      [](const TempFolder& r) {
          uint32_t crc = 0;

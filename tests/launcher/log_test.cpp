@@ -170,8 +170,9 @@ TEST_F(Log, LongLineIsWholeAndTheConsoleKeepsItsFirst1023Bytes) {
     EXPECT_EQ(LogFile(), file) << "system.log lost part of a line";
 }
 
-// The log stays UTF-8 whatever bytes a line names: a byte that begins no character is written
-// as \xNN, on standard output, in the file and in the console alike.
+// The log stays UTF-8, one line a message, whatever bytes a line names: a byte that begins no
+// character, and a control character but the tab, is written as \xNN, on standard output, in
+// the file and in the console alike.
 TEST_F(Log, BytesThatAreNotUtf8AreWrittenEscaped) {
     const struct {
         const char* name;
@@ -184,6 +185,10 @@ TEST_F(Log, BytesThatAreNotUtf8AreWrittenEscaped) {
         {"an overlong slash", "a\xC0\xAF" "b", "a\\xc0\\xafb"},
         {"a UTF-16 surrogate", "x\xED\xA0\x80y", "x\\xed\\xa0\\x80y"},
         {"well-formed, kept", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB2", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB2"},
+        {"a line feed", "line\nfeed.xml", "line\\x0afeed.xml"},
+        {"a carriage return and a terminal's escape", "a\r\x1B[31mb\x7F", "a\\x0d\\x1b[31mb\\x7f"},
+        {"the first and last controls", "\x01" "x\x1F", "\\x01x\\x1f"},
+        {"a tab, kept", "a\tb", "a\tb"},
     };
     std::string file;
     for (const auto& c : cases) {

@@ -937,6 +937,9 @@ MISTAKES = {
         lambda: core.mod.Tween().AddColor((1, 0, 0)),
     "a call given too many or too few arguments (`Vector3(1, 2)`)": lambda: core.geom.Vector3(1, 2),
     "a misspelled constructor keyword": lambda: core.Text(colour="red"),
+    "a method or constructor called through its class without its object (`core.media.Sound.Play(volume=1)`, or "
+    "`core.Object.__init__(id=\"hero\")` in a subclass's `__init__` that forgot `self`)":
+        lambda: type("Hero", (core.Object,), {"__init__": lambda self: core.Object.__init__(id="hero")})(),
     "a misspelled keyword of a method (`model.SpineLookAt(hero, angel=45)`)":
         lambda: core.Model().SpineLookAt(core.Model(), angel=45),
     "`node.get(name, Vector3())` of a text that does not read as three numbers": node_get,

@@ -9,7 +9,16 @@
 # hold, bytes, NaN, infinity, numbers past 2**31 and 2**63), and every property of every class
 # set to each of those values; every message, whatever the exception, is read for C++ and
 # binding-layer words, none is a SystemError (an error left pending behind a result), and each
-# TypeError and OverflowError must name the call or the property as the script wrote it.
+# TypeError and OverflowError must name the call or the property as the script wrote it. Every
+# method is also called through its class with keywords alone (its object left out), in a child,
+# and no message names a C++ type a script knows by another name.
+#
+# Sections:
+#   the mistakes, word for word
+#   the whole surface
+#   a method called through its class without its object
+#   every property set
+import builtins
 import importlib
 import os
 import re
@@ -25,9 +34,83 @@ from lmtest import check, equal, report
 os.makedirs("game/sprites", exist_ok=True)
 tga.write_tga("game/sprites/dot.tga", tga.solid(8, 8, (255, 255, 255, 255)))
 
-# What no message a script sees may hold.
+MODULES = ["core", "core.geom", "core.xml", "core.text", "core.system", "core.mod", "core.anim",
+           "core.media", "core.pflow"]
+
+
+def binding(value):
+    """The binding-layer function behind a class attribute (a static method's, a method served
+    directly's), or None."""
+    function = value.__func__ if isinstance(value, staticmethod) else getattr(value, "__wrapped__", value)
+    if type(function).__name__ == "function" and type(function).__module__ == "Boost.Python":
+        return function
+    return None
+
+
+def classes():
+    """(script name, class) of every class of core and its submodules, nested ones included."""
+    found, seen = [], set()
+
+    def visit(name, cls):
+        if cls in seen or any(b.__name__ == "enum" for b in cls.__mro__[1:]):
+            return
+        seen.add(cls)
+        found.append((name, cls))
+        for key, value in sorted(vars(cls).items()):
+            if isinstance(value, type) and value.__name__ == key:
+                visit(name + "." + key, value)
+
+    for module_name in MODULES:
+        module = importlib.import_module(module_name)
+        for key, value in sorted(vars(module).items()):
+            if isinstance(value, type) and value.__module__.startswith("core"):
+                visit(key, value)
+    return found
+
+
+CLASSES = classes()
+NAMES = {cls: name for name, cls in CLASSES}
+
+
+def cpp_only_names():
+    """The names of C++ types the surface's signatures hold (the C++ line of each binding's
+    docstring: "client::Entity {lvalue}" holds Entity, "dim_t const&" dim_t; a keyword's default,
+    &...::White, is no type) that name no class or enumeration a script finds, nor a built-in."""
+    script = set(dir(builtins))
+    functions = []
+    for module_name in MODULES:
+        # An enumeration is no class of the walk, but a name a script finds all the same.
+        script.update(k for k, v in vars(importlib.import_module(module_name)).items() if isinstance(v, type))
+    for name, cls in CLASSES:
+        script.update(name.split("."))
+        for key, value in vars(cls).items():
+            if isinstance(value, type):
+                script.update((key, value.__name__))
+            elif isinstance(value, property):
+                functions += [binding(value.fget), binding(value.fset)]
+            else:
+                functions.append(binding(value))
+    for module_name in MODULES:
+        functions += [binding(value) for value in vars(importlib.import_module(module_name)).values()]
+    found = set()
+    for function in filter(None, functions):
+        for line in (function.__doc__ or "").split("\n"):
+            match = re.match(r"^\s+\S+ \w+\((.*)\)\s*$", line)
+            if match:
+                # Each parameter's type without its default (=Perspective is a value, no type).
+                types = re.sub(r"&[^,<>]*|=[^,\]]*", "", match.group(1))
+                found.update(w for w in re.findall(r"[A-Za-z_]\w*", types) if w[0].isupper() or w.endswith("_t"))
+    return found - script
+
+
+# What no message a script sees may hold: the binding layer's words, and the name of a C++ type
+# where a script knows it by another (dim_t is a Size, Entity an Object, OutputText a text).
 FORBIDDEN = ["std::", "boost::", "math::", "client::", "shared_ptr", "{lvalue}", "did not match C++ signature",
-             "lexical cast", "rvalue", "converter", "_object", "basic_string", "C++", "numeric conversion"]
+             "lexical cast", "rvalue", "converter", "_object", "basic_string", "C++", "numeric conversion",
+             "anonymous namespace"]
+CPP_ONLY = cpp_only_names()
+check({"dim_t", "Entity", "INavigation", "OutputText"} <= CPP_ONLY,
+      "the C++ names of types a script knows by others are found: %s" % sorted(CPP_ONLY))
 
 
 def outcome(call):
@@ -43,6 +126,8 @@ def clean(what, error):
     text = str(error)
     for word in FORBIDDEN:
         check(word not in text, "%s: %s %r holds %r" % (what, type(error).__name__, text, word))
+    for word in sorted(set(re.findall(r"\w+", text)) & CPP_ONLY):
+        check(False, "%s: %s %r names the C++ type %s" % (what, type(error).__name__, text, word))
     check(type(error).__module__ == "builtins", "%s: raises %s.%s, a class a script cannot name"
           % (what, type(error).__module__, type(error).__name__))
 
@@ -145,7 +230,7 @@ MISTAKES = [
      "Model.shadowmaterial cannot take 5 (int): it expects a Material, a material name or None "
      "(Python argument types in Model.shadowmaterial(Model, int))"),
     ("a text for a model's host", lambda: setattr(core.Model(), "host_model", "hero"), TypeError,
-     "Model.host_model cannot take 'hero' (str): it expects Entity "
+     "Model.host_model cannot take 'hero' (str): it expects Object "
      "(Python argument types in Model.host_model(Model, str))"),
     ("a text for the current scene", lambda: setattr(core.Lib, "scene", "harbour"), TypeError,
      "Lib.scene cannot take 'harbour' (str): it expects a Scene or None"),
@@ -194,8 +279,6 @@ for what, call, kind, message in MISTAKES:
     clean(what, error)
 
 # --- the whole surface ----------------------------------------------------------------------------
-MODULES = ["core", "core.geom", "core.xml", "core.text", "core.system", "core.mod", "core.anim",
-           "core.media", "core.pflow"]
 # Calls that would do something for good with an argument they take (None for an object): a
 # reference count given back, folders made, the frame loop run or ended, a console line run.
 LEFT_OUT = {"Lib.decref", "Lib.path_create", "IScene.Run", "Console.Exec"}
@@ -204,36 +287,6 @@ WRONG_KIND = core.Random(1)
 VALUES = (None, WRONG_KIND, 5, "no number", LONE, b"\xff", float("nan"), float("inf"), 2 ** 31, -2 ** 31 - 1, 2 ** 63)
 ARGUMENTS = [tuple([value] * n) for n in range(1, 7) for value in VALUES]
 ARGUMENTS.append((None,) * 12)
-
-
-def binding(value):
-    """The binding-layer function behind a class attribute (a static method's, a method served
-    directly's), or None."""
-    function = value.__func__ if isinstance(value, staticmethod) else getattr(value, "__wrapped__", value)
-    if type(function).__name__ == "function" and type(function).__module__ == "Boost.Python":
-        return function
-    return None
-
-
-def classes():
-    """(script name, class) of every class of core and its submodules, nested ones included."""
-    found, seen = [], set()
-
-    def visit(name, cls):
-        if cls in seen or any(b.__name__ == "enum" for b in cls.__mro__[1:]):
-            return
-        seen.add(cls)
-        found.append((name, cls))
-        for key, value in sorted(vars(cls).items()):
-            if isinstance(value, type) and value.__name__ == key:
-                visit(name + "." + key, value)
-
-    for module_name in MODULES:
-        module = importlib.import_module(module_name)
-        for key, value in sorted(vars(module).items()):
-            if isinstance(value, type) and value.__module__.startswith("core"):
-                visit(key, value)
-    return found
 
 
 def instance(cls):
@@ -278,8 +331,6 @@ def walk_call(what, expected, call):
         named(where, error, expected)
 
 
-CLASSES = classes()
-NAMES = {cls: name for name, cls in CLASSES}
 for name, cls in CLASSES:
     obj = MADE.get(cls, lambda: instance(cls))()
     for key, value in sorted(vars(cls).items()):
@@ -331,6 +382,100 @@ for module_name in MODULES:
             counts["functions"] += 1
             walk_call(module_name + "." + key, module_name + "." + key, value)
 
+
+# --- a method called through its class without its object -----------------------------------------
+# Keywords alone to a method called through its class: the binding layer, looking for its object
+# among the keywords, read a name the object's parameter does not have and ended the process. So
+# the calls run in a child that says which call it starts before it starts it; each is refused in
+# a script's words, its object named as what is missing (never a count it was given).
+def missing(call):
+    owner = call.rsplit(".", 1)[0]
+    return "%s is called without its object: call it on %s %s, or give the object first" % (
+        call, "an" if owner[:1] in "AEIOU" else "a", owner)
+
+
+WITHOUT_OBJECT = [
+    ("a sound played through its class", lambda: core.media.Sound.Play(zzz=1), missing("Sound.Play")),
+    ("a subclass's __init__ that forgot self",
+     lambda: type("Hero", (core.Object,), {"__init__": lambda self: core.Object.__init__(id="hero")})(),
+     missing("Object.__init__")),
+    ("a sprite's __init__ with its keyword", lambda: core.Sprite.__init__(source="a"), missing("Sprite.__init__")),
+    ("a handler added with every keyword and one more",
+     lambda: core.Object.AddEventHandler(name="Click", code="  pass", x=1), missing("Object.AddEventHandler")),
+    ("a handler added with its keywords", lambda: core.Object.AddEventHandler(name="b", code="x"),
+     missing("Object.AddEventHandler")),
+    ("a misspelt keyword beside a right one", lambda: core.Model.SpineLookAt(target=None, angel=1),
+     missing("Model.SpineLookAt")),
+    ("a keyword with a default", lambda: core.Model.SpineLookAt(angle=45), missing("Model.SpineLookAt")),
+    ("a constructor without its object or keywords", lambda: core.Scene.__init__(), missing("Scene.__init__")),
+    ("through functools.partial", lambda: __import__("functools").partial(core.media.Sound.Play, volume=1)(),
+     missing("Sound.Play")),
+    ("through the binding type's own __call__",
+     lambda: type(core.media.Sound.Play).__base__.__call__(core.media.Sound.Play, loop=True), missing("Sound.Play")),
+]
+
+
+def method_keywords(name, function):
+    """The keywords a function's overloads name (from the signatures of its docstring), and one
+    none of them has."""
+    found = []
+    for line in (function.__doc__ or "").split("\n"):
+        if line.startswith(name + "("):
+            found += [k for k in re.findall(r"\([\w.]+\)(\w+)", line)[1:] if k not in found]
+    return [k for k in found if not re.fullmatch(r"arg\d+", k)] + ["zzz"]
+
+
+# Every method and constructor of the surface called so: with each keyword it has, and with all.
+# A function on several classes (__reduce__) is named after the first a script finds it on; a
+# class a script cannot make says so.
+owners = {}
+NOT_MADE = "This class cannot be instantiated from Python"
+for name, cls in CLASSES:
+    for key, value in sorted(vars(cls).items()):
+        function = binding(value)
+        if function is None or isinstance(value, staticmethod) or "%s.%s" % (name, key) in LEFT_OUT:
+            continue
+        owners.setdefault(function, []).append(missing("%s.%s" % (name, key)))
+        named_keys = method_keywords(key, function)
+        for given in [[k] for k in named_keys] + [named_keys]:
+            WITHOUT_OBJECT.append(("%s.%s(%s)" % (name, key, ", ".join(k + "=None" for k in given)),
+                                   (lambda f, given: lambda: f(**dict.fromkeys(given)))(getattr(cls, key), given),
+                                   owners[function]))
+
+
+def run_without_object():
+    """Runs each call in a child: "> what" before it, "= exception: message" after. The child's
+    end ("0", or how it ended) is the last line."""
+    read, write = os.pipe()
+    child = os.fork()
+    if child == 0:
+        os.close(read)
+        for what, call, _ in WITHOUT_OBJECT:
+            os.write(write, ("> %s\n" % what).encode("utf-8", "backslashreplace"))
+            error = outcome(call)
+            os.write(write, ("= %s: %s\n" % (type(error).__name__, str(error).replace("\n", " | "))).encode(
+                "utf-8", "backslashreplace"))
+        os._exit(0)
+    os.close(write)
+    with os.fdopen(read, "rb") as pipe:
+        lines = pipe.read().decode("utf-8").splitlines()
+    _, status = os.waitpid(child, 0)
+    return lines, ("by signal %d" % os.WTERMSIG(status) if os.WIFSIGNALED(status) else
+                   "with status %d" % os.WEXITSTATUS(status))
+
+
+lines, ended = run_without_object()
+started = [line[2:] for line in lines if line.startswith("> ")]
+results = [line[2:] for line in lines if line.startswith("= ")]
+equal(ended, "with status 0", "the calls of methods through their class with keywords alone leave the process running "
+      "(the last one started: %s)" % (started[-1] if started else "none"))
+check(len(WITHOUT_OBJECT) > 500, "the surface's methods were called without their object: %d" % len(WITHOUT_OBJECT))
+for (what, _, message), result in zip(WITHOUT_OBJECT, results):
+    if isinstance(message, str):
+        equal(result, "TypeError: " + message, what)
+    else:
+        check(result[len("TypeError: "):] in message + [NOT_MADE], "%s: %r, where it names its object as "
+              "missing (%s)" % (what, result, message[0]))
 
 # --- every property set ---------------------------------------------------------------------------
 # Each property with a setter, on a fresh object of its class for each value, named after that

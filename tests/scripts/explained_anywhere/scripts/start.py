@@ -6,6 +6,7 @@
 # it go on as itself, and so does a handler's note.
 import sys
 import threading
+import traceback
 
 import core
 import core.mod as mod
@@ -109,7 +110,8 @@ inner = []
 
 class Meddling:
     def __repr__(self):
-        for action in (CALL, lambda: set_time(None), SET, lambda: Vector3(1, 2, 3, 4), lambda: vector.dot(1, 2)):
+        for action in (CALL, lambda: set_time(None), SET, lambda: Vector3(1, 2, 3, 4), lambda: vector.dot(1, 2),
+                       lambda: core.Scene.__init__(), lambda: core.Object.AddEventHandler(name="b", code="x")):
             inner.append(words(action))
         return "Meddling()"
 
@@ -121,7 +123,10 @@ equal(inner, ["TypeError: Vector3.dot: argument 1 takes a Vector3, got NoneType"
               "TypeError: Timer.time cannot take a value of type NoneType: it expects float",
               "RuntimeError: Timer.time cannot take a value of type str: a text is no number where it expects float",
               "TypeError: Vector3 takes 0, 1 or 3 arguments, got 4",
-              "TypeError: Vector3.dot takes 1 argument, got 2"],
+              "TypeError: Vector3.dot takes 1 argument, got 2",
+              "TypeError: Scene.__init__ is called without its object: call it on a Scene, or give the object first",
+              "TypeError: Object.AddEventHandler is called without its object: call it on an Object, or give the object "
+              "first"],
       "calls and sets failing inside an explanation: the call or set, the place and the type")
 for text in inner:
     scripts_words(text, "inside an explanation")
@@ -174,15 +179,22 @@ def raised(action):
     try:
         action()
     except BaseException as error:
-        return type(error)
+        return error
     return None
 
 
+# It goes on with the traceback the script's own code would give it: the script's frames, then
+# __repr__'s, none of the explanation's.
 for kind in (KeyboardInterrupt, SystemExit, Halt):
     for what, action in (("a call", lambda: vector.dot(interrupting(kind))),
                          ("a set", lambda: set_time(interrupting(kind))),
                          ("a constructor's keyword", lambda: core.Text(size=interrupting(kind)))):
-        equal(raised(action), kind, "%s whose argument's __repr__ raises %s: it goes on" % (what, kind.__name__))
+        error = raised(action)
+        equal(type(error), kind, "%s whose argument's __repr__ raises %s: it goes on" % (what, kind.__name__))
+        frames = [(frame.filename == __file__, frame.name) for frame in traceback.extract_tb(error.__traceback__)]
+        ours = [(True, "raised"), (True, "<lambda>")] + ([(True, "set_time")] if what == "a set" else [])
+        equal(frames, ours + [(True, "__repr__")], "%s whose argument's __repr__ raises %s: its traceback's frames "
+              "(from this script, and their names)" % (what, kind.__name__))
 
 
 # A handler whose call fails is given a note naming it, made by Python: an interrupt met there

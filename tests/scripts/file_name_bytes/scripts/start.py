@@ -154,6 +154,21 @@ for what, kind, read, expected in ROWS:
 # A name no file has reaches the file system as the same bytes: the log names it, the byte escaped.
 outcome(lambda: core.xml.Reader(os.fsdecode(b"loose/\xfe-missing.xml")))
 equal(log_lines("fe-missing"), ["File loose/\\xfe-missing.xml is not found"], "a missing name's bytes, as the log writes them")
+# A name holding control characters stays on its line of the log, each control as \xNN (a tab is
+# text), whoever logs it: the file system, and a loader that names what it could not read.
+CONTROLS = [
+    ("a line feed, read as XML", lambda: core.xml.Reader("cc-xml\nfeed.xml"), "cc-xml",
+     ["File cc-xml\\x0afeed.xml is not found"]),
+    ("a carriage return, an escape and a tab, read as a model", lambda: core.Model(source="cc-model\r\x1b[31m\t.x"),
+     "cc-model", ["File cc-model\\x0d\\x1b[31m\t.x is not found"]),
+    ("a file of that name that is no XML", lambda: core.xml.Reader("cc-bad\x01\x7f.xml"), "cc-bad",
+     ["Parsing of cc-bad\\x01\\x7f.xml failed"]),
+]
+with open(b"game/cc-bad\x01\x7f.xml", "wb") as f:
+    f.write(b"<unclosed")
+for what, call, key, lines in CONTROLS:
+    outcome(call)
+    equal(log_lines(key), lines, "%s: the log's lines" % what)
 
 # The calls that open files of the computer, outside the game's search.
 saved = os.path.join(Lib.path_appdata, os.fsdecode(b"\xff-saved.bin"))
