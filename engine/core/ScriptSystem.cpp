@@ -1,3 +1,14 @@
+// The embedded interpreter: its start, the interrupts that reach the scripts from outside and
+// from the handlers the engine calls, the printing of a script's error, and the registry of the
+// classes the module core exports.
+//
+// Sections:
+//   the wake-up
+//   the class registry
+//   interrupts in handlers
+//   printing an error
+//   file paths
+//   start-up
 #include "core/ScriptSystem.h"
 #include <boost/python.hpp>
 #include <pthread.h>
@@ -106,6 +117,8 @@ extern "C" void InterruptScriptsAfterQuit(int after_ms) {
     InterruptScripts([] { return g_quit_found.load() != 0 ? 1 : 0; });
 }
 
+// --- the class registry --------------------------------------------------------------------------
+
 void SetStaticPropertyDoc(PyObject* type, const char* name, const char* doc) {
     PyObject* dict = reinterpret_cast<PyTypeObject*>(type)->tp_dict;
     PyObject* old = PyDict_GetItemString(dict, name);  // borrowed
@@ -138,6 +151,8 @@ namespace client {
 const std::list<ScriptClassRecord>& GetScriptClasses() { return Classes(); }
 
 void SetRegisteringFamily(const char* source) { registering_family = source; }
+
+// --- interrupts in handlers ----------------------------------------------------------------------
 
 namespace {
 // A frame loop now running: the frame of the script that called it, and whether a
@@ -209,6 +224,8 @@ FrameLoopMark::~FrameLoopMark() {
     if (interrupted && !FrameLoops().empty())
         PyThreadState_SetAsyncExc(PyThreadState_Get()->thread_id, PyExc_KeyboardInterrupt);
 }
+
+// --- printing an error ---------------------------------------------------------------------------
 
 namespace {
 // The calls a printing needs left to it: the printer's own nesting, its writes to sys.stderr and
@@ -353,6 +370,8 @@ void FlushScriptOutput() {
     PyErr_Restore(type, value, traceback);
 }
 
+// --- file paths ----------------------------------------------------------------------------------
+
 PyObject* FilePathText(const std::string& bytes) {
     return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
 }
@@ -392,6 +411,8 @@ void RegisterFilePaths() {
     bp::converter::registry::push_back(&FilePathConversions::Convertible, &FilePathConversions::Construct,
                                        bp::type_id<FilePath>(), &FilePathConversions::get_pytype);
 }
+
+// --- start-up ------------------------------------------------------------------------------------
 
 void StartScriptSystem() {
     std::puts("Script threads initialized");

@@ -11,6 +11,12 @@ holds other bytes before the run, so finding the launcher's own four bytes after
 was written. Where a signal lands in a loop of failing calls is a race, so those loops are
 tried three times a signal, three at a time.
 """
+# Sections:
+#   games that loop
+#   games that block or run on after the quit
+#   the cases
+#   a run
+#   main
 import concurrent.futures
 import os
 import signal
@@ -19,6 +25,7 @@ import sys
 import tempfile
 import threading
 
+# --- games that loop ------------------------------------------------------------------------------
 FRAME_LOOP = '''
 import core
 scene = core.Scene()
@@ -225,6 +232,7 @@ while True:
     event()
 '''
 
+# --- games that block or run on after the quit ----------------------------------------------------
 # Scripts blocked in a call that runs no instruction until it returns: the interrupt must break
 # the call, as Python's own Ctrl+C does, where an exception waiting for the next instruction
 # would wait for ever.
@@ -321,6 +329,7 @@ while True:
     pass
 '''
 
+# --- the cases ------------------------------------------------------------------------------------
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
 
@@ -396,6 +405,7 @@ CASES = cases(KINDS)
 RACE_CASES = cases(RACE_KINDS) + cases(BLOCKED)
 
 
+# --- a run ----------------------------------------------------------------------------------------
 def default_signals():
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
@@ -468,6 +478,7 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
     return not problems
 
 
+# --- main -----------------------------------------------------------------------------------------
 def main():
     launcher = os.path.abspath(sys.argv[1])
     failed = [case[0] for case in CASES if not run_case(launcher, *case)]
