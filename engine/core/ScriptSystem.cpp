@@ -76,22 +76,28 @@ PyObject* Woken(PyObject*, PyObject*) {
 PyMethodDef g_woken = {"interrupt_woken", &Woken, METH_VARARGS,
                        "Raises KeyboardInterrupt: the launcher's answer to the first Ctrl+C or SIGTERM."};
 
+// The signal's own action ends the process: it is sent only once its handler is in place.
+bool g_wake_installed = false;
+
 // On the thread that started the interpreter, Python's main thread: only it may set a handler.
 void InstallWakeUp() {
     PyObject* module = PyImport_ImportModule("_signal");
-    PyObject* handler = PyCFunction_New(&g_woken, nullptr);
-    PyObject* old = module && handler ? PyObject_CallMethod(module, "signal", "iO", WakeSignal(), handler) : nullptr;
-    if (!old)
-        throw std::runtime_error("Failed to install the scripts' interrupt");
-    Py_DECREF(old);
-    Py_DECREF(handler);
-    Py_DECREF(module);
+    PyObject* handler = module ? PyCFunction_New(&g_woken, nullptr) : nullptr;
+    PyObject* old = handler ? PyObject_CallMethod(module, "signal", "iO", WakeSignal(), handler) : nullptr;
+    g_wake_installed = old != nullptr;
+    Py_XDECREF(old);
+    Py_XDECREF(handler);
+    Py_XDECREF(module);
+    PyErr_Clear();
 }
 
 // Raises KeyboardInterrupt on the scripts' thread; the caller holds the interpreter's lock.
+// Without the wake-up, a blocked script meets it only once its call returns.
 void WakeScripts() {
-    g_wake_pending = true;
-    if (pthread_kill(g_script_pthread, WakeSignal()) != 0) {
+    g_wake_pending = g_wake_installed;
+    const bool sent = g_wake_installed ? pthread_kill(g_script_pthread, WakeSignal()) == 0
+                                       : PyThreadState_SetAsyncExc(g_script_thread, PyExc_KeyboardInterrupt) > 0;
+    if (!sent) {
         g_wake_pending = false;
         return;
     }
