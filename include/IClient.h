@@ -25,8 +25,14 @@ extern "C" __attribute__((visibility("default"))) IClient* CreateClient(
     int argc, char** argv, const char* game_folder, const char* user_folder,
     IClientFramework* framework, IRenderer* renderer);
 
-// Raises KeyboardInterrupt in the script the main thread is running, at its next instruction,
-// unless still_wanted (may be null) answers 0 when asked at that moment. For another thread
-// than the scripts': it waits until the scripts' thread runs a script instruction. Does
-// nothing before the interpreter has started.
+// Raises KeyboardInterrupt in the script the main thread is running, at its next instruction or
+// in the call it is blocked in (a sleep, a lock's acquire), as Python answers Ctrl+C, unless
+// still_wanted (may be null) answers 0 when asked at that moment. For another thread than the
+// scripts': it waits until the scripts' thread runs a script instruction or blocks. Does
+// nothing unless the start script is running.
 extern "C" __attribute__((visibility("default"))) void InterruptScripts(int (*still_wanted)());
+
+// As InterruptScripts, when a frame loop found the quit message at least after_ms milliseconds
+// ago and no interrupt was raised since: the game runs on past its quit (a loop calling Run
+// again, which returns at once after one).
+extern "C" __attribute__((visibility("default"))) void InterruptScriptsAfterQuit(int after_ms);

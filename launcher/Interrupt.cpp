@@ -17,6 +17,10 @@ sem_t g_wake;
 // Frames take milliseconds; a loop that has not come back in a second is stuck, or busy for
 // long enough that Python's own answer to Ctrl+C is the right one.
 constexpr auto kGrace = std::chrono::seconds(1);
+// How long a game may run on after a frame loop found the quit before it is interrupted: a
+// script's own work after its last Run (saving) takes less; a loop calling Run again (which
+// returns at once after a quit) runs on for ever.
+constexpr int kAfterQuitMs = 2000;
 
 bool QuitQueued() {
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
@@ -39,6 +43,10 @@ void Watch() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (StillWanted())
         InterruptScripts(&StillWanted);
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        InterruptScriptsAfterQuit(kAfterQuitMs);
+    }
 }
 
 void OnInterrupt(int number) {

@@ -209,7 +209,11 @@ void Client::Run() {
     // unfinished is logged then as at the end. Nothing below throws, so the client is deleted,
     // and that ends it, before the framework goes.
     FinishScriptOutputLinesAtExit(true);
-    PyObject* start = PyImport_ImportModule("start");
+    PyObject* start;
+    {
+        const StartScriptRun running;
+        start = PyImport_ImportModule("start");
+    }
     Py_XDECREF(start);  // sys.modules keeps the module; an error stays pending
     IClientFramework* framework = GetFramework();
     if (std::shared_ptr<IRendererObjectManager> objects = framework->GetRendererObjectManager())

@@ -161,6 +161,7 @@ std::string Scene::Run() {
     while (!quit) {
         if (!Frame(text)) return text;
     }
+    NoteQuitFound();
     return std::string();
 }
 

@@ -1176,9 +1176,16 @@ namespace client {
 
 namespace {
 bp::object* kind_words = nullptr;  // kept for the interpreter's life, as the classes are
+PyObject* value_text = nullptr;     // _repr of the namespace above, kept as long
 }  // namespace
 
 bp::object ScriptKindWords() { return kind_words ? *kind_words : bp::dict(); }
+
+PyObject* ShownValue(PyObject* value) {
+    if (!value_text)
+        return PyUnicode_FromFormat("<%s>", Py_TYPE(value)->tp_name);
+    return PyObject_CallOneArg(value_text, value);
+}
 
 unsigned long long ExplainingSteps() { return explaining_steps.load(std::memory_order_relaxed); }
 
@@ -1217,6 +1224,8 @@ void NameScriptErrors() {
     space["_explain_failures"] = bp::make_function(&ExplainFailures);
     bp::exec(kExplain, space, space);
     kind_words = new bp::object(space["_TAKES"]);
+    value_text = bp::object(space["_repr"]).ptr();
+    Py_INCREF(value_text);
     bp::object guard = space["guard"];
     bp::object place = space["_place"];
     InstallGuardedSet(space);

@@ -30,6 +30,11 @@ void NameScriptErrors();
 // "a Vector3 or (x, y, z)" (a dict, made by NameScriptErrors).
 boost::python::object ScriptKindWords();
 
+// A value's text as every message shows it, as a new str: its repr cut to 40 characters, or
+// its type's name in <> when the repr raises an Exception. Null, with the error pending, when
+// the repr raised anything else (an interrupt goes on).
+PyObject* ShownValue(PyObject* value);
+
 // How many times the explaining step of a failed call or set was entered, in every thread: a
 // call or set that succeeds enters none, and pays nothing for the words a failure gets.
 unsigned long long ExplainingSteps();

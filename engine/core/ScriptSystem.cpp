@@ -1,6 +1,20 @@
+// The embedded interpreter: its start, the interrupts that reach the scripts from outside and
+// from the handlers the engine calls, the printing of a script's error, and the registry of the
+// classes the module core exports.
+//
+// Sections:
+//   the wake-up
+//   the class registry
+//   interrupts in handlers
+//   printing an error
+//   file paths
+//   start-up
 #include "core/ScriptSystem.h"
 #include <boost/python.hpp>
+#include <pthread.h>
+#include <signal.h>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -18,29 +32,98 @@ std::list<client::ScriptClassRecord>& Classes() {
     return classes;
 }
 
-// The thread that started the interpreter: the one that runs every script.
+// The thread that started the interpreter: the one that runs every script, Python's main thread.
 std::atomic<unsigned long> g_script_thread{0};
+pthread_t g_script_pthread;
 // Interrupts set on that thread: a printing that saw this change may have swallowed one.
 std::atomic<unsigned long long> g_interrupts_set{0};
+// A wake-up sent to that thread whose interrupt has not been raised yet.
+std::atomic<bool> g_wake_pending{false};
+// The start script is running: interrupts from outside reach the scripts only then, not the
+// Python the client's end runs.
+std::atomic<bool> g_start_running{false};
+// When a frame loop found the quit since the last interrupt (milliseconds of the steady
+// clock), 0 when none has.
+std::atomic<long long> g_quit_found{0};
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void Check(PyStatus status) {
     if (PyStatus_Exception(status))
         throw std::runtime_error(status.err_msg ? status.err_msg : "Python start-up failed");
 }
+
+// --- the wake-up ---------------------------------------------------------------------------------
+
+// A script blocked in C (time.sleep, a lock's acquire, a join, an Event's wait) runs no
+// instruction, so an asynchronous exception would wait for the block to end. The interrupt
+// travels as Python's own answer to a signal does instead: this signal, sent to the scripts'
+// thread, has Python's handler, installed without SA_RESTART, which notes it and breaks the
+// blocking call; the call asks Python for its signals' handlers, and this one's raises
+// KeyboardInterrupt. A script that runs instructions meets it at the next one, as an
+// asynchronous exception. SIGINT and SIGTERM stay the launcher's, which counts them.
+int WakeSignal() { return SIGRTMIN + 2; }
+
+PyObject* Woken(PyObject*, PyObject*) {
+    g_wake_pending = false;
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    return nullptr;
+}
+
+PyMethodDef g_woken = {"interrupt_woken", &Woken, METH_VARARGS,
+                       "Raises KeyboardInterrupt: the launcher's answer to the first Ctrl+C or SIGTERM."};
+
+// The signal's own action ends the process: it is sent only once its handler is in place.
+bool g_wake_installed = false;
+
+// On the thread that started the interpreter, Python's main thread: only it may set a handler.
+void InstallWakeUp() {
+    PyObject* module = PyImport_ImportModule("_signal");
+    PyObject* handler = module ? PyCFunction_New(&g_woken, nullptr) : nullptr;
+    PyObject* old = handler ? PyObject_CallMethod(module, "signal", "iO", WakeSignal(), handler) : nullptr;
+    g_wake_installed = old != nullptr;
+    Py_XDECREF(old);
+    Py_XDECREF(handler);
+    Py_XDECREF(module);
+    PyErr_Clear();
+}
+
+// Raises KeyboardInterrupt on the scripts' thread; the caller holds the interpreter's lock.
+// Without the wake-up, a blocked script meets it only once its call returns.
+void WakeScripts() {
+    g_wake_pending = g_wake_installed;
+    const bool sent = g_wake_installed ? pthread_kill(g_script_pthread, WakeSignal()) == 0
+                                       : PyThreadState_SetAsyncExc(g_script_thread, PyExc_KeyboardInterrupt) > 0;
+    if (!sent) {
+        g_wake_pending = false;
+        return;
+    }
+    ++g_interrupts_set;
+    g_quit_found = 0;
+}
 }  // namespace
 
 extern "C" void InterruptScripts(int (*still_wanted)()) {
-    // Python 3.11 wakes its instruction loop for a pending call or signal only when the main
-    // thread itself asks; an asynchronous exception set under the interpreter lock wakes it
-    // from any thread. The lock comes free at the script's next instruction.
-    const unsigned long thread = g_script_thread.load();
-    if (!thread || !Py_IsInitialized())
+    // The lock comes free at the script's next instruction, or at once when it is blocked.
+    if (!g_script_thread.load() || !Py_IsInitialized() || !g_start_running)
         return;
     PyGILState_STATE state = PyGILState_Ensure();
-    if ((!still_wanted || still_wanted()) && PyThreadState_SetAsyncExc(thread, PyExc_KeyboardInterrupt) > 0)
-        ++g_interrupts_set;
+    if (g_start_running && (!still_wanted || still_wanted()))
+        WakeScripts();
     PyGILState_Release(state);
 }
+
+extern "C" void InterruptScriptsAfterQuit(int after_ms) {
+    const long long found = g_quit_found.load();
+    if (!found || NowMs() - found < after_ms)
+        return;
+    InterruptScripts([] { return g_quit_found.load() != 0 ? 1 : 0; });
+}
+
+// --- the class registry --------------------------------------------------------------------------
 
 void SetStaticPropertyDoc(PyObject* type, const char* name, const char* doc) {
     PyObject* dict = reinterpret_cast<PyTypeObject*>(type)->tp_dict;
@@ -74,6 +157,8 @@ namespace client {
 const std::list<ScriptClassRecord>& GetScriptClasses() { return Classes(); }
 
 void SetRegisteringFamily(const char* source) { registering_family = source; }
+
+// --- interrupts in handlers ----------------------------------------------------------------------
 
 namespace {
 // A frame loop now running: the frame of the script that called it, and whether a
@@ -120,6 +205,15 @@ bool ClearScriptError() {
     return true;
 }
 
+void NoteQuitFound() {
+    long long none = 0;
+    g_quit_found.compare_exchange_strong(none, NowMs());
+}
+
+StartScriptRun::StartScriptRun() { g_start_running = true; }
+
+StartScriptRun::~StartScriptRun() { g_start_running = false; }
+
 FrameLoopMark::FrameLoopMark() : marked(Py_IsInitialized() && PyGILState_Check()) {
     if (marked)
         FrameLoops().push_back({PyEval_GetFrame(), false});
@@ -136,6 +230,8 @@ FrameLoopMark::~FrameLoopMark() {
     if (interrupted && !FrameLoops().empty())
         PyThreadState_SetAsyncExc(PyThreadState_Get()->thread_id, PyExc_KeyboardInterrupt);
 }
+
+// --- printing an error ---------------------------------------------------------------------------
 
 namespace {
 // The calls a printing needs left to it: the printer's own nesting, its writes to sys.stderr and
@@ -214,7 +310,7 @@ public:
 
     bool Swallowed() const {
         return g_interrupts_set.load() != set && thread->thread_id == g_script_thread.load() && !thread->async_exc &&
-               !PyErr_Occurred();
+               !g_wake_pending && !PyErr_Occurred();
     }
 
 private:
@@ -280,6 +376,8 @@ void FlushScriptOutput() {
     PyErr_Restore(type, value, traceback);
 }
 
+// --- file paths ----------------------------------------------------------------------------------
+
 PyObject* FilePathText(const std::string& bytes) {
     return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
 }
@@ -320,6 +418,8 @@ void RegisterFilePaths() {
                                        bp::type_id<FilePath>(), &FilePathConversions::get_pytype);
 }
 
+// --- start-up ------------------------------------------------------------------------------------
+
 void StartScriptSystem() {
     std::puts("Script threads initialized");
     std::fflush(stdout);
@@ -357,6 +457,8 @@ void StartScriptSystem() {
     }
     PyConfig_Clear(&config);
     g_script_thread = PyThread_get_thread_ident();
+    g_script_pthread = pthread_self();
+    InstallWakeUp();
     std::puts("Script system initialized");
     std::fflush(stdout);
 }

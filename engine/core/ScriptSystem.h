@@ -61,6 +61,21 @@ private:
     bool marked;
 };
 
+// A frame loop found the quit message, now or before it began (Run then returns "" at once).
+// A game still running some time after, with no interrupt since, is running on past its end (a
+// loop calling Run again): the launcher's watcher interrupts it then.
+void NoteQuitFound();
+
+// Held while the start script runs: the launcher's interrupts reach the scripts only then,
+// never the Python the client's end runs.
+class StartScriptRun {
+public:
+    StartScriptRun();
+    ~StartScriptRun();
+    StartScriptRun(const StartScriptRun&) = delete;
+    StartScriptRun& operator=(const StartScriptRun&) = delete;
+};
+
 // Room above the recursion limit for the calling thread while it lives: an error caught at the
 // limit is printed, given a note or explained in it, since that work runs Python code too. One
 // room a thread: a room made while the thread holds one adds nothing, so work on an error nested

@@ -22,6 +22,7 @@
 #include "IWindow.h"
 #include "core/Client.h"
 #include "core/ScriptEnums.h"
+#include "core/ScriptErrors.h"
 #include "core/ScriptSystem.h"
 #include "core/System.h"
 #include "foundation/framework.h"
@@ -222,8 +223,12 @@ void SetScene(bp::object scene) {
     }
     bp::extract<std::shared_ptr<IClientScene>> made(scene);
     if (!made.check()) {
-        PyErr_Format(PyExc_TypeError, "Lib.scene cannot take %R (%s): it expects a Scene or None", scene.ptr(),
-                     Py_TYPE(scene.ptr())->tp_name);
+        // Bounded as every message shows a value: a script's __repr__ may make anything.
+        if (PyObject* shown = client::ShownValue(scene.ptr())) {
+            PyErr_Format(PyExc_TypeError, "Lib.scene cannot take %U (%s): it expects a Scene or None", shown,
+                         Py_TYPE(scene.ptr())->tp_name);
+            Py_DECREF(shown);
+        }
         bp::throw_error_already_set();
     }
     GetFramework()->SetScene(made());

@@ -11,6 +11,12 @@ holds other bytes before the run, so finding the launcher's own four bytes after
 was written. Where a signal lands in a loop of failing calls is a race, so those loops are
 tried three times a signal, three at a time.
 """
+# Sections:
+#   games that loop
+#   games that block or run on after the quit
+#   the cases
+#   a run
+#   main
 import concurrent.futures
 import os
 import signal
@@ -19,6 +25,7 @@ import sys
 import tempfile
 import threading
 
+# --- games that loop ------------------------------------------------------------------------------
 FRAME_LOOP = '''
 import core
 scene = core.Scene()
@@ -225,6 +232,104 @@ while True:
     event()
 '''
 
+# --- games that block or run on after the quit ----------------------------------------------------
+# Scripts blocked in a call that runs no instruction until it returns: the interrupt must break
+# the call, as Python's own Ctrl+C does, where an exception waiting for the next instruction
+# would wait for ever.
+BLOCKED_IN_START = '''
+import threading
+import time
+import core
+def idle():
+    while True:
+        time.sleep(0.05)
+held = threading.Lock()
+held.acquire()
+idler = threading.Thread(target=idle, daemon=True)
+idler.start()
+print("READY")
+%s
+print("UNBLOCKED")
+'''
+
+SLEEPS_IN_HANDLER = '''
+import time
+import core
+scene = core.Scene()
+core.Lib.scene = scene
+def opened():
+    print("READY")
+    time.sleep(1000)
+    print("UNBLOCKED")
+scene.SceneOpen += opened
+print("Run returned %r" % scene.Run())
+'''
+
+# A script that catches the interrupt in its sleep and sleeps again takes the second signal.
+CAUGHT_THEN_SLEEPS = '''
+import time
+import core
+print("READY")
+try:
+    time.sleep(1000)
+except KeyboardInterrupt:
+    print("CAUGHT")
+time.sleep(1000)
+'''
+
+# Games that run on after their frame loop took the quit: Run returns "" at once after a quit,
+# so a loop calling it again spins, and so does a script's own loop after a run whose callback
+# the interrupt ended. A few seconds after the quit they are interrupted.
+RUNS_AGAIN = '''
+import core
+scene = core.Scene()
+core.Lib.scene = scene
+def opened():
+    print("READY")
+scene.SceneOpen += opened
+runs = 0
+while True:
+    result = scene.Run()
+    runs += 1
+    if runs == 2:
+        print("Run returned %r again" % result)
+'''
+
+MENU_LOOP = '''
+import core
+def opened():
+    print("READY")
+chosen = "menu"
+runs = 0
+while chosen != "quit":
+    scene = core.Scene()
+    core.Lib.scene = scene
+    scene.SceneOpen += opened
+    chosen = scene.Run() or "menu"
+    runs += 1
+    if runs == 2:
+        print("the menu came back")
+'''
+
+CALLBACK_LOOPS_THEN_START = '''
+import core
+import core.mod
+scene = core.Scene()
+core.Lib.scene = scene
+def looping(timer):
+    print("READY")
+    while True:
+        pass
+timer = core.mod.Timer()
+timer.time = 0.05
+timer.callback = looping
+scene.Attach(timer)
+print("Run returned %r" % scene.Run())
+while True:
+    pass
+'''
+
+# --- the cases ------------------------------------------------------------------------------------
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
 
@@ -265,6 +370,28 @@ RACE_KINDS = [("%s, try %d" % (name, n + 1), script, ["READY"], 0, ["KeyboardInt
               for name, script in RACES for n in range(TRIES)]
 
 
+# Blocked scripts and games that run on after the quit: name, script, waits, exit, present,
+# absent, options. Nothing in them waits on a frame loop's timing, so they run three at a time.
+BLOCKED = [("%s blocks start.py" % name, BLOCKED_IN_START % call, ["READY"], 0,
+            ["KeyboardInterrupt", "Launcher quit"], ["UNBLOCKED", "Run returned"], AFTER)
+           for name, call in [("a sleep", "time.sleep(1000)"),
+                              ("a held lock's acquire", "held.acquire()"),
+                              ("a thread's join", "idler.join()"),
+                              ("an event's wait", "threading.Event().wait()")]]
+BLOCKED += [
+    ("a sleep blocks a handler", SLEEPS_IN_HANDLER, ["READY"], 0,
+     ["KeyboardInterrupt", "Run returned ''", "Launcher quit"], ["UNBLOCKED"], AFTER),
+    ("a second signal to a sleep", CAUGHT_THEN_SLEEPS, ["READY", "CAUGHT"], None,
+     ["CAUGHT"], ["Launcher quit"], BEFORE),
+    ("a loop running the scene again after the quit", RUNS_AGAIN, ["READY"], 0,
+     ["Run returned '' again", "KeyboardInterrupt", "Launcher quit"], [], AFTER),
+    ("a menu loop making scenes after the quit", MENU_LOOP, ["READY"], 0,
+     ["the menu came back", "KeyboardInterrupt", "Launcher quit"], [], AFTER),
+    ("start.py's loop after a run a callback's interrupt ended", CALLBACK_LOOPS_THEN_START, ["READY"], 0,
+     ["Run returned ''", "KeyboardInterrupt", "Launcher quit"], [], AFTER),
+]
+
+
 def cases(kinds):
     return [("%s, %s" % (name, signal.Signals(number).name), number, script, waits,
              -number if status is None else status, present, absent, options)
@@ -273,10 +400,12 @@ def cases(kinds):
 
 
 CASES = cases(KINDS)
-# The races' tries run three at a time: nothing in them waits on a frame loop's timing.
-RACE_CASES = cases(RACE_KINDS)
+# The races' tries and the blocked games run three at a time: nothing in them waits on a frame
+# loop's timing.
+RACE_CASES = cases(RACE_KINDS) + cases(BLOCKED)
 
 
+# --- a run ----------------------------------------------------------------------------------------
 def default_signals():
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
@@ -349,6 +478,7 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
     return not problems
 
 
+# --- main -----------------------------------------------------------------------------------------
 def main():
     launcher = os.path.abspath(sys.argv[1])
     failed = [case[0] for case in CASES if not run_case(launcher, *case)]

@@ -102,3 +102,4 @@ extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
 // The launcher's Ctrl+C falls back on this when no frame loop takes the quit message; this
 // engine runs no scripts.
 extern "C" void InterruptScripts(int (*)()) {}
+extern "C" void InterruptScriptsAfterQuit(int) {}

@@ -155,7 +155,11 @@ for what, action, expected in (
         ("a set of a value of a 100 MB __repr__", huge_set,
          "TypeError: Timer.time cannot take " + "x" * 37 + "... (Huge): it expects float"),
         ("a call with a value of a 100 MB __repr__", lambda: vector.dot(Huge()),
-         "TypeError: Vector3.dot: argument 1 takes a Vector3 or (x, y, z), got Huge " + "x" * 37 + "...")):
+         "TypeError: Vector3.dot: argument 1 takes a Vector3 or (x, y, z), got Huge " + "x" * 37 + "..."),
+        ("a current scene whose __repr__ raises", lambda: setattr(core.Lib, "scene", Refusing()),
+         "TypeError: Lib.scene cannot take <Refusing> (Refusing): it expects a Scene or None"),
+        ("a current scene of a 100 MB __repr__", lambda: setattr(core.Lib, "scene", Huge()),
+         "TypeError: Lib.scene cannot take " + "x" * 37 + "... (Huge): it expects a Scene or None")):
     text = words(action)
     scripts_words(text, what)
     check(text is not None and text.startswith(expected) and len(text) < 200,
@@ -188,6 +192,7 @@ def raised(action):
 for kind in (KeyboardInterrupt, SystemExit, Halt):
     for what, action in (("a call", lambda: vector.dot(interrupting(kind))),
                          ("a set", lambda: set_time(interrupting(kind))),
+                         ("a current scene", lambda: setattr(core.Lib, "scene", interrupting(kind))),
                          ("a constructor's keyword", lambda: core.Text(size=interrupting(kind)))):
         error = raised(action)
         equal(type(error), kind, "%s whose argument's __repr__ raises %s: it goes on" % (what, kind.__name__))
