@@ -1184,7 +1184,10 @@ bp::object ScriptKindWords() { return kind_words ? *kind_words : bp::dict(); }
 PyObject* ShownValue(PyObject* value) {
     if (!value_text)
         return PyUnicode_FromFormat("<%s>", Py_TYPE(value)->tp_name);
-    return PyObject_CallOneArg(value_text, value);
+    PyObject* shown = PyObject_CallOneArg(value_text, value);
+    if (!shown)
+        LeaveOwnFrames(value_text);  // an interrupt from the value's __repr__ goes on as the script raised it
+    return shown;
 }
 
 unsigned long long ExplainingSteps() { return explaining_steps.load(std::memory_order_relaxed); }
