@@ -1,6 +1,7 @@
 # What the guide says a game in several languages meets, checked against the engine: the codes
 # a text holds, a font's material, the console's and the statistics' font, keys that ignore the
-# case of A to Z alone, a widget's measure of a long text and a pause in the opening fade.
+# case of A to Z alone, a widget's measure of a long text, the count of what a Text lays out and
+# a pause in the opening fade.
 #
 # Sections:
 #   fonts and materials, written before the first scene
@@ -8,6 +9,7 @@
 #   keys ignore the case of A to Z alone
 #   codes in a text: what they take from widths and wrapping
 #   a long text measured without max-width
+#   a Text's first 4096 characters, as the README counts them
 #   the picture: codes, a font's material, Texts, the console, the statistics
 #   what the picture shows
 import ctypes
