@@ -138,9 +138,11 @@ def main():
             xdotool("windowfocus", "--sync", window)
             time.sleep(0.2)
             click(100, 94)
-            xdotool("type", "--delay", "50", "hi")
+            expect(run.wait_for(r"^ACTIVE False$"), "the tool window's focus makes the game's window inactive")
+            xdotool("type", "--delay", "50", "hi\u00e9")
             expect(run.wait_for(r"^EVENT TextChanged sender=name e='h'$"), "typing: the first letter")
             expect(run.wait_for(r"^EVENT TextChanged sender=name e='hi'$"), "typing: the second letter")
+            expect(run.wait_for("^EVENT TextChanged sender=name e='hi\u00e9'$"), "typing: a letter beyond ASCII")
 
             # the combo box: the wheel steps its entries as a user pick
             click(110, 215, 5)
@@ -204,7 +206,7 @@ def main():
                        "the sorted list's item")
 
             click(355, 255)
-            expect(run.wait_for(r"^FINISH text='hi' debug=True speed=[1-9]\d* scene=1$"), "Finish")
+            expect(run.wait_for(r"^FINISH text='hi\u00e9' debug=True speed=[1-9]\d* scene=1$"), "Finish")
             expect(run.wait_for(r"^TICKS \[21\]$"), "the track bar's 21 tick marks drawn")
             try:
                 status = run.process.wait(timeout=15)

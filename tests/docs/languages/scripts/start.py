@@ -1,6 +1,7 @@
 # What the guide says a game in several languages meets, checked against the engine: the codes
 # a text holds, a font's material, the console's and the statistics' font, keys that ignore the
-# case of A to Z alone, a widget's measure of a long text and a pause in the opening fade.
+# case of A to Z alone, a widget's measure of a long text, the count of what a Text lays out and
+# a pause in the opening fade.
 #
 # Sections:
 #   fonts and materials, written before the first scene
@@ -8,6 +9,7 @@
 #   keys ignore the case of A to Z alone
 #   codes in a text: what they take from widths and wrapping
 #   a long text measured without max-width
+#   a Text's first 4096 characters, as the README counts them
 #   the picture: codes, a font's material, Texts, the console, the statistics
 #   what the picture shows
 import ctypes
@@ -149,6 +151,26 @@ equal([w.text_width for w in long_lines], [9992, 10000], "without max-width a li
       "after the glyph that passes them")
 check("so `text_width` never reads more than 9999 and one glyph (10000 for 1300 glyphs 8 wide)" in words,
       "the guide says how far text_width reads without a max-width")
+
+# --- a Text's first 4096 characters, as the README counts them ------------------------------------
+# The glyphs of em are 8 wide, a bold one 9: a width says how many characters were laid out.
+SURFACE = [
+    ("no_glyph", "\u4e2d" * 4096 + "a", 0),                       # 4096 characters without a glyph fill it
+    ("breaks", "\n" * 8 + "~i~i" + "a" * 4096 + "a", 4096 * 8),   # line breaks and codes count none
+    ("bold", "~b" + "a" * 2048 + "a", 2048 * 9),                   # a bold character counts twice
+]
+print("SURFACE FROM HERE")
+laid = [(name, core.Text(id="surface_" + name, text=text, font="em", size=8).width) for name, text, _ in SURFACE]
+print("SURFACE TO HERE")
+equal(laid, [(name, width) for name, _, width in SURFACE], "a Text lays out its first 4096 characters")
+equal([line for line in logged_between("SURFACE FROM HERE", "SURFACE TO HERE") if "surface_no_glyph" in line],
+      ["Text surface_no_glyph: 4097 characters are more than one surface draws; the first 4096 are laid out"],
+      "the log names the cut in characters")
+with open(os.path.join(os.path.dirname(os.environ["LM_GUIDE"]), "..", "README.md"), encoding="utf-8") as f:
+    readme = " ".join(f.read().split())
+check("A `Text` and a widget's text lay out their first 4096 characters (what one surface draws; a character the "
+      "font has no glyph for counts too, line breaks, the `~` codes and the hidden-text code 1 count none, a bold "
+      "one counts twice" in readme, "the README says what the bound counts")
 
 # --- the picture: codes, a font's material, Texts, the console, the statistics --------------------
 scene = core.Scene()

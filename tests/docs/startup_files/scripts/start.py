@@ -52,6 +52,40 @@ check("for `DE` those that `language/de/` packages, its loose files being found 
 check([line for line in log_lines() if "language/de" in line.lower() and "pak" in line] == [],
       "the start mounted no package of language/de/: %r" % [l for l in log_lines() if "pak" in l])
 
+# --- the guide's reader of language.txt: the engine's word, and the file's forms ------------------
+with open(os.environ["LM_GUIDE"], encoding="utf-8") as f:
+    block = re.search(r"^```python\n(import os\n\n\ndef chosen_language\(.*?)^```$", f.read(), re.S | re.M)
+check(block, "the guide gives chosen_language()")
+guide = {}
+exec(block.group(1) if block else "def chosen_language(path=''): return None", guide)
+chosen_language = guide["chosen_language"]
+equal(chosen_language(), "DE", "the guide's reader gives the word the engine took, in its case")
+os.makedirs("forms/folder.txt", exist_ok=True)
+FORMS = [
+    ("plain", b"de", "de"),
+    ("blanks and a line break", b" \tpt-BR\r\n", "pt-BR"),
+    ("UTF-8 mark", b"\xef\xbb\xbfde\n", "de"),
+    ("UTF-16 little-endian", b"\xff\xfe" + "es\r\n".encode("utf-16-le"), "es"),
+    ("UTF-16 big-endian", b"\xfe\xff" + "Es\n".encode("utf-16-be"), "Es"),
+    ("case kept", b"DE\n", "DE"),
+    ("empty", b"", "en"),
+    ("blanks only", b" \r\n", "en"),
+    ("64 bytes", b"d" * 64, "d" * 64),
+    ("65 bytes", b"d" * 65, "en"),
+]
+got = []
+for name, data, _ in FORMS:
+    with open(os.path.join("forms", name), "wb") as f:
+        f.write(data)
+    got.append((name, chosen_language(os.path.join("forms", name))))
+got += [("missing", chosen_language("forms/none.txt")), ("a folder", chosen_language("forms/folder.txt"))]
+equal(got, [(name, word) for name, _, word in FORMS] + [("missing", "en"), ("a folder", "en")],
+      "the guide's reader takes each form of the file as the engine does")
+equal([n for n in dir(core.Lib) + dir(core.Lib.texts) if "lang" in n.lower()], [],
+      "no member of Lib or Lib.texts names the language")
+check(block and "No member of `core.Lib` or `Lib.texts` names the language." in " ".join(block.string.split()),
+      "the guide says so")
+
 # --- materials/materials.xml with an element not closed -------------------------------------------
 os.makedirs("game/textures", exist_ok=True)
 tga.write_tga("game/textures/plain.tga", tga.solid(2, 2, (200, 30, 30)))

@@ -1641,8 +1641,30 @@ with open("game/levels/lower.xml", "w") as f:
 found = core.xml.Reader("Levels/LOWER.XML").root
 equal((found.get("kind", "") if found else None, core.Lib.file.CheckFile("LEVELS/lower.xml")), ("found", True),
       "a loose file is found by its name in another case")
-check("A loose file is found whatever the letter case of its name and of its folders" in guide_words(),
-      "the guide says so")
+with open("game/levels/a\u00f1o.txt", "w") as f:
+    f.write("year")
+# Only A to Z fold: a letter beyond ASCII is found in its own case alone.
+FILE_CASES = [("Levels/LOWER.XML", True), ("LEVELS/A\u00f1o.TXT", True), ("levels/a\u00d1o.txt", False),
+              ("levels/A\u00d1O.txt", False)]
+equal([(name, core.Lib.file.CheckFile(name)) for name, _ in FILE_CASES], FILE_CASES,
+      "loose names fold the case of A to Z alone")
+check("A loose file is found whatever the case of the letters A to Z in its name and its folders "
+      "(`Music/Day.OGG` finds `music/day.ogg`), but a letter beyond ASCII only in its own case "
+      "(`A\u00f1o.TXT` finds `a\u00f1o.txt`, `A\u00d1O.txt` does not)" in guide_words(), "the guide says so")
+
+# Ids are found as written, in every letter's case, an entity's and a widget's alike.
+holder, panel = core.Object(id="holder"), core.Widget(id="panel")
+holder << core.Object(id="cup")
+holder << core.Object(id="ni\u00f1o")
+panel << core.Widget(id="cup")
+panel << core.Widget(id="ni\u00f1o")
+ID_CASES = [("cup", True), ("Cup", False), ("CUP", False), ("ni\u00f1o", True), ("NI\u00d1O", False),
+            ("Ni\u00f1o", False), ("ni\u00d1o", False)]
+for kind, tree in (("entity", holder), ("widget", panel)):
+    equal([(name, (tree >> name) is not None) for name, _ in ID_CASES], ID_CASES,
+          "a %s's id is found only in its own case" % kind)
+check("An id is found only as it was written, in every letter's case (`scene >> \"Cup\"` does not find the id "
+      "`cup`, nor `\"NI\u00d1O\"` the id `ni\u00f1o`), a widget's too." in guide_words(), "the guide says how ids compare")
 
 
 def name_unknown_animator_type():

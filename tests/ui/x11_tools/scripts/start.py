@@ -56,6 +56,7 @@ class ToolsScene(core.Scene):
         w.entities.SelectedItemChanged += log("SelectedItemChanged")
         w.speed.ValueChanged += log("ValueChanged")
         w.finish.Click += self.on_finish
+        self.Activate += lambda sender=None, e=None: print("ACTIVE %r" % e, flush=True)
         w.Disposed += log("Disposed")
         w_own = [name for name in ("caption", "group", "name", "go", "debug", "r0", "r1", "r2", "scene",
                                    "entities", "speed", "busy", "finish") if getattr(w, name)]
