@@ -1,5 +1,6 @@
 #include "launcher/Interrupt.h"
 #include <errno.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <SDL.h>
@@ -59,6 +60,18 @@ void OnInterrupt(int number) {
     raise(number);
 }
 
+// The signals the launcher took.
+sigset_t g_taken;
+
+// A child a script forks has no watcher thread, so the launcher's handler would only count the
+// first signal and the child would run on, orphaned, after the game ended. The child ends on the
+// signal, as a process without the handler does.
+void ForgetInChild() {
+    for (int number : {SIGINT, SIGTERM})
+        if (sigismember(&g_taken, number) == 1)
+            signal(number, SIG_DFL);
+}
+
 bool Ignored(int number) {
     struct sigaction current = {};
     return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
@@ -74,6 +87,8 @@ void InstallInterruptHandler() {
     if (sigismember(&taken, SIGINT) != 1 && sigismember(&taken, SIGTERM) != 1)
         return;
     sem_init(&g_wake, 0, 0);
+    g_taken = taken;
+    pthread_atfork(nullptr, nullptr, &ForgetInChild);
     // The watcher must not take the signals itself: it starts with them blocked and keeps
     // that mask; the main thread gets its own back.
     sigset_t old;

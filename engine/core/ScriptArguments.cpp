@@ -387,8 +387,14 @@ bool KeywordsReachUnnamed(PyObject* function, PyObject* args, PyObject* keywords
 }
 
 bool TakesAnyArguments(PyObject* function) {
-    const bp::object& names = static_cast<const bpo::function*>(function)->*Get(KeywordNames{});
-    return PyTuple_Check(names.ptr()) && PyTuple_GET_SIZE(names.ptr()) == 0;
+    // Any overload: a raw one beside a typed one (Attach) is reached all the same.
+    for (const bpo::function* f = static_cast<const bpo::function*>(function); f;
+         f = (f->*Get(NextOverload{})).get()) {
+        const bp::object& names = f->*Get(KeywordNames{});
+        if (PyTuple_Check(names.ptr()) && PyTuple_GET_SIZE(names.ptr()) == 0)
+            return true;
+    }
+    return false;
 }
 
 bp::object ArgumentConverts(PyObject* function, int overload, int parameter, PyObject* value, bool make) {

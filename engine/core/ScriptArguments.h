@@ -33,8 +33,8 @@ boost::python::object ScriptTypeOf(const std::string& cpp);
 // left out. Such a call must not reach the binding layer.
 bool KeywordsReachUnnamed(PyObject* function, PyObject* args, PyObject* keywords);
 
-// Whether the function takes any arguments and keywords as they come (a raw function: it reads
-// a method's object as the first argument given by position, unchecked).
+// Whether one of the function's overloads takes any arguments and keywords as they come (a raw
+// function: it reads a method's object as the first argument given by position, unchecked).
 bool TakesAnyArguments(PyObject* function);
 
 // Whether value converts to parameter `parameter` (0 is the first, self included) of overload

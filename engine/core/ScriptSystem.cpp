@@ -39,9 +39,11 @@ pthread_t g_script_pthread;
 std::atomic<unsigned long long> g_interrupts_set{0};
 // A wake-up sent to that thread whose interrupt has not been raised yet.
 std::atomic<bool> g_wake_pending{false};
-// The start script is running: interrupts from outside reach the scripts only then, not the
-// Python the client's end runs.
-std::atomic<bool> g_start_running{false};
+// Where the start script is: interrupts from outside reach the scripts only while it runs, not
+// the Python the client's end runs. One that came before it is kept for its first line.
+enum class StartState { before, running, ended };
+std::atomic<StartState> g_start_state{StartState::before};
+std::atomic<bool> g_interrupt_before_start{false};
 // When a frame loop found the quit since the last interrupt (milliseconds of the steady
 // clock), 0 when none has.
 std::atomic<long long> g_quit_found{0};
@@ -107,12 +109,23 @@ void WakeScripts() {
 }  // namespace
 
 extern "C" void InterruptScripts(int (*still_wanted)()) {
-    // The lock comes free at the script's next instruction, or at once when it is blocked.
-    if (!g_script_thread.load() || !Py_IsInitialized() || !g_start_running)
+    if (g_start_state.load() == StartState::ended)
         return;
+    // A signal during start-up, before the interpreter is up: no frame loop will take the quit
+    // either, so the start script is ended at its first line.
+    if (!g_script_thread.load() || !Py_IsInitialized()) {
+        g_interrupt_before_start = true;
+        return;
+    }
+    // The lock comes free at the script's next instruction, or at once when it is blocked. Under
+    // it the start script's state cannot change: it begins and ends holding the lock.
     PyGILState_STATE state = PyGILState_Ensure();
-    if (g_start_running && (!still_wanted || still_wanted()))
-        WakeScripts();
+    if (!still_wanted || still_wanted()) {
+        if (g_start_state.load() == StartState::running)
+            WakeScripts();
+        else if (g_start_state.load() == StartState::before)
+            g_interrupt_before_start = true;
+    }
     PyGILState_Release(state);
 }
 
@@ -210,9 +223,14 @@ void NoteQuitFound() {
     g_quit_found.compare_exchange_strong(none, NowMs());
 }
 
-StartScriptRun::StartScriptRun() { g_start_running = true; }
+StartScriptRun::StartScriptRun() {
+    g_start_state = StartState::running;
+    if (g_interrupt_before_start.exchange(false) &&
+        PyThreadState_SetAsyncExc(PyThread_get_thread_ident(), PyExc_KeyboardInterrupt) > 0)
+        ++g_interrupts_set;
+}
 
-StartScriptRun::~StartScriptRun() { g_start_running = false; }
+StartScriptRun::~StartScriptRun() { g_start_state = StartState::ended; }
 
 FrameLoopMark::FrameLoopMark() : marked(Py_IsInitialized() && PyGILState_Check()) {
     if (marked)

@@ -67,7 +67,8 @@ private:
 void NoteQuitFound();
 
 // Held while the start script runs: the launcher's interrupts reach the scripts only then,
-// never the Python the client's end runs.
+// never the Python the client's end runs. One that came during start-up is raised at the start
+// script's first line. Made holding the interpreter's lock.
 class StartScriptRun {
 public:
     StartScriptRun();

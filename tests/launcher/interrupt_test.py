@@ -24,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 # --- games that loop ------------------------------------------------------------------------------
 FRAME_LOOP = '''
@@ -329,6 +330,31 @@ while True:
     pass
 '''
 
+# The signal comes while the launcher starts, before the start script runs (no window yet, no
+# frame loop to take the quit): the start script ends at its first line.
+LOOPS_FROM_ITS_FIRST_LINE = '''
+print("BODY")
+while True:
+    pass
+'''
+
+# A child the script forks gets the terminal's Ctrl+C with the game: it ends too, where it ran
+# on, orphaned, after the game ended.
+FORKS = '''
+import core, os, time
+child = os.fork()
+if child == 0:
+    print("CHILD %d" % os.getpid(), flush=True)
+    while True:
+        time.sleep(0.01)
+scene = core.Scene()
+core.Lib.scene = scene
+def opened():
+    print("READY")
+scene.SceneOpen += opened
+print("Run returned %r" % scene.Run())
+'''
+
 # --- the cases ------------------------------------------------------------------------------------
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
 AFTER = b"\0\0\1\0"    # what the launcher writes for that run in a window
@@ -389,6 +415,12 @@ BLOCKED += [
      ["the menu came back", "KeyboardInterrupt", "Launcher quit"], [], AFTER),
     ("start.py's loop after a run a callback's interrupt ended", CALLBACK_LOOPS_THEN_START, ["READY"], 0,
      ["Run returned ''", "KeyboardInterrupt", "Launcher quit"], [], AFTER),
+    # "handler": sent as soon as the launcher has its handler, long before the start script
+    ("a signal during start-up", LOOPS_FROM_ITS_FIRST_LINE, ["handler"], 0,
+     ["KeyboardInterrupt", "Launcher quit"], ["BODY"], AFTER),
+    # "group READY": sent to the game's process group, as a terminal sends Ctrl+C
+    ("a forked child", FORKS, ["group READY"], 0,
+     ["Run returned ''", "Launcher quit"], [], AFTER),
 ]
 
 
@@ -411,6 +443,35 @@ def default_signals():
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
+def handler_taken(pid, number):
+    """Waits until the process catches the signal (its handler is in place); False if it never does."""
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                caught = next(int(l.split()[1], 16) for l in f if l.startswith("SigCgt:"))
+        except (OSError, StopIteration):
+            return False
+        if caught & (1 << (number - 1)):
+            return True
+        time.sleep(0.0005)
+    return False
+
+
+def ended(pid, seconds):
+    """Whether the process is gone (or a zombie) within the time."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return True
+        except OSError:
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def run_case(launcher, name, number, script, waits, status, present, absent, options):
     with tempfile.TemporaryDirectory(prefix="lm-interrupt-") as top:
         os.makedirs(os.path.join(top, "game", "scripts"))
@@ -426,7 +487,7 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
         env.pop("DISPLAY", None)
         proc = subprocess.Popen([launcher, "-g=game", "-window", "-nocompile"], cwd=top, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, preexec_fn=default_signals)
+                                stderr=subprocess.STDOUT, preexec_fn=default_signals, process_group=0)
         lines = []
         seen = threading.Condition()
 
@@ -443,6 +504,14 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
         reader.start()
         problems = []
         for wait in waits:
+            if wait == "handler":
+                if not handler_taken(proc.pid, number):
+                    problems.append("the launcher took no handler for %s within 30 s" % signal.Signals(number).name)
+                    break
+                proc.send_signal(number)
+                continue
+            group = wait.startswith("group ")
+            wait = wait[len("group "):] if group else wait
             with seen:
                 if not seen.wait_for(lambda: wait in lines or None in lines, timeout=30):
                     problems.append("no %r line within 30 s" % wait)
@@ -450,7 +519,10 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
                 if wait not in lines:
                     problems.append("the launcher ended before printing %r" % wait)
                     break
-            proc.send_signal(number)
+            if group:
+                os.killpg(proc.pid, number)
+            else:
+                proc.send_signal(number)
         try:
             code = proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
@@ -459,6 +531,10 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
             problems.append("still running 20 s after %s" % signal.Signals(number).name)
         reader.join(10)
         out = "\n".join(l for l in lines if l is not None)
+        for line in out.splitlines():
+            if line.startswith("CHILD ") and not ended(int(line.split()[1]), 10):
+                problems.append("the forked child still runs 10 s after the game ended")
+                os.kill(int(line.split()[1]), signal.SIGKILL)
         if code != status:
             problems.append("exit status %d, expected %d" % (code, status))
         for text in present:

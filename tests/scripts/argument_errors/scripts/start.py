@@ -408,6 +408,8 @@ WITHOUT_OBJECT = [
      missing("Model.SpineLookAt")),
     ("a keyword with a default", lambda: core.Model.SpineLookAt(angle=45), missing("Model.SpineLookAt")),
     ("a constructor without its object or keywords", lambda: core.Scene.__init__(), missing("Scene.__init__")),
+    ("two keywords to a method whose raw overload takes any, beside a typed one",
+     lambda: core.Object.Attach(self=core.Object(), arg2=core.Object()), missing("Object.Attach")),
     ("through functools.partial", lambda: __import__("functools").partial(core.media.Sound.Play, volume=1)(),
      missing("Sound.Play")),
     ("through the binding type's own __call__",
