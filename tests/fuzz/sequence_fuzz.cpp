@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Manager.h"
+#include "core/ScriptSystem.h"
 #include "fuzz_interpreter.h"
 #include "fuzz_support.h"
 #include "motion/Animation.h"
@@ -34,6 +35,7 @@ struct FuzzSkeleton : ISkeleton {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The sequence's events are script objects: a finished loop makes the file's name one.
     StartFuzzInterpreter();
+    client::RegisterFilePaths();  // the event of a finished loop names the file as a script reads names
     MemoryFileSystem& files = FuzzFiles();
     FuzzFramework().resources = std::make_shared<Manager<IResource>>();
     files.Add("anims/fuzz.anm", std::vector<unsigned char>(data, data + size));
