@@ -28,8 +28,8 @@ extern "C" __attribute__((visibility("default"))) IClient* CreateClient(
 // Raises KeyboardInterrupt in the script the main thread is running, at its next instruction or
 // in the call it is blocked in (a sleep, a lock's acquire), as Python answers Ctrl+C, unless
 // still_wanted (may be null) answers 0 when asked at that moment. For another thread than the
-// scripts': it waits until the scripts' thread runs a script instruction or blocks. Does
-// nothing unless the start script is running.
+// scripts': it waits until the scripts' thread runs a script instruction or blocks. One that
+// comes before the start script runs is raised at its first line; after it ended, none is.
 extern "C" __attribute__((visibility("default"))) void InterruptScripts(int (*still_wanted)());
 
 // As InterruptScripts, when a frame loop found the quit message at least after_ms milliseconds

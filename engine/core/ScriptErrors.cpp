@@ -838,11 +838,13 @@ void Explain(PyObject* explainer, PyObject* a, PyObject* b, PyObject* c, const P
             PyErr_Restore(type, error, traceback);
             return;
         }
-        if (better)
+        if (better) {
             Raise(better);
-        if (better || !client::ClearScriptError()) {
-            if (!better)
-                LeaveOwnFrames(explainer);
+            Drop(type, error, traceback);
+            return;
+        }
+        if (!client::ClearScriptError()) {
+            LeaveOwnFrames(explainer);
             Drop(type, error, traceback);
             return;
         }
@@ -1028,11 +1030,8 @@ PyObject* GuardedBindingCall(PyObject* function, PyObject* args, PyObject* kwarg
 }
 
 // The binding type's __call__ in its dict wraps the call it had when it was made: made again
-// as a method that calls the guarded one.
-PyObject* CallByName(PyObject* function, PyObject* args, PyObject* kwargs) {
-    return GuardedBindingCall(function, args, kwargs);
-}
-PyMethodDef call_by_name{"__call__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&CallByName)),
+// as a method that makes the guarded one.
+PyMethodDef call_by_name{"__call__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&GuardedBindingCall)),
                          METH_VARARGS | METH_KEYWORDS, nullptr};
 
 void GuardBindingCall(PyTypeObject* binding) {

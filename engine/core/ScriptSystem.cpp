@@ -225,9 +225,8 @@ void NoteQuitFound() {
 
 StartScriptRun::StartScriptRun() {
     g_start_state = StartState::running;
-    if (g_interrupt_before_start.exchange(false) &&
-        PyThreadState_SetAsyncExc(PyThread_get_thread_ident(), PyExc_KeyboardInterrupt) > 0)
-        ++g_interrupts_set;
+    if (g_interrupt_before_start.exchange(false))
+        WakeScripts();
 }
 
 StartScriptRun::~StartScriptRun() { g_start_state = StartState::ended; }

@@ -148,9 +148,8 @@ def pressed_apart(run, window, presses):
     for keysym, _ in presses:
         xdotool("key", "--window", window, keysym, "m")
     xdotool("key", "--window", window, "l")
-    end = time.monotonic() + 15
-    while run.output().count("KeyDown 'l'") <= before.count("KeyDown 'l'") and time.monotonic() < end:
-        time.sleep(0.05)
+    # Waits for L's KeyDown, not for a time: the bound only ends a game that never gives it.
+    run.wait_for_count("KeyDown 'l'", before.count("KeyDown 'l'") + 1, 60)
     given = keys_between(run.output()[len(before):], "KeyDown 'k'", "KeyDown 'l'")
     groups = [[]]
     for key in given:

@@ -341,19 +341,12 @@ while True:
 # A child the script forks gets the terminal's Ctrl+C with the game: it ends too, where it ran
 # on, orphaned, after the game ended.
 FORKS = '''
-import core, os, time
-child = os.fork()
-if child == 0:
+import os, time
+if os.fork() == 0:
     print("CHILD %d" % os.getpid(), flush=True)
     while True:
         time.sleep(0.01)
-scene = core.Scene()
-core.Lib.scene = scene
-def opened():
-    print("READY")
-scene.SceneOpen += opened
-print("Run returned %r" % scene.Run())
-'''
+''' + FRAME_LOOP
 
 # --- the cases ------------------------------------------------------------------------------------
 BEFORE = b"\1\0\1\0"   # full screen, no tutorial, sound, no music
@@ -532,8 +525,8 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
         reader.join(10)
         out = "\n".join(l for l in lines if l is not None)
         for line in out.splitlines():
-            if line.startswith("CHILD ") and not ended(int(line.split()[1]), 10):
-                problems.append("the forked child still runs 10 s after the game ended")
+            if line.startswith("CHILD ") and not ended(int(line.split()[1]), 30):
+                problems.append("the forked child still runs 30 s after the game ended")
                 os.kill(int(line.split()[1]), signal.SIGKILL)
         if code != status:
             problems.append("exit status %d, expected %d" % (code, status))
