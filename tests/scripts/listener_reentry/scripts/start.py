@@ -210,7 +210,9 @@ for i in range(0, n, n // 20):
     setattr(v, "b%d" % i, 7)
 spent = time.thread_time() - start
 equal(w.text, "".join(str(7 if i % (n // 20) == 0 else i % 10) for i in range(n)), "every one of %d names filled" % n)
-check(spent < 1.0 * SLOWER, "a text of %d names set, then twenty of them, take %.2f s of the main thread" % (n, spent))
+# Twice what it takes (0.4 s, sanitized 1.5 s at worst), so that it holds on a machine half as
+# fast: a pass a name costs a thousand times more.
+check(spent < 2.0 * SLOWER, "a text of %d names set, then twenty of them, take %.2f s of the main thread" % (n, spent))
 w.text = ""
 
 

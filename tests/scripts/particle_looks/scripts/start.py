@@ -16,10 +16,16 @@ FRAMES = 4
 VERTICES = (256 * MB) // 4 // 64  # a look's share of the pool, in vertices of 64 bytes
 
 
+def middle(values):
+    return sorted(values)[len(values) // 2]
+
+
 def frames_with(look, particles):
     """Runs a scene holding an emitter of `particles` particles, alive throughout, drawn by the
-    look; answers the main thread's CPU seconds of its costliest frame after the first (which
-    grows the pools) and the rise of the peak resident memory."""
+    look; answers the main thread's CPU seconds of its middle frame after the first (which grows
+    the pools) and the rise of the peak resident memory. The middle frame, not the costliest: one
+    frame slowed by the machine's other work (page faults under memory pressure, a busy core)
+    moves the middle no more than one place, where a look built whole slows every frame."""
     before = restart_peak()
     scene = core.Scene()
     core.Lib.scene = scene
@@ -51,7 +57,7 @@ def frames_with(look, particles):
     core.Lib.scene = None
     del scene, emitter, tick
     gc.collect()
-    return max(costs[1:]), (status_kb("VmHWM") - before) * 1024
+    return middle(costs[1:]), (status_kb("VmHWM") - before) * 1024
 
 
 # What a particle holds itself, drawn or not: its record in the emitter's two lists, and a trail's
@@ -66,7 +72,10 @@ for kind, make, particles, drawn, held in (("Sprite", pflow.Sprite, 2000000, VER
     past_cpu, past_peak = frames_with(past, particles)
     print("%s: %d particles %.2f s a frame, +%d MB; %d particles %.2f s a frame, +%d MB"
           % (kind, drawn, bound_cpu, bound_peak // MB, particles, past_cpu, past_peak // MB))
-    check(past_cpu < bound_cpu * 1.5 + 0.25 * SLOWER,
+    # In proportion to the bound's frame, so that the check holds on a machine of any speed: the
+    # particles past the bound add their simulation, a part of a frame, while a look built whole
+    # builds 7.6 (Sprite) and 34 (Trail) times the vertices. The constant is the clock's grain.
+    check(past_cpu < bound_cpu * 3 + 0.05 * SLOWER,
           "%s on %d particles: a frame costs what %d do (%.2f s against %.2f s)"
           % (kind, particles, drawn, past_cpu, bound_cpu))
     # Room for one pool of vertices more: the peak counts the pools that happened to be resident
