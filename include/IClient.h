@@ -32,6 +32,11 @@ extern "C" __attribute__((visibility("default"))) IClient* CreateClient(
 // comes before the start script runs is raised at its first line; after it ended, none is.
 extern "C" __attribute__((visibility("default"))) void InterruptScripts(int (*still_wanted)());
 
+// Called by the launcher's signal handler as the first Ctrl+C or SIGTERM arrives, before it
+// calls InterruptScripts: one that arrives before the start script runs is raised at its first
+// line, however late InterruptScripts comes. Safe in a signal handler.
+extern "C" __attribute__((visibility("default"))) void InterruptArrived();
+
 // As InterruptScripts, when a frame loop found the quit message at least after_ms milliseconds
 // ago and no interrupt was raised since: the game runs on past its quit (a loop calling Run
 // again, which returns at once after one).

@@ -51,8 +51,9 @@ void Watch() {
 }
 
 void OnInterrupt(int number) {
-    // Only async-signal-safe work here: an atomic, sem_post, signal and raise.
+    // Only async-signal-safe work here: atomics (the engine's note too), sem_post, signal and raise.
     if (g_count.fetch_add(1) == 0) {
+        InterruptArrived();
         sem_post(&g_wake);
         return;
     }

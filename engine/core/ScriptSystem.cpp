@@ -43,7 +43,15 @@ std::atomic<bool> g_wake_pending{false};
 // the Python the client's end runs. One that came before it is kept for its first line.
 enum class StartState { before, running, ended };
 std::atomic<StartState> g_start_state{StartState::before};
-std::atomic<bool> g_interrupt_before_start{false};
+// The first interrupt, as far as the start script is concerned: one that arrived before it ran
+// is its first line's, and once raised there the launcher's later call has nothing left to do.
+enum Arrival : int { kNoInterrupt, kBeforeStart, kRaisedAtStart };
+std::atomic<int> g_arrival{kNoInterrupt};
+
+void NoteBeforeStart() {
+    int none = kNoInterrupt;
+    g_arrival.compare_exchange_strong(none, kBeforeStart);
+}
 // When a frame loop found the quit since the last interrupt (milliseconds of the steady
 // clock), 0 when none has.
 std::atomic<long long> g_quit_found{0};
@@ -108,13 +116,14 @@ void WakeScripts() {
 }
 }  // namespace
 
-extern "C" void InterruptScripts(int (*still_wanted)()) {
+namespace {
+void Interrupt(int (*still_wanted)()) {
     if (g_start_state.load() == StartState::ended)
         return;
     // A signal during start-up, before the interpreter is up: no frame loop will take the quit
     // either, so the start script is ended at its first line.
     if (!g_script_thread.load() || !Py_IsInitialized()) {
-        g_interrupt_before_start = true;
+        NoteBeforeStart();
         return;
     }
     // The lock comes free at the script's next instruction, or at once when it is blocked. Under
@@ -124,16 +133,31 @@ extern "C" void InterruptScripts(int (*still_wanted)()) {
         if (g_start_state.load() == StartState::running)
             WakeScripts();
         else if (g_start_state.load() == StartState::before)
-            g_interrupt_before_start = true;
+            NoteBeforeStart();
     }
     PyGILState_Release(state);
+}
+}  // namespace
+
+// Only atomics: it runs in a signal handler. The launcher's watcher gives a frame loop time to
+// take the quit message before it calls InterruptScripts, and during start-up no loop will; by
+// then the start script may be well under way, so the arrival is noted as it happens.
+extern "C" void InterruptArrived() {
+    if (g_start_state.load() == StartState::before)
+        NoteBeforeStart();
+}
+
+extern "C" void InterruptScripts(int (*still_wanted)()) {
+    if (g_arrival.load() == kRaisedAtStart)
+        return;  // the start script's first line took it
+    Interrupt(still_wanted);
 }
 
 extern "C" void InterruptScriptsAfterQuit(int after_ms) {
     const long long found = g_quit_found.load();
     if (!found || NowMs() - found < after_ms)
         return;
-    InterruptScripts([] { return g_quit_found.load() != 0 ? 1 : 0; });
+    Interrupt([] { return g_quit_found.load() != 0 ? 1 : 0; });
 }
 
 // --- the class registry --------------------------------------------------------------------------
@@ -225,7 +249,8 @@ void NoteQuitFound() {
 
 StartScriptRun::StartScriptRun() {
     g_start_state = StartState::running;
-    if (g_interrupt_before_start.exchange(false))
+    int before = kBeforeStart;
+    if (g_arrival.compare_exchange_strong(before, kRaisedAtStart))
         WakeScripts();
 }
 

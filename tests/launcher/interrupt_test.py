@@ -411,6 +411,10 @@ BLOCKED += [
     # "handler": sent as soon as the launcher has its handler, long before the start script
     ("a signal during start-up", LOOPS_FROM_ITS_FIRST_LINE, ["handler"], 0,
      ["KeyboardInterrupt", "Launcher quit"], ["BODY"], AFTER),
+    # Sent once the window is open (its queue would take a quit message that no frame loop reads
+    # yet) and the interpreter starts: the start script still ends at its first line.
+    ("a signal once the window is open", LOOPS_FROM_ITS_FIRST_LINE, ["Script threads initialized"], 0,
+     ["KeyboardInterrupt", "Launcher quit"], ["BODY"], AFTER),
     # "group READY": sent to the game's process group, as a terminal sends Ctrl+C
     ("a forked child", FORKS, ["group READY"], 0,
      ["Run returned ''", "Launcher quit"], [], AFTER),

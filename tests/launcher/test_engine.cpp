@@ -101,5 +101,6 @@ extern "C" IClient* CreateClient(int argc, char** argv, const char* game_folder,
 
 // The launcher's Ctrl+C falls back on this when no frame loop takes the quit message; this
 // engine runs no scripts.
+extern "C" void InterruptArrived() {}
 extern "C" void InterruptScripts(int (*)()) {}
 extern "C" void InterruptScriptsAfterQuit(int) {}
