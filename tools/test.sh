@@ -17,6 +17,12 @@ LM_JOBS=$jobs "$top/tools/build.sh"
 export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 export LM_EXTENDED=$extended
+# The games the tests play have a HOME of their own; a desktop's GTK settings given in the
+# environment (a dark theme, a scale of two) would still change what a tool window looks like
+# and where its controls are.
+for name in $(compgen -e); do
+  case $name in GTK_* | GDK_* | XDG_CONFIG_HOME) unset "$name" ;; esac
+done
 
 # run_suite BUILD [ctest arguments]: every test of the build folder under a virtual display.
 # Every test must run: a skipped or disabled test hides what it was written to catch, and the

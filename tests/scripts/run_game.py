@@ -111,8 +111,18 @@ def main():
             # glibc reserves 64 MB of address space for each thread's arena: two arenas keep
             # the cap about the memory used, not the threads the drivers start.
             env["MALLOC_ARENA_MAX"] = "2"
+            # Likewise the software renderer's threads, one a core, each reserving a stack of
+            # the size limit's: on a machine of many cores, or with a larger stack limit, they
+            # alone would take the room the cap leaves the game.
+            env["LP_NUM_THREADS"] = "4"
             limit = int(config["memory"]) << 20
-            cap = lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+            stack = 8 << 20
+
+            def cap():
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+                _, hard = resource.getrlimit(resource.RLIMIT_STACK)
+                if hard == resource.RLIM_INFINITY or hard >= stack:
+                    resource.setrlimit(resource.RLIMIT_STACK, (stack, hard))
         try:
             merged = config["stderr"] == "merged"
             run = subprocess.run([launcher, "-g=" + game_folder] + config["args"], cwd=top, env=env,
