@@ -9,17 +9,29 @@
 #include "support/FakeFramework.h"
 
 namespace {
+// Plain characters, not a string: it must outlive the static objects exit() destroys.
+char g_folder[] = "/dev/shm/lm-package-fuzz-XXXXXX";
+char g_fallback[] = "/tmp/lm-package-fuzz-XXXXXX";
+char g_package[64];
+const char* g_made = nullptr;
+
+// The fuzzer ends a timed run with exit(): the folder goes with it, not left behind once a run.
+void RemoveFolder() {
+    std::remove(g_package);
+    rmdir(g_made);
+}
+
 // A folder of its own for the package (in memory when /dev/shm is there).
 const std::string& Folder() {
     static const std::string folder = [] {
-        char pattern[] = "/dev/shm/lm-package-fuzz-XXXXXX";
-        char fallback[] = "/tmp/lm-package-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
-            made = mkdtemp(fallback);
-        if (!made)
+        g_made = mkdtemp(g_folder);
+        if (!g_made)
+            g_made = mkdtemp(g_fallback);
+        if (!g_made)
             std::abort();
-        return std::string(made);
+        std::snprintf(g_package, sizeof g_package, "%s/pak0.pak", g_made);
+        std::atexit(RemoveFolder);
+        return std::string(g_made);
     }();
     return folder;
 }
