@@ -9,36 +9,38 @@
 #include "support/FakeFramework.h"
 
 namespace {
-// Plain characters, not a string: it must outlive the static objects exit() destroys.
+// Plain characters, not strings: the folder's name must outlive the static objects exit()
+// destroys before it runs RemoveFolder.
 char g_folder[] = "/dev/shm/lm-package-fuzz-XXXXXX";
 char g_fallback[] = "/tmp/lm-package-fuzz-XXXXXX";
-char g_package[64];
-const char* g_made = nullptr;
+
+const char* Folder();
 
 // The fuzzer ends a timed run with exit(): the folder goes with it, not left behind once a run.
 void RemoveFolder() {
-    std::remove(g_package);
-    rmdir(g_made);
+    char package[sizeof g_fallback + 16];
+    std::snprintf(package, sizeof package, "%s/pak0.pak", Folder());
+    std::remove(package);
+    rmdir(Folder());
 }
 
 // A folder of its own for the package (in memory when /dev/shm is there).
-const std::string& Folder() {
-    static const std::string folder = [] {
-        g_made = mkdtemp(g_folder);
-        if (!g_made)
-            g_made = mkdtemp(g_fallback);
-        if (!g_made)
+const char* Folder() {
+    static const char* const made = [] {
+        const char* folder = mkdtemp(g_folder);
+        if (!folder)
+            folder = mkdtemp(g_fallback);
+        if (!folder)
             std::abort();
-        std::snprintf(g_package, sizeof g_package, "%s/pak0.pak", g_made);
         std::atexit(RemoveFolder);
-        return std::string(g_made);
+        return folder;
     }();
-    return folder;
+    return made;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = Folder() + "/pak0.pak";
+    const std::string path = std::string(Folder()) + "/pak0.pak";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0)
         std::abort();

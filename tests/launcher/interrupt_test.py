@@ -330,8 +330,8 @@ while True:
     pass
 '''
 
-# The signal comes while the launcher starts, before the start script runs (no window yet, no
-# frame loop to take the quit): the start script ends at its first line.
+# The signal comes while the launcher starts, before the start script runs (no frame loop to take
+# the quit): the start script ends at its first line.
 LOOPS_FROM_ITS_FIRST_LINE = '''
 print("BODY")
 while True:
@@ -440,10 +440,31 @@ def default_signals():
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
+def proc_fields(path):
+    """The fields of a /proc stat file after the command's name (the state first); None once the
+    process is gone."""
+    try:
+        with open(path) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+
+
+def main_thread_cpu(pid):
+    """Seconds of CPU the process's main thread has spent, None once it is gone."""
+    fields = proc_fields("/proc/%d/task/%d/stat" % (pid, pid))
+    return None if fields is None else (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+# Judged by the work the processes do, not the clock, so that a busy machine slows both sides.
+HANDLER_CPU = 5  # the launcher takes its handlers in its first milliseconds of CPU
+CHILD_TURNS = 300  # some three seconds of the forked child's own loop
+
+
 def handler_taken(pid, number):
-    """Waits until the process catches the signal (its handler is in place); False if it never does."""
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
+    """Waits until the process catches the signal (its handler is in place); False if it ends, or
+    its main thread spends HANDLER_CPU seconds, without."""
+    while True:
         try:
             with open("/proc/%d/status" % pid) as f:
                 caught = next(int(l.split()[1], 16) for l in f if l.startswith("SigCgt:"))
@@ -451,22 +472,35 @@ def handler_taken(pid, number):
             return False
         if caught & (1 << (number - 1)):
             return True
+        spent = main_thread_cpu(pid)
+        if spent is None or spent > HANDLER_CPU:
+            return False
         time.sleep(0.0005)
-    return False
 
 
-def ended(pid, seconds):
-    """Whether the process is gone (or a zombie) within the time."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    return True
-        except OSError:
+def loop_turns(pid):
+    """How often the process has given up the processor of its own accord (each sleep of the
+    forked child's loop once); None once it is gone or a zombie."""
+    fields = proc_fields("/proc/%d/stat" % pid)
+    if fields is None or fields[0] == "Z":
+        return None
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            return next(int(l.split()[1]) for l in f if l.startswith("voluntary_ctxt_switches:"))
+    except (OSError, StopIteration):
+        return None
+
+
+def ended(pid):
+    """Whether the process ends before it has run CHILD_TURNS more turns of its loop."""
+    first = loop_turns(pid)
+    while True:
+        turns = loop_turns(pid)
+        if turns is None:
             return True
+        if turns - first >= CHILD_TURNS:
+            return False
         time.sleep(0.05)
-    return False
 
 
 def run_case(launcher, name, number, script, waits, status, present, absent, options):
@@ -503,7 +537,8 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
         for wait in waits:
             if wait == "handler":
                 if not handler_taken(proc.pid, number):
-                    problems.append("the launcher took no handler for %s within 30 s" % signal.Signals(number).name)
+                    problems.append("the launcher took no handler for %s in %d s of its main thread's CPU"
+                                    % (signal.Signals(number).name, HANDLER_CPU))
                     break
                 proc.send_signal(number)
                 continue
@@ -529,8 +564,8 @@ def run_case(launcher, name, number, script, waits, status, present, absent, opt
         reader.join(10)
         out = "\n".join(l for l in lines if l is not None)
         for line in out.splitlines():
-            if line.startswith("CHILD ") and not ended(int(line.split()[1]), 30):
-                problems.append("the forked child still runs 30 s after the game ended")
+            if line.startswith("CHILD ") and not ended(int(line.split()[1])):
+                problems.append("the forked child ran %d turns of its loop after the game ended" % CHILD_TURNS)
                 os.kill(int(line.split()[1]), signal.SIGKILL)
         if code != status:
             problems.append("exit status %d, expected %d" % (code, status))
